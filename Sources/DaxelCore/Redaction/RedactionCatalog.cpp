@@ -1110,9 +1110,11 @@ public:
                 if (!folded.empty() && (folded.ends_with(english) || english.ends_with(folded))) englishEndingUnits_.push_back(folded[0]);
             }
         }
+        // Each unit once, in order: looked up for every character of a text's tail.
+        std::sort(englishEndingUnits_.begin(), englishEndingUnits_.end());
+        englishEndingUnits_.erase(std::unique(englishEndingUnits_.begin(), englishEndingUnits_.end()), englishEndingUnits_.end());
         for (char16_t c = 0; c < 0x80; ++c) {
-            englishEndingOpens_[c] = std::find(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]) !=
-                                     englishEndingUnits_.end();
+            englishEndingOpens_[c] = std::binary_search(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]);
         }
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.ordinary) {
@@ -1369,7 +1371,7 @@ public:
     bool mayOpenEnglishEnding(char16_t c) const {
         if (c < 0x80) return englishEndingOpens_[c];
         return U16_IS_SURROGATE(c) || folding_.expands[c] ||
-               std::find(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]) != englishEndingUnits_.end();
+               std::binary_search(englishEndingUnits_.begin(), englishEndingUnits_.end(), folding_.fold[c]);
     }
 
 private:
@@ -1462,7 +1464,7 @@ private:
     std::vector<std::u16string> englishLabels_;
     std::size_t longestEnglishLabel_ = 0;
     /// The first units of the labels (of every language) that end with an English one or end
-    /// one, and the ASCII characters that fold to one of them.
+    /// one, sorted, each once; and the ASCII characters that fold to one of them.
     std::vector<char16_t> englishEndingUnits_;
     std::array<bool, 0x80> englishEndingOpens_{};
     const CaseFolding& folding_;
