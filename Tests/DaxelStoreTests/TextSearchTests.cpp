@@ -891,7 +891,14 @@ TEST_F(TextSearchTest, AReaderKeepsItsShardsOpenAndSeesWhatChangedSince) {
     for (int i = 11; i < 15; ++i) source("s" + std::to_string(i), "orchard apricot", 130 + i);  // shard 3 is new
     catchUp(small);
     expectSame("apricot", 4, "a new shard");
-    store->deleteSources({TypedID<SourceRecord>("s1")});
+    // The row goes in a turn that the second index reads at once: the store's own index, once
+    // it has committed the change, would let it leave the list before this one came to it.
+    store->databaseWriter().write([&](Database& db) {
+        db.execute("DELETE FROM source_records WHERE id = 's1'");
+        small.applyPending(db);
+        small.askCommit();
+    });
+    small.turnCommitted();
     catchUp(small);
     ASSERT_TRUE(small.owesPurge());
     // Each shard that owes a purge is rewritten into fresh files, as the store's purge does.
