@@ -778,6 +778,33 @@ TEST_F(FullTextIndexTest, ShardsThatTookManyRowsWhileAnIndexWasMadeAreCompactWhe
     }
 }
 
+// A rebuild takes a shard's rows in slices of a few thousand, part by part, on several builders
+// at once, and merges the shard once its last slice is in: a shard of several slices (some rows
+// gone, some changed) and a short one after it hold every row as FTS5 does, the rows on either
+// side of a slice's and a part's end among them.
+TEST_F(FullTextIndexTest, AShardMadeInSlicesOnSeveralBuildersHoldsEveryRowAsFTS5Does) {
+    const int rows = 4700;
+    const int64_t shardRows = 4500;
+    store->write([&](Database& db) {
+        for (int i = 1; i <= rows; ++i)
+            SourceRows::insert(record("r" + std::to_string(i), "slice w" + std::to_string(i % 13) + " v" +
+                                                                   std::to_string(i % 29) + " row" + std::to_string(i)),
+                               db);
+        db.execute("DELETE FROM source_records WHERE seq IN (499, 4000, 4001)");
+        db.execute("UPDATE source_records SET text = text || ' changed' WHERE seq IN (500, 3999, 4501)");
+    });
+    FullTextIndex small(tmp / "small-fulltext", shardRows);
+    store->write([&](Database&) { small.rebuild(); });
+    ASSERT_TRUE(small.rebuildBesideWriter(store->databaseWriter()));
+
+    const FullTextShards& shards = small.shards(IndexKind::source);
+    EXPECT_EQ(shards.committedRowCount(), rows - 3);
+    EXPECT_EQ(store->write([&](Database& db) { return small.agreementWithFTS5(db); }), FullTextIndex::Agreement::agrees);
+    EXPECT_EQ(FullTextShards::shardFoldersIn(tmp / "small-fulltext" / "sources").size(), 2u);
+    for (const int64_t seq : {1, 498, 500, 501, 3999, 4002, 4500, 4501, 4700}) EXPECT_EQ(shards.committedTerms(seq), fts5Terms(seq)) << seq;
+    for (const int64_t seq : {499, 4000, 4001}) EXPECT_TRUE(shards.committedTerms(seq).empty()) << seq;
+}
+
 // An index an earlier version made (its shards record another format: without prefix terms,
 // or with prefixes of up to five characters) is not searched, and the writer makes it again
 // when it opens.

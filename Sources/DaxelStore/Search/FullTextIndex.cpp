@@ -23,6 +23,7 @@
 #include <optional>
 #include <tuple>
 #include <set>
+#include <sstream>
 #include <span>
 #include <xapian.h>
 #include <utility>
@@ -179,6 +180,66 @@ size_t processorsToRunOn() {
     if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<size_t>(CPU_COUNT(&allowed));
     return std::thread::hardware_concurrency();
 }
+
+/// Whether the processors this process may run on are otherwise idle: what the kernel counts of
+/// their busy time (/proc/stat), less this process's own, between two looks.
+class OtherWork {
+public:
+    OtherWork() : last_(sample()) {}
+
+    /// Idle when other processes used less than a quarter of one processor since the last look.
+    /// A look sooner than `shortestLook` after the last one keeps its answer; without the
+    /// kernel's count the processors count as busy.
+    bool idle() {
+        const std::optional<Sample> now = sample();
+        if (!now || !last_) {
+            last_ = now;
+            return idle_ = false;
+        }
+        const double elapsed = now->at - last_->at;
+        if (elapsed < shortestLook) return idle_;
+        idle_ = (now->busy - last_->busy) - (now->own - last_->own) < 0.25 * elapsed;
+        last_ = now;
+        return idle_;
+    }
+
+private:
+    static constexpr double shortestLook = 0.5;  // seconds: the kernel counts in hundredths
+    struct Sample {
+        double at, busy, own;  // seconds
+    };
+
+    static std::optional<Sample> sample() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return std::nullopt;
+        std::ifstream stat("/proc/stat");
+        if (!stat) return std::nullopt;
+        const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+        if (tick <= 0) return std::nullopt;
+        double busy = 0;
+        bool counted = false;
+        for (std::string line; std::getline(stat, line);) {
+            // "cpuN user nice system idle iowait irq softirq steal ..."
+            if (line.size() < 4 || line.compare(0, 3, "cpu") != 0 || line[3] < '0' || line[3] > '9') continue;
+            std::istringstream fields(line.substr(3));
+            int cpu = -1;
+            double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+            if (!(fields >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq)) continue;
+            fields >> steal;
+            if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) continue;
+            busy += (user + nice + system + irq + softirq + steal) / tick;
+            counted = true;
+        }
+        timespec own{};
+        if (!counted || ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0) return std::nullopt;
+        return Sample{std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(), busy,
+                      static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9};
+    }
+
+    std::optional<Sample> last_;
+    bool idle_ = false;
+};
 
 constexpr int kinds[] = {static_cast<int>(FullTextIndex::Kind::source), static_cast<int>(FullTextIndex::Kind::memory)};
 
@@ -1149,27 +1210,50 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // rows), while each part leaves a chunk of every word it holds in the shard (some 5 % to its
         // size).
         constexpr int64_t rowsPerPart = 500;  // some 12 MB of postings held a thread
-        struct Task {
+        // A shard's rows are taken in slices of a few parts, any builder taking the next slice
+        // of any shard, so that the builders end together (shard by shard, the last one ran
+        // alone for up to a shard's time); the builder that ends a shard's last slice merges it.
+        constexpr int64_t rowsPerSlice = 8 * rowsPerPart;
+        struct ShardBuild {
             int kind;
             int64_t shard;
+            std::mutex mutex;
+            std::vector<std::vector<fs::path>> parts;  // a slice's parts, by slice
+            size_t slicesLeft;
         };
+        struct Task {
+            ShardBuild* shard;
+            size_t slice;
+        };
+        std::vector<std::unique_ptr<ShardBuild>> shardBuilds;
         std::vector<Task> tasks;
         writer.read([&](Database& db) {
             for (const int kind : kinds) {
                 const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
                 const int64_t rowsPerShard = built->of(kind).shardRows();
-                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard)
-                    if (!finished.count({kind, shard})) tasks.push_back({kind, shard});
+                for (int64_t shard = 0; shard * rowsPerShard < last; ++shard) {
+                    if (finished.count({kind, shard})) continue;
+                    const int64_t rows = std::min(rowsPerShard, last - shard * rowsPerShard);
+                    const auto slices = static_cast<size_t>((rows + rowsPerSlice - 1) / rowsPerSlice);
+                    auto& build = *shardBuilds.emplace_back(std::make_unique<ShardBuild>());
+                    build.kind = kind;
+                    build.shard = shard;
+                    build.parts.resize(slices);
+                    build.slicesLeft = slices;
+                    for (size_t slice = 0; slice < slices; ++slice) tasks.push_back({&build, slice});
+                }
             }
         });
-        std::atomic<size_t> nextTask{0};
         std::atomic<bool> failed{false};
-        const auto buildShard = [&](const Task& task) {
-            const IndexedTable& table = tableOf(task.kind);
-            FullTextShards& into = built->of(task.kind);
-            const int64_t first = task.shard * into.shardRows();
-            const int64_t end = first + into.shardRows();
-            const fs::path shardFolder = FullTextShards::shardFolderIn(into.folder(), task.shard);
+        const auto buildSlice = [&](const Task& task) {
+            ShardBuild& shardBuild = *task.shard;
+            const IndexedTable& table = tableOf(shardBuild.kind);
+            FullTextShards& into = built->of(shardBuild.kind);
+            const int64_t first = shardBuild.shard * into.shardRows() + static_cast<int64_t>(task.slice) * rowsPerSlice;
+            // The shard's last slice also takes the rows added to it since the slices were counted.
+            const int64_t end = task.slice + 1 == shardBuild.parts.size() ? (shardBuild.shard + 1) * into.shardRows()
+                                                                          : first + rowsPerSlice;
+            const fs::path shardFolder = FullTextShards::shardFolderIn(into.folder(), shardBuild.shard);
             std::vector<fs::path> parts;
             std::optional<FullTextShards::Part> part;
             const auto finishPart = [&] {
@@ -1198,33 +1282,70 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                 });
                 for (const RowTexts& row : rows) {
                     if (!part)
-                        part.emplace(shardFolder.string() + ".part" + std::to_string(parts.size()), into.shardRows(),
-                                     row.seq, taken);
+                        part.emplace(shardFolder.string() + ".part" + std::to_string(task.slice) + "." +
+                                         std::to_string(parts.size()),
+                                     into.shardRows(), row.seq, taken);
                     part->add(row.seq, documentOf(*tokenizer, row.views(), table.weights));
                     if (part->rows() >= rowsPerPart) finishPart();
                 }
                 if (part && !more) finishPart();
             }
-            if (!parts.empty()) FullTextShards::mergeParts(parts, shardFolder);
+            std::vector<fs::path> shardParts;
+            {
+                std::lock_guard lock(shardBuild.mutex);
+                shardBuild.parts[task.slice] = std::move(parts);
+                if (--shardBuild.slicesLeft > 0) return;
+                for (auto& slice : shardBuild.parts) shardParts.insert(shardParts.end(), slice.begin(), slice.end());
+            }
+            if (!shardParts.empty()) FullTextShards::mergeParts(shardParts, shardFolder);
         };
         const size_t threads = std::clamp<size_t>(processorsToRunOn(), 1, 4);
-        std::vector<std::exception_ptr> errors(threads);
         {
-            std::vector<std::jthread> builders;
-            for (size_t t = 0; t < threads; ++t)
-                builders.emplace_back([&, t] {
-                    // Below the store's other threads: captures keep the processor when it is short.
-                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+            // Each slice on a thread of its own, started from here at normal priority, which
+            // stays there while the processors are otherwise idle and goes below the store's
+            // other threads when other work wants them: captures, and the user's programs, keep
+            // the processor when it is short. (A thread cannot take its priority back once it
+            // has given it up.)
+            struct Builder {
+                std::jthread thread;
+                bool done = true;
+            };
+            std::vector<Builder> builders(threads);
+            std::mutex builderMutex;
+            std::condition_variable builderDone;
+            std::exception_ptr error;
+            OtherWork otherWork;
+            for (size_t next = 0; next < tasks.size() && !failed && !interrupted(); ++next) {
+                Builder* free = nullptr;
+                {
+                    std::unique_lock lock(builderMutex);
+                    builderDone.wait(lock, [&] {
+                        for (Builder& builder : builders)
+                            if (builder.done) free = &builder;
+                        return free != nullptr;
+                    });
+                    free->done = false;
+                }
+                if (free->thread.joinable()) free->thread.join();
+                const bool below = !otherWork.idle();
+                free->thread = std::jthread([&, free, below, task = tasks[next]] {
+                    if (below) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
                     try {
-                        for (size_t i; !failed && (i = nextTask++) < tasks.size();) buildShard(tasks[i]);
+                        if (!failed) buildSlice(task);
                     } catch (...) {
-                        errors[t] = std::current_exception();
+                        std::lock_guard lock(builderMutex);
+                        if (!error) error = std::current_exception();
                         failed = true;
                     }
+                    std::lock_guard lock(builderMutex);
+                    free->done = true;
+                    builderDone.notify_all();
                 });
-        }
-        for (const auto& error : errors)
+            }
+            for (Builder& builder : builders)
+                if (builder.thread.joinable()) builder.thread.join();
             if (error) std::rethrow_exception(error);
+        }
         if (interrupted()) return abandon();
         // The merged shards are opened for the changes made meanwhile.
         built->sources.reopen();
