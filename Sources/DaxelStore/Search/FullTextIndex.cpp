@@ -220,15 +220,15 @@ private:
         double busy = 0;
         bool counted = false;
         for (std::string line; std::getline(stat, line);) {
-            // "cpuN user nice system idle iowait irq softirq steal ..."
+            // "cpuN user nice system idle iowait irq softirq steal ...": the time a virtual
+            // machine's host took (steal) is no work that a lower priority would leave room for.
             if (line.size() < 4 || line.compare(0, 3, "cpu") != 0 || line[3] < '0' || line[3] > '9') continue;
             std::istringstream fields(line.substr(3));
             int cpu = -1;
-            double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+            double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
             if (!(fields >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq)) continue;
-            fields >> steal;
             if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) continue;
-            busy += (user + nice + system + irq + softirq + steal) / tick;
+            busy += (user + nice + system + irq + softirq) / tick;
             counted = true;
         }
         timespec own{};
