@@ -756,7 +756,9 @@ TEST_F(TextSearchTest, ALongLastWordIsAnsweredFromTheIndexAsFTS5AnswersIt) {
 }
 
 // Where few rows hold every word, the rows holding any of them fill the list: from the index
-// where it can answer the words as FTS5 does, else from FTS5, with the same hits either way.
+// where it can answer the words as FTS5 does, else from FTS5, with the same hits either way; in
+// one read beside each of its words alone, as a question's texts are searched, from the walk of
+// those words' rows (or, where the rows it would add are too many, on its own).
 TEST_F(TextSearchTest, TheAnyTermsPassIsAnsweredFromTheIndexAsFTS5AnswersIt) {
     source("s1", "renka saquami kato", 101);
     source("s2", "renka renka plan", 102);
@@ -776,6 +778,7 @@ TEST_F(TextSearchTest, TheAnyTermsPassIsAnsweredFromTheIndexAsFTS5AnswersIt) {
     } cases[] = {
         {"renka saquami kato", 2},        // one row holds all three; the others fill
         {"renka saqua kato", 2},          // the cut word is whole in the any-terms pass
+        {"kato saquami", 2},              // alone, "saquami" is a prefix: its whole word leads no walk
         {"plan kato", 2},
         {"the renka of kato", 2},         // stop words leave the any-terms pass
         {"nothing here", 2},              // no row holds either
@@ -787,20 +790,38 @@ TEST_F(TextSearchTest, TheAnyTermsPassIsAnsweredFromTheIndexAsFTS5AnswersIt) {
     };
     SearchFilters sources = SearchFilters::unfiltered();
     sources.targetKinds = {SearchTargetKind::source};
+    SearchFilters oneApp = SearchFilters::unfiltered();  // a filter of conditions, which refuses memories
+    oneApp.appBundleIDs = std::set<std::string>{"com.example.notes"};
+    const TextSearch::FullTextView fewRowsWalked{.folder = view.folder, .walkedRows = 0};
+    const auto bare = [](std::vector<TextSearchHit> hits) {
+        for (auto& hit : hits) hit.snippet.clear();
+        return hits;
+    };
     for (const auto& c : cases)
-        for (const auto& filters : {sources, SearchFilters::unfiltered()})
+        for (const auto& filters : {sources, SearchFilters::unfiltered(), oneApp})
             for (int64_t limit : {1, 3, 10}) {
                 const TextSearchQuery query{c.text, filters, limit};
                 const int64_t before = TextSearch::kindsRankedFromIndex();
                 const auto fromIndex = store->read([&](Database& db) { return TextSearch::search(query, db, view); });
                 const int64_t ranked = TextSearch::kindsRankedFromIndex() - before;
-                const auto [inOneRead, alone] = store->read([&](Database& db) {
-                    return std::pair(TextSearch::searchAll({query}, db, view), TextSearch::search(query, db));
+                std::vector<TextSearchQuery> withWords{query};
+                for (const auto& word : FTSQuery::tokens(c.text)) withWords.push_back({word, filters, limit});
+                const auto [inOneRead, alone, withEachWord, fewWalked, wordsAlone] = store->read([&](Database& db) {
+                    std::vector<std::vector<TextSearchHit>> each;
+                    for (const auto& q : withWords) each.push_back(TextSearch::search(q, db));
+                    return std::tuple(TextSearch::searchAll({query}, db, view), TextSearch::search(query, db),
+                                      TextSearch::searchAll(withWords, db, view),
+                                      TextSearch::searchAll(withWords, db, fewRowsWalked), each);
                 });
                 EXPECT_EQ(fromIndex, alone) << c.text << " limit " << limit;
-                auto bare = alone;
-                for (auto& hit : bare) hit.snippet.clear();
-                EXPECT_EQ(inOneRead.at(0).hits, bare) << c.text << " limit " << limit;
+                EXPECT_EQ(inOneRead.at(0).hits, bare(alone)) << c.text << " limit " << limit;
+                for (size_t i = 0; i < withWords.size(); ++i) {
+                    EXPECT_EQ(withEachWord.at(i).hits, bare(wordsAlone[i]))
+                        << c.text << " with its words, \"" << withWords[i].text << "\" limit " << limit;
+                    EXPECT_EQ(fewWalked.at(i).hits, bare(wordsAlone[i]))
+                        << c.text << " with its words, few rows walked, \"" << withWords[i].text << "\" limit "
+                        << limit;
+                }
                 if (filters.targetKinds.size() == 1 && limit == 10) {
                     EXPECT_EQ(ranked, c.fromIndex) << c.text;
                 }

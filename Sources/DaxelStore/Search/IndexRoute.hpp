@@ -67,11 +67,14 @@ std::filesystem::path kindFolder(const KindQuery& k, const FullTextView& view);
 std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& view, Database& db);
 
 /// What the searches of one read share: each kind's index as the read's snapshot holds it,
-/// opened once; the first passes ranked together (rankTogether), by query and kind; the records
-/// and times read so far.
+/// opened once; the first passes ranked together (rankTogether), by query and kind, and the
+/// any-terms passes ranked beside them, for the queries that come to need them; the records and
+/// times read so far.
 struct Batch {
+    using Rankings = std::map<std::pair<size_t, const KindQuery*>, std::pair<std::vector<Found>, Matched>>;
     std::map<const KindQuery*, std::optional<KindIndex>> indexes;
-    std::map<std::pair<size_t, const KindQuery*>, std::pair<std::vector<Found>, Matched>> ranked;
+    Rankings ranked;
+    Rankings rankedAny;
     std::deque<KnownRecords> records;
     std::map<std::pair<size_t, const KindQuery*>, std::string> forIndex;  ///< each query's expression per kind
     std::map<const KindQuery*, NewestTimes> times;

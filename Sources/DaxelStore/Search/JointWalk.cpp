@@ -10,6 +10,7 @@
 
 #include "DaxelCore/Support/Task.hpp"
 #include "DaxelStore/Search/BM25.hpp"
+#include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/FullTextReader.hpp"
 
@@ -115,18 +116,35 @@ private:
 
 /// What a joint walk reads: its posting lists (a word's, or a prefix's words) with their idf
 /// over the whole index, and each query's lists in the question's order and the one of fewest
-/// rows, which leads.
+/// rows, which leads. A question of any of its words (an any-terms pass) has no lead: every one
+/// of its lists leads, so that each row holding one of them is visited.
 struct JointPlan {
     struct Question {
         std::vector<size_t> terms;
         size_t lead = 0;
         bool pruned = false;
         size_t wanted = 0;
+        bool any = false;
+        /// Of a question of any words (of a query no filter condition narrows), the first pass of
+        /// the same query: once that has matched as many rows as the query wants, the query never
+        /// asks for this one, which the walk stops ranking. Of a first pass, whether one is so paired.
+        std::optional<size_t> firstPass;
+        bool paired = false;
     };
     std::vector<std::vector<std::string>> lists;
     std::vector<double> idf;
     std::vector<Question> questions;
     double averageLength = 0;
+};
+
+/// The rows each paired first pass (JointPlan::Question) has matched so far, counted by every
+/// walker of every shard until they are as many as its query wants (after which no walker writes
+/// them, so that a pass of many rows costs the walkers a few counts, not one each).
+struct FirstPassRows {
+    explicit FirstPassRows(size_t questions) : rows(questions) {
+        for (auto& r : rows) r.store(0, std::memory_order_relaxed);
+    }
+    std::vector<std::atomic<int64_t>> rows;
 };
 
 /// What a joint walk found for one query: the rows that may enter its top, and every matched row.
@@ -150,7 +168,7 @@ struct Walked {
 struct ShardRanges;
 std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
                                  const JointPlan& plan, const FullTextShards::Committed& committed,
-                                 ShardRanges* ranges = nullptr);
+                                 FirstPassRows& firstPassRows, ShardRanges* ranges = nullptr);
 
 /// The rows of one shard in ranges, handed out in row order to the walkers that read it side by
 /// side (each on its own handle): a walker that is slowed down (its core shared) takes fewer of
@@ -174,7 +192,7 @@ struct ShardRanges {
 
 std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t position, uint32_t count,
                                  const JointPlan& plan, const FullTextShards::Committed& committed,
-                                 ShardRanges* ranges) {
+                                 FirstPassRows& firstPassRows, ShardRanges* ranges) {
     std::vector<JointTerm> lists;
     lists.reserve(plan.lists.size());
     for (size_t l = 0; l < plan.lists.size(); ++l) lists.emplace_back(shard, plan.lists[l], plan.idf[l]);
@@ -183,16 +201,22 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
     std::vector<size_t> leads;
     std::vector<std::vector<size_t>> led;
     std::vector<RunningCut> best;
-    for (size_t i = 0; i < plan.questions.size(); ++i) {
-        const size_t lead = plan.questions[i].lead;
-        const auto place = static_cast<size_t>(std::find(leads.begin(), leads.end(), lead) - leads.begin());
+    std::vector<size_t> anyOf;  // the questions of any of their words
+    const auto placeOf = [&](size_t list) {
+        const auto place = static_cast<size_t>(std::find(leads.begin(), leads.end(), list) - leads.begin());
         if (place == leads.size()) {
-            leads.push_back(lead);
+            leads.push_back(list);
             led.emplace_back();
         }
-        led[place].push_back(i);
+        return place;
+    };
+    for (size_t i = 0; i < plan.questions.size(); ++i) {
         best.emplace_back(plan.questions[i].wanted);
+        if (plan.questions[i].any) anyOf.push_back(i);
+        else led[placeOf(plan.questions[i].lead)].push_back(i);
     }
+    for (size_t i : anyOf)
+        for (size_t t : plan.questions[i].terms) placeOf(t);
     std::vector<size_t> atRow(leads.size());  // the leads at the row, by their place in `leads`
     const auto seqOf = [&](Xapian::docid row) { return committed.seqOf((row - 1) * count + position + 1); };
     // A shard's rows follow its sequence numbers, so the first and last rows matched tell the
@@ -201,6 +225,14 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
     std::vector<std::pair<Xapian::docid, Xapian::docid>> firstAndLast(plan.questions.size());
     const double shortest = static_cast<double>(shard.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
     std::vector<Walked> out(plan.questions.size());
+    // The first passes this walker knows to have matched as many rows as their queries want.
+    std::vector<char> full(plan.questions.size(), 0);
+    const auto fullNow = [&](size_t i) {
+        if (!full[i] && firstPassRows.rows[i].load(std::memory_order_relaxed) >=
+                            static_cast<int64_t>(plan.questions[i].wanted))
+            full[i] = 1;
+        return full[i] != 0;
+    };
     using Range = std::optional<std::pair<Xapian::docid, Xapian::docid>>;
     for (Range range = ranges ? ranges->take() : Range(std::pair(Xapian::docid{1}, Xapian::docid{0})); range;
          range = ranges ? ranges->take() : Range()) {
@@ -219,39 +251,60 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
                 leadsAtRow += lists[leads[p]].current() == row;
             }
             double length = -1;
+            // The row matched question `i`, whose lists `holds` are at it: counted, and scored
+            // unless it cannot enter the top. The shares of the lists it holds are summed in the
+            // question's order, as FTS5 sums them (a word a row lacks adds nothing).
+            const auto take = [&](size_t i, Xapian::docid at, const auto& holds) {
+                const auto& q = plan.questions[i];
+                Matched& m = out[i].matched;
+                if (inSeqOrder) {
+                    if (m.rows == 0) firstAndLast[i].first = at;
+                    firstAndLast[i].second = at;
+                } else {
+                    const int64_t seq = seqOf(at);
+                    m.first = m.rows == 0 ? seq : std::min(m.first, seq);
+                    m.last = m.rows == 0 ? seq : std::max(m.last, seq);
+                }
+                ++m.rows;
+                if (q.paired && !fullNow(i)) firstPassRows.rows[i].fetch_add(1, std::memory_order_relaxed);
+                if (q.pruned) {
+                    double ceiling = 0.0;
+                    for (size_t t : q.terms)
+                        if (holds(t)) ceiling += lists[t].ceiling(shortest, plan.averageLength);
+                    if (ceiling < best[i].value()) return;
+                }
+                if (length < 0)
+                    for (size_t t : q.terms)
+                        if (holds(t)) {
+                            length = static_cast<double>(lists[t].length() / FullTextIndex::lengthUnits);
+                            break;
+                        }
+                double score = 0.0;
+                for (size_t t : q.terms)
+                    if (holds(t)) score += lists[t].share(length, plan.averageLength);
+                if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seqOf(at)});
+                if (q.pruned) best[i].see(score);
+            };
+            const auto every = [](size_t) { return true; };
             for (size_t a = 0; a < leadsAtRow; ++a) {
                 for (size_t i : led[atRow[a]]) {
-                    const auto& q = plan.questions[i];
                     bool everyTerm = true;
-                    for (size_t t : q.terms) {
+                    for (size_t t : plan.questions[i].terms) {
                         lists[t].skipTo(row);
                         if (lists[t].current() != row) {
                             everyTerm = false;
                             break;
                         }
                     }
-                    if (!everyTerm) continue;
-                    Matched& m = out[i].matched;
-                    if (inSeqOrder) {
-                        if (m.rows == 0) firstAndLast[i].first = row;
-                        firstAndLast[i].second = row;
-                    } else {
-                        const int64_t seq = seqOf(row);
-                        m.first = m.rows == 0 ? seq : std::min(m.first, seq);
-                        m.last = m.rows == 0 ? seq : std::max(m.last, seq);
-                    }
-                    ++m.rows;
-                    if (q.pruned) {
-                        double ceiling = 0.0;
-                        for (size_t t : q.terms) ceiling += lists[t].ceiling(shortest, plan.averageLength);
-                        if (ceiling < best[i].value()) continue;
-                    }
-                    if (length < 0) length = static_cast<double>(lists[q.lead].length() / FullTextIndex::lengthUnits);
-                    double score = 0.0;
-                    for (size_t t : q.terms) score += lists[t].share(length, plan.averageLength);
-                    if (!q.pruned || score >= best[i].value()) out[i].rows.push_back(Scored{score, seqOf(row)});
-                    if (q.pruned) best[i].see(score);
+                    if (everyTerm) take(i, row, every);
                 }
+            }
+            // Every list of a question of any words leads, so each is at the row or past it.
+            const auto atThisRow = [&](size_t t) { return lists[t].current() == row; };
+            for (size_t i : anyOf) {
+                const auto& q = plan.questions[i];
+                if (q.firstPass && fullNow(*q.firstPass)) continue;
+                if (std::any_of(q.terms.begin(), q.terms.end(), atThisRow)) take(i, row, atThisRow);
             }
             for (size_t a = 0; a < leadsAtRow; ++a) lists[leads[atRow[a]]].next();
         }
@@ -263,6 +316,64 @@ std::vector<Walked> walkTogether(const Xapian::Database& shard, uint32_t positio
                 out[i].matched.last = seqOf(firstAndLast[i].second);
             }
     return out;
+}
+
+/// Beside the first passes planned, the any-terms passes of the same queries (their words, not
+/// a prefix, joined by OR), where the walk visits their rows anyway: each of their words leads
+/// one of the planned questions or is in few rows (`view.walkedRows` in all). The walk then
+/// ranks them at little cost beyond its own, where each alone would walk its words' rows again.
+/// A query whose first pass fills its list never asks for it, which the walk learns as it goes
+/// where no filter refuses rows; a query under filter conditions is left to its own search.
+void planAnyTerms(const KindQuery& k, const std::vector<TextSearchQuery>& queries,
+                  const std::vector<std::optional<std::string>>& all, const FullTextView& view,
+                  const Xapian::Database& x, FullTextTokenizer& tokenizer, JointPlan& plan,
+                  std::map<std::vector<std::string>, size_t>& listOf, std::vector<int64_t>& listRows,
+                  std::vector<size_t>& queryOf, std::vector<FilterSQL>& filterOf) {
+    std::vector<bool> leads(plan.lists.size());
+    for (const auto& q : plan.questions) leads[q.lead] = true;
+    const size_t firstPasses = plan.questions.size();
+    const auto rows = static_cast<int64_t>(x.get_doccount());
+    int64_t added = 0;  // rows of the lists the walk visits for these passes alone
+    for (size_t q = 0; q < queries.size(); ++q) {
+        if (!all[q] || !queries[q].filters.targetKinds.count(k.kind)) continue;
+        const auto any = FTSQuery::anyTerms(queries[q].text);
+        if (!any) continue;
+        auto filter = filterFor(k.kind, k.alias, queries[q].filters);
+        if (!filter || !filter->andClauses().empty()) continue;
+        const auto question = indexTerms(*any, x, tokenizer);
+        if (!question || !question->any || question->words.empty()) continue;
+        int64_t extra = 0;
+        for (const auto& word : question->words) {
+            const auto it = listOf.find(std::vector<std::string>{word});
+            if (it == listOf.end() || !leads[it->second]) extra += static_cast<int64_t>(x.get_termfreq(word));
+        }
+        if (added + extra > static_cast<int64_t>(view.walkedRows)) continue;
+        added += extra;
+        JointPlan::Question out;
+        out.any = true;
+        out.pruned = true;
+        out.wanted = static_cast<size_t>(queries[q].limit);
+        for (size_t i = 0; i < firstPasses; ++i)
+            if (queryOf[i] == q) {
+                out.firstPass = i;
+                plan.questions[i].paired = true;
+            }
+        for (const auto& word : question->words) {
+            auto [it, isNew] = listOf.try_emplace(std::vector<std::string>{word}, plan.lists.size());
+            if (isNew) {
+                const auto holding = static_cast<int64_t>(x.get_termfreq(word));
+                plan.lists.push_back({word});
+                plan.idf.push_back(BM25::inverseFrequency(rows, holding));
+                listRows.push_back(holding);
+                leads.push_back(true);
+            }
+            leads[it->second] = true;
+            out.terms.push_back(it->second);
+        }
+        plan.questions.push_back(std::move(out));
+        queryOf.push_back(q);
+        filterOf.push_back(std::move(*filter));
+    }
 }
 
 }  // namespace
@@ -328,8 +439,11 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         const bool walkedAlone = plan.questions.size() == 1 && prefix &&
                                  listRows[plan.questions.front().lead] <= static_cast<int64_t>(view.walkedRows);
         if (plan.questions.size() < 2 && !walkedAlone) return;
+        const size_t allTermsQuestions = plan.questions.size();
+        planAnyTerms(k, queries, all, view, x, tokenizer, plan, listOf, listRows, queryOf, filterOf);
 
         std::vector<Walked> walked;
+        FirstPassRows firstPassRows(plan.questions.size());
         const auto& each = index->each;
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
         // With cores to spare, each shard is walked by two threads side by side, the second on a
@@ -339,7 +453,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         if (!each.empty() && 2 * each.size() <= cores && view.keepOpen && !view.folder.empty())
             spare = FullTextReader::of(db).spares(kindFolder(k, view));
         if (each.size() < 2 && spare.empty()) {
-            walked = walkTogether(x, 0, 1, plan, index->committed);
+            walked = walkTogether(x, 0, 1, plan, index->committed, firstPassRows);
         } else {
             // Each shard is a database of its own, which one thread at a time may read. With a
             // second handle on each, two threads take its rows' ranges in turn.
@@ -364,7 +478,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
             std::vector<std::vector<Walked>> perPart(parts.size());
             const auto walkPart = [&](size_t p) {
                 perPart[p] = walkTogether(*parts[p].shard, parts[p].position, static_cast<uint32_t>(each.size()), plan,
-                                          index->committed, parts[p].ranges);
+                                          index->committed, firstPassRows, parts[p].ranges);
             };
             {
                 TaskGroup group(std::min(parts.size(), cores));
@@ -395,17 +509,22 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
         for (size_t i = 0; i < plan.questions.size(); ++i) {
             size_t read = 0;
             const size_t wanted = plan.questions[i].wanted;
+            // An any-terms pass the walk stopped ranking, its query's first pass being full.
+            if (const auto first = plan.questions[i].firstPass;
+                first && walked[*first].matched.rows >= static_cast<int64_t>(wanted))
+                continue;
             std::vector<Found> found = bestRecords(k, filterOf[i], wanted, db, std::move(walked[i].rows), read,
                                                    &batch.recordsOf(k, filterOf[i]), &batch.times[&k]);
             // A row of the top without its record: rows the cut left out may belong in it.
             if (plan.questions[i].pruned && found.size() < read) continue;
-            ++rankedFromIndex;
-            batch.ranked[{queryOf[i], &k}] = {inKindOrder(std::move(found), k, wanted), walked[i].matched};
+            auto& into = i < allTermsQuestions ? batch.ranked : batch.rankedAny;
+            into[{queryOf[i], &k}] = {inKindOrder(std::move(found), k, wanted), walked[i].matched};
         }
     } catch (const Xapian::Error&) {
         // Each query meets the error on its own search, which answers from FTS5.
-        for (auto it = batch.ranked.begin(); it != batch.ranked.end();)
-            it = it->first.second == &k ? batch.ranked.erase(it) : std::next(it);
+        for (auto* ranked : {&batch.ranked, &batch.rankedAny})
+            for (auto it = ranked->begin(); it != ranked->end();)
+                it = it->first.second == &k ? ranked->erase(it) : std::next(it);
     }
 }
 

@@ -17,7 +17,8 @@ namespace daxel::TextSearch {
 /// together and each on its own); the shards of a folder are walked side by side. Each query
 /// gets what bestOfKindFromIndex would give it, in `batch.ranked`; a query the walk cannot
 /// answer so (a prefix of many words, a row of its top without a record) is left to its own
-/// search.
+/// search. The any-terms passes of the queries are ranked in the same walk where their words'
+/// rows are visited anyway, in `batch.rankedAny`, for the queries whose first pass falls short.
 void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& queries,
                   const std::vector<std::optional<std::string>>& all, const FullTextView& view, Database& db,
                   Batch& batch);

@@ -83,8 +83,8 @@ std::string expressionFor(const std::string& match, const KindQuery& k, Database
 /// One pass without snippets. Ranking needs only the scores; a snippet tokenises its row's
 /// text again, so snippets are made at the end, for the hits the search keeps.
 /// With `perIndex` (the all-terms pass), each index searches the expression as `forIndex` gives
-/// it, and a kind the batch's joint walk ranked takes that ranking; the any-terms pass searches
-/// its expression as it is. `expressions` keeps the expressions the hits point to. In a read of
+/// it; the any-terms pass searches its expression as it is. Either takes the ranking of a kind
+/// the batch's joint walk made for it. `expressions` keeps the expressions the hits point to. In a read of
 /// several queries, `batch` holds what they share and `query` is this one's place among them.
 std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSearchQuery& query, int64_t limit,
                          Database& db, std::deque<std::string>& expressions, const FullTextView& view,
@@ -101,11 +101,13 @@ std::vector<Ranked> rank(const std::string& match, bool perIndex, const TextSear
             expressions.emplace_back(!perIndex ? match : shared ? *shared : expressionFor(match, k, db, view, batch));
         Matched matched;
         std::optional<std::vector<Found>> best;
-        if (perIndex && batch) {
-            if (auto together = batch->ranked.find({queryIndex, &k}); together != batch->ranked.end()) {
-                best = std::move(together->second.first);
-                matched = together->second.second;
-                batch->ranked.erase(together);
+        if (batch) {
+            auto& together = perIndex ? batch->ranked : batch->rankedAny;
+            if (auto it = together.find({queryIndex, &k}); it != together.end()) {
+                best = std::move(it->second.first);
+                matched = it->second.second;
+                together.erase(it);
+                ++rankedFromIndex;
             }
         }
         if (!best) best = bestOfKindFromIndex(k, expression, *filter, limit, view, db, matched, batch);

@@ -90,8 +90,9 @@ std::vector<TextSearchHit> search(const TextSearchQuery& query, Database& db, co
 /// Several searches in one read, each giving the hits `search` gives it, without their snippets
 /// (which `snippets` makes for the hits a caller keeps). The queries share the read's snapshot,
 /// the opened index and the tokenizer, and the first passes that the index answers are ranked
-/// together in one walk of their words' postings, so that the texts of one question, which share
-/// many words, cost about what the costliest of them costs alone.
+/// together in one walk of their words' postings (with the any-terms passes whose words that walk
+/// visits anyway), so that the texts of one question, which share many words, cost about what the
+/// costliest of them costs alone.
 std::vector<TextSearchHits> searchAll(const std::vector<TextSearchQuery>& queries, Database& db,
                                       const FullTextView& view = {});
 
