@@ -2,7 +2,8 @@
 // the loopback model servers (corvan-daxel-fake-models): a local OpenAI-compatible server is added
 // and tested, then Anthropic with a wrong key (refused while cloud processing is off, rejected at
 // the fake's address) and the right one, which is kept in the Secret Service only. After a
-// restart both providers are listed with Anthropic active. Without a Secret Service a key cannot
+// restart both providers are listed with Anthropic active. The preset's menu item and one test
+// are chosen by a screen reader's Press instead of a click. Without a Secret Service a key cannot
 // be saved and the row says so. Each step leaves a screenshot.
 #include "DaxelAI/Secrets/KeychainSecretStore.hpp"
 #include "DaxelCore/Models/Settings/AppSettings.hpp"
@@ -49,6 +50,12 @@ const std::string keyField;
 
 void enableAccessibility() { ASSERT_TRUE(test::enableAccessibility()); }
 
+/// A screen reader's Press on a control of the pane, revealed first as for a click (the driver
+/// acts on controls shown).
+bool press(SettingsUser& user, const std::string& name, const std::string& role) {
+    return user.reveal(name, role) && user.driver.act(name, role, "Press");
+}
+
 /// Every file under `folder` that holds `secret`.
 std::vector<std::string> filesHolding(const fs::path& folder, const std::string& secret) {
     std::vector<std::string> holding;
@@ -92,7 +99,8 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     ASSERT_TRUE(user->click("Add OpenAI-Compatible", "push button"));
     ASSERT_TRUE(user->shows("LM Studio", "menu item")) << user->driver.dump();
     test::saveScreen("settings-scenario-02-presets");
-    ASSERT_TRUE(user->driver.click("LM Studio", "menu item"));
+    // The preset is chosen as a screen reader chooses it: its menu item's Press.
+    ASSERT_TRUE(user->driver.act("LM Studio", "menu item", "Press")) << user->driver.dump();
     ASSERT_TRUE(user->shows("Endpoint", "text")) << user->driver.dump();
     ASSERT_TRUE(user->fill("Endpoint", "text", models.address + "/v1")) << user->driver.dump();
     for (const char* use : {"Extraction", "Summaries", "Recall", "Writing"})
@@ -130,7 +138,8 @@ TEST(SettingsScenarioWithSecretService, aLocalServerAndAnthropicAreAddedTestedAn
     EXPECT_TRUE(user->startingWith("Cloud processing is off, so Anthropic isn't used.")) << user->driver.dump();
     test::saveScreen("settings-scenario-05-anthropic-key-saved");
 
-    ASSERT_TRUE(user->click("Test Connection", "push button")) << user->where("Test Connection", "push button");
+    // Tested through a screen reader's Press, which does what the click above did for LM Studio.
+    ASSERT_TRUE(press(*user, "Test Connection", "push button")) << user->where("Test Connection", "push button");
     EXPECT_TRUE(user->shows("Cloud processing is off, so no request was sent.")) << user->driver.dump();
     EXPECT_EQ(models.requests().find("/v1/messages"), std::string::npos) << models.requests();
     test::saveScreen("settings-scenario-06-anthropic-blocked");

@@ -3,6 +3,7 @@
 // settings pane, reopening and a second run's frame. Each test saves a picture.
 #include "DaxelUITests/Support/TextLayout.hpp"
 #include "DaxelUITests/Support/VisibleTexts.hpp"
+#include "DaxelUITests/Support/ScreenReaderPress.hpp"
 #include "QuickPageProbe.hpp"
 #include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iostream>
 #include <map>
 #include <filesystem>
 
@@ -3413,6 +3415,25 @@ TEST(MainWindowLayout, everyButtonOfEverySectionAndPaneIsATargetOfAtLeast24By24)
         }
     };
     walkEverySectionAndPane(walk);
+}
+
+// A screen reader's Press on any button of any section or pane, or of a menu or dialog one of
+// them opens, clicks it once, as a click would.
+TEST(MainWindowAccessibility, aScreenReadersPressOnEveryButtonOfEverySectionAndPaneClicksItOnce) {
+    SharedApplication::get();
+    std::size_t pressed = 0;
+    const auto walk = [&](QQuickWindow& window, const NamedDestinations& destinations, const ShowDestination& show) {
+        for (const auto& [name, destination] : destinations) {
+            show(destination);
+            // A press may lead to another section or close the window: the walk goes on here.
+            const auto round = test::pressEveryButton(window, [&, &destination = destination] { show(destination); });
+            EXPECT_EQ(round.failures, std::vector<std::string>{}) << name;
+            EXPECT_FALSE(round.pressed.empty()) << name;
+            pressed += round.pressed.size();
+        }
+    };
+    walkEverySectionAndPane(walk);
+    std::cout << pressed << " buttons pressed" << std::endl;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "DaxelUITests/Support/ScreenReaderPress.hpp"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -178,6 +179,22 @@ protected:
     std::unique_ptr<FieldAssistSettingsView> pane;
     std::unique_ptr<QQuickView> view;
 };
+
+// A screen reader's Press on any button of the pane, with a hidden app and site, or of a menu one
+// of them opens, clicks it once, as a click would. A suite of its own: it needs Qt Quick's
+// accessibility, which lasts only for the first application object of a process.
+class FieldAssistSettingsScreenReader : public FieldAssistSettingsViewTest {};
+TEST_F(FieldAssistSettingsScreenReader, aPressOnEveryButtonClicksItOnce) {
+    make();
+    storeSettings([](AppSettings& s) {
+        s.fieldAssist.disabledBundleIDs = {"org.example.Mail"};
+        s.fieldAssist.disabledHosts = {"news.example.com"};
+    });
+    ASSERT_TRUE(show());
+    const auto round = daxel::test::pressEveryButton(*view, [&] { actor.drainUntilIdle(); });
+    EXPECT_EQ(round.failures, std::vector<std::string>{});
+    EXPECT_FALSE(round.pressed.empty());
+}
 
 TEST_F(FieldAssistSettingsViewTest, AtItsDefaultsThePaneHasNoFillsNoBannerAndNoListOfAppsWithoutAccess) {
     make();

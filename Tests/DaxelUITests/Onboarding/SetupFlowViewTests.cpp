@@ -4,6 +4,7 @@
 #include "DaxelUI/Onboarding/SetupTexts.hpp"
 
 #include "../QtTestApplication.hpp"
+#include "../Support/ScreenReaderPress.hpp"
 #include "SetupFlowFixtures.hpp"
 #include "ViewTestSupport.hpp"
 
@@ -259,6 +260,27 @@ TEST_F(SetupWindow, SignOutShowsOnlyWithAnAccountServiceOrSomeoneSignedIn) {
     bench->signInAs(ada());
     settleViews();
     EXPECT_TRUE(shown("signOutButton"));
+}
+
+// A screen reader's Press on any button of the sign-in panel, or of the setup panel with someone
+// signed in, clicks it once, as a click would. A suite of its own: it needs Qt Quick's
+// accessibility, which lasts only for the first application object of a process.
+class SetupWindowScreenReader : public SetupWindow {};
+TEST_F(SetupWindowScreenReader, aPressOnEveryButtonOfEitherPanelClicksItOnce) {
+    for (const bool signedIn : {false, true}) {
+        view.reset();
+        bench.reset();
+        open();
+        if (signedIn) bench->signInAs(ada());
+        settleViews();
+        // A sign-in a press starts waits for its answer until it is let go.
+        const auto round = daxel::test::pressEveryButton(*view, [&] {
+            bench->account->releaseAll();
+            settleViews(50);
+        });
+        EXPECT_EQ(round.failures, std::vector<std::string>{}) << signedIn;
+        EXPECT_FALSE(round.pressed.empty()) << signedIn;
+    }
 }
 
 TEST_F(SetupWindow, AFailedFinishShowsItsErrorAboveContinue) {

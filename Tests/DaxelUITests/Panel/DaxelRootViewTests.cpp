@@ -15,6 +15,7 @@
 #include "DaxelUITests/Panel/DropFixtures.hpp"
 #include "DaxelUITests/Panel/ScriptedDictation.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
+#include "DaxelUITests/Support/ScreenReaderPress.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
 
 #include <QAccessible>
@@ -508,6 +509,31 @@ TEST(DaxelRootView, theOpenPanelsHeaderTabsAndLayers) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(rig.item("windowButtonSlot")->isVisible());
     EXPECT_TRUE(sheet.save("panel-expanded"));
+}
+
+// A screen reader's Press on any button of the open panel's files tab over a kept file, or of a
+// menu one of them opens, clicks it once, as a click would. (The chat tab's controls are drawn by
+// the chat's own items, each answering its press.) A suite of its own: it needs Qt Quick's
+// accessibility, which lasts only for the first application object of a process.
+TEST(PanelScreenReader, aPressOnEveryButtonOfTheOpenPanelClicksItOnce) {
+    daxel::test::QtTestApplication app;
+    PanelViewRig rig(housingMetrics());
+    daxel::testing::writeFile(rig.bench.source("notes.txt"), noteText);
+    rig.bench.dropAndLearn({fileURL(rig.bench.source("notes.txt"))});
+    ASSERT_TRUE(rig.bench.settle([&] { return rig.bench.vault->list().size() == 1; }));
+    // A press may close the panel or change its tab: each press starts from the files tab again.
+    const auto showFiles = [&] {
+        rig.bench.main.drainUntilIdle();
+        if (!rig.window->rootAdapter().isOpen()) rig.model->open();
+        rig.model->setPanelTab(PanelTab::files);
+        rig.bench.main.drainUntilIdle();
+    };
+    showFiles();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window));
+    ASSERT_TRUE(rig.settled());
+    const auto round = daxel::test::pressEveryButton(*rig.window, showFiles);
+    EXPECT_EQ(round.failures, std::vector<std::string>{});
+    EXPECT_FALSE(round.pressed.empty());
 }
 
 TEST(DaxelRootView, aClickOnThePillOpensItAndEscapeClosesIt) {

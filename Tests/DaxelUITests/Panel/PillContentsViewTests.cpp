@@ -15,6 +15,7 @@
 #include "DaxelUITests/Panel/ScriptedDictation.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
+#include "DaxelUITests/Support/ScreenReaderPress.hpp"
 
 #include <QDirIterator>
 #include <QFile>
@@ -536,6 +537,25 @@ TEST(PillContentsView, theReminderPillHeadsTitlesAndCountsTheWaitingOnes) {
     EXPECT_TRUE(title->property("truncated").toBool());
     EXPECT_TRUE(sheet.item("today", "bell")->property("drawn").toBool());
     EXPECT_TRUE(sheet.save("pill-reminder"));
+}
+
+// A screen reader's Press on the reminder pill's Done, Snooze (and the times its menu offers) and
+// Dismiss clicks each once, as a click would. A suite of its own: it needs Qt Quick's
+// accessibility, which lasts only for the first application object of a process.
+TEST(ReminderPillScreenReader, aPressOnEveryButtonClicksItOnce) {
+    daxel::test::QtTestApplication app;
+    PillRig pill(Capture::running, false, housingMetrics());
+    std::vector<TodoItem> items;
+    for (const char* title : {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"}) items.push_back(reminderItem(title));
+    ReminderRig rig(pill, items[0], {items.begin() + 1, items.end()});
+    Sheet sheet;
+    ASSERT_TRUE(sheet.load("pill-reminder-press", pillRow("alert", "ReminderAlertContent { pill: p; reminder: r }", 300, 32 + 96),
+                           {{"p", pill.adapter.get()}, {"r", rig.adapter.get()}}));
+    // Each press lets the next reminder come up.
+    const auto round = daxel::test::pressEveryButton(*sheet.view, [&] { rig.main.drainUntilIdle(); });
+    EXPECT_EQ(round.failures, std::vector<std::string>{});
+    EXPECT_GE(round.pressed.size(), 3u);
+    EXPECT_TRUE(rig.storeSaw([&] { return rig.todos->completed(); }, 1)) << "Done reached the store";
 }
 
 TEST(PillContentsView, theReminderActionsReachTheEngineWithTheAlertedItem) {

@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/qt-project.org/imports/DaxelStyle/PressAction.js" as PressAction
 import "Motion.js" as Motion
 import "Theme.js" as Theme
 
 // A secondary action: an outlined capsule across the offered width, lightly filled while held.
 Button {
     id: button
+    // Drawn in Qt's basic style, outside the application's: a screen reader's Press clicks it here.
+    function accessiblePressAction() { PressAction.click(button) }
+    Accessible.onPressAction: button.accessiblePressAction()
     topPadding: 10
     bottomPadding: 10
     scale: down ? 0.97 : 1.0

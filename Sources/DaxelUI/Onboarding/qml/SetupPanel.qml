@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/qt-project.org/imports/DaxelStyle/PressAction.js" as PressAction
 import "Theme.js" as Theme
 
 // The setup stage: the greeting, the Accessibility and dictation-key cards, Continue and
@@ -94,6 +95,7 @@ Column {
         Button {
             id: signOut
             objectName: "signOutButton"
+            Accessible.onPressAction: PressAction.click(signOut)
             y: 14
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/qt-project.org/imports/DaxelStyle/PressAction.js" as PressAction
 import "Theme.js" as Theme
 
 // The account stage: sign in or create an account with e-mail and password, or through the
@@ -191,7 +192,9 @@ Column {
                 color: Theme.secondary(palette)
             }
             Button {
+                id: modeSwitch
                 objectName: "modeSwitch"
+                Accessible.onPressAction: PressAction.click(modeSwitch)
                 flat: true
                 padding: 0
                 background: null
@@ -213,6 +216,7 @@ Column {
         Button {
             id: forgot
             objectName: "forgotPassword"
+            Accessible.onPressAction: PressAction.click(forgot)
             y: 8
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true

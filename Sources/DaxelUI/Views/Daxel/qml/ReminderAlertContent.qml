@@ -14,8 +14,6 @@ Item {
     readonly property real band: pill.hasHousing ? pill.anchorHeight : 0
 
     // A capsule button: dark on a nearly white capsule when prominent, else secondary on a faint one.
-    // Qt Quick's accessibility offers a button's Press but does not click it: a screen reader's
-    // press clicks it here, as every button of the pill does.
     component PillButton: AbstractButton {
         id: button
         property string symbol: ""
@@ -23,7 +21,6 @@ Item {
         padding: 0
         leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
         Accessible.name: text
-        Accessible.onPressAction: button.clicked()
         background: Rectangle {
             radius: height / 2
             color: "white"
@@ -131,7 +128,6 @@ Item {
                 objectName: "dismiss"
                 implicitWidth: 24; implicitHeight: 24
                 Accessible.name: wording.forDisplay("Dismiss")
-                Accessible.onPressAction: dismissButton.clicked()
                 ToolTip.visible: hovered
                 ToolTip.text: wording.forDisplay("Dismiss")
                 contentItem: Item {

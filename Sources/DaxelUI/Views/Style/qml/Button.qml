@@ -1,10 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Fusion as FusionStyle
 import QtQuick.Controls.Fusion.impl
+import "PressAction.js" as PressAction
 
-// Fusion's button with hover and press shades that read in the dark palette as in the light one.
+// Fusion's button with hover and press shades that read in the dark palette as in the light one,
+// and a screen reader's Press that clicks it.
 FusionStyle.Button {
     id: control
+
+    function accessiblePressAction() { PressAction.click(control) }
+    Accessible.onPressAction: control.accessiblePressAction()
 
     background: ButtonPanel {
         implicitWidth: 80
