@@ -46,6 +46,21 @@ protected:
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
         return reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
     }
+    /// The button's centre once the X server shows the panel where its layout puts it: on a busy
+    /// machine the panel is mapped or moved a while after the layout changed, and a click made
+    /// before then lands on the window beneath.
+    QPoint shownButtonCentre() {
+        QRect button;
+        EXPECT_TRUE(test::waitFor(
+            [&] {
+                button = buttonOnScreen();
+                return !button.isEmpty() && panelIsViewable() && panelOnRoot().contains(button);
+            },
+            std::chrono::seconds(20)))
+            << "the panel is not shown where its layout puts it: panel " << panelOnRoot().x() << ","
+            << panelOnRoot().y() << ", button " << button.x() << "," << button.y();
+        return button.center();
+    }
     bool panelIsViewable() {
         if (!host->buttonPanel()) return false;
         const auto window = static_cast<xcb_window_t>(host->buttonPanel()->winId());
@@ -126,15 +141,16 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
     const auto activeBefore = desktop->frontmostApplication();
     ASSERT_TRUE(activeBefore);
     ASSERT_EQ(activeBefore->processID, form.pid());
-    const QRect button = buttonOnScreen();
+    const QPoint button = shownButtonCentre();
     form.clearEvents();
 
     // Two presses on the button, the second while the first one's fill works: the second stops
     // that fill, and neither reaches the fixture nor moves its focus. The second press is awaited
     // by its stop: on a busy machine it reaches the panel long after it was made.
-    clickAt(button.center());
-    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)));
-    clickAt(button.center());
+    clickAt(button);
+    ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)))
+        << "the fixture saw " << ::testing::PrintToString(form.events(0.2));
+    clickAt(button);
     ASSERT_TRUE(test::waitFor([&] { return !coordinator->state()->phase.is<FieldAssistPhase::Working>(); },
                               std::chrono::seconds(60)))
         << "the second press did not stop the fill";
@@ -215,9 +231,11 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTh
     })) << "the listener never began";
     focusEmail(form);
     // The press reaches the panel, and the field is read, late on a busy machine.
-    clickAt(buttonOnScreen().center());
+    form.clearEvents();
+    clickAt(shownButtonCentre());
     ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)))
-        << "no fill asked for after a press on the button";
+        << "no fill asked for after a press on the button; the fixture saw "
+        << ::testing::PrintToString(form.events(0.2));
     const auto request = fills->requests().front();
     EXPECT_EQ(request.field.label, "Email address");
     EXPECT_EQ(request.field.app.processID, form.pid());
