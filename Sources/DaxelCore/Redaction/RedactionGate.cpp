@@ -1045,18 +1045,19 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
 
 namespace {
 
-/// Where the words' scan reports go: the character where each word starts, and the word. The
-/// scan stops once they are as many as would make the text too full of pieces.
+/// Where the words' scan reports go: per rule, the characters where its words start. The scan
+/// stops once they are as many as would make the text too full of pieces.
 template <typename Words>
 struct WordCollector {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>>* found;
+    std::vector<std::vector<std::uint32_t>>* found;
     const Words* words;
     std::size_t* reported;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const WordCollector& collector = *static_cast<const WordCollector*>(context);
         if (++*collector.reported > sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
-        collector.found->emplace_back(static_cast<std::uint32_t>(to - (*collector.words)[id].length), id);
+        const auto& word = (*collector.words)[id];
+        for (const std::size_t rule : word.rules) (*collector.found)[rule].push_back(static_cast<std::uint32_t>(to - word.length));
         return 0;
     }
 };
@@ -1065,7 +1066,7 @@ struct WordCollector {
 
 void RedactionGate::Scan::findWords() const {
     const Database& d = *database_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    std::vector<std::vector<std::uint32_t>> found(d.ruleCount);
     std::size_t reported = 0;
     hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
     using Collecting = WordCollector<std::vector<Database::Word>>;
@@ -1084,11 +1085,10 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!words_ && !wordsUnknown_) findWords();
     if (!words_) return std::nullopt;
     std::vector<std::size_t> starts;
-    for (const auto& [at, word] : *words_) {
-        const std::vector<std::size_t>& holding = d.wordPatterns[word].rules;
-        if (std::find(holding.begin(), holding.end(), rule) != holding.end()) starts.push_back(unitOf(at));
-    }
-    std::sort(starts.begin(), starts.end());
+    starts.reserve((*words_)[rule].size());
+    for (const std::uint32_t at : (*words_)[rule]) starts.push_back(unitOf(at));
+    // Words of different lengths end in order, and may start out of it.
+    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     if (d.wordsAtLineStart[rule]) {
         // The start of the line before each word, with nothing but blanks and ASCII letters and

@@ -136,9 +136,9 @@ public:
         std::vector<std::size_t> pairCharacters_;
         /// Per rule, where its prefix pieces end, ascending.
         std::vector<std::vector<Hit>> ends_;
-        /// Where the rules' words may begin in the current text (a character position and the
-        /// gate's word), once asked for; cleared by every replacement.
-        mutable std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> words_;
+        /// Per rule, the characters where its words may begin in the current text, once asked
+        /// for; cleared by every replacement.
+        mutable std::optional<std::vector<std::vector<std::uint32_t>>> words_;
         /// Looking for them failed, or found too many to follow: the rules that hold words
         /// start as their pieces say.
         mutable bool wordsUnknown_ = false;
