@@ -39,17 +39,20 @@ void overwrite(const fs::path& file, const std::string& bytes) {
 /// Two gates see a text alike: which rules may match and where their matches can start.
 void expectSameScans(const RedactionGate& a, const RedactionGate& b, std::size_t rules) {
     EXPECT_EQ(a.alwaysRun(), b.alwaysRun());
-    const char* texts[] = {
+    std::string dense;
+    for (int k = 0; k < 40; ++k) dense += "Password: see below. Das Passwort ist zu kurz. \xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C 8-64\npin: 12\n";
+    const std::string texts[] = {
+        dense,
         "The quarterly review moved to Thursday. Ana said café at 10? \xF0\x9F\x9A\x80",
         "ghp_abcdefghijklmnopqrstuvwxyz0123456789 password=hunter22 and 4111 1111 1111 1111",
         "AKIAIOSFODNN7EXAMPLE aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\nStra\xC3\x9F\x65",
         "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\n-----END RSA PRIVATE KEY-----\nIBAN DE89370400440532013000",
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         const std::u16string u = Text::toUTF16(text);
         EXPECT_EQ(a.mayMatch(u), b.mayMatch(u)) << text;
         const RedactionGate::Scan sa = a.scan(u), sb = b.scan(u);
-        for (std::size_t r = 0; r < rules; ++r) EXPECT_EQ(sa.startRanges(r), sb.startRanges(r)) << text << " rule " << r;
+        for (std::size_t r = 0; r < rules; ++r) EXPECT_EQ(sa.startRanges(r, u), sb.startRanges(r, u)) << text << " rule " << r;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -341,7 +342,7 @@ void expectScanHoldsEveryMatch(const RedactionGate::Scan& scan, std::u16string_v
         }
         if (plain.empty()) continue;
         ASSERT_TRUE(scan.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, text);
         if (!ranges) continue;
         for (const RegexMatch& match : plain) {
             const TextRange whole = *match.utf16[0];
@@ -563,7 +564,7 @@ TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     bool bankAccountSeen = false;
     for (std::size_t r = 0; r < redactor().rules().size(); ++r) {
         if (!redactor().rules()[r].regex.pattern().starts_with("\\b")) continue;
-        const auto ranges = scan.startRanges(r);
+        const auto ranges = scan.startRanges(r, word);
         if (!ranges) continue;
         bankAccountSeen = bankAccountSeen || redactor().rules()[r].kind == "bank_account";
         for (const RegexStartRange& range : *ranges) EXPECT_EQ(range.from, 0u) << "rule " << r + 1;
@@ -590,6 +591,73 @@ TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
         const RedactionResult plain = spaced.redactPlain(text);
         EXPECT_EQ(plain.count, 2u) << text;
         EXPECT_EQ(spaced.redact(text), plain) << text;
+    }
+}
+
+/// Text so full of pieces that the scan stops following them and the label rules start where
+/// their words may begin; no secret in it.
+const std::string& denseLabelText() {
+    static const std::string text = repeated("password. ", 12) + "PIN is four digits. Password: see below.\n";
+    return text;
+}
+
+/// Every match of a rule that holds words starts where the scan says it can.
+void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& text) {
+    const std::u16string u = Text::toUTF16(text);
+    const RedactionGate::Scan scan = gate.scan(u);
+    ASSERT_TRUE(scan.followsEveryRule()) << text;
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!rules[r].labels) continue;
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, u);
+        if (!ranges) continue;
+        for (const RegexMatch& match : rules[r].regex.matches(std::u16string_view(u))) {
+            const std::size_t at = match.utf16[0]->location;
+            EXPECT_TRUE(std::any_of(ranges->begin(), ranges->end(), [&](const RegexStartRange& g) { return g.from <= at && at < g.to; }))
+                << "rule " << r + 1 << " at " << at << " in " << text;
+        }
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBegin) {
+    // At the text's start and end, glued to the word before, folded beyond ASCII (the sharp s
+    // and dotted capital I fold to two, the final sigma to the other sigma), in every script of
+    // the table, white space of other kinds and the typographic apostrophe inside a label, and
+    // labels on a line of their own.
+    const std::vector<std::string> rows = {
+        "PASSWORD: Hunter2024x", "password is hunter22", "userPassword: Hunter2024x aliceKennwort: Sonne2024",
+        "Pa\u00DFwort: Sonne2024", "\u015E\u0130FRE: Yaz2024!", "\u015Fifre: Yaz2024!", "\u015E\u0130fre ise Yaz2024!",
+        "\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3: Kalo2024!", "\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2 \u03C0\u03C1\u03CC\u03C3\u03B2\u03B1\u03C3\u03B7\u03C2: Kalo2025!",
+        "\u041F\u0430\u0440\u043E\u043B\u044C: Zyma2024", "\u041B\u043E\u0437\u0438\u043D\u043A\u0430: Leto2024",
+        "\u092A\u093E\u0938\u0935\u0930\u094D\u0921: Garmi2024", "\u30D1\u30B9\u30EF\u30FC\u30C9\u306Fnatsu2025\u3067\u3059",
+        "\u5BC6\u7801\uFF1Axia2025abc", "\ube44\ubc00\ubc88\ud638\ub294 gyeoul2024", "Lykilor\u00F0: Sumar2024", "Cyfrinair: Haf2024!",
+        "mot\u00A0de\u2003passe : Soleil2024", "Parola d\u2019ordine: Estate2024", "Contrase\u00F1a nueva: Verano2024!",
+        "PIN: 4821", "Code PIN : 4822", "PIN-Code ist 4823",
+        "Password\nHunter2024\n", "  my db password\nQw3rty!!\n", "api key\nabcd1234\n",
+    };
+    // A label line after a word beyond ASCII, which the rule leaves, and sentences about passwords.
+    const std::vector<std::string> kept = {"x \u00E9 password\nQw3rty!!\n", "Das Passwort ist falsch. Parola este gre\u0219it\u0103."};
+    const RedactionGate gate(redactor().rules());
+    for (const auto& [texts, secret] : {std::pair{rows, true}, std::pair{kept, false}}) {
+        for (const std::string& row : texts) {
+            for (const std::string& text : {row + "\n" + denseLabelText(), denseLabelText() + row, row + " " + denseLabelText() + row}) {
+                expectWordRulesStartInRanges(gate, text);
+                expectSameAsPlain(text);
+                EXPECT_EQ(redactor().redact(text).count > 0, secret) << text;
+            }
+            if (HasFailure()) return;
+        }
+    }
+    // Every label of the table, as written and in capitals, after a colon and on a line of its own.
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        for (const auto* labels : {&language.passwordLabels, &language.pinLabels}) {
+            for (const std::string_view label : *labels) {
+                for (const std::string& written : {std::string(label), Text::uppercased(std::string(label))}) {
+                    expectWordRulesStartInRanges(gate, denseLabelText() + written + ": 4821Ab!\n" + written + "\nQw3rty!!\n");
+                }
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 

@@ -197,7 +197,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             if (rule.asciiMatches != nullptr && !again && !ascii) ascii = scan ? scan->holdsOnlyASCII() : ASCIIRuns::isASCII(current);
             const bool plainASCII = rule.asciiMatches != nullptr && !again && *ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
-                again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r) : std::nullopt;
+                again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r, current) : std::nullopt;
             hiding.clear();
             if (plainASCII) {
                 wholeMatches = rule.asciiMatches(current);

@@ -1,6 +1,7 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
+#include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
@@ -903,43 +904,6 @@ std::string passwordSentencePattern() {
            passwordValue(4) + ")";
 }
 
-/// How a case-insensitive match of the labels folds each character of the first plane: to
-/// one unit, or (`expands`) to more than one, where only the search can decide.
-struct CaseFolding {
-    std::vector<char16_t> fold = std::vector<char16_t>(0x10000);
-    std::vector<std::uint8_t> expands = std::vector<std::uint8_t>(0x10000);
-
-    static const CaseFolding& shared() {
-        static const CaseFolding table;
-        return table;
-    }
-
-    /// White space: below U+1680 only the next-line mark and the no-break space are, beyond ASCII.
-    static bool isSpace(char16_t c) {
-        return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || (c >= 0x1680 && u_isUWhiteSpace(c));
-    }
-
-    /// The word folded as the labels are, or none where it is empty.
-    static std::u16string folded(std::string_view word) {
-        icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
-        text.foldCase(U_FOLD_CASE_DEFAULT);
-        return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
-    }
-
-private:
-    CaseFolding() {
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
-            UChar source[1] = {static_cast<UChar>(c)};
-            UChar out[4];
-            UErrorCode status = U_ZERO_ERROR;
-            const int32_t n = u_strFoldCase(out, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
-            expands[c] = U_FAILURE(status) || n != 1;
-            fold[c] = expands[c] ? static_cast<char16_t>(c) : out[0];
-        }
-    }
-};
-
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
 /// the text's characters folded one by one against the labels folded, white space of any length
 /// where a label has a space and either apostrophe where it has one. Where a character of the
@@ -1135,9 +1099,9 @@ public:
 
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
-    /// `colonAfter` is where the first colon at or after `e` stands (the text's size: none);
-    /// `marked`, whether a mark stands somewhere after it.
-    bool passwordMayFollow(std::u16string_view text, std::size_t e, std::size_t colonAfter, bool marked) const {
+    /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
+    /// somewhere after it.
+    bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -1147,7 +1111,7 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
-            if (const std::size_t c = colonAfter < text.size() ? qualifierColon(r, e) : npos; c != npos) {
+            if (const std::size_t c = colonAfter ? qualifierColon(r, e) : npos; c != npos) {
                 const std::size_t v = r.spaces(c + 1);
                 if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
             }
@@ -1484,6 +1448,14 @@ std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> Passwor
     return out;
 }
 
+/// The words as the gate looks for them.
+RedactionLabels labelsOf(const std::vector<std::string_view>& words, bool atLineStart = false) {
+    RedactionLabels out;
+    out.words.assign(words.begin(), words.end());
+    out.atLineStart = atLineStart;
+    return out;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried.
@@ -1513,16 +1485,6 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
     };
     constexpr bool pin = labels == &PasswordLabels::Language::pinLabels;
     const LabelTails& tails = LabelTails::shared();
-    // Where the first colon at or after `colonFrom` stands (the text's size: none), kept while
-    // the labels' ends stay between the two, so the text is looked through about once.
-    std::size_t colonFrom = std::u16string_view::npos, colonAt = 0;
-    const auto colonAfter = [&](std::size_t e) {
-        if (colonFrom == std::u16string_view::npos || e < colonFrom || e > colonAt) {
-            colonFrom = e;
-            for (colonAt = e; colonAt < text.size() && text[colonAt] != u':' && text[colonAt] != u'\uFF1A';) ++colonAt;
-        }
-        return colonAt;
-    };
     // Past the last character a value needs: a PIN's digit, or for a password any mark (a
     // colon is one, so none is looked for after it).
     const std::size_t needed = [&] {
@@ -1534,12 +1496,23 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         }
         return k;
     }();
+    // Where the last colon stands (npos: none), found when first asked: a label that ends after
+    // it has no colon after it. A colon is a mark, so it stands before `needed`.
+    std::optional<std::size_t> lastColon;
+    const auto colonAfter = [&](std::size_t e) {
+        if (!lastColon) {
+            lastColon = std::u16string_view::npos;
+            for (std::size_t k = needed; k > 0 && *lastColon == std::u16string_view::npos; --k)
+                if (text[k - 1] == u':' || text[k - 1] == u'\uFF1A') lastColon = k - 1;
+        }
+        return *lastColon != std::u16string_view::npos && e <= *lastColon;
+    };
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(text, e, marked ? colonAfter(e) : text.size(), marked);
+            return tails.passwordMayFollow(text, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
@@ -1669,10 +1642,10 @@ std::string pinPattern() {
            "|=|#))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
 }
 
-/// A label line, then a line holding nothing but the value. The labels are those that begin with
-/// two letters of ASCII: the words before a label on its line are found only from a piece of
-/// such letters after them.
-std::string labelLinePattern() {
+/// The table's labels that a label line, then a line holding nothing but the value, may have:
+/// those that begin with two letters of ASCII, since the words before a label on its line are
+/// found only from a piece of such letters after them.
+std::vector<std::string_view> labelLineTableLabels() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     std::vector<std::string_view> labels;
     const auto asciiStart = [](std::string_view label) {
@@ -1682,6 +1655,21 @@ std::string labelLinePattern() {
         if (asciiStart(label)) labels.push_back(label);
     for (const std::string_view label : words.glued)
         if (asciiStart(label)) labels.push_back(label);
+    return labels;
+}
+
+/// The label line rule's labels as words its matches hold: those of the table, and the first
+/// words of its others.
+std::vector<std::string_view> labelLineLabels() {
+    std::vector<std::string_view> labels = labelLineTableLabels();
+    labels.insert(labels.end(), std::begin(labelLineWords), std::end(labelLineWords));
+    return labels;
+}
+
+/// The label line rule: its labels, blanks and an optional colon ending a line, and the value.
+std::string labelLinePattern() {
+    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    const std::vector<std::string_view> labels = labelLineTableLabels();
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
@@ -1723,6 +1711,7 @@ struct RuleDefinition {
     RedactionNarrower narrow = nullptr;
     bool reachesPastMarkers = false;
     ASCIIMatcher asciiMatches = nullptr;
+    std::optional<RedactionLabels> labels = std::nullopt;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -1812,9 +1801,11 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, typedValue},
-        {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>},
-        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue},
+         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels))},
+        {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
+         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels))},
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue, false, nullptr,
+         labelsOf(labelLineLabels(), true)},
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
         // number sign or an equals sign.
@@ -1865,7 +1856,7 @@ const Compiled& compiled() {
             for (const RuleDefinition& definition : ruleDefinitions()) {
                 out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
                                      definition.context, definition.narrow,
-                                     definition.reachesPastMarkers, definition.asciiMatches});
+                                     definition.reachesPastMarkers, definition.asciiMatches, definition.labels});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

@@ -46,6 +46,15 @@ struct RedactionContext {
     std::size_t after = 0;
 };
 
+/// Words that every match of a rule holds, as its case-insensitive expression matches them: any
+/// white space between a word's words, either apostrophe where it has one.
+struct RedactionLabels {
+    std::vector<std::string> words;
+    /// Where a match starts: where its word begins, or (`atLineStart`) at the start of the line
+    /// the word begins on, with nothing but blanks and ASCII letters and digits between them.
+    bool atLineStart = false;
+};
+
 /// One compiled rule. Copies share the compiled expression, which any thread may use.
 struct RedactionRule {
     /// Lower case with underscores; the marker is "[REDACTED:" kind "]".
@@ -72,6 +81,9 @@ struct RedactionRule {
     /// Finds the expression's matches where the text holds only ASCII characters (a rule whose
     /// matches are many and plain); null: the expression always searches.
     ASCIIMatcher asciiMatches = nullptr;
+    /// The words its matches hold, which the gate looks for in a text too full of pieces to
+    /// follow; none: no such words.
+    std::optional<RedactionLabels> labels = std::nullopt;
 };
 
 namespace RedactionCatalog {

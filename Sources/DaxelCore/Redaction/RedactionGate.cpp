@@ -1,8 +1,10 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 
+#include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGateCache.hpp"
 #include "DaxelCore/Support/Regex.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <hs.h>
 #include <unicode/uchar.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <tuple>
 
 namespace daxel {
@@ -318,6 +321,20 @@ struct RedactionGate::Database {
         std::size_t width;
     };
     std::vector<Pattern> patterns;
+    /// For texts too full of pieces: where the words that the rules' matches hold may begin,
+    /// one pattern for each first word of a word of every rule.
+    hs_database_t* words = nullptr;
+    std::uint64_t wordsID = nextGateID.fetch_add(1);
+    /// Per pattern of `words`: its length in characters, and the rules whose matches hold a
+    /// word it begins.
+    struct Word {
+        std::size_t length;
+        std::vector<std::size_t> rules;
+    };
+    std::vector<Word> wordPatterns;
+    /// Per rule: `words` has the words its matches hold, and they start at the start of the
+    /// line before one.
+    std::vector<bool> holdsWords, wordsAtLineStart;
     /// Per pattern of `whole`: the rule.
     std::vector<std::size_t> wholeRules;
     /// Per rule: `whole` has its expression.
@@ -336,6 +353,7 @@ struct RedactionGate::Database {
     ~Database() {
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
+        if (words != nullptr) hs_free_database(words);
     }
 };
 
@@ -409,8 +427,9 @@ std::optional<std::string> serialised(const hs_database_t* database) {
 /// What a compiled scan depends on: the expressions with their flags, the library and the
 /// processor it was compiled for.
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
-                                    const std::vector<std::string>& wholes, const std::vector<unsigned>& wholeFlags) {
-    std::string key = "redaction scan 1\n";
+                                    const std::vector<std::string>& wholes, const std::vector<unsigned>& wholeFlags,
+                                    const std::vector<std::string>& words, const std::vector<unsigned>& wordFlags) {
+    std::string key = "redaction scan 2\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -427,7 +446,37 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
     };
     add(pieces, pieceFlags);
     add(wholes, wholeFlags);
+    add(words, wordFlags);
     return SHA256Digest::hash({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+}
+
+/// What the scan looks for to find a word: its first word (up to a space) case folded, in the
+/// projection's terms: an ASCII letter in either case, the byte standing for every character
+/// beyond ASCII for each such character, and an apostrophe or that byte where it has an
+/// apostrophe. Every match of the word starts with a match of this, of the given length in
+/// characters; none where the word is empty.
+std::optional<std::pair<std::string, std::size_t>> wordPattern(std::string_view word) {
+    const std::u16string units = CaseFolding::folded(word);
+    std::string out;
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < units.size() && !CaseFolding::isSpace(units[k]); ++k, ++length) {
+        const char16_t c = units[k];
+        char text[8];
+        if (c == u'\'' || c == u'\u2019') {
+            out += "['\\x80]";
+        } else if (c >= 0x80) {
+            if (U16_IS_LEAD(c) && k + 1 < units.size() && U16_IS_TRAIL(units[k + 1])) ++k;
+            out += "\\x80";
+        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+            std::snprintf(text, sizeof text, "[%c%c]", static_cast<char>(c | 0x20), static_cast<char>(c & ~0x20));
+            out += text;
+        } else {
+            std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
+            out += text;
+        }
+    }
+    if (length == 0) return std::nullopt;
+    return std::pair{out, length};
 }
 
 hs_database_t* deserialised(const std::optional<std::string>& bytes) {
@@ -491,18 +540,43 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         }
         d.anchors[r] = std::move(anchor);
     }
+    // The words the rules' matches hold, each once as the folded text holds it, with the rules
+    // that hold it.
+    d.holdsWords.assign(rules.size(), false);
+    d.wordsAtLineStart.assign(rules.size(), false);
+    std::map<std::pair<std::string, std::size_t>, std::vector<std::size_t>> ruleWords;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!rules[r].labels || rules[r].labels->words.empty()) continue;
+        d.holdsWords[r] = true;
+        d.wordsAtLineStart[r] = rules[r].labels->atLineStart;
+        for (const std::string& word : rules[r].labels->words) {
+            std::optional<std::pair<std::string, std::size_t>> pattern = wordPattern(word);
+            if (!pattern) {
+                d.holdsWords[r] = false;  // a word that folds to nothing stands anywhere
+                continue;
+            }
+            std::vector<std::size_t>& holding = ruleWords[std::move(*pattern)];
+            if (holding.empty() || holding.back() != r) holding.push_back(r);
+        }
+    }
+    std::vector<std::string> words;
+    for (auto& [pattern, holding] : ruleWords) {
+        words.push_back(pattern.first);
+        d.wordPatterns.push_back({pattern.second, std::move(holding)});
+    }
     // The pieces report every end, exactly where Hyperscan can, else in prefilter mode (wider);
     // a rule with a piece it refuses even so always runs.
     std::vector<unsigned> pieceFlags(pieces.size(), 0);
     std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
-    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, wholeFlags);
+    std::vector<unsigned> wordFlags(words.size(), 0);
+    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, wholeFlags, words, wordFlags);
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
-        if (!cached || cached->sections.size() != 2) return nullptr;
+        if (!cached || cached->sections.size() != 3) return nullptr;
     }
     CompiledGateFile compiled;
-    compiled.sections.resize(2);
+    compiled.sections.resize(3);
     const auto refusePiece = [&](std::size_t refused) {
         const std::size_t rule = d.patterns[refused].rule;
         d.alwaysRun.push_back(rule);
@@ -521,29 +595,45 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wholeRules.erase(d.wholeRules.begin() + static_cast<std::ptrdiff_t>(refused));
     };
+    // A word the scan cannot look for leaves its rules without their words.
+    const auto refuseWord = [&](std::size_t refused) {
+        for (const std::size_t r : d.wordPatterns[refused].rules) d.holdsWords[r] = false;
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(refused));
+        wordFlags.erase(wordFlags.begin() + static_cast<std::ptrdiff_t>(refused));
+        d.wordPatterns.erase(d.wordPatterns.begin() + static_cast<std::ptrdiff_t>(refused));
+    };
     if (cached) {
         // What was compiled for exactly these expressions, with what compiling refused.
-        const auto& [pieceRecord, wholeRecord] = std::tie(cached->sections[0], cached->sections[1]);
+        const auto& [pieceRecord, wholeRecord, wordRecord] = std::tie(cached->sections[0], cached->sections[1], cached->sections[2]);
         if (!replayedCompilation(pieceRecord, pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece) ||
             !replayedCompilation(wholeRecord, wholes, wholeFlags, 0, refuseWhole) ||
-            pieceRecord.database.has_value() == pieces.empty() || wholeRecord.database.has_value() == wholes.empty()) {
+            !replayedCompilation(wordRecord, words, wordFlags, 0, refuseWord) ||
+            pieceRecord.database.has_value() == pieces.empty() || wholeRecord.database.has_value() == wholes.empty() ||
+            wordRecord.database.has_value() == words.empty()) {
             return nullptr;
         }
         d.pieces = deserialised(pieceRecord.database);
         d.whole = deserialised(wholeRecord.database);
-        if ((d.pieces == nullptr) != pieces.empty() || (d.whole == nullptr) != wholes.empty()) return nullptr;
+        d.words = deserialised(wordRecord.database);
+        if ((d.pieces == nullptr) != pieces.empty() || (d.whole == nullptr) != wholes.empty() ||
+            (d.words == nullptr) != words.empty()) {
+            return nullptr;
+        }
         origin = Origin::cached;
     } else {
         d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece, compiled.sections[0]);
         d.whole = compiledDatabase(wholes, wholeFlags, 0, refuseWhole, compiled.sections[1]);
+        d.words = compiledDatabase(words, wordFlags, 0, refuseWord, compiled.sections[2]);
         compiled.sections[0].database = serialised(d.pieces);
         compiled.sections[1].database = serialised(d.whole);
+        compiled.sections[2].database = serialised(d.words);
         origin = Origin::compiled;
         if (cacheFolder) compiled.write(*cacheFolder, key);
     }
     if (d.pieces == nullptr) {
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
+    if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
     for (const Database::Pattern& pattern : d.patterns) {
         d.widest = std::max(d.widest, pattern.width);
@@ -733,6 +823,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     char* const projected = s.projection_.data();
     std::size_t length = 0;
     const icu::UnicodeSet& hazards = foldHazards();
+    const CaseFolding& folding = CaseFolding::shared();
     s.onlyASCII_ = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A run of ASCII, copied in one go.
@@ -752,6 +843,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
             ++i;
         }
         if (!s.hazard_ && hazards.contains(c)) s.hazard_ = true;
+        if (c < 0x10000 && folding.expands[c]) s.expands_ = true;
         s.onlyASCII_ = false;
         projected[length++] = nonASCII;
     }
@@ -804,9 +896,12 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     return !d.anchors[rule] || !ends_[rule].empty();
 }
 
-std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule) const {
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule, std::u16string_view text) const {
     const Database& d = *database_;
     if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
+    if (dense_) {
+        if (std::optional<std::vector<RegexStartRange>> byWords = labelledStarts(rule, text)) return byWords;
+    }
     const RedactionAnchor& anchor = *d.anchors[rule];
     if (dense_ && !anchor.atWordBoundary) return std::nullopt;
     const std::size_t length = projection_.size();
@@ -948,6 +1043,89 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     return confined(anchor, characters);
 }
 
+namespace {
+
+/// Where the words' scan reports go: per rule, the characters where its words start. The scan
+/// stops once they are as many as would make the text too full of pieces.
+template <typename Words>
+struct WordCollector {
+    std::vector<std::vector<std::uint32_t>>* found;
+    const Words* words;
+    std::size_t* reported;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        const WordCollector& collector = *static_cast<const WordCollector*>(context);
+        if (++*collector.reported > sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
+        const auto& word = (*collector.words)[id];
+        for (const std::size_t rule : word.rules) (*collector.found)[rule].push_back(static_cast<std::uint32_t>(to - word.length));
+        return 0;
+    }
+};
+
+}  // namespace
+
+void RedactionGate::Scan::findWords() const {
+    const Database& d = *database_;
+    std::vector<std::vector<std::uint32_t>> found(d.ruleCount);
+    std::size_t reported = 0;
+    hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
+    using Collecting = WordCollector<std::vector<Database::Word>>;
+    Collecting collector{&found, &d.wordPatterns, &reported};
+    if (scratch == nullptr || hs_scan(d.words, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
+                                      Collecting::collect, &collector) != HS_SUCCESS) {
+        wordsUnknown_ = true;  // failed, or too many to be worth following
+        return;
+    }
+    words_ = std::move(found);
+}
+
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(std::size_t rule, std::u16string_view text) const {
+    const Database& d = *database_;
+    if (!d.holdsWords[rule] || expands_ || unitOf(projection_.size()) != text.size()) return std::nullopt;
+    if (!words_ && !wordsUnknown_) findWords();
+    if (!words_) return std::nullopt;
+    std::vector<std::size_t> starts;
+    starts.reserve((*words_)[rule].size());
+    for (const std::uint32_t at : (*words_)[rule]) starts.push_back(unitOf(at));
+    // Words of different lengths end in order, and may start out of it.
+    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    if (d.wordsAtLineStart[rule]) {
+        // The start of the line before each word, with nothing but blanks and ASCII letters and
+        // digits between; a walk that reaches the word before ends where that one's did.
+        const auto passes = [](char16_t c) {
+            return c == u' ' || c == u'\t' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        };
+        const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+        constexpr std::size_t none = std::string_view::npos;
+        std::size_t previous = none, previousStart = none;
+        std::size_t kept = 0;
+        for (const std::size_t at : starts) {
+            std::size_t k = at;
+            while (k > 0 && k != previous && passes(text[k - 1])) --k;
+            std::size_t lineStart = none;
+            if (k == previous && previous != none) {
+                lineStart = previousStart;
+            } else if (k == 0 || endsLine(text[k - 1])) {
+                lineStart = k;
+            }
+            previous = at;
+            previousStart = lineStart;
+            if (lineStart != none && (kept == 0 || starts[kept - 1] != lineStart)) starts[kept++] = lineStart;
+        }
+        starts.resize(kept);
+    }
+    std::vector<RegexStartRange> out;
+    for (const std::size_t at : starts) {
+        if (!out.empty() && out.back().to == at) {
+            out.back().to = at + 1;
+        } else {
+            out.push_back({at, at + 1, std::string_view::npos});
+        }
+    }
+    return out;
+}
+
 std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
     const RedactionAnchor& anchor, const std::vector<std::pair<std::size_t, std::size_t>>& characters) const {
     // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
@@ -966,6 +1144,8 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
 void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
                                   std::size_t firstRule) {
     const Database& d = *database_;
+    words_.reset();
+    wordsUnknown_ = false;
     for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
     if (failed_ || replaced.empty()) return;
     if (std::any_of(marker.begin(), marker.end(), [](char16_t c) { return c >= 0x80; })) {

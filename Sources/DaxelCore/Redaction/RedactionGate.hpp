@@ -15,6 +15,12 @@
 // to ASCII letters ("ß", the long s, the Kelvin sign, ligatures) make every case-insensitive
 // rule search the whole text.
 //
+// In a text too full of pieces, a rule whose matches hold one of a set of words (the password
+// labels of every language) is tried only where the words may stand: a third scan, made when
+// first asked, looks for the first word of each, folded, over the projection (a character beyond
+// ASCII standing for any). A character that folds to more than one makes the words' lengths
+// unknown, and such a rule searches as before.
+//
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again.
 //
@@ -60,8 +66,9 @@ public:
         /// cannot.
         bool mayMatch(std::size_t rule) const;
         /// The places (UTF-16 positions) where the rule's matches can start in the current text,
-        /// sorted; none when they can start anywhere.
-        std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
+        /// sorted; none when they can start anywhere. `text` is the current text: in a text too
+        /// full of pieces to follow them, the rules that hold words start where the words say.
+        std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule, std::u16string_view text) const;
         /// True when the current text holds only ASCII characters; false when it may hold others.
         bool holdsOnlyASCII() const { return onlyASCII_; }
         /// Whether replacing keeps the places of every rule up to date, the earlier ones too: in
@@ -103,12 +110,19 @@ public:
                                                              const std::vector<std::pair<std::size_t, std::size_t>>& characters) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule);
+        /// Where the rule's matches can start as the words it holds say, in the current text;
+        /// none where the words were not looked for.
+        std::optional<std::vector<RegexStartRange>> labelledStarts(std::size_t rule, std::u16string_view text) const;
+        /// Finds the words of every rule that holds some in the current text.
+        void findWords() const;
 
         const Database* database_;
         /// Scanning failed once: from then on every rule runs on the whole text.
         bool failed_ = false;
         /// The text holds a character beyond ASCII that folds to ASCII letters.
         bool hazard_ = false;
+        /// The text holds a character that folds to more than one.
+        bool expands_ = false;
         /// The text was scanned and held only ASCII (markers keep it so).
         bool onlyASCII_ = false;
         /// The text is too full of pieces to follow them: each rule that may match, as its whole
@@ -122,6 +136,12 @@ public:
         std::vector<std::size_t> pairCharacters_;
         /// Per rule, where its prefix pieces end, ascending.
         std::vector<std::vector<Hit>> ends_;
+        /// Per rule, the characters where its words may begin in the current text, once asked
+        /// for; cleared by every replacement.
+        mutable std::optional<std::vector<std::vector<std::uint32_t>>> words_;
+        /// Looking for them failed, or found too many to follow: the rules that hold words
+        /// start as their pieces say.
+        mutable bool wordsUnknown_ = false;
     };
 
     /// Scans a text.

@@ -1,0 +1,53 @@
+#pragma once
+// How the case-insensitive label expressions fold the characters of a text, for the walks and
+// scans that find where labels may stand without running the expressions.
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daxel {
+
+/// How a case-insensitive match of the labels folds each character of the first plane: to
+/// one unit, or (`expands`) to more than one, where only the search can decide.
+struct CaseFolding {
+    std::vector<char16_t> fold = std::vector<char16_t>(0x10000);
+    std::vector<std::uint8_t> expands = std::vector<std::uint8_t>(0x10000);
+
+    static const CaseFolding& shared() {
+        static const CaseFolding table;
+        return table;
+    }
+
+    /// White space: below U+1680 only the next-line mark and the no-break space are, beyond ASCII.
+    static bool isSpace(char16_t c) {
+        return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || (c >= 0x1680 && u_isUWhiteSpace(c));
+    }
+
+    /// The word folded as the labels are, or none where it is empty.
+    static std::u16string folded(std::string_view word) {
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+        text.foldCase(U_FOLD_CASE_DEFAULT);
+        return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+    }
+
+private:
+    CaseFolding() {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            UChar source[1] = {static_cast<UChar>(c)};
+            UChar out[4];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t n = u_strFoldCase(out, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
+            expands[c] = U_FAILURE(status) || n != 1;
+            fold[c] = expands[c] ? static_cast<char16_t>(c) : out[0];
+        }
+    }
+};
+
+}  // namespace daxel
