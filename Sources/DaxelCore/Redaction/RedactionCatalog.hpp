@@ -72,6 +72,10 @@ struct RedactionRule {
     /// Finds the expression's matches where the text holds only ASCII characters (a rule whose
     /// matches are many and plain); null: the expression always searches.
     ASCIIMatcher asciiMatches = nullptr;
+    /// The expression's rest after a plain lead and where it begins, read off the lead (see
+    /// RegexRest); none: the whole expression judges every start.
+    std::optional<Regex> rest = std::nullopt;
+    std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
 };
 
 namespace RedactionCatalog {
