@@ -266,6 +266,9 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("x-password-y.z = 'abc def' and K.secret=abcd ſecret=abcd"),
              std::string("db.password.backup=abcd; db.password.main: wxyz"),
              std::string("git+ssh://ann:pa55@host/ 1a.b+c://bob:pw@h/ éx://u:p@h/ ́y://u:p@h/ K://u:p@h/"),
+             // Addresses with credentials after the marker, cut short, or with none at all.
+             std::string("ftp://u\u000Bx:p@h/ ftp://u\u001Cx:p@h ftp://u:p\u000B@h ftp://u:p ftp://:p@h ftp://u:@h ftp://u:p@"),
+             std::string("x://u:p\u00E9@h x://\u00FC:p@h http://api.example.com/v2 s3://a:b:c@d x://u:p@[REDACTED:x] x://u x://"),
              std::string("curl x curl -u ann:pa55 curl --user=bob:s3cret\nCURĹ -u a:b écurl -u c:d xcurl -u e:f"),
              std::string("curl -u a:b curl -u c:d\ncurl x\n-u e:f"),
              // Values the guard refuses, and values that only look so.
@@ -572,6 +575,7 @@ TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
         // Secrets glued to each other and to markers, and a key at the text's end.
         "token=abc1,secret=abcd;token=\"abcd\"'secret'='wxyz' token=abctoken=abcd api_key=[REDACTED:x]token=abc1",
         "token=REDACTEDx token=[redacted:x] token=x[REDACTED:y] token=\"[REDACTED\" token=[REDACTED token=abcd token",
+        "token=REDACTED-x token=[Redacted] token=redacted token=\"REDACTED\" token='[REDACTED]x' token=REDACTED\u00E9 x",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

@@ -200,7 +200,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r) : std::nullopt;
             hiding.clear();
             const std::optional<RegexRest> rest =
-                fast && rule.rest ? std::optional(RegexRest{&*rule.rest, rule.restBegins}) : std::nullopt;
+                fast && rule.rest ? std::optional(RegexRest{&*rule.rest, rule.restBegins, rule.restJudge}) : std::nullopt;
             const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {
                 wholeMatches = rule.asciiMatches(current);

@@ -83,8 +83,30 @@ Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
     return isASCIIWord(text[q]) ? Boundary::no : Boundary::yes;
 }
 
+/// Whether a user, a colon, a password and an at sign may follow an address marker that ends
+/// at `q` (`[^\s/:@]+:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
+/// leaves it open.
+bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
+    const auto partEnd = [&](std::size_t p, bool colonEnds) {
+        std::size_t k = p;
+        for (; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            if (c >= 0x80) return std::u16string_view::npos - 1;
+            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'/' || c == u'@' || (colonEnds && c == u':')) break;
+        }
+        return k > p ? k : std::u16string_view::npos;
+    };
+    const std::size_t user = partEnd(q, true);
+    if (user == std::u16string_view::npos - 1) return true;
+    if (user == std::u16string_view::npos || user == text.size() || text[user] != u':') return false;
+    const std::size_t password = partEnd(user + 1, false);
+    if (password == std::u16string_view::npos - 1) return true;
+    return password != std::u16string_view::npos && password < text.size() && text[password] == u'@';
+}
+
 /// Address credentials: a match starts at a word-start letter of the scheme run that ends at
-/// "://", and every start in one run reaches the same "://", so only the first can decide.
+/// "://", and every start in one run reaches the same "://", so only the first can decide; none
+/// can where no credentials follow it.
 void urlCredentialStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& scheme = schemeCharacters();
@@ -95,6 +117,7 @@ void urlCredentialStarts(std::u16string_view text, std::size_t from, const Regex
         return q == std::u16string_view::npos ? q : text.find(u"://", q);
     };
     for (std::size_t k = nextMarker(from); k != std::u16string_view::npos; k = nextMarker(k + 1)) {
+        if (!credentialsMayFollow(text, k + 3)) continue;
         std::size_t runStart = k;
         while (runStart > from && scheme.contains(text[runStart - 1])) --runStart;
         for (std::size_t p = runStart; p < k; ++p) {
@@ -341,6 +364,72 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     ++q;
     if (!blanks()) return RegexRest::undecided;
     return q;
+}
+
+/// Whether `\[?REDACTED\b`, in any case, stands at `p`; unsure where a character beyond ASCII
+/// takes part (it may fold to a letter of the word, or make the boundary).
+Boundary redactedWordAt(std::u16string_view text, std::size_t p) {
+    if (p < text.size() && text[p] == u'[') ++p;
+    constexpr std::u16string_view word = u"redacted";
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (p + k >= text.size()) return Boundary::no;
+        const char16_t c = text[p + k];
+        if (c >= 0x80) return Boundary::unsure;
+        if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c) != word[k]) return Boundary::no;
+    }
+    return boundaryAfter(text, p + word.size());
+}
+
+/// The number of characters (code points) in [from, to), counted up to `enough`.
+std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to && count < enough; ++k, ++count) {
+        if (U16_IS_LEAD(text[k]) && k + 1 < to && U16_IS_TRAIL(text[k + 1])) ++k;
+    }
+    return count;
+}
+
+/// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
+/// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
+/// marker, three characters at least and no marker's word opening it. A bare value with a
+/// character beyond ASCII or a control character in it (white space by some reading) is left
+/// to the expression.
+RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
+    const char16_t open = text[v];
+    const auto guarded = [&](std::size_t p) {
+        const Boundary word = redactedWordAt(text, p);
+        return word == Boundary::unsure ? std::optional<bool>() : std::optional(word == Boundary::yes);
+    };
+    if (open == u'"' || open == u'\'') {
+        const std::optional<bool> refused = guarded(v + 1);
+        if (!refused) return Verdict::undecided;
+        if (*refused) return Verdict::failed;
+        std::size_t close = v + 1;
+        while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
+        if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
+        match[0] = TextRange{v, close + 1 - v};
+        return Verdict::matched;
+    }
+    const std::optional<bool> refused = guarded(v);
+    if (!refused) return Verdict::undecided;
+    if (*refused) return Verdict::failed;
+    std::size_t end = v;
+    for (; end < text.size(); ++end) {
+        const char16_t c = text[end];
+        if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r')) return Verdict::undecided;
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+    }
+    // No marker's opening inside it, where the rule's guard looks for one.
+    for (std::size_t p = v; p < end; ++p) {
+        if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
+    }
+    if (end - v < 3) return Verdict::failed;
+    match[3] = TextRange{v, end - v};
+    match[0] = match[3];
+    return Verdict::matched;
 }
 
 /// The secret rule's key words (the rule's own alternation).
@@ -1836,6 +1925,7 @@ struct RuleDefinition {
     /// The expression's rest after its key and assignment, and where it begins (see RegexRest).
     std::string rest = {};
     std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) restJudge = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -1923,7 +2013,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>, std::nullopt, nullptr, false, nullptr,
-         "(?i)" + secretKeyValue(), secretValueBegins},
+         "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
@@ -1982,7 +2072,7 @@ const Compiled& compiled() {
                                      definition.context, definition.narrow,
                                      definition.reachesPastMarkers, definition.asciiMatches,
                                      definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
-                                     definition.restBegins});
+                                     definition.restBegins, definition.restJudge});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

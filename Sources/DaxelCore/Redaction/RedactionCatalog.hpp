@@ -76,6 +76,7 @@ struct RedactionRule {
     /// RegexRest); none: the whole expression judges every start.
     std::optional<Regex> rest = std::nullopt;
     std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) restJudge = nullptr;
 };
 
 namespace RedactionCatalog {

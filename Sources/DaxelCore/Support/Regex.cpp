@@ -268,6 +268,7 @@ struct CompiledRest {
     RegexLimits limits;
     const std::string* pattern = nullptr;
     std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) judge = nullptr;
 };
 
 }  // namespace
@@ -280,7 +281,7 @@ struct RegexRestAccess {
             return std::nullopt;
         }
         const Regex::Compiled& r = *rest->rest->compiled_;
-        return CompiledRest{r.icu.get(), r.limits, &r.pattern, rest->begins};
+        return CompiledRest{r.icu.get(), r.limits, &r.pattern, rest->begins, rest->judge};
     }
 };
 
@@ -312,6 +313,17 @@ struct AnchoredSearch {
     }
 
     std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins) const {
+        if (rest->judge != nullptr) {
+            RegexMatch match;
+            match.utf16.resize(groupCount + 1);
+            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
+            const RegexRest::Verdict verdict = rest->judge(text, begins, match.utf16);
+            if (verdict == RegexRest::Verdict::failed) return std::nullopt;
+            if (verdict == RegexRest::Verdict::matched && match.utf16[0]) {
+                match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
+                return match;
+            }
+        }
         if (!restMatcher) restMatcher = makeMatcher(*rest->icu, rest->limits, *rest->pattern, *input);
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = restMatcher->lookingAt(static_cast<int64_t>(begins), status);

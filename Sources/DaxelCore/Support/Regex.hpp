@@ -126,6 +126,11 @@ struct RegexRest {
 
     const Regex* rest = nullptr;
     std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
+    /// What the rest's expression would find where it begins, judged without it where the
+    /// text is plain enough: `matched` with the rest's match (index 0 from where it begins)
+    /// and groups in `match`, `failed`, or `undecided`, and the expression judges. Optional.
+    enum class Verdict { matched, failed, undecided };
+    Verdict (*judge)(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) = nullptr;
 };
 
 struct RegexMatch {
