@@ -121,6 +121,21 @@ void expectSameAsPlain(const std::string& text, const CredentialRedactor& refere
     EXPECT_EQ(redactor().redact(text), plain) << text;
 }
 
+/// The same, for the text and for every run of its words alone, so that the text's start and
+/// end stand next to each piece.
+void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
+    expectSameAsPlain(text);
+    std::vector<std::size_t> cuts = {0};
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (text[k] == ' ' || text[k] == '\n') cuts.push_back(k + 1);
+    cuts.push_back(text.size() + 1);
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        for (std::size_t j = i + 1; j < cuts.size() && cuts[j] - cuts[i] <= 64; ++j) {
+            expectSameAsPlain(text.substr(cuts[i], cuts[j] - 1 - cuts[i]));
+        }
+    }
+}
+
 TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     const RedactionGate gate(redactor().rules());
     EXPECT_TRUE(gate.alwaysRun().empty());
@@ -252,6 +267,9 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              std::string("x-password-y.z = 'abc def' and K.secret=abcd ſecret=abcd"),
              std::string("db.password.backup=abcd; db.password.main: wxyz"),
              std::string("git+ssh://ann:pa55@host/ 1a.b+c://bob:pw@h/ éx://u:p@h/ ́y://u:p@h/ K://u:p@h/"),
+             // Addresses with credentials after the marker, cut short, or with none at all.
+             std::string("ftp://u\u000Bx:p@h/ ftp://u\u001Cx:p@h ftp://u:p\u000B@h ftp://u:p ftp://:p@h ftp://u:@h ftp://u:p@"),
+             std::string("x://u:p\u00E9@h x://\u00FC:p@h http://api.example.com/v2 s3://a:b:c@d x://u:p@[REDACTED:x] x://u x://"),
              std::string("curl x curl -u ann:pa55 curl --user=bob:s3cret\nCURĹ -u a:b écurl -u c:d xcurl -u e:f"),
              std::string("curl -u a:b curl -u c:d\ncurl x\n-u e:f"),
              // Values the guard refuses, and values that only look so.
@@ -529,17 +547,39 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "PIN ist 4821 PIN ist vier PIN: 1234 PIN ist \u0664\u0665\u0666\u0667 PIN is \U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC PIN ist",
     };
     for (const std::string& text : texts) {
-        expectSameAsPlain(text);
-        // Every run of its words alone, so the text's start and end stand next to each piece.
-        std::vector<std::size_t> cuts = {0};
-        for (std::size_t k = 0; k < text.size(); ++k)
-            if (text[k] == ' ' || text[k] == '\n') cuts.push_back(k + 1);
-        cuts.push_back(text.size() + 1);
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            for (std::size_t j = i + 1; j < cuts.size() && cuts[j] - cuts[i] <= 64; ++j) {
-                expectSameAsPlain(text.substr(cuts[i], cuts[j] - 1 - cuts[i]));
-            }
-        }
+        expectSameAsPlainInEveryRunOfWords(text);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
+    // The key rules read a plain key and its assignment without their expression, and run only
+    // the value's; each text puts a key or value just inside or just outside what that reading
+    // decides, and what it leaves to the expression.
+    const std::vector<std::string> texts = {
+        // Key words in every case, inside dotted runs, with separators doubled or at an end.
+        "ToKeN=abc1 SECRET: 'abcd' Api-KEY=\"x y z\" ACCESS.TOKEN=abcd1 Credentials: abc123 CREDENTIALSx=abcd",
+        "a..token=abcd token..x=abcd token.=abcd .token=abcd a-token_b.c=abcd _token=abcd 1token=abcd token1=abcd",
+        "apikey=abcd api.key=abcd api_-key=abcd session_id=abcd sessionid=abcd x.client-secret.y=abcd auth.token_=abcd",
+        "PASSWORD=hunter22 my.Pwd: 'abc' pass: see below passcode=1234 Wachtwoord=geheim12 mot.de.passe=abcd1",
+        "mot-de_passe=x1y2 motdepasse=abc1 contrasena=abcd senha: required password=abc passwords=abcd x.pass.y=abcd",
+        // Keys and assignments beyond ASCII, left to the expression: folding letters before, in
+        // or after a key, white space of every kind around the assignment.
+        "\u212Aey.token=abcd to\u212Aen=abcd \u017Fecret=abcd \u00E9.token=abcd token\u00E9=abcd \u212Atoken=abc1",
+        "token=\u00A0abcd token\u00A0=abcd token=\u00F1o\u00F1o1 pa\u017F\u017F=abcd contrase\u00F1a=abcd token\u2028=abcd",
+        "token\u000B=abcd token=\u000Babcd token\u001C=abcd token=\u001Fabcd token\u0085: abcd token:\u0085abcd",
+        // Quotes and white space between a key and its value; values quoted, cut off, too short.
+        "token\"=abcd token' : abcd token\t:\tabcd token = \"abc\" token='ab' token=\"ab\ncd\" token=\"abc",
+        "token:\n\n abcd token\r\n= abcd token=\"\" token='' token=ab, token=abc; token=\"a'b\" token='a\"b'",
+        // Keys written with a space, and a key that a space follows but no assignment.
+        "api key: abcd1 access token= abcd1 token id: abcd token : abcd token key=abcd session id=wxyz1 mot de passe: x1y2",
+        // Secrets glued to each other and to markers, and a key at the text's end.
+        "token=abc1,secret=abcd;token=\"abcd\"'secret'='wxyz' token=abctoken=abcd api_key=[REDACTED:x]token=abc1",
+        "token=REDACTEDx token=[redacted:x] token=x[REDACTED:y] token=\"[REDACTED\" token=[REDACTED token=abcd token",
+        "token=REDACTED-x token=[Redacted] token=redacted token=\"REDACTED\" token='[REDACTED]x' token=REDACTED\u00E9 x",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
         if (HasFailure()) return;
     }
 }

@@ -199,12 +199,15 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             const std::optional<std::vector<RegexStartRange>> ranges =
                 again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r, current) : std::nullopt;
             hiding.clear();
+            const std::optional<RegexRest> rest =
+                fast && rule.rest ? std::optional(RegexRest{&*rule.rest, rule.restBegins, rule.restJudge}) : std::nullopt;
+            const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {
                 wholeMatches = rule.asciiMatches(current);
             } else if (ranges) {
-                matches = rule.regex.matches(std::u16string_view(current), *ranges, starts);
+                matches = rule.regex.matches(std::u16string_view(current), *ranges, starts, restOrNone);
             } else {
-                matches = starts != nullptr ? rule.regex.matches(std::u16string_view(current), starts)
+                matches = starts != nullptr ? rule.regex.matches(std::u16string_view(current), starts, restOrNone)
                                             : rule.regex.matches(std::u16string_view(current));
             }
         } catch (const RegexError& error) {

@@ -84,8 +84,30 @@ Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
     return isASCIIWord(text[q]) ? Boundary::no : Boundary::yes;
 }
 
+/// Whether a user, a colon, a password and an at sign may follow an address marker that ends
+/// at `q` (`[^\s/:@]+:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
+/// leaves it open.
+bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
+    const auto partEnd = [&](std::size_t p, bool colonEnds) {
+        std::size_t k = p;
+        for (; k < text.size(); ++k) {
+            const char16_t c = text[k];
+            if (c >= 0x80) return std::u16string_view::npos - 1;
+            if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'/' || c == u'@' || (colonEnds && c == u':')) break;
+        }
+        return k > p ? k : std::u16string_view::npos;
+    };
+    const std::size_t user = partEnd(q, true);
+    if (user == std::u16string_view::npos - 1) return true;
+    if (user == std::u16string_view::npos || user == text.size() || text[user] != u':') return false;
+    const std::size_t password = partEnd(user + 1, false);
+    if (password == std::u16string_view::npos - 1) return true;
+    return password != std::u16string_view::npos && password < text.size() && text[password] == u'@';
+}
+
 /// Address credentials: a match starts at a word-start letter of the scheme run that ends at
-/// "://", and every start in one run reaches the same "://", so only the first can decide.
+/// "://", and every start in one run reaches the same "://", so only the first can decide; none
+/// can where no credentials follow it.
 void urlCredentialStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& scheme = schemeCharacters();
@@ -96,6 +118,7 @@ void urlCredentialStarts(std::u16string_view text, std::size_t from, const Regex
         return q == std::u16string_view::npos ? q : text.find(u"://", q);
     };
     for (std::size_t k = nextMarker(from); k != std::u16string_view::npos; k = nextMarker(k + 1)) {
+        if (!credentialsMayFollow(text, k + 3)) continue;
         std::size_t runStart = k;
         while (runStart > from && scheme.contains(text[runStart - 1])) --runStart;
         for (std::size_t p = runStart; p < k; ++p) {
@@ -266,6 +289,163 @@ bool passwordKeyWordIn(std::u16string_view text, std::size_t from, std::size_t t
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
 /// quoted value or a bare one that is no hint nor describing word (defined with the label tails).
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q);
+
+/// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
+using KeyWords = std::initializer_list<std::u16string_view>;
+
+/// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
+/// separators before one of the key words, then separators and words after it, each word
+/// whole and each separator single.
+bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
+    const auto isAlnum = [](char16_t c) { return c != u'_' && isASCIIWord(c); };
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
+    // The first and the last place where two separators meet.
+    constexpr std::size_t none = std::u16string_view::npos;
+    std::size_t firstDouble = none, lastDouble = none;
+    for (std::size_t k = s; k + 1 < e; ++k) {
+        if (!isKeySeparator(text[k]) || !isKeySeparator(text[k + 1])) continue;
+        if (firstDouble == none) firstDouble = k;
+        lastDouble = k;
+    }
+    for (std::size_t i = s; i < e; ++i) {
+        // The words before it: none, or each with its single separator, the last one right here.
+        const bool before = i == s || (i >= s + 2 && isKeySeparator(text[i - 1]) && isAlnum(text[i - 2]) &&
+                                       (firstDouble == none || firstDouble + 1 >= i));
+        if (!before || !isAlnum(text[i])) continue;
+        for (const std::u16string_view word : words) {
+            std::size_t j = i;
+            bool whole = true;
+            for (const char16_t w : word) {
+                if (w == u'?') {
+                    if (j < e && isKeySeparator(text[j])) ++j;
+                } else if (j < e && lower(text[j]) == w) {
+                    ++j;
+                } else {
+                    whole = false;
+                    break;
+                }
+            }
+            // The words after it: none, or each after its single separator, the last one ending the run.
+            if (whole && (j == e || (isKeySeparator(text[j]) && isAlnum(text[e - 1]) && (lastDouble == none || lastDouble < j)))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Where the value of a key-value rule begins in a match that starts at `s`, read from the key
+/// and its assignment (`["']?\s*[:=]\s*`) where they are plain ASCII: `RegexRest::none` where
+/// no key of `words` starts there; undecided where a character beyond ASCII stands next to the
+/// key or its assignment (it may fold to a key's letter, or be white space), a vertical tab
+/// (white space by one reading of it) or a space after a run that holds no key (the key may be
+/// written with a space).
+std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words) {
+    const auto isAlnum = [](char16_t c) { return c != u'_' && isASCIIWord(c); };
+    if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
+    if (!isAlnum(text[s]) || (s > 0 && isAlnum(text[s - 1]))) return RegexRest::none;
+    std::size_t e = s;
+    while (e < text.size() && text[e] < 0x80 && (isAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
+    if (e < text.size() && text[e] >= 0x80) return RegexRest::undecided;
+    const std::size_t failed = e < text.size() && text[e] == u' ' ? RegexRest::undecided : RegexRest::none;
+    if (!keySpans(text, s, e, words)) return failed;
+    std::size_t q = e;
+    // White space up to the next character, or undecided.
+    const auto blanks = [&]() {
+        for (; q < text.size(); ++q) {
+            const char16_t c = text[q];
+            if (c == u'\v' || c >= 0x80) return false;
+            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+        }
+        return true;
+    };
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    if (!blanks()) return RegexRest::undecided;
+    if (q == text.size() || (text[q] != u':' && text[q] != u'=')) return failed;
+    ++q;
+    if (!blanks()) return RegexRest::undecided;
+    return q;
+}
+
+/// Whether `\[?REDACTED\b`, in any case, stands at `p`; unsure where a character beyond ASCII
+/// takes part (it may fold to a letter of the word, or make the boundary).
+Boundary redactedWordAt(std::u16string_view text, std::size_t p) {
+    if (p < text.size() && text[p] == u'[') ++p;
+    constexpr std::u16string_view word = u"redacted";
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (p + k >= text.size()) return Boundary::no;
+        const char16_t c = text[p + k];
+        if (c >= 0x80) return Boundary::unsure;
+        if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c) != word[k]) return Boundary::no;
+    }
+    return boundaryAfter(text, p + word.size());
+}
+
+/// The number of characters (code points) in [from, to), counted up to `enough`.
+std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to && count < enough; ++k, ++count) {
+        if (U16_IS_LEAD(text[k]) && k + 1 < to && U16_IS_TRAIL(text[k + 1])) ++k;
+    }
+    return count;
+}
+
+/// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
+/// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
+/// marker, three characters at least and no marker's word opening it. A bare value with a
+/// character beyond ASCII or a control character in it (white space by some reading) is left
+/// to the expression.
+RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
+    const char16_t open = text[v];
+    const auto guarded = [&](std::size_t p) {
+        const Boundary word = redactedWordAt(text, p);
+        return word == Boundary::unsure ? std::optional<bool>() : std::optional(word == Boundary::yes);
+    };
+    if (open == u'"' || open == u'\'') {
+        const std::optional<bool> refused = guarded(v + 1);
+        if (!refused) return Verdict::undecided;
+        if (*refused) return Verdict::failed;
+        std::size_t close = v + 1;
+        while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
+        if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
+        match[0] = TextRange{v, close + 1 - v};
+        return Verdict::matched;
+    }
+    const std::optional<bool> refused = guarded(v);
+    if (!refused) return Verdict::undecided;
+    if (*refused) return Verdict::failed;
+    std::size_t end = v;
+    for (; end < text.size(); ++end) {
+        const char16_t c = text[end];
+        if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r')) return Verdict::undecided;
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+    }
+    // No marker's opening inside it, where the rule's guard looks for one.
+    for (std::size_t p = v; p < end; ++p) {
+        if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
+    }
+    if (end - v < 3) return Verdict::failed;
+    match[3] = TextRange{v, end - v};
+    match[0] = match[3];
+    return Verdict::matched;
+}
+
+/// The secret rule's key words (the rule's own alternation).
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
+    return keyValueBegins(text, s,
+                          {u"secret", u"token", u"api?key", u"apikey", u"access?key", u"access?token", u"private?key",
+                           u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"});
+}
+
+/// The password rule's key words written in ASCII ("contraseña" is left to the expression).
+std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
+    return keyValueBegins(text, s,
+                          {u"password", u"passwd", u"pwd", u"passphrase", u"passcode", u"passwort", u"kennwort", u"wachtwoord",
+                           u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"});
+}
 
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
@@ -1700,6 +1880,25 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     return {to, {{from, end - from}}};
 }
 
+/// A key of the key-value rules, from its first character to its value: words and separators,
+/// one of the key words, separators and words, and its assignment.
+std::string keyExpression(std::string_view keyWords) {
+    return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
+           R"re()(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*)re";
+}
+
+/// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
+/// which is no marker and takes none in with it.
+std::string keyValue(const std::string& bareGuard) {
+    return R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + passwordValue(3) + ")";
+}
+
+/// A secret's value.
+std::string secretKeyValue() { return keyValue(""); }
+
+/// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
+std::string passwordKeyValue() { return keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels))); }
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -1712,6 +1911,10 @@ struct RuleDefinition {
     bool reachesPastMarkers = false;
     ASCIIMatcher asciiMatches = nullptr;
     std::optional<RedactionLabels> labels = std::nullopt;
+    /// The expression's rest after its key and assignment, and where it begins (see RegexRest).
+    std::string rest = {};
+    std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) restJudge = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -1791,13 +1994,15 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
-         std::string(R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re") +
-             notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) +
-             R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWordIn>},
+         keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)re") +
+             passwordKeyValue(),
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWordIn>, std::nullopt, nullptr, false, nullptr,
+         "(?i)" + passwordKeyValue(), passwordValueBegins},
         {"secret",
-         R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*(?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{3,})))re",
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>},
+         keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
+             secretKeyValue(),
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>, std::nullopt, nullptr, false, nullptr,
+         "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
@@ -1856,7 +2061,9 @@ const Compiled& compiled() {
             for (const RuleDefinition& definition : ruleDefinitions()) {
                 out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
                                      definition.context, definition.narrow,
-                                     definition.reachesPastMarkers, definition.asciiMatches, definition.labels});
+                                     definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
+                                     definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
+                                     definition.restBegins, definition.restJudge});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

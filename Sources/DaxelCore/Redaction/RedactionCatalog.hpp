@@ -84,6 +84,11 @@ struct RedactionRule {
     /// The words its matches hold, which the gate looks for in a text too full of pieces to
     /// follow; none: no such words.
     std::optional<RedactionLabels> labels = std::nullopt;
+    /// The expression's rest after a plain lead and where it begins, read off the lead (see
+    /// RegexRest); none: the whole expression judges every start.
+    std::optional<Regex> rest = std::nullopt;
+    std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) restJudge = nullptr;
 };
 
 namespace RedactionCatalog {

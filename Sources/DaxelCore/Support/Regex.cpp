@@ -262,17 +262,76 @@ bool splitsPair(std::u16string_view text, std::size_t p) {
 
 /// A search that tries one start at a time, anchored there with the whole text as region, so
 /// look-behind and word boundaries see what stands before it.
+/// The compiled rest of an expression (see RegexRest), for a search.
+struct CompiledRest {
+    const icu::RegexPattern* icu = nullptr;
+    RegexLimits limits;
+    const std::string* pattern = nullptr;
+    std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::judge) judge = nullptr;
+};
+
+}  // namespace
+
+/// The compiled rest for a search of `whole`: none where the rest has other groups.
+struct RegexRestAccess {
+    static std::optional<CompiledRest> of(const Regex& whole, const RegexRest* rest) {
+        if (rest == nullptr || rest->rest == nullptr || rest->begins == nullptr ||
+            rest->rest->compiled_->groupCount != whole.compiled_->groupCount) {
+            return std::nullopt;
+        }
+        const Regex::Compiled& r = *rest->rest->compiled_;
+        return CompiledRest{r.icu.get(), r.limits, &r.pattern, rest->begins, rest->judge};
+    }
+};
+
+namespace {
+
+/// With a rest, a start it decides runs only the rest's expression, over the same text, from
+/// where the rest begins.
 struct AnchoredSearch {
     icu::RegexMatcher& matcher;
     const std::string& pattern;
     std::size_t groupCount;
+    const icu::UnicodeString* input = nullptr;
+    std::optional<CompiledRest> rest = std::nullopt;
+    /// The rest's matcher, made at its first use.
+    mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
 
     std::optional<RegexMatch> at(std::size_t start) const {
+        if (rest) {
+            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
+            const std::size_t begins = rest->begins(text, start);
+            if (begins == RegexRest::none) return std::nullopt;
+            if (begins != RegexRest::undecided) return restAt(start, begins);
+        }
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = matcher.lookingAt(static_cast<int64_t>(start), status);
         throwIfFailed(status, pattern);
         if (!matched) return std::nullopt;
         return currentMatch(matcher, groupCount, pattern);
+    }
+
+    std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins) const {
+        if (rest->judge != nullptr) {
+            RegexMatch match;
+            match.utf16.resize(groupCount + 1);
+            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
+            const RegexRest::Verdict verdict = rest->judge(text, begins, match.utf16);
+            if (verdict == RegexRest::Verdict::failed) return std::nullopt;
+            if (verdict == RegexRest::Verdict::matched && match.utf16[0]) {
+                match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
+                return match;
+            }
+        }
+        if (!restMatcher) restMatcher = makeMatcher(*rest->icu, rest->limits, *rest->pattern, *input);
+        UErrorCode status = U_ZERO_ERROR;
+        const bool matched = restMatcher->lookingAt(static_cast<int64_t>(begins), status);
+        throwIfFailed(status, *rest->pattern);
+        if (!matched) return std::nullopt;
+        RegexMatch match = currentMatch(*restMatcher, groupCount, *rest->pattern);
+        match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
+        return match;
     }
 };
 
@@ -302,22 +361,23 @@ constexpr std::size_t shortRange = 8;
 
 }  // namespace
 
-std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts) const {
+std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts, const RegexRest* rest) const {
     const Compiled& c = *compiled_;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
-    return hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount}, RegexStartSet(), starts);
+    return hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
+                         starts);
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vector<RegexStartRange>& ranges,
-                                       RegexStarts starts) const {
+                                       RegexStarts starts, const RegexRest* rest) const {
     const Compiled& c = *compiled_;
     if (ranges.empty()) return {};
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
-    const AnchoredSearch search{*matcher, c.pattern, c.groupCount};
+    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
     if (starts != nullptr) return hintedMatches(text, search, RegexStartSet(ranges), starts);
 
     // A search confined to a region sees the text around it for look-around and boundaries,

@@ -111,6 +111,28 @@ private:
 using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                              const std::function<bool(std::size_t)>& tryAt);
 
+class Regex;
+
+/// The rest of a match read off the text before it: for an expression that is a plain lead (a
+/// key and its assignment, say) followed by a rest, where the lead's end follows from the
+/// characters themselves, `begins` tells where the rest of a match starting at `start` begins,
+/// and only `rest` is run there. `rest` has the whole expression's groups, numbered alike and
+/// all inside it; the whole match runs from the start to the end of the rest's.
+struct RegexRest {
+    /// No match starts there.
+    static constexpr std::size_t none = std::string_view::npos;
+    /// Not decided from the text before the rest: the whole expression judges.
+    static constexpr std::size_t undecided = std::string_view::npos - 1;
+
+    const Regex* rest = nullptr;
+    std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
+    /// What the rest's expression would find where it begins, judged without it where the
+    /// text is plain enough: `matched` with the rest's match (index 0 from where it begins)
+    /// and groups in `match`, `failed`, or `undecided`, and the expression judges. Optional.
+    enum class Verdict { matched, failed, undecided };
+    Verdict (*judge)(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) = nullptr;
+};
+
 struct RegexMatch {
     /// Index 0 is the whole match, index i capture group i; absent for a group that took no part.
     std::vector<std::optional<TextRange>> utf16;
@@ -134,12 +156,13 @@ public:
     std::vector<RegexMatch> matches(std::u16string_view utf16) const;
     /// Every non-overlapping match, trying only the starts that `starts` offers. Each attempt
     /// is bounded by the limits on its own.
-    std::vector<RegexMatch> matches(std::u16string_view utf16, RegexStarts starts) const;
+    /// With `rest`, an offered start is judged by it where it can.
+    std::vector<RegexMatch> matches(std::u16string_view utf16, RegexStarts starts, const RegexRest* rest = nullptr) const;
     /// Every non-overlapping match, trying only starts inside the ranges (and among them, with a
     /// hint, only those it offers). The matches are those of the plain search whenever every
     /// match of the plain search starts inside the ranges and ends within its range's reach.
     std::vector<RegexMatch> matches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges,
-                                    RegexStarts starts = nullptr) const;
+                                    RegexStarts starts = nullptr, const RegexRest* rest = nullptr) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 
@@ -154,6 +177,7 @@ public:
     static std::string escapedTemplate(std::string_view literal);
 
 private:
+    friend struct RegexRestAccess;
     struct Compiled;
     std::shared_ptr<const Compiled> compiled_;
 };
