@@ -567,6 +567,9 @@ TEST(ChatTranscriptView, aReaderInsideALongReplyKeepsTheirPlaceAsTheSectionsAbov
     sheet.world.agent->yieldToHeld(AgentEvent::textDelta(reply));
     ASSERT_TRUE(sheet.streamed(reply.substr(reply.size() - 20)));
     ASSERT_FALSE(sheet.view->grabWindow().isNull());
+    // A turn fades in and rises a few points into place as it appears (both end together): the
+    // text's place is read once the reply stands where it stays.
+    for (auto* turn : sheet.items("turn")) ASSERT_TRUE(QTest::qWaitFor([&] { return turn->opacity() == 1; }));
 
     auto* flick = sheet.item("transcriptFlickable");
     flick->setProperty("contentY", flick->property("contentHeight").toDouble() / 2);
