@@ -774,6 +774,10 @@ TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain)
             r.text = "Capture " + std::to_string(during) + " made while the purge runs.";
             r.contentHash = "hash-" + r.id.rawValue;
             store->insertSource(r);
+            // Captures come far more often than any reader makes them, yet with a moment
+            // between them, in which the purge's turn can empty the log: a loop with none
+            // leaves the log no moment without a reader, and the purge rightly waits for one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const bool purged = store->checkpointAfterDeletion();
