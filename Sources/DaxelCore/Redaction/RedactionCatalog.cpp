@@ -65,6 +65,8 @@ const CaselessClass& schemeCharacters() {
 }
 bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
 
 enum class Boundary { yes, no, unsure };
 
@@ -135,14 +137,13 @@ void urlCredentialStarts(std::u16string_view text, std::size_t from, const Regex
 /// on the same line reaches, so after it failed the rest of the line is skipped.
 void curlStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                 const std::function<bool(std::size_t)>& tryAt) {
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     std::size_t p = from;
     while (p + 4 <= text.size()) {
         p = allowed.next(p);
         if (p == std::u16string_view::npos || p + 4 > text.size()) return;
         const std::size_t lineEnd = std::min(text.find(u'\n', p), text.size());
         for (std::size_t q = p; q + 4 <= lineEnd; ++q) {
-            if (lower(text[q]) != u'c' || lower(text[q + 1]) != u'u' || lower(text[q + 2]) != u'r' || lower(text[q + 3]) != u'l') {
+            if (asciiLower(text[q]) != u'c' || asciiLower(text[q + 1]) != u'u' || asciiLower(text[q + 2]) != u'r' || asciiLower(text[q + 3]) != u'l') {
                 continue;
             }
             const Boundary before = boundaryBefore(text, q);
@@ -297,8 +298,6 @@ using KeyWords = std::initializer_list<std::u16string_view>;
 /// separators before one of the key words, then separators and words after it, each word
 /// whole and each separator single.
 bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
-    const auto isAlnum = [](char16_t c) { return c != u'_' && isASCIIWord(c); };
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
     // The first and the last place where two separators meet.
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t firstDouble = none, lastDouble = none;
@@ -309,16 +308,16 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     }
     for (std::size_t i = s; i < e; ++i) {
         // The words before it: none, or each with its single separator, the last one right here.
-        const bool before = i == s || (i >= s + 2 && isKeySeparator(text[i - 1]) && isAlnum(text[i - 2]) &&
+        const bool before = i == s || (i >= s + 2 && isKeySeparator(text[i - 1]) && isASCIIAlnum(text[i - 2]) &&
                                        (firstDouble == none || firstDouble + 1 >= i));
-        if (!before || !isAlnum(text[i])) continue;
+        if (!before || !isASCIIAlnum(text[i])) continue;
         for (const std::u16string_view word : words) {
             std::size_t j = i;
             bool whole = true;
             for (const char16_t w : word) {
                 if (w == u'?') {
                     if (j < e && isKeySeparator(text[j])) ++j;
-                } else if (j < e && lower(text[j]) == w) {
+                } else if (j < e && asciiLower(text[j]) == w) {
                     ++j;
                 } else {
                     whole = false;
@@ -326,7 +325,7 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
                 }
             }
             // The words after it: none, or each after its single separator, the last one ending the run.
-            if (whole && (j == e || (isKeySeparator(text[j]) && isAlnum(text[e - 1]) && (lastDouble == none || lastDouble < j)))) {
+            if (whole && (j == e || (isKeySeparator(text[j]) && isASCIIAlnum(text[e - 1]) && (lastDouble == none || lastDouble < j)))) {
                 return true;
             }
         }
@@ -341,11 +340,10 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
 /// (white space by one reading of it) or a space after a run that holds no key (the key may be
 /// written with a space).
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words) {
-    const auto isAlnum = [](char16_t c) { return c != u'_' && isASCIIWord(c); };
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
-    if (!isAlnum(text[s]) || (s > 0 && isAlnum(text[s - 1]))) return RegexRest::none;
+    if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     std::size_t e = s;
-    while (e < text.size() && text[e] < 0x80 && (isAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
+    while (e < text.size() && text[e] < 0x80 && (isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
     if (e < text.size() && text[e] >= 0x80) return RegexRest::undecided;
     const std::size_t failed = e < text.size() && text[e] == u' ' ? RegexRest::undecided : RegexRest::none;
     if (!keySpans(text, s, e, words)) return failed;
@@ -586,12 +584,11 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     // near the starts tried: every context starting before `searched` is in `contexts`.
     std::vector<std::size_t> contexts;
     std::size_t searched = 0;
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const auto searchUpTo = [&](std::size_t end) {
         for (; searched < end && searched + 3 <= text.size(); ++searched) {
             const std::size_t i = searched;
-            const char16_t third = lower(text[i + 2]);
-            if (lower(text[i]) == u'a' && lower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
+            const char16_t third = asciiLower(text[i + 2]);
+            if (asciiLower(text[i]) == u'a' && asciiLower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
             else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
         }
     };
