@@ -191,13 +191,14 @@ public:
     /// A look sooner than `shortestLook` after the last one keeps its answer; without the
     /// kernel's count the processors count as busy.
     bool idle() {
+        // Within the shortest look the kernel's count is not read at all.
+        if (last_ && secondsNow() - last_->at < shortestLook) return idle_;
         const std::optional<Sample> now = sample();
         if (!now || !last_) {
             last_ = now;
             return idle_ = false;
         }
         const double elapsed = now->at - last_->at;
-        if (elapsed < shortestLook) return idle_;
         idle_ = (now->busy - last_->busy) - (now->own - last_->own) < 0.25 * elapsed;
         last_ = now;
         return idle_;
@@ -208,6 +209,10 @@ private:
     struct Sample {
         double at, busy, own;  // seconds
     };
+
+    static double secondsNow() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     static std::optional<Sample> sample() {
         cpu_set_t allowed;
@@ -233,7 +238,7 @@ private:
         }
         timespec own{};
         if (!counted || ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0) return std::nullopt;
-        return Sample{std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(), busy,
+        return Sample{secondsNow(), busy,
                       static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9};
     }
 
