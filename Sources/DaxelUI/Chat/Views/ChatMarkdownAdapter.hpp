@@ -93,8 +93,7 @@ public:
     /// block's code). Only the reply's first part is drawn (ChatTextLayout), and a long block
     /// comes as several of its kind, the later ones "continued" (a list item's without marker);
     /// a reply cut short ends with a paragraph marked "note" that says so. Each block also says
-    /// its source's size, "chars" (bytes) and "lines", from which the view estimates its height,
-    /// and "spoken", its words for a screen reader: "…" for the last block of a text still
+    /// "spoken", its words for a screen reader: "…" for the last block of a text still
     /// arriving, so that a block's name is set once, when it is whole, not with every word.
     QVariantList blocks() const { return blocksOf(0, int(shapes_.size())); }
 
@@ -310,9 +309,6 @@ private:
                 using B = std::decay_t<decltype(b)>;
                 const auto piece = ChatTextLayout::pieces(b.text)[index];
                 if (index > 0) m["continued"] = true;
-                // For the height the view gives the block before it is made.
-                m["chars"] = qsizetype(piece.size());
-                m["lines"] = qsizetype(std::count(piece.begin(), piece.end(), '\n') + 1);
                 if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) {
                     m["kind"] = "code";
                     m["code"] = QString::fromUtf8(piece.data(), qsizetype(piece.size()));
