@@ -1,5 +1,6 @@
 #include "DaxelUI/AppKit/SingleInstance.hpp"
 #include "DaxelUI/Lifecycle/InstanceMessages.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace daxel::ui;
+using daxel::testing::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(InstanceMessages, linesOfASecondStartAndWhatTheFirstTakes) {
@@ -57,8 +59,10 @@ namespace {
 
 struct Probe {
     QProcess process;
+    fs::path folder;
 
-    void startFirst(const fs::path& folder) {
+    void startFirst(const fs::path& dataFolder) {
+        folder = dataFolder;
         process.start(DAXEL_SINGLE_INSTANCE_PROBE, {QString::fromStdString(folder.string())});
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_EQ(readLine(), "listening");
@@ -72,6 +76,9 @@ struct Probe {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
+            // A killed instance leaves its socket, which is not in the data folder.
+            std::error_code ignored;
+            fs::remove(SingleInstance::socketPath(folder), ignored);
         }
     }
 };
@@ -81,13 +88,6 @@ int secondStart(const fs::path& folder, const QStringList& urls) {
     second.start(DAXEL_SINGLE_INSTANCE_PROBE, QStringList{QString::fromStdString(folder.string())} + urls);
     if (!second.waitForFinished(20000)) return -1;
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
-}
-
-fs::path freshFolder(const std::string& name) {
-    auto dir = fs::temp_directory_path() / ("daxel-instance-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 }  // namespace
@@ -101,7 +101,8 @@ struct SingleInstanceTest : ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, aSecondStartHandsItsURLsToTheRunningOneAndExitsZero) {
-    const auto folder = freshFolder("one");
+    const TempFolder scratch;
+    const fs::path& folder = scratch.path();
     Probe first;
     first.startFirst(folder);
 
@@ -122,8 +123,9 @@ TEST_F(SingleInstanceTest, aSecondStartHandsItsURLsToTheRunningOneAndExitsZero) 
 }
 
 TEST_F(SingleInstanceTest, twoDataFoldersRunSideBySide) {
-    const auto a = freshFolder("a");
-    const auto b = freshFolder("b");
+    const TempFolder aScratch, bScratch;
+    const fs::path& a = aScratch.path();
+    const fs::path& b = bScratch.path();
     EXPECT_NE(SingleInstance::socketPath(a), SingleInstance::socketPath(b));
     Probe first;
     first.startFirst(a);
@@ -136,7 +138,8 @@ TEST_F(SingleInstanceTest, twoDataFoldersRunSideBySide) {
 }
 
 TEST_F(SingleInstanceTest, aSocketLeftByAKilledInstanceIsRecovered) {
-    const auto folder = freshFolder("killed");
+    const TempFolder scratch;
+    const fs::path& folder = scratch.path();
     {
         Probe first;
         first.startFirst(folder);
@@ -151,7 +154,8 @@ TEST_F(SingleInstanceTest, aSocketLeftByAKilledInstanceIsRecovered) {
 }
 
 TEST(SingleInstance, aSecondStartWithNobodyListeningFails) {
-    const auto folder = freshFolder("silent");
+    const TempFolder scratch;
+    const fs::path& folder = scratch.path();
     // Another start holds the lock but never listens.
     SingleInstance holder(folder);
     ASSERT_TRUE(holder.isFirst());
@@ -161,7 +165,8 @@ TEST(SingleInstance, aSecondStartWithNobodyListeningFails) {
 }
 
 TEST(SingleInstance, aLockThatCannotBeOpenedIsAFailureNotAnotherInstance) {
-    const auto folder = freshFolder("unlockable");
+    const TempFolder scratch;
+    const fs::path& folder = scratch.path();
     SingleInstance holder(folder);
     EXPECT_FALSE(holder.lockFailure()) << "held by another start is no failure";
     SingleInstance later(folder);
@@ -169,7 +174,8 @@ TEST(SingleInstance, aLockThatCannotBeOpenedIsAFailureNotAnotherInstance) {
     EXPECT_FALSE(later.lockFailure());
 
     // Even root cannot open a folder as the lock file.
-    const auto blocked = freshFolder("blocked");
+    const TempFolder blockedScratch;
+    const fs::path& blocked = blockedScratch.path();
     fs::create_directories(blocked / ".corvan-daxel.lock");
     SingleInstance start(blocked);
     EXPECT_FALSE(start.isFirst());

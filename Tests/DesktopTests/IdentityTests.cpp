@@ -53,6 +53,9 @@ TEST_F(LinuxDesktopIdentity, AccessibilityStartedAgainWithoutABusReportsNoBus) {
                 auto accessibility = AtspiAccessibility::start();
                 if (accessibility->applicationElement(12345)) ++found;
             }
+            // This process ran the fixture afresh and made a folder of its own, which no
+            // TearDown removes once it exits.
+            fs::remove_all(root_);
             std::_Exit(found == 0 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");

@@ -4,6 +4,7 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistFixtures.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
 #include "DaxelUITests/Support/AppServiceFakes.hpp"
@@ -16,7 +17,6 @@
 #include <limits>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace daxel::ui {
 namespace {
@@ -30,10 +30,6 @@ namespace fs = std::filesystem;
 class FieldAssistCoordinatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("daxel-field-assist-" + std::to_string(::getpid())) /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         jsonStore = std::make_shared<JSONSettingsStore>(folder / "settings.json");
         make(jsonStore);
     }
@@ -44,7 +40,6 @@ protected:
         actor.drainUntilIdle();
         coordinator.reset();
         actor.drainUntilIdle();
-        fs::remove_all(folder);
     }
 
     void make(std::shared_ptr<SettingsStore> store, FieldAssistSettings initial = {}) {
@@ -101,7 +96,7 @@ protected:
     std::shared_ptr<FedFocusSource> focus = std::make_shared<FedFocusSource>();
     std::shared_ptr<BlockingFillService> fills = std::make_shared<BlockingFillService>();
     std::shared_ptr<RecordingSurface> surface = std::make_shared<RecordingSurface>();
-    fs::path folder;
+    daxel::testing::TempFolder folder;
     std::shared_ptr<JSONSettingsStore> jsonStore;
     std::shared_ptr<FieldAssistCoordinator> coordinator;
 };

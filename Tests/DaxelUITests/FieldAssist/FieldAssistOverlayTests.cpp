@@ -8,14 +8,12 @@
 #include "DaxelPlatform/Desktop/ScriptedDesktop.hpp"
 #include "DaxelPlatform/Sounds/SystemSounds.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelStoreTests/TempFolder.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistFixtures.hpp"
 #include "DaxelUITests/FieldAssist/FieldAssistServiceDoubles.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace daxel::ui {
 namespace {
@@ -112,10 +110,6 @@ public:
 class FieldAssistOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("daxel-overlay-" + std::to_string(::getpid())) /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         auto store = std::make_shared<JSONSettingsStore>(folder / "settings.json");
         coordinator = std::make_shared<FieldAssistCoordinator>(actor, scheduler, focus, fills, store, clock);
         overlay = std::make_shared<FieldAssistOverlay>(actor, scheduler, coordinator, host, desktop, announcer, sounds);
@@ -128,7 +122,6 @@ protected:
         overlay.reset();
         coordinator.reset();
         actor.drainUntilIdle();
-        std::filesystem::remove_all(folder);
     }
     void focusOn(const FieldDescriptor& field) {
         coordinator->send(In::focus(FieldFocusEvent{FieldFocusEvent::Focused{field}}));
@@ -147,7 +140,7 @@ protected:
     }
 
     daxel::test::QtTestApplication app;  // fonts measure chips until the end of TearDown
-    std::filesystem::path folder;
+    daxel::testing::TempFolder folder;
     ManualMainActor actor;
     VirtualScheduler scheduler;
     std::shared_ptr<FedFocusSource> focus = std::make_shared<FedFocusSource>();

@@ -17,13 +17,17 @@ MenuBar {
         title.triggered()
     }
 
+    /// `text` as a person reads it: Qt's doubled "&" only keeps it from being taken as a mnemonic
+    /// mark.
+    function readable(text) { return text ? text.replace(/&&/g, "&") : "" }
+
     /// The letter each title's menu opens by with Alt, in the titles' order: the first letter of
     /// the title not taken by a title before it ("" when every letter is taken).
     readonly property var mnemonics: {
         const letters = []
         for (const menu of bridge.menus) {
             let letter = ""
-            for (const c of menu.title.replace(/&&/g, "&").toUpperCase())
+            for (const c of readable(menu.title).toUpperCase())
                 if (c >= "A" && c <= "Z" && !letters.includes(c)) { letter = c; break }
             letters.push(letter)
         }
@@ -75,19 +79,20 @@ MenuBar {
     // closed, as a second activation of the title would, once the event that closed it is over.
     delegate: MenuBarItem {
         id: title
-        objectName: "menuTitle." + (menu ? menu.title.replace(/&&/g, "&") : "")
+        readonly property string words: menu ? bar.readable(menu.title) : ""
+        objectName: "menuTitle." + words
         Accessible.ignored: true
         Item {
             anchors.fill: parent
             Accessible.role: Accessible.MenuItem
-            Accessible.name: title.menu ? title.menu.title.replace(/&&/g, "&") : ""
+            Accessible.name: title.words
             Accessible.onPressAction: bar.openMenu(title)
         }
 
         // The title as the style draws it, its mnemonic's letter underlined.
         contentItem: Text {
             text: {
-                const words = title.menu ? title.menu.title.replace(/&&/g, "&") : ""
+                const words = title.words
                 const letter = (title.menu && bar.mnemonics[title.menu.index]) || ""
                 const at = letter === "" ? -1 : words.toUpperCase().indexOf(letter)
                 const escaped = part => part.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
@@ -134,9 +139,7 @@ MenuBar {
                     required property var modelData
                     required property int index
                     text: modelData.separator ? "" : modelData.title
-                    // The doubled "&" only keeps Qt from taking it as a mnemonic mark: a screen
-                    // reader reads the title itself.
-                    Accessible.name: text.replace(/&&/g, "&")
+                    Accessible.name: bar.readable(text)
                     height: modelData.separator ? 1 : implicitHeight
                     // A separator is a line, not an item to stop at.
                     Accessible.ignored: modelData.separator

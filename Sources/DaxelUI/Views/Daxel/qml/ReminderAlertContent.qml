@@ -124,7 +124,6 @@ Item {
             }
             Item { Layout.fillWidth: true }
             AbstractButton {
-                id: dismissButton
                 objectName: "dismiss"
                 implicitWidth: 24; implicitHeight: 24
                 Accessible.name: wording.forDisplay("Dismiss")
