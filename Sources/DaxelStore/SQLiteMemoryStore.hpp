@@ -377,6 +377,10 @@ private:
     /// with what it waits for (an index another store keeps, a folder this session cannot
     /// write, the rewrite's `failure`).
     void sayIndexPartOwed(const std::string& failure);
+    /// Once a purge has found no shard owing one and cleared `deletionCheckpointPending()`: a
+    /// removal that another store's deletion brought into the shards meanwhile, seen by a
+    /// commit while the flag was still set, owes a purge again (true, the worker asked).
+    bool indexOwesPurgeSince();
     /// `purgeFullTextIndex` inside a purge that already runs alone; false also while another
     /// store keeps the index.
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);

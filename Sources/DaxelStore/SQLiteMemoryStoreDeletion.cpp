@@ -519,6 +519,15 @@ void SQLiteMemoryStore::sayIndexPartOwed(const std::string& failure) {
                                  "from the search index's files waits and is tried again (" + failure + ").");
 }
 
+bool SQLiteMemoryStore::indexOwesPurgeSince() {
+    // The commits that see a shard owing a purge leave the flag as they find it set; the shards
+    // owe it until a purge rewrites them, and only this one does.
+    if (!fullText_ || !fullText_->owesPurge()) return false;
+    deletionCheckpointPending_ = true;
+    if (purgeWorker_) purgeWorker_->request();
+    return true;
+}
+
 bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
     if (isReadOnly_ || stop.stop_requested()) return true;
     // One slice a quiet period: a capture that comes meanwhile waits for one slice at most, and
@@ -571,6 +580,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             if (deletionGeneration_ != generation) return false;
             wasOwed = deletionCheckpointPending_.exchange(false);
         }
+        if (indexOwesPurgeSince()) return false;
         if (wasOwed)
             Log::info("search-index", fullText_ && !fullText_->kept() && !fullText_->offReason()
                                           ? "The store that keeps the search index has removed the words of deleted "
@@ -716,6 +726,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             sayIndexPartOwed(indexFailure);
             return false;
         }
+        if (indexOwesPurgeSince()) return false;
         Log::info("search-index", "The words of deleted records were removed from the memory's files and from its "
                                   "search index.");
         return true;

@@ -879,6 +879,54 @@ TEST_F(SourceDeletionTest, APurgeEmptiesTheLogBesideCapturesAndReadsThatNeverPau
     }
 }
 
+// A store that keeps the index owes a purge for rows another store deleted once its shards
+// hold their removal. When a commit brings one in while this store's own purge runs, after the
+// purge found no shard owing one, the purge stays owed: it does not report itself complete
+// with the other deletion's words still in the index's files.
+TEST_F(SourceDeletionTest, ARemovalThatAnotherStoreBroughtInDuringAPurgeLeavesItOwed) {
+    const auto file = tmp / "keeper" / "daxel.sqlite";
+    std::filesystem::create_directories(file.parent_path());
+    const auto still = [&] {
+        return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock,
+                                                   std::make_shared<VirtualScheduler>());
+    };
+    store = still();
+    auto other = still();
+    ASSERT_TRUE(store->fullTextIndex()->kept());
+    ASSERT_FALSE(other->fullTextIndex()->kept());
+    addSource("mine", "A capture about plovantic matters.");
+    addSource("theirs", "A capture about qlorventix matters.");
+    addSource("kept", "A capture that stays.");
+    ASSERT_TRUE(store->commitFullText());
+    remove({"mine"});
+    addSource("after", "A capture after the deletion.");
+    // A reader of the log as it is now holds this store's purge at emptying the log, after its
+    // index's part, for as long as the test needs.
+    DatabaseConfiguration configuration;
+    configuration.readOnly = true;
+    Database reader(file.string(), Database::OpenMode::readOnly, configuration);
+    reader.execute("BEGIN");
+    ASSERT_EQ(reader.fetchInt64("SELECT COUNT(*) FROM source_records"), 3);
+    auto purge = std::async(std::launch::async, [&] { return store->checkpointAfterDeletion(); });
+    for (int i = 0; i < 5000 && indexState(file, "plovantic").owedBits != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(indexState(file, "plovantic").owedBits, 0) << "the purge settled FTS5's merge";
+
+    other->deleteSources({TypedID<SourceRecord>("theirs")});
+    addSource("later", "A capture that takes the removal into the index.");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_NE(indexFiles(file).find("qlorventix"), std::string::npos) << "the index's files hold the removed words";
+    reader.execute("COMMIT");
+    EXPECT_FALSE(purge.get());
+    EXPECT_TRUE(store->deletionCheckpointPending());
+
+    EXPECT_TRUE(store->checkpointAfterDeletion());
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(indexFiles(file).find("qlorventix"), std::string::npos);
+    EXPECT_EQ(indexFiles(file).find("plovantic"), std::string::npos);
+    other.reset();
+}
+
 TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {
     auto scheduler = std::make_shared<VirtualScheduler>();
     const auto file = tmp / "quiet.sqlite";
