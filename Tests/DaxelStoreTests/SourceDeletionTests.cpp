@@ -712,7 +712,10 @@ TEST(LogShortening, ALongLogIsCutBackOnceCopiedWholeWhileThePoolStaysOpen) {
     struct Case {
         const char* name;
         bool readerDuringTheWrite;
-    } cases[] = {{"alone", false}, {"beside a reader of an older snapshot", true}};
+        bool writesThatNeverPause;  // after the long write, until the log is short
+    } cases[] = {{"alone", false, false},
+                 {"beside a reader of an older snapshot", true, false},
+                 {"beside writes that never pause", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempFolder tmp;
@@ -735,15 +738,28 @@ TEST(LogShortening, ALongLogIsCutBackOnceCopiedWholeWhileThePoolStaysOpen) {
             reader->execute("COMMIT TRANSACTION");
             reader.reset();
         }
+        std::atomic<bool> short_{false};
+        int written = 0;
+        std::thread writes;
+        if (c.writesThatNeverPause)
+            writes = std::thread([&] {
+                for (; !short_; ++written)
+                    pool.write([&](Database& db) { db.execute("INSERT INTO t VALUES (?, 'more')", {kRows + 1 + written}); });
+            });
         // Beside the writer, in real time (bounded: a loaded machine is slow).
         for (int i = 0; i < 3000 && logSize() > DatabasePool::longestLogFile; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_LE(logSize(), DatabasePool::longestLogFile);
-        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t"); }), kRows);
+        short_ = true;
+        if (writes.joinable()) writes.join();
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t WHERE n < ?", {kRows}); }),
+                  kRows);
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t WHERE n > ?", {kRows}); }),
+                  written);
         EXPECT_EQ(pool.read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
         pool.write([](Database& db) { db.execute("INSERT INTO t VALUES (?, 'after')", {kRows}); });
         Database other(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
-        EXPECT_EQ(other.fetchInt64("SELECT COUNT(*) FROM t"), kRows + 1);
+        EXPECT_EQ(other.fetchInt64("SELECT COUNT(*) FROM t"), kRows + 1 + written);
     }
 }
 
