@@ -1,12 +1,13 @@
 // Deleting evidence from a store of 10,000 and 100,000 (and 1,000,000 with DAXEL_BENCH_FULL=1)
 // captured records, each cited by one memory, with 5,000 entities citing twenty records each
 // and 10,000 relations between them: deleting 1 and 10,000 records, the time of the call and
-// how long captures arriving meanwhile wait (one close after another, and one every 20 ms);
+// how long captures arriving meanwhile wait (one close after another, one every 20 ms, and one
+// right after another with no pause at all, which leaves the log no moment without a reader);
 // then the full-text purge the deletion left owed, its own time (and, within it, the Xapian
 // shards' rewrite), the captures' waits during it (p50, p95, p99, longest) and the largest the
-// write-ahead log's file grew meanwhile, for the purge in merge slices the store runs and for
-// the single optimize of every index as the reference; and the time to close the store with the
-// purge still owed, and to open it again.
+// write-ahead log's file grew meanwhile (and how many purges could not finish), for the purge
+// in merge slices the store runs and for the single optimize of every index as the reference;
+// and the time to close the store with the purge still owed, and to open it again.
 //
 // Each size's store is built once per run (its build time is reported; DAXEL_BENCH_STORES keeps
 // it between runs, see BenchmarkSupport.hpp); every iteration deletes from a fresh copy of its
@@ -166,6 +167,7 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
     const bool optimize = state.range(2) != 0;
     std::vector<double> deletionWaits, purgeSeconds, purgeWaits, indexPurgeSeconds;
     std::uintmax_t largestLog = 0;
+    int unfinished = 0;
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
@@ -189,9 +191,10 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
         // The Xapian shards' rewrite first, timed on its own; the store's purge then finds it
         // done and times FTS5's merge (or, after the optimize, little more than checkpoints).
         const auto indexStart = Clock::now();
-        if (!store->purgeFullTextIndex()) state.SkipWithError("the index's purge did not finish");
+        // A purge that could not finish is counted, the waits beside it still measured.
+        if (!store->purgeFullTextIndex()) ++unfinished;
         indexPurgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - indexStart).count());
-        if (!store->checkpointAfterDeletion()) state.SkipWithError("the purge did not finish");
+        if (!store->checkpointAfterDeletion()) ++unfinished;
         purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
         waits = probe->stop();
         largestLog = std::max(largestLog, probe->largestLog());
@@ -208,6 +211,7 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
     latencyCounters(state, "insert_in_purge", purgeWaits);
     state.counters["inserts_in_purge"] = static_cast<double>(purgeWaits.size());
     state.counters["log_in_purge_max_mb"] = static_cast<double>(largestLog) / (1 << 20);
+    state.counters["purges_unfinished"] = unfinished;
     state.counters["memories_deleted"] = static_cast<double>(report.memoriesDeleted);
     state.counters["nodes_deleted"] = static_cast<double>(report.nodesDeleted);
 }
@@ -215,12 +219,17 @@ void BM_DeleteSources(benchmark::State& state) { deleteSources(state, std::chron
 /// The same with a capture every 20 ms, as a person's typing and switching brings them.
 void BM_DeleteSourcesCapturesEvery20ms(benchmark::State& state) { deleteSources(state, std::chrono::milliseconds(20)); }
 
-void deletionArguments(benchmark::internal::Benchmark* b, bool full) {
+/// The same with each capture written as soon as the last has returned: the purge must still
+/// empty the log, with captures waiting for one short turn of it at most.
+void BM_DeleteSourcesCapturesWithoutPause(benchmark::State& state) { deleteSources(state, std::chrono::milliseconds(0)); }
+
+void deletionArguments(benchmark::internal::Benchmark* b, bool full, bool reference = true) {
     for (int64_t n : bench::storeSizes()) {
         if ((n >= 1000000) != full) continue;
         for (int64_t deleted : {int64_t{1}, int64_t{10000}}) {
             if (deleted >= n) continue;
-            for (int64_t optimize : {0, 1}) b->Args({n, deleted, optimize});
+            for (int64_t optimize : {0, 1})
+                if (optimize == 0 || reference) b->Args({n, deleted, optimize});
         }
     }
 }
@@ -236,6 +245,13 @@ BENCHMARK(BM_DeleteSourcesCapturesEvery20ms)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+// Only the purge the store runs: the reference optimize holds the writer anyway.
+BENCHMARK(BM_DeleteSourcesCapturesWithoutPause)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, false, false); })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 // A year of memory (with DAXEL_BENCH_FULL=1): built once (minutes), one iteration each.
 BENCHMARK(BM_DeleteSources)
     ->ArgNames({"records", "deleted", "optimize"})
@@ -246,6 +262,12 @@ BENCHMARK(BM_DeleteSources)
 BENCHMARK(BM_DeleteSourcesCapturesEvery20ms)
     ->ArgNames({"records", "deleted", "optimize"})
     ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, true); })
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSourcesCapturesWithoutPause)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Apply([](benchmark::internal::Benchmark* b) { deletionArguments(b, true, false); })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -370,9 +370,17 @@ private:
     /// was left to merge.
     bool mergeFullTextSegments(std::stop_token stop);
     /// The index's part of a purge (`purgeFullTextShards`): true when done; false when it stays
-    /// owed, which is said once with its cause (an index another store keeps, a folder this
-    /// session cannot write, a rewrite that failed).
-    bool indexPartPurged(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);
+    /// owed, with the error of a rewrite that failed in `failure`.
+    bool indexPartPurged(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline,
+                         std::string& failure);
+    /// Once the memory's own files are purged and the index's part stays owed: says so once,
+    /// with what it waits for (an index another store keeps, a folder this session cannot
+    /// write, the rewrite's `failure`).
+    void sayIndexPartOwed(const std::string& failure);
+    /// Once a purge has found no shard owing one and cleared `deletionCheckpointPending()`: a
+    /// removal that another store's deletion brought into the shards meanwhile, seen by a
+    /// commit while the flag was still set, owes a purge again (true, the worker asked).
+    bool indexOwesPurgeSince();
     /// `purgeFullTextIndex` inside a purge that already runs alone; false also while another
     /// store keeps the index.
     bool purgeFullTextShards(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline);

@@ -199,15 +199,20 @@ size_t clearUnusedAreas(Database& db, const PageLayout& layout, const std::vecto
     return next;
 }
 
+/// A turn on a copied log (`DatabaseWriter::onCopiedLog`) that empties it.
+bool truncateLog(Database& db, std::chrono::microseconds readersWait) {
+    return db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait);
+}
+
 /// One turn of the writer clearing the unused areas of `pages` from `next` on: the index of the
-/// first page left, or none when the log could not be emptied at once (a reader still uses it)
-/// or another connection wrote into it meanwhile. With the log empty the file holds every page
-/// as it is now; a read begun on an empty log reads the file alone, and keeps every connection's
-/// checkpoint from writing the file until it ends. The connection's cache then forgets its
-/// pages, so that a page it writes next is the cleared one.
+/// first page left, or none when the log could not be emptied within `readersWait` (a reader
+/// still uses it) or another connection wrote into it meanwhile. With the log empty the file
+/// holds every page as it is now; a read begun on an empty log reads the file alone, and keeps
+/// every connection's checkpoint from writing the file until it ends. The connection's cache
+/// then forgets its pages, so that a page it writes next is the cleared one.
 std::optional<size_t> clearingTurn(Database& db, const std::filesystem::path& log, const std::vector<uint32_t>& pages,
-                                   size_t next) {
-    if (!db.checkpointWithoutWaiting(CheckpointMode::truncate)) return std::nullopt;
+                                   size_t next, std::chrono::microseconds readersWait) {
+    if (!db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait)) return std::nullopt;
     std::optional<size_t> reached;
     db.inTransaction(Database::TransactionKind::deferred, [&] {
         db.fetchInt64("PRAGMA schema_version");
@@ -355,8 +360,7 @@ void SQLiteMemoryStore::emptyLogAfterDeletion() noexcept {
             if (!unknown && size >= static_cast<std::uintmax_t>(DatabaseWriter::logStepBytes))
                 writer_->restartAndShortenLog();
             else
-                writer_->onCopiedLog(
-                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
+                writer_->onCopiedLog(truncateLog);
         }
     } catch (...) {
     }
@@ -482,19 +486,22 @@ void SQLiteMemoryStore::deleteReplacedShards() {
 }
 
 bool SQLiteMemoryStore::indexPartPurged(std::stop_token stop,
-                                        std::optional<std::chrono::steady_clock::time_point> deadline) {
-    std::string cause;
+                                        std::optional<std::chrono::steady_clock::time_point> deadline,
+                                        std::string& failure) {
     try {
         if (purgeFullTextShards(stop, deadline)) {
             indexPurgeOwedSaid_ = false;
             return true;
         }
     } catch (const std::exception& e) {
-        cause = e.what();
+        failure = e.what();
     }
-    // Said once while it stays owed, with what it waits for. A full disk says so itself, and a
-    // rebuild or a stop leaves nothing the user need do.
-    if (!fullText_) return false;
+    return false;
+}
+
+void SQLiteMemoryStore::sayIndexPartOwed(const std::string& failure) {
+    // A full disk says so itself, and a rebuild or a stop leaves nothing the user need do.
+    if (!fullText_) return;
     const auto say = [&](Log::Level level, const std::string& line) {
         if (indexPurgeOwedSaid_.exchange(true)) return;
         if (level == Log::Level::warning) Log::warning("search-index", line);
@@ -507,10 +514,18 @@ bool SQLiteMemoryStore::indexPartPurged(std::stop_token stop,
         say(Log::Level::warning, "The words of deleted records were removed from the memory's files, but they stay in "
                                  "the search index's files beside the memory until the index's folder can be written "
                                  "again; they are removed then.");
-    else if (!cause.empty())
+    else if (!failure.empty())
         say(Log::Level::warning, "The words of deleted records were removed from the memory's files; their removal "
-                                 "from the search index's files waits and is tried again (" + cause + ").");
-    return false;
+                                 "from the search index's files waits and is tried again (" + failure + ").");
+}
+
+bool SQLiteMemoryStore::indexOwesPurgeSince() {
+    // The commits that see a shard owing a purge leave the flag as they find it set; the shards
+    // owe it until a purge rewrites them, and only this one does.
+    if (!fullText_ || !fullText_->owesPurge()) return false;
+    deletionCheckpointPending_ = true;
+    if (purgeWorker_) purgeWorker_->request();
+    return true;
 }
 
 bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
@@ -554,13 +569,18 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
     };
     // The memory's own files hold no word of any deletion so far: only the index's part is left.
     if (filesPurged) {
-        if (!indexPartPurged(stop, deadline)) return false;
+        std::string failure;
+        if (!indexPartPurged(stop, deadline, failure)) {
+            sayIndexPartOwed(failure);
+            return false;
+        }
         bool wasOwed;
         {
             std::lock_guard lock(purgeStateMutex_);
             if (deletionGeneration_ != generation) return false;
             wasOwed = deletionCheckpointPending_.exchange(false);
         }
+        if (indexOwesPurgeSince()) return false;
         if (wasOwed)
             Log::info("search-index", fullText_ && !fullText_->kept() && !fullText_->offReason()
                                           ? "The store that keeps the search index has removed the words of deleted "
@@ -625,8 +645,10 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         }
         // The index's part: whatever becomes of it, the memory's own files are purged below and
         // the log bounded again. A part the index cannot do now (its folder unwritable, its disk
-        // full, another store keeping it) stays owed, said once, and is done once it can be.
-        const bool indexPurged = indexPartPurged(stop, deadline);
+        // full, another store keeping it) stays owed, said once the memory's files are purged,
+        // and is done once it can be.
+        std::string indexFailure;
+        const bool indexPurged = indexPartPurged(stop, deadline, indexFailure);
         // Stopped, or out of time in the index's part (a shard's rewrite): the rest waits for the
         // next run, as the merge's slices do.
         if (stop.stop_requested() || (!indexPurged && mustStop())) return false;
@@ -645,23 +667,20 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // A deletion since the start is purged by the next run, which checkpoints its pages
         // beside the writer first.
         if (!settled || deletedSinceStart()) return false;
-        // The checkpoint that empties the log waits for readers that still use it, but not on
-        // the writer's turn: each attempt gives up at once, and captures write between the
-        // attempts, for up to the busy timeout; a log it cannot empty is reported.
+        // The checkpoint that empties the log waits for readers that still use it, on the
+        // writer's turn only for the reads under way as it begins, and briefly (captures written
+        // without a pause keep one under way at nearly every moment): a read that outlasts it is
+        // a long one, waited for between the turns, while captures write, for up to the busy
+        // timeout; a log it cannot empty is reported.
         const auto untilTheLogIsEmpty = [&](const std::function<bool()>& attempt) {
             const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-            for (int tries = 0; !attempt(); ++tries) {
+            while (!attempt()) {
                 if (std::chrono::steady_clock::now() >= giveUp)
                     throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
-                std::this_thread::sleep_for(tries < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(DatabaseWriter::readersOnTurn);
             }
         };
-        const auto emptyLog = [&] {
-            untilTheLogIsEmpty([&] {
-                return writer_->onCopiedLog(
-                    [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::truncate); });
-            });
-        };
+        const auto emptyLog = [&] { untilTheLogIsEmpty([&] { return writer_->onCopiedLog(truncateLog); }); };
         // A long log (a large deletion's, and what captures wrote during the purge) is started
         // again instead, and its file shortened a step a turn: emptying it in one turn would hold
         // the captures while the file system frees the whole file.
@@ -685,8 +704,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             const std::filesystem::path log = writer_->path() + "-wal";
             for (size_t next = 0; next < pages.size();) {
                 untilTheLogIsEmpty([&] {
-                    const auto reached =
-                        writer_->onCopiedLog([&](Database& db) { return clearingTurn(db, log, pages, next); });
+                    const auto reached = writer_->onCopiedLog([&](Database& db, std::chrono::microseconds readersWait) {
+                        return clearingTurn(db, log, pages, next, readersWait);
+                    });
                     if (reached) next = *reached;
                     return reached.has_value();
                 });
@@ -702,7 +722,11 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             deletionCheckpointPending_ = !indexPurged;
         }
         filesPurgeFailedSaid_ = false;
-        if (!indexPurged) return false;
+        if (!indexPurged) {
+            sayIndexPartOwed(indexFailure);
+            return false;
+        }
+        if (indexOwesPurgeSince()) return false;
         Log::info("search-index", "The words of deleted records were removed from the memory's files and from its "
                                   "search index.");
         return true;

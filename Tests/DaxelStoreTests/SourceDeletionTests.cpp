@@ -27,12 +27,14 @@
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DerivedRecordFixture.hpp"
+#include "LogLines.hpp"
 
 namespace daxel {
 namespace {
 
 using testing::captureDaxelError;
 using testing::idsOf;
+using testing::LogLines;
 using testing::ref;
 using V = std::vector<std::string>;
 
@@ -203,6 +205,15 @@ protected:
             live.erase(kept, live.end());
             remove(ids);
         }
+    }
+    /// Capture `n` of those that come while a purge runs.
+    static SourceRecord madeDuringThePurge(int n) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>("during" + std::to_string(n));
+        r.capturedAt = r.lastSeenAt = Date(200);
+        r.text = "Capture " + std::to_string(n) + " made while the purge runs.";
+        r.contentHash = "hash-" + r.id.rawValue;
+        return r;
     }
     int stores = 0;
 };
@@ -701,7 +712,10 @@ TEST(LogShortening, ALongLogIsCutBackOnceCopiedWholeWhileThePoolStaysOpen) {
     struct Case {
         const char* name;
         bool readerDuringTheWrite;
-    } cases[] = {{"alone", false}, {"beside a reader of an older snapshot", true}};
+        bool writesThatNeverPause;  // after the long write, until the log is short
+    } cases[] = {{"alone", false, false},
+                 {"beside a reader of an older snapshot", true, false},
+                 {"beside writes that never pause", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempFolder tmp;
@@ -724,15 +738,28 @@ TEST(LogShortening, ALongLogIsCutBackOnceCopiedWholeWhileThePoolStaysOpen) {
             reader->execute("COMMIT TRANSACTION");
             reader.reset();
         }
+        std::atomic<bool> short_{false};
+        int written = 0;
+        std::thread writes;
+        if (c.writesThatNeverPause)
+            writes = std::thread([&] {
+                for (; !short_; ++written)
+                    pool.write([&](Database& db) { db.execute("INSERT INTO t VALUES (?, 'more')", {kRows + 1 + written}); });
+            });
         // Beside the writer, in real time (bounded: a loaded machine is slow).
         for (int i = 0; i < 3000 && logSize() > DatabasePool::longestLogFile; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_LE(logSize(), DatabasePool::longestLogFile);
-        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t"); }), kRows);
+        short_ = true;
+        if (writes.joinable()) writes.join();
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t WHERE n < ?", {kRows}); }),
+                  kRows);
+        EXPECT_EQ(pool.read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t WHERE n > ?", {kRows}); }),
+                  written);
         EXPECT_EQ(pool.read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
         pool.write([](Database& db) { db.execute("INSERT INTO t VALUES (?, 'after')", {kRows}); });
         Database other(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
-        EXPECT_EQ(other.fetchInt64("SELECT COUNT(*) FROM t"), kRows + 1);
+        EXPECT_EQ(other.fetchInt64("SELECT COUNT(*) FROM t"), kRows + 1 + written);
     }
 }
 
@@ -768,16 +795,7 @@ TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain)
     int during = 0;
     std::thread captures([&] {
         for (; purging || during < 20; ++during) {
-            SourceRecord r;
-            r.id = TypedID<SourceRecord>("during" + std::to_string(during));
-            r.capturedAt = r.lastSeenAt = Date(200);
-            r.text = "Capture " + std::to_string(during) + " made while the purge runs.";
-            r.contentHash = "hash-" + r.id.rawValue;
-            store->insertSource(r);
-            // Captures come far more often than any reader makes them, yet with a moment
-            // between them, in which the purge's turn can empty the log: a loop with none
-            // leaves the log no moment without a reader, and the purge rightly waits for one.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            store->insertSource(madeDuringThePurge(during));
         }
     });
     const bool purged = store->checkpointAfterDeletion();
@@ -793,6 +811,136 @@ TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain)
     EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are back in the files";
     EXPECT_EQ(markersLeft(file, live).size(), live.size());
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
+// Captures written one right after another, and reads likewise, leave the log no moment
+// without a reader: the purge still empties it, waiting on the writer's turn only for the reads
+// already under way, whatever becomes of the index's part (done, left to the store that keeps
+// the index, or failed on a damaged shard). Neither the database file nor its log holds a
+// deleted capture afterwards, and no capture is lost.
+TEST_F(SourceDeletionTest, APurgeEmptiesTheLogBesideCapturesAndReadsThatNeverPause) {
+    struct Case {
+        const char* name;
+        bool anotherKeepsTheIndex;
+        bool damageAShard;
+        std::optional<bool> purged;  // whole, index included; none where a rebuild decides
+    } cases[] = {
+        {"the index purged too", false, false, true},
+        {"another store keeps the index", true, false, false},
+        {"the index's shard damaged before its rewrite", false, true, std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = tmp / ("nonstop" + std::to_string(n++)) / "daxel.sqlite";
+        std::filesystem::create_directories(file.parent_path());
+        store.reset();
+        std::unique_ptr<SQLiteMemoryStore> keeper;
+        if (c.anotherKeepsTheIndex) keeper = testing::openFileStore(file, clock);
+        // No purge in the background: only the one below.
+        store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock,
+                                                    std::make_shared<VirtualScheduler>());
+        ASSERT_EQ(store->fullTextIndex()->kept(), !c.anotherKeepsTheIndex);
+        std::mt19937 random(777);
+        std::vector<int> live, deleted;
+        for (int i = 0; i < 300; ++i) {
+            addSource("s" + std::to_string(i), markedText(i, random));
+            (i % 3 == 0 ? live : deleted).push_back(i);
+        }
+        store->commitFullText();
+        V ids;
+        for (int i : deleted) ids.push_back("s" + std::to_string(i));
+        remove(ids);
+        if (c.damageAShard)
+            std::filesystem::remove(FullTextIndex::folderBeside(file) / "sources" / "000000" / "postlist.glass");
+
+        std::atomic<bool> purging{true};
+        int during = 0;
+        std::thread captures([&] {
+            for (; purging; ++during) {
+                store->insertSource(madeDuringThePurge(during));
+            }
+        });
+        // Reads on two threads hand over to each other: each ends only once the other has begun
+        // its next, so that one is always under way.
+        std::atomic<uint64_t> readsBegun{0};
+        std::vector<std::thread> reads;
+        for (int reader = 0; reader < 2; ++reader)
+            reads.emplace_back([&] {
+                while (purging)
+                    store->read([&](Database& db) {
+                        db.fetchInt64("SELECT COUNT(*) FROM source_records");
+                        const uint64_t mine = ++readsBegun;
+                        while (purging && readsBegun == mine) std::this_thread::yield();
+                    });
+            });
+        LogLines log;
+        const bool purged = store->checkpointAfterDeletion();
+        purging = false;
+        captures.join();
+        for (auto& reader : reads) reader.join();
+
+        EXPECT_FALSE(log.contains("could not yet be removed from the memory's files")) << log.all();
+        if (c.purged) EXPECT_EQ(purged, *c.purged);
+        EXPECT_EQ(store->deletionCheckpointPending(), !purged);
+        const std::string bytes = bytesOf(file) + bytesOf(file.string() + "-wal");
+        V left;
+        for (int i : deleted)
+            if (bytes.find(marker(i)) != std::string::npos) left.push_back(marker(i));
+        EXPECT_EQ(left, V{}) << left.size() << " of " << deleted.size() << " deleted captures are in the file or its log";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM source_records WHERE id LIKE 'during%'"), during);
+        EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+        store.reset();
+        keeper.reset();
+    }
+}
+
+// A store that keeps the index owes a purge for rows another store deleted once its shards
+// hold their removal. When a commit brings one in while this store's own purge runs, after the
+// purge found no shard owing one, the purge stays owed: it does not report itself complete
+// with the other deletion's words still in the index's files.
+TEST_F(SourceDeletionTest, ARemovalThatAnotherStoreBroughtInDuringAPurgeLeavesItOwed) {
+    const auto file = tmp / "keeper" / "daxel.sqlite";
+    std::filesystem::create_directories(file.parent_path());
+    const auto still = [&] {
+        return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock,
+                                                   std::make_shared<VirtualScheduler>());
+    };
+    store = still();
+    auto other = still();
+    ASSERT_TRUE(store->fullTextIndex()->kept());
+    ASSERT_FALSE(other->fullTextIndex()->kept());
+    addSource("mine", "A capture about plovantic matters.");
+    addSource("theirs", "A capture about qlorventix matters.");
+    addSource("kept", "A capture that stays.");
+    ASSERT_TRUE(store->commitFullText());
+    remove({"mine"});
+    addSource("after", "A capture after the deletion.");
+    // A reader of the log as it is now holds this store's purge at emptying the log, after its
+    // index's part, for as long as the test needs.
+    DatabaseConfiguration configuration;
+    configuration.readOnly = true;
+    Database reader(file.string(), Database::OpenMode::readOnly, configuration);
+    reader.execute("BEGIN");
+    ASSERT_EQ(reader.fetchInt64("SELECT COUNT(*) FROM source_records"), 3);
+    auto purge = std::async(std::launch::async, [&] { return store->checkpointAfterDeletion(); });
+    for (int i = 0; i < 5000 && indexState(file, "plovantic").owedBits != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(indexState(file, "plovantic").owedBits, 0) << "the purge settled FTS5's merge";
+
+    other->deleteSources({TypedID<SourceRecord>("theirs")});
+    addSource("later", "A capture that takes the removal into the index.");
+    ASSERT_TRUE(store->commitFullText());
+    EXPECT_NE(indexFiles(file).find("qlorventix"), std::string::npos) << "the index's files hold the removed words";
+    reader.execute("COMMIT");
+    EXPECT_FALSE(purge.get());
+    EXPECT_TRUE(store->deletionCheckpointPending());
+
+    EXPECT_TRUE(store->checkpointAfterDeletion());
+    EXPECT_FALSE(store->deletionCheckpointPending());
+    EXPECT_EQ(indexFiles(file).find("qlorventix"), std::string::npos);
+    EXPECT_EQ(indexFiles(file).find("plovantic"), std::string::npos);
+    other.reset();
 }
 
 TEST_F(SourceDeletionTest, ARunOfDeletionsIsPurgedOnceItHasBeenQuiet) {

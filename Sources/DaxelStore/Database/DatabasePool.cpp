@@ -38,8 +38,8 @@ void DatabaseWriter::pauseBetweenCopies(int attempt) {
 }
 
 bool DatabaseWriter::restartAndShortenLog(std::stop_token stop) {
-    const auto restart = [](Database& db) {
-        if (!db.checkpointWithoutWaiting(CheckpointMode::restart)) return false;
+    const auto restart = [](Database& db, std::chrono::microseconds readersWait) {
+        if (!db.checkpointWaitingAtMost(CheckpointMode::restart, readersWait)) return false;
         // The log starts again from its beginning with the next commit that writes a page:
         // one that writes the header's user version as it is, so that the old frames lie past
         // the log's end at once, whether or not another write comes.

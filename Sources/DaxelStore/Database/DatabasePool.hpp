@@ -80,29 +80,48 @@ public:
     /// not ask (false). True only when every page of the log was in the file after it.
     virtual bool copyLogAsAsked() { return false; }
 
-    /// Runs `turn(Database&)` on the writer's turn, outside a transaction, once the log has been
-    /// copied into the file beside the writer and the turn finds no frame that came since, so that
-    /// a checkpoint in the turn has nothing left to copy and sync while captures wait: a copy
-    /// that captures (or readers) kept from being whole is made again, the turn giving the writer
-    /// back at once. Captures that write without a pause leave a few frames after every copy:
-    /// after `copiesBeforeFewFrames` copies the turn runs with up to `fewFrames` of them left (a
-    /// capture's pages). Then, after `patience` (or `stop`), `R{}` (false, none) without running
-    /// `turn`.
-    static constexpr int copiesBeforeFewFrames = 3;
+    /// Runs `turn(Database&, readersWait)` on the writer's turn, outside a transaction, once the
+    /// log has been copied into the file beside the writer, so that a checkpoint in the turn has
+    /// little or nothing left to copy and sync while captures wait: a copy that captures (or
+    /// readers) kept far from whole is made again, the turn giving the writer back at once.
+    /// Captures that write without a pause leave after every copy the frames that came while it
+    /// ran: after `copiesBeforeShortTail` copies the turn runs with what is left when that is a
+    /// short tail: at most `fewFrames`; at most `manyFrames` that came during a copy of at most
+    /// `shortCopy` (copying them takes less than that copy, as copying a capture's pages takes
+    /// less than writing them); or, on a disk whose syncs alone take longer, at most `manyFrames`
+    /// after twice as many copies. Never the copy of a long log. The turn's checkpoint waits for
+    /// readers that still use the log up to `readersWait` (`Database::checkpointWaitingAtMost`):
+    /// the first turn not at all; one that came out falsy so (readers kept its checkpoint from
+    /// finishing) is run once more, on a log copied again, waiting up to `readersOnTurn` for the
+    /// reads under way, which no new frame can prolong while the writer is held. Its outcome is
+    /// the answer; after `patience` (or `stop`) without one, `R{}` (false, none).
+    static constexpr int copiesBeforeShortTail = 3;
     static constexpr uint32_t fewFrames = 64;
+    static constexpr uint32_t manyFrames = 1024;
+    static constexpr std::chrono::milliseconds shortCopy{10};
+    /// The longest a turn holds the writer for the reads under way: captures wait one such turn.
+    static constexpr std::chrono::milliseconds readersOnTurn{5};
     template <class F>
     auto onCopiedLog(F&& turn, std::stop_token stop = {}, std::chrono::milliseconds patience = std::chrono::seconds(2))
-        -> std::invoke_result_t<F&, Database&> {
-        using R = std::invoke_result_t<F&, Database&>;
+        -> std::invoke_result_t<F&, Database&, std::chrono::microseconds> {
+        using R = std::invoke_result_t<F&, Database&, std::chrono::microseconds>;
         const auto giveUp = std::chrono::steady_clock::now() + patience;
+        std::chrono::microseconds readersWait{0};
         for (int attempt = 0; !stop.stop_requested(); ++attempt) {
+            const auto copyBegan = std::chrono::steady_clock::now();
             copyLogBesideWriter();
+            const bool copyWasShort = std::chrono::steady_clock::now() - copyBegan <= shortCopy;
             auto out = writeWithoutTransaction([&](Database& db) -> std::optional<R> {
                 const uint32_t left = db.logFramesNotCopied();
-                if (left > 0 && (attempt < copiesBeforeFewFrames || left > fewFrames)) return std::nullopt;
-                return turn(db);
+                const bool shortTail =
+                    left <= fewFrames ||
+                    (left <= manyFrames && (copyWasShort || attempt >= 2 * copiesBeforeShortTail));
+                if (left > 0 && (attempt < copiesBeforeShortTail || !shortTail)) return std::nullopt;
+                return turn(db, readersWait);
             });
-            if (out) return std::move(*out);
+            if (out && (static_cast<bool>(*out) || readersWait > std::chrono::microseconds::zero()))
+                return std::move(*out);
+            if (out) readersWait = readersOnTurn;
             if (std::chrono::steady_clock::now() >= giveUp) break;
             pauseBetweenCopies(attempt);
         }
@@ -111,8 +130,8 @@ public:
     /// Starts the log again from its beginning on a copied log (`onCopiedLog`), then cuts its
     /// file's old frames off a step a turn of the writer: emptying a long log in one turn would
     /// hold the captures while the file system frees the file (about 0.7 ms a megabyte). False
-    /// when the log could not be started again (a reader still uses it, or no copy was whole in
-    /// time); the cutting stops early when `stop` is asked.
+    /// when the log could not be started again (a reader still uses it, or no copy came near
+    /// whole in time); the cutting stops early when `stop` is asked.
     bool restartAndShortenLog(std::stop_token stop = {});
     /// How much of the log's file one turn of the writer cuts off (about 3 ms on a quiet disk).
     static constexpr int64_t logStepBytes = int64_t{4} << 20;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -411,8 +412,22 @@ bool Database::checkpoint(CheckpointMode mode) {
     return copiedFrames >= logFrames;
 }
 
-bool Database::checkpointWithoutWaiting(CheckpointMode mode) {
-    sqlite3_busy_timeout(db_, 0);
+bool Database::checkpointWaitingAtMost(CheckpointMode mode, std::chrono::microseconds longest) {
+    // SQLite's own busy timeout sleeps a millisecond at first and longer after, for a wait that
+    // holds the writer: a handler of its own looks again far sooner, until the deadline.
+    auto until = std::chrono::steady_clock::now() + longest;
+    if (longest > std::chrono::microseconds::zero())
+        sqlite3_busy_handler(
+            db_,
+            [](void* deadline, int) -> int {
+                using Instant = std::chrono::steady_clock::time_point;
+                if (std::chrono::steady_clock::now() >= *static_cast<const Instant*>(deadline)) return 0;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                return 1;
+            },
+            &until);
+    else
+        sqlite3_busy_timeout(db_, 0);
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
     sqlite3_busy_timeout(db_, busyTimeoutMilliseconds_);
     if ((rc & 0xff) == SQLITE_BUSY) return false;

@@ -4,6 +4,7 @@
 // The SQLite headers stay in the .cpp files; this header only names the C handles.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -234,7 +235,14 @@ public:
     bool checkpoint(CheckpointMode mode);
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
-    bool checkpointWithoutWaiting(CheckpointMode mode);
+    bool checkpointWithoutWaiting(CheckpointMode mode) { return checkpointWaitingAtMost(mode, {}); }
+    /// The same checkpoint waiting at most `longest` for the readers (and a writer of another
+    /// connection) that keep it from finishing, looking again every tenth of a millisecond or so:
+    /// false, having copied what it could, when one still does then. For a turn of the writer
+    /// on a log copied beside it, where no frame comes meanwhile: the reads already under way
+    /// end, and a read that begins on a log copied whole reads the file alone and keeps no
+    /// checkpoint from restarting or truncating the log.
+    bool checkpointWaitingAtMost(CheckpointMode mode, std::chrono::microseconds longest);
     /// SQLite's threshold of automatic checkpoints: the log's pages after a commit.
     static constexpr int automaticCheckpointPages = 1000;
     /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
