@@ -445,10 +445,28 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
                            u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"});
 }
 
+/// Where a key that the colon or equals sign at `sign` ends may begin, given that the
+/// characters before it, as far back as it matters, are ASCII ones that a key, its quote and
+/// white space pass. The key ends right before the optional quote and the white space before
+/// the sign, and holds key characters and at most two single spaces (of a key word written
+/// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
+std::size_t keyZoneStart(std::u16string_view text, std::size_t sign) {
+    const auto isKeyCharacter = [](char16_t c) { return isASCIIAlnum(c) || isKeySeparator(c); };
+    std::size_t k = sign;
+    while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
+    if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
+    for (int spaces = 0;; ++spaces) {
+        while (k > 0 && isKeyCharacter(text[k - 1])) --k;
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !isKeyCharacter(text[k - 2])) return k;
+        --k;
+    }
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
-/// (after an optional quote and white space) holds no key at all, nor one without a key word.
+/// (after an optional quote and white space) holds no key at all, nor one without a key word;
+/// before a colon or equals sign, only the run that ends at its quote and white space can.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), bool (*keyWordIn)(std::u16string_view, std::size_t, std::size_t)>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
@@ -460,14 +478,10 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     // white space before its colon or equals sign are all ASCII letters, digits, separators,
     // white space or quotes (or characters beyond ASCII): up to the first other character, whose
     // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
-    static const std::array<bool, 0x80> passing = [] {
-        std::array<bool, 0x80> out{};
-        for (char16_t c = 0; c < 0x80; ++c)
-            out[c] = isASCIIWord(c) || isKeySeparator(c) || c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'';
-        return out;
-    }();
-    const auto passes = [](char16_t c) { return c < 0x80 && passing[c]; };
+    static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
     std::size_t stop = 0;
+    // Where a key that the colon or equals sign at `stop` may end begins, at the earliest.
+    std::size_t zone = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -475,10 +489,15 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= stop) {
-            for (stop = s; stop < text.size() && passes(text[stop]);) ++stop;
+            stop = ASCIIRuns::runEnd(text, s, passing);
+            zone = stop < text.size() && (text[stop] == u':' || text[stop] == u'=') ? keyZoneStart(text, stop) : 0;
         }
         if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
             s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
+            continue;
+        }
+        if (s < zone) {
+            s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
         if (s >= runEnd) {
@@ -1369,6 +1388,19 @@ private:
             while (isSpace(q)) ++q;
             return q;
         }
+        /// The end of the run from `q` of characters that are neither white space nor a colon.
+        std::size_t pieceEnd(std::size_t q) {
+            for (; q < text.size(); ++q) {
+                const char16_t c = text[q];
+                if (c >= 0x80) {
+                    if (isSpace(q) || isColon(q)) break;
+                } else if (c == u':' || c == u' ' || (c >= u'\t' && c <= u'\r')) {
+                    unsure = unsure || c == 0x0B;
+                    break;
+                }
+            }
+            return q;
+        }
         /// Whether a value character stands at `q`: none of white space, quotes, comma, semicolon.
         bool isValueCharacter(std::size_t q) {
             if (q >= text.size() || isSpace(q)) return false;
@@ -1552,7 +1584,7 @@ private:
             if (!r.at(q, u' ') && !r.at(q, u'\t')) return npos;
             while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
             const std::size_t start = q;
-            while (q < r.text.size() && !r.isSpace(q) && !r.isColon(q)) ++q;
+            q = r.pieceEnd(q);
             if (q == start) return npos;
             if (const std::size_t c = r.spaces(q); r.isColon(c)) return c;
         }
