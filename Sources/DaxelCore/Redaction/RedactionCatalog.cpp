@@ -1134,6 +1134,7 @@ public:
             insert(units);
         }
         for (char16_t c = 0; c < 0x80; ++c) quietOpensNone_ = quietOpensNone_ && !(quiet.contains(c) && asciiOpens_[c]);
+        for (char16_t c = 0; c < 0x80; ++c) asciiUnits_[c] = CaseFolding::isSpace(c) || c == u'\'' ? u' ' : fold[c];
         // Children in the order of their units, looked up by halving (the root has one for
         // every letter any label opens with).
         for (Node& node : nodes_) std::sort(node.children.begin(), node.children.end());
@@ -1183,7 +1184,11 @@ public:
             if (q >= text.size() || nodes_[node].children.empty()) return out;
             const char16_t c = text[q];
             char16_t unit = 0;
-            if (CaseFolding::isSpace(c)) {
+            if (c < 0x80 && asciiUnits_[c] != u' ') {
+                // An ASCII letter, digit or sign folds to one unit of ASCII.
+                unit = asciiUnits_[c];
+                ++q;
+            } else if (CaseFolding::isSpace(c)) {
                 unit = u' ';
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
             } else if (c == u'\'' || c == 0x2019) {
@@ -1247,6 +1252,9 @@ private:
     bool sorted_ = false;
     /// The root's children by ASCII unit.
     std::array<std::uint32_t, 0x80> rootASCII_{};
+    /// The unit each ASCII character folds to; a space for white space and the apostrophe,
+    /// which stand for more.
+    std::array<char16_t, 0x80> asciiUnits_{};
 };
 
 /// What may follow a label for the password sentence and PIN rules to match, judged without
@@ -1380,8 +1388,14 @@ private:
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
         bool isSpace(std::size_t q) {
-            if (q >= text.size() || !CaseFolding::isSpace(text[q])) return false;
-            if (text[q] == 0x0B || text[q] == 0x85) unsure = true;
+            if (q >= text.size()) return false;
+            const char16_t c = text[q];
+            if (c < 0x80) {
+                if (c != u' ' && (c < u'\t' || c > u'\r')) return false;
+            } else if (!CaseFolding::isSpace(c)) {
+                return false;
+            }
+            if (c == 0x0B || c == 0x85) unsure = true;
             return true;
         }
         std::size_t spaces(std::size_t q) {
@@ -1766,8 +1780,18 @@ constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "acces
 /// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
 /// one piece of at least four characters between blanks.
 bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
-    const std::size_t feed = text.find(u'\n', q);
-    if (feed == std::u16string_view::npos) return false;
+    // Its words, a colon and a carriage return are at most two pieces more than the words
+    // between blanks: a line that holds more is not read to its end.
+    std::size_t feed = q;
+    for (std::size_t pieces = 0; feed < text.size() && text[feed] != u'\n';) {
+        if (text[feed] == u' ' || text[feed] == u'\t') {
+            ++feed;
+            continue;
+        }
+        if (++pieces > mostWords + 2) return false;
+        while (feed < text.size() && text[feed] != u' ' && text[feed] != u'\t' && text[feed] != u'\n') ++feed;
+    }
+    if (feed == text.size()) return false;
     {
         const auto blanks = [&](std::size_t k) {
             while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
