@@ -489,7 +489,8 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= stop) {
-            stop = ASCIIRuns::runEnd(text, s, passing);
+            // Word characters first, which are most of a run and quicker to tell.
+            stop = ASCIIRuns::runEnd(text, ASCIIRuns::runEnd(text, s, ASCIIRuns::word), passing);
             zone = stop < text.size() && (text[stop] == u':' || text[stop] == u'=') ? keyZoneStart(text, stop) : 0;
         }
         if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
@@ -878,7 +879,11 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
     };
     std::vector<TextRange> out;
     for (std::size_t p = 0; p < text.size(); ++p) {
-        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) continue;
+        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) {
+            // No label begins inside a word: on to the character after it.
+            if (isASCIIWord(text[p])) p = ASCIIRuns::runEnd(text, p + 1, ASCIIRuns::word) - 1;
+            continue;
+        }
         std::size_t q = 0;
         if (word(p, u"ssn")) {
             q = p + 3;
