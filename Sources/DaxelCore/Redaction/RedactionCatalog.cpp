@@ -1852,19 +1852,21 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    // Letters and digits of ASCII; every character but those that end a line (its ranges reach
+    // beyond ASCII).
+    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
+    static constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
-            while (p < text.size() && !isLineEnd(text[p])) ++p;
+            p = ASCIIRuns::runEnd(text, p, inLine);
             continue;
         }
         bool may = false;
         std::size_t q = blanks(p);
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
-            std::size_t end = q;
-            while (end < text.size() && isWord(text[end])) ++end;
+            const std::size_t end = ASCIIRuns::runEnd(text, q, word);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
