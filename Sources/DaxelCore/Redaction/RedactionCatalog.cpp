@@ -1957,7 +1957,11 @@ std::string keyValue(const std::string& bareGuard) {
 std::string secretKeyValue() { return keyValue(""); }
 
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
-std::string passwordKeyValue() { return keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels))); }
+const std::string& passwordKeyValue() {
+    // Built once: the whole expression and its rest both end with it.
+    static const std::string value = keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
+    return value;
+}
 
 /// One rule as written in the catalogue.
 struct RuleDefinition {
