@@ -67,6 +67,8 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
+/// Every character but those that end a line (its ranges reach beyond ASCII).
+constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
 enum class Boundary { yes, no, unsure };
 
@@ -522,7 +524,7 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
 /// and an equals sign; a line whose names run into anything else holds none.
 void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
-    const auto isName = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; };
+    static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
     const auto blanks = [&](std::size_t q) {
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
@@ -530,18 +532,20 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     // The name runs up to the equals sign, and the value begins at the first character after
     // it that is not a blank: a guarded one there leaves the line without a match.
     const auto nameThenEquals = [&](std::size_t q) {
-        while (q < text.size() && isName(text[q])) ++q;
-        q = blanks(q);
+        q = blanks(ASCIIRuns::runEnd(text, q, name));
         return q < text.size() && text[q] == u'=' && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
-        if (s > 0 && !isLineEnd(text[s - 1])) continue;
-        const std::size_t name = blanks(s);
-        bool may = nameThenEquals(name);
-        if (!may && text.substr(name, 6) == u"export") {
-            const std::size_t after = blanks(name + 6);
-            may = after > name + 6 && nameThenEquals(after);
+        if (s > 0 && !isLineEnd(text[s - 1])) {
+            s = ASCIIRuns::runEnd(text, s, inLine);  // the loop goes on after the line end
+            continue;
+        }
+        const std::size_t first = blanks(s);
+        bool may = nameThenEquals(first);
+        if (!may && text.substr(first, 6) == u"export") {
+            const std::size_t after = blanks(first + 6);
+            may = after > first + 6 && nameThenEquals(after);
         }
         if (may && tryAt(s)) return;
     }
@@ -1852,10 +1856,8 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    // Letters and digits of ASCII; every character but those that end a line (its ranges reach
-    // beyond ASCII).
+    // Letters and digits of ASCII.
     static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
-    static constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
