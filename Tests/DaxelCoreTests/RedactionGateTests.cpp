@@ -288,6 +288,13 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
              // after the spaced words, or after a character that no key passes.
              std::string("password\"\n\u000B: abcd1 token'\t= abc123 mot de passe\n: x1y2 api key (x)= abcd x.password;=abc1"),
              std::string("secret\u3000=abcd token?=abc1 pass-word.2 = abcd1 api_key \r\n\t= wxyz9 password: see below token"),
+             // Keys that a colon or equals sign ends after a run of words and spaces: the key is the
+             // end of the run, with the spaces of a key word and the quote before the sign.
+             std::string("the db mot de passe = 'x y z' and its api.key' = abcd1 or a b mot de-passe\t:\t\"q 1 w\" x mot.de passe=z9z9"),
+             std::string("a b c d api key\"\n= abcd1 the x.mot de passe:k1k2 one two.pwd \"= wxyz9 the token'' = abcd1"),
+             // Label lines holding as many words before the line feed as one may: two words, a label
+             // of three, a colon and a carriage return, each apart by blanks.
+             std::string("my new secret access key : \r\nab'cd\nthe old api key\t:\t\r\nx,y;z\nmy new secret access key x\nab'cd"),
              // Secret keys: runs one short, one long, followed by an equals sign, with folding letters.
              "aws " + std::string(39, 'a') + "B " + std::string(40, 'a') + "B= " + std::string(38, 'a') + "\u017FB " +
                  std::string(38, 'A') + "\u212Ab aws",

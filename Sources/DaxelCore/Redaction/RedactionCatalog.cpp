@@ -67,6 +67,8 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
+/// Every character but those that end a line (its ranges reach beyond ASCII).
+constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
 enum class Boundary { yes, no, unsure };
 
@@ -445,10 +447,28 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
                            u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"});
 }
 
+/// Where a key that the colon or equals sign at `sign` ends may begin, given that the
+/// characters before it, as far back as it matters, are ASCII ones that a key, its quote and
+/// white space pass. The key ends right before the optional quote and the white space before
+/// the sign, and holds key characters and at most two single spaces (of a key word written
+/// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
+std::size_t keyZoneStart(std::u16string_view text, std::size_t sign) {
+    const auto isKeyCharacter = [](char16_t c) { return isASCIIAlnum(c) || isKeySeparator(c); };
+    std::size_t k = sign;
+    while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
+    if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
+    for (int spaces = 0;; ++spaces) {
+        while (k > 0 && isKeyCharacter(text[k - 1])) --k;
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !isKeyCharacter(text[k - 2])) return k;
+        --k;
+    }
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
-/// (after an optional quote and white space) holds no key at all, nor one without a key word.
+/// (after an optional quote and white space) holds no key at all, nor one without a key word;
+/// before a colon or equals sign, only the run that ends at its quote and white space can.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), bool (*keyWordIn)(std::u16string_view, std::size_t, std::size_t)>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
@@ -460,14 +480,10 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     // white space before its colon or equals sign are all ASCII letters, digits, separators,
     // white space or quotes (or characters beyond ASCII): up to the first other character, whose
     // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
-    static const std::array<bool, 0x80> passing = [] {
-        std::array<bool, 0x80> out{};
-        for (char16_t c = 0; c < 0x80; ++c)
-            out[c] = isASCIIWord(c) || isKeySeparator(c) || c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'';
-        return out;
-    }();
-    const auto passes = [](char16_t c) { return c < 0x80 && passing[c]; };
+    static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
     std::size_t stop = 0;
+    // Where a key that the colon or equals sign at `stop` may end begins, at the earliest.
+    std::size_t zone = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -475,10 +491,16 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= stop) {
-            for (stop = s; stop < text.size() && passes(text[stop]);) ++stop;
+            // Word characters first, which are most of a run and quicker to tell.
+            stop = ASCIIRuns::runEnd(text, ASCIIRuns::runEnd(text, s, ASCIIRuns::word), passing);
+            zone = stop < text.size() && (text[stop] == u':' || text[stop] == u'=') ? keyZoneStart(text, stop) : 0;
         }
         if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
             s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
+            continue;
+        }
+        if (s < zone) {
+            s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
         if (s >= runEnd) {
@@ -502,7 +524,7 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
 /// and an equals sign; a line whose names run into anything else holds none.
 void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
-    const auto isName = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; };
+    static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
     const auto blanks = [&](std::size_t q) {
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
@@ -510,18 +532,20 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     // The name runs up to the equals sign, and the value begins at the first character after
     // it that is not a blank: a guarded one there leaves the line without a match.
     const auto nameThenEquals = [&](std::size_t q) {
-        while (q < text.size() && isName(text[q])) ++q;
-        q = blanks(q);
+        q = blanks(ASCIIRuns::runEnd(text, q, name));
         return q < text.size() && text[q] == u'=' && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
-        if (s > 0 && !isLineEnd(text[s - 1])) continue;
-        const std::size_t name = blanks(s);
-        bool may = nameThenEquals(name);
-        if (!may && text.substr(name, 6) == u"export") {
-            const std::size_t after = blanks(name + 6);
-            may = after > name + 6 && nameThenEquals(after);
+        if (s > 0 && !isLineEnd(text[s - 1])) {
+            s = ASCIIRuns::runEnd(text, s, inLine);  // the loop goes on after the line end
+            continue;
+        }
+        const std::size_t first = blanks(s);
+        bool may = nameThenEquals(first);
+        if (!may && text.substr(first, 6) == u"export") {
+            const std::size_t after = blanks(first + 6);
+            may = after > first + 6 && nameThenEquals(after);
         }
         if (may && tryAt(s)) return;
     }
@@ -859,7 +883,11 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
     };
     std::vector<TextRange> out;
     for (std::size_t p = 0; p < text.size(); ++p) {
-        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) continue;
+        if ((text[p] | 0x20) != u's' || (p > 0 && isASCIIWord(text[p - 1]))) {
+            // No label begins inside a word: on to the character after it.
+            if (isASCIIWord(text[p])) p = ASCIIRuns::runEnd(text, p + 1, ASCIIRuns::word) - 1;
+            continue;
+        }
         std::size_t q = 0;
         if (word(p, u"ssn")) {
             q = p + 3;
@@ -1115,6 +1143,7 @@ public:
             insert(units);
         }
         for (char16_t c = 0; c < 0x80; ++c) quietOpensNone_ = quietOpensNone_ && !(quiet.contains(c) && asciiOpens_[c]);
+        for (char16_t c = 0; c < 0x80; ++c) asciiUnits_[c] = CaseFolding::isSpace(c) || c == u'\'' ? u' ' : fold[c];
         // Children in the order of their units, looked up by halving (the root has one for
         // every letter any label opens with).
         for (Node& node : nodes_) std::sort(node.children.begin(), node.children.end());
@@ -1164,7 +1193,11 @@ public:
             if (q >= text.size() || nodes_[node].children.empty()) return out;
             const char16_t c = text[q];
             char16_t unit = 0;
-            if (CaseFolding::isSpace(c)) {
+            if (c < 0x80 && asciiUnits_[c] != u' ') {
+                // An ASCII letter, digit or sign folds to one unit of ASCII.
+                unit = asciiUnits_[c];
+                ++q;
+            } else if (CaseFolding::isSpace(c)) {
                 unit = u' ';
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
             } else if (c == u'\'' || c == 0x2019) {
@@ -1228,6 +1261,9 @@ private:
     bool sorted_ = false;
     /// The root's children by ASCII unit.
     std::array<std::uint32_t, 0x80> rootASCII_{};
+    /// The unit each ASCII character folds to; a space for white space and the apostrophe,
+    /// which stand for more.
+    std::array<char16_t, 0x80> asciiUnits_{};
 };
 
 /// What may follow a label for the password sentence and PIN rules to match, judged without
@@ -1361,12 +1397,31 @@ private:
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
         bool isSpace(std::size_t q) {
-            if (q >= text.size() || !CaseFolding::isSpace(text[q])) return false;
-            if (text[q] == 0x0B || text[q] == 0x85) unsure = true;
+            if (q >= text.size()) return false;
+            const char16_t c = text[q];
+            if (c < 0x80) {
+                if (c != u' ' && (c < u'\t' || c > u'\r')) return false;
+            } else if (!CaseFolding::isSpace(c)) {
+                return false;
+            }
+            if (c == 0x0B || c == 0x85) unsure = true;
             return true;
         }
         std::size_t spaces(std::size_t q) {
             while (isSpace(q)) ++q;
+            return q;
+        }
+        /// The end of the run from `q` of characters that are neither white space nor a colon.
+        std::size_t pieceEnd(std::size_t q) {
+            for (; q < text.size(); ++q) {
+                const char16_t c = text[q];
+                if (c >= 0x80) {
+                    if (isSpace(q) || isColon(q)) break;
+                } else if (c == u':' || c == u' ' || (c >= u'\t' && c <= u'\r')) {
+                    unsure = unsure || c == 0x0B;
+                    break;
+                }
+            }
             return q;
         }
         /// Whether a value character stands at `q`: none of white space, quotes, comma, semicolon.
@@ -1552,7 +1607,7 @@ private:
             if (!r.at(q, u' ') && !r.at(q, u'\t')) return npos;
             while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
             const std::size_t start = q;
-            while (q < r.text.size() && !r.isSpace(q) && !r.isColon(q)) ++q;
+            q = r.pieceEnd(q);
             if (q == start) return npos;
             if (const std::size_t c = r.spaces(q); r.isColon(c)) return c;
         }
@@ -1734,8 +1789,18 @@ constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "acces
 /// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
 /// one piece of at least four characters between blanks.
 bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
-    const std::size_t feed = text.find(u'\n', q);
-    if (feed == std::u16string_view::npos) return false;
+    // Its words, a colon and a carriage return are at most two pieces more than the words
+    // between blanks: a line that holds more is not read to its end.
+    std::size_t feed = q;
+    for (std::size_t pieces = 0; feed < text.size() && text[feed] != u'\n';) {
+        if (text[feed] == u' ' || text[feed] == u'\t') {
+            ++feed;
+            continue;
+        }
+        if (++pieces > mostWords + 2) return false;
+        while (feed < text.size() && text[feed] != u' ' && text[feed] != u'\t' && text[feed] != u'\n') ++feed;
+    }
+    if (feed == text.size()) return false;
     {
         const auto blanks = [&](std::size_t k) {
             while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
@@ -1791,19 +1856,19 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    const auto isWord = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    // Letters and digits of ASCII.
+    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
-            while (p < text.size() && !isLineEnd(text[p])) ++p;
+            p = ASCIIRuns::runEnd(text, p, inLine);
             continue;
         }
         bool may = false;
         std::size_t q = blanks(p);
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
-            std::size_t end = q;
-            while (end < text.size() && isWord(text[end])) ++end;
+            const std::size_t end = ASCIIRuns::runEnd(text, q, word);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
@@ -1894,7 +1959,11 @@ std::string keyValue(const std::string& bareGuard) {
 std::string secretKeyValue() { return keyValue(""); }
 
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
-std::string passwordKeyValue() { return keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels))); }
+const std::string& passwordKeyValue() {
+    // Built once: the whole expression and its rest both end with it.
+    static const std::string value = keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
+    return value;
+}
 
 /// One rule as written in the catalogue.
 struct RuleDefinition {
