@@ -46,20 +46,58 @@ protected:
             xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
         return reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
     }
-    /// The button's centre once the X server shows the panel where its layout puts it: on a busy
-    /// machine the panel is mapped or moved a while after the layout changed, and a click made
-    /// before then lands on the window beneath.
-    QPoint shownButtonCentre() {
+    /// The button's centre once the X server shows the panel where its layout puts it, with no
+    /// window over it there. On a busy machine the panel is mapped or moved a while after the
+    /// layout changed, and the window manager may raise the fixture's frame, which it was asked
+    /// to activate, over the panel after it was mapped: the panel raises itself again as soon as
+    /// it sees that restack, but a click made before it has lands on the fixture's window.
+    QPoint shownButtonCentre(const desktoptests::FixtureApp& app) {
+        EXPECT_TRUE(test::waitFor(
+            [&] {
+                const auto front = desktop->frontmostApplication();
+                return front && front->processID == app.pid();
+            },
+            std::chrono::seconds(20)))
+            << "the window manager never made the fixture active";
         QRect button;
         EXPECT_TRUE(test::waitFor(
             [&] {
                 button = buttonOnScreen();
-                return !button.isEmpty() && panelIsViewable() && panelOnRoot().contains(button);
+                return !button.isEmpty() && panelIsViewable() && panelOnRoot().contains(button) &&
+                       windowsOverPanelAt(button.center()).empty();
             },
             std::chrono::seconds(20)))
-            << "the panel is not shown where its layout puts it: panel " << panelOnRoot().x() << ","
-            << panelOnRoot().y() << ", button " << button.x() << "," << button.y();
+            << "the panel is not shown on top where its layout puts it: panel " << panelOnRoot().x() << ","
+            << panelOnRoot().y() << ", button " << button.x() << "," << button.y() << ", over it "
+            << ::testing::PrintToString(windowsOverPanelAt(button.center()));
         return button.center();
+    }
+    /// The viewable windows the X server stacks above the button panel over `point`, each as
+    /// "id x,y w×h" (children of the root, bottom to top).
+    std::vector<std::string> windowsOverPanelAt(QPoint point) {
+        std::vector<std::string> over;
+        if (!host->buttonPanel()) return {"no panel"};
+        const auto panel = static_cast<xcb_window_t>(host->buttonPanel()->winId());
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr), &std::free);
+        if (!tree) return {"no tree"};
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        const auto at = std::find(children, children + count, panel);
+        if (at == children + count) return {"the panel is no child of the root"};
+        for (auto* above = at + 1; above != children + count; ++above) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, *above), nullptr), &std::free);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(x, xcb_get_geometry(x, *above), nullptr), &std::free);
+            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            const QRect r(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                          geometry->height + 2 * geometry->border_width);
+            if (r.contains(point))
+                over.push_back(std::to_string(*above) + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+                               " " + std::to_string(r.width()) + "×" + std::to_string(r.height()));
+        }
+        return over;
     }
     bool panelIsViewable() {
         if (!host->buttonPanel()) return false;
@@ -141,7 +179,7 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
     const auto activeBefore = desktop->frontmostApplication();
     ASSERT_TRUE(activeBefore);
     ASSERT_EQ(activeBefore->processID, form.pid());
-    const QPoint button = shownButtonCentre();
+    const QPoint button = shownButtonCentre(form);
     form.clearEvents();
 
     // Two presses on the button, the second while the first one's fill works: the second stops
@@ -195,7 +233,7 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, ClicksOnTheButtonKeepTheFixtureActive
 TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheOptions) {
     desktoptests::FixtureApp form("org.example.Form", "Sign-up form");
     focusEmail(form);
-    const QRect button = buttonOnScreen();
+    const QPoint button = shownButtonCentre(form);
     struct Press {
         const char* name;
         uint8_t button;
@@ -203,7 +241,7 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AltClickAndTheSecondaryButtonOpenTheO
     };
     for (const Press& press : {Press{"Alt+click", 1, true}, Press{"secondary click", 3, false}}) {
         SCOPED_TRACE(press.name);
-        pressAt(button.center(), press.button, press.withAlt);
+        pressAt(button, press.button, press.withAlt);
         EXPECT_TRUE(test::waitFor([&] { return optionsOpen() && host->isPopoverPanelVisible(); }));
         EXPECT_TRUE(fills->requests().empty()) << "options only, no fill";
         EXPECT_TRUE(test::waitFor([&] { return fixtureHasFocus(form); }));
@@ -232,10 +270,12 @@ TEST_F(FieldAssistOverFixtureUnderOpenbox, AClickFillsTheEntryAnnouncingItWithTh
     focusEmail(form);
     // The press reaches the panel, and the field is read, late on a busy machine.
     form.clearEvents();
-    clickAt(shownButtonCentre());
+    const QPoint centre = shownButtonCentre(form);
+    clickAt(centre);
     ASSERT_TRUE(test::waitFor([&] { return fills->requests().size() == 1; }, std::chrono::seconds(30)))
         << "no fill asked for after a press on the button; the fixture saw "
-        << ::testing::PrintToString(form.events(0.2));
+        << ::testing::PrintToString(form.events(0.2)) << "; over the panel now "
+        << ::testing::PrintToString(windowsOverPanelAt(centre));
     const auto request = fills->requests().front();
     EXPECT_EQ(request.field.label, "Email address");
     EXPECT_EQ(request.field.app.processID, form.pid());
