@@ -96,13 +96,21 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         fullTextOwed_ = true;
         fullTextWorker_->request();
     };
-    write([&](Database& db) { fullText_->skipCommitted(db); });
+    // The list is judged as the open found it, before any turn (this one's end included) has
+    // applied a part of it: on a fast machine the open's first turns take in a few hundred
+    // changes, and the index's own thread may commit them, before a later look.
+    bool longList = false;
+    auto foundAtOpen = FullTextIndex::Agreement::agrees;
+    write([&](Database& db) {
+        fullText_->skipCommitted(db);
+        longList = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0) > FullTextIndex::turnChanges;
+        if (longList) foundAtOpen = fullText_->agreementWithFTS5(db);
+    });
     write([](Database& db) { FTSPurge::leaveMergingToTurns(db); });
-    if (read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0); }) >
-        FullTextIndex::turnChanges) {
+    if (longList) {
         // A list of changes the shards all hold already (the last ones leave it a bounded number
         // a turn) leaves nothing to catch up with.
-        if (write([&](Database& db) { return fullText_->agreementWithFTS5(db); }) != FullTextIndex::Agreement::agrees) {
+        if (foundAtOpen != FullTextIndex::Agreement::agrees) {
             fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
             write([&](Database& db) { fullText_->rebuildIfFaster(db); });
             inBackground();
@@ -232,6 +240,10 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
             // Caught up after an open that found a long list: an index that still does not
             // count what FTS5 counts is made again. The count is taken on the writer's turn: a
             // write that came since the last commit would make a sound index look short.
+            // The worker's catch-up and a caller's often end together: one checks at a time, so
+            // that neither returns while the other has concluded but not yet said so, nor says
+            // it a second time.
+            std::lock_guard checking(fullTextCheckMutex_);
             if (!fullTextCheckOwed_) return true;
             const auto agreement = write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
             if (agreement == FullTextIndex::Agreement::behind) {

@@ -443,6 +443,7 @@ private:
     std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
+    std::mutex fullTextCheckMutex_;  // one catch-up at a time checks, concludes and says so
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
     std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once

@@ -121,7 +121,9 @@ TEST(PocketTtsSession, AVoiceThatLeavesNoRoomMakesNoSession) {
 }
 
 TEST(PocketTtsSession, CancelLetsTheStepInProgressDeliverAndEndsWithoutError) {
-    PocketTtsFrameModels models(std::nullopt);
+    // The text ends within the cache: a test thread held off the processor between its first frame
+    // and its cancel finds the text spoken to its end, not a cache run out.
+    PocketTtsFrameModels models(300);
     auto session = models.session();
     session->enqueue(longText);
     ASSERT_TRUE(session->frames().next().has_value());
