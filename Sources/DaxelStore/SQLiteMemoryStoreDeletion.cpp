@@ -521,8 +521,9 @@ void SQLiteMemoryStore::sayIndexPartOwed(const std::string& failure) {
 
 bool SQLiteMemoryStore::indexOwesPurgeSince() {
     // The commits that see a shard owing a purge leave the flag as they find it set; the shards
-    // owe it until a purge rewrites them, and only this one does.
-    if (!fullText_ || !fullText_->owesPurge()) return false;
+    // owe it until a purge rewrites them, and only this one does. The shards are read on the
+    // writer's turn, as everywhere else.
+    if (!fullText_ || !write([&](Database&) { return fullText_->owesPurge(); })) return false;
     deletionCheckpointPending_ = true;
     if (purgeWorker_) purgeWorker_->request();
     return true;
