@@ -303,6 +303,57 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
     }
 }
 
+/// Labels glued into runs of value characters far longer than what the label rule reads of
+/// them: the value runs to each character that surely ends one, to the text's end, or to one that
+/// may not end it; the run holds a marker, opens with a marker's word, or holds letters alone
+/// before a hint, or its first digit lies far on.
+const std::vector<std::string>& labelsInLongRuns() {
+    static const std::vector<std::string> texts = [] {
+        const std::string run = repeated("aB3.x/9_Q", 20);
+        const std::string letters(300, 'a');
+        return std::vector<std::string>{
+            "nxPw=" + run + " tail",
+            "userPassword:" + run + "\tx yPw=" + run + "\nx yPw=" + run + "\fx yPw=" + run + "\rx",
+            "xPw=" + run + "\"yPw=" + run + "'yPw=" + run + ",yPw=" + run + ";x",
+            "kPw=" + run,
+            "kPw=" + run + "\u00E9tail kPw=" + run + "\u000Bx kPw=" + run + "\u0085x kPw=" + run + "\U0001F680 x",
+            "kPw=" + run + "[REDACTED:password]" + run + " kPw=" + run + "[redacted:x]" + run + " kPw=" + run + "[REDACTED" + run,
+            "kPw=REDACTED" + run + " kPw=[REDACTED]" + run + " kPw=[redacted" + run + " kPw=REDACTEDx" + run,
+            "kPw=" + letters + " see below. kPw=" + letters + "1" + run + " kPw=" + std::string(150, 'b') + "7" + letters + " x",
+            "kPw=required" + run + " kPw==" + run + " kPw:=" + run + " kPASS:" + run + " kPASSWORT=" + run + " kPw" + run,
+            "\u00E9Pw=" + run + " Passwort:" + run + " mot de passe:" + run + " " + run + "xPw=" + run,
+        };
+    }();
+    return texts;
+}
+
+TEST(RedactionGate, ALabelInsideALongRunIsJudgedAsTheExpressionJudgesItsWholeValue) {
+    for (const std::string& text : labelsInLongRuns()) EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+}
+
+TEST(RedactionGate, ARuleCutShortAtAnyStartFindsWhatItFindsInTheWholeText) {
+    // Every start, not only those the rule's hint offers.
+    const auto everyStart = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                               const std::function<bool(std::size_t)>& tryAt) {
+        for (std::size_t p = allowed.next(from); p <= text.size(); p = allowed.next(p + 1))
+            if (tryAt(p)) return;
+    };
+    std::size_t cutRules = 0;
+    for (const RedactionRule& rule : redactor().rules()) {
+        if (rule.cut == nullptr) continue;
+        ++cutRules;
+        const RegexRest rest{nullptr, nullptr, nullptr, rule.cut, rule.carried};
+        for (const std::string& text : labelsInLongRuns()) {
+            const std::u16string utf16 = Text::toUTF16(text);
+            const std::vector<RegexMatch> whole = rule.regex.matches(std::u16string_view(utf16));
+            const std::vector<RegexMatch> cut = rule.regex.matches(std::u16string_view(utf16), everyStart, &rest);
+            ASSERT_EQ(cut.size(), whole.size()) << text;
+            for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(cut[k].utf16, whole[k].utf16) << text;
+        }
+    }
+    EXPECT_GT(cutRules, 0u);
+}
+
 TEST(RedactionGate, LabelHintsOfferEveryPlaceALabelOfTheTableBegins) {
     // Letters that fold to others (the long s, the Kelvin sign, the dotted capital I), white space
     // of every kind inside a label, both apostrophes, labels on a line after words.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -283,6 +284,51 @@ TEST(Regex, SearchConfinedToRangesFindsThePlainMatchesWhenTheRangesHoldTheirStar
         for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(confined[k].utf16, plain[k].utf16) << p.pattern << " on " << utf8;
         EXPECT_EQ(startsOf(regex.matches(std::u16string_view(text), ranges, everyAllowedStart)), startsOf(plain))
             << p.pattern << " on " << utf8;
+    }
+}
+
+TEST(Regex, AMatchFoundInTheTextCutShortIsCarriedOnWhereTheRestSays) {
+    // Cut six units after each start; a match that reaches the cut runs on to the end of the
+    // word there, unless that word holds a Z (then the whole text decides).
+    const auto cut = [](std::u16string_view text, std::size_t start) {
+        return start + 6 < text.size() ? start + 6 : std::u16string_view::npos;
+    };
+    const auto carried = [](std::u16string_view text, std::size_t, std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != u' ') {
+            if (text[end] == u'Z') return std::u16string_view::npos;
+            ++end;
+        }
+        return end;
+    };
+    const RegexRest rest{nullptr, nullptr, nullptr, cut, carried};
+    struct Case {
+        std::string text;
+        /// The whole match and each group, as [location, end).
+        std::vector<std::optional<std::pair<std::size_t, std::size_t>>> ranges;
+    };
+    const std::vector<Case> cases = {
+        // Carried on: the match and the group that end at the cut, not the group before it.
+        {"ab=cdefghij kl", {{{0, 11}}, {{0, 2}}, {{3, 11}}}},
+        // Not carried: the whole text decides, as without a cut.
+        {"ab=cdefgZhij kl", {{{0, 12}}, {{0, 2}}, {{3, 12}}}},
+        // A match that ends before the cut: the whole text decides.
+        {"a=b cdefgh", {{{0, 3}}, {{0, 1}}, {{2, 3}}}},
+        // None in the text cut short: none there, whatever the rest of the text holds; the
+        // search goes on where the text is no longer cut.
+        {"abcdefgh=ij", {{{4, 11}}, {{4, 8}}, {{9, 11}}}},
+    };
+    const Regex regex("(\\w+)=(\\w+)");
+    for (const Case& c : cases) {
+        const std::u16string text = Text::toUTF16(c.text);
+        const std::vector<RegexMatch> found = regex.matches(std::u16string_view(text), everyAllowedStart, &rest);
+        ASSERT_EQ(found.size(), 1u) << c.text;
+        ASSERT_EQ(found[0].utf16.size(), c.ranges.size()) << c.text;
+        for (std::size_t g = 0; g < c.ranges.size(); ++g) {
+            const std::optional<TextRange>& range = found[0].utf16[g];
+            ASSERT_TRUE(range.has_value()) << c.text << " group " << g;
+            EXPECT_EQ(std::make_pair(range->location, range->end()), *c.ranges[g]) << c.text << " group " << g;
+        }
     }
 }
 

@@ -200,7 +200,9 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r, current) : std::nullopt;
             hiding.clear();
             const std::optional<RegexRest> rest =
-                fast && rule.rest ? std::optional(RegexRest{&*rule.rest, rule.restBegins, rule.restJudge}) : std::nullopt;
+                fast && (rule.rest || rule.cut != nullptr)
+                    ? std::optional(RegexRest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried})
+                    : std::nullopt;
             const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {
                 wholeMatches = rule.asciiMatches(current);

@@ -70,8 +70,9 @@ inline bool isASCII(std::u16string_view text) {
 }
 
 /// The first position at or after `p` whose unit the class does not hold (the text's size when
-/// there is none).
-inline std::size_t runEnd(std::u16string_view text, std::size_t p, const CharacterClass& set) {
+/// there is none). Always inlined: the class is a constant at every call, which the compiler
+/// folds into the walk only there.
+[[gnu::always_inline]] inline std::size_t runEnd(std::u16string_view text, std::size_t p, const CharacterClass& set) {
 #if defined(__SSE2__)
     for (; p + 8 <= text.size(); p += 8) {
         const int in = _mm_movemask_epi8(detail::members(detail::load(text.data() + p), set));

@@ -1688,6 +1688,72 @@ RedactionLabels labelsOf(const std::vector<std::string_view>& words, bool atLine
     return out;
 }
 
+// Where a match of the password sentence rule that starts inside a long run of ASCII characters
+// that a value may hold (no white space, quote, comma nor semicolon) depends on the run. Inside
+// such a run, a label can be followed only by a particle, a colon or an equals sign and a value:
+// what needs white space fails whatever follows. Beyond a short stretch after the label the
+// expression reads the run in four places only:
+// - the hint's first word, which stops at the first digit or symbol;
+// - the made-up value's look-ahead, which stops at the first digit or symbol;
+// - the look-ahead for a marker inside the value, which fails only on one;
+// - the value itself, which takes the run to its end.
+// So in the text cut a little past where a value may begin and past a digit or symbol, the search
+// reads the same until it reaches the look-ahead for a marker: finding no marker before the cut,
+// it matches with the value taking the run up to the cut. Where the cut text finds no match, then,
+// it met a marker each time, as the whole text would; where it finds one, the whole text finds
+// the same carried on to the run's end, if the run holds no marker and a character that surely
+// ends a value ends it.
+
+/// Visible ASCII characters but the quotes, the comma and the semicolon.
+constexpr ASCIIRuns::CharacterClass asciiValueCharacter{false, u"!!#&(+-:<~", u""};
+
+/// Where the text may be cut for a match of the password sentence rule that starts at `start`.
+std::size_t passwordSentenceCut(std::u16string_view text, std::size_t start) {
+    struct Reach {
+        /// How far past the start a value may begin: the longest label, the longest particle and
+        /// a colon or equals sign (a run of ASCII matches a label unit by folded unit).
+        std::size_t valueBegins = 0;
+        /// How far a value's own checks read from where it begins: a describing word, sentence
+        /// punctuation and the character after them; the marker's word and the boundary after it.
+        std::size_t checks = 0;
+    };
+    static const Reach reach = [] {
+        std::size_t label = 0, particle = 0, ordinary = 0;
+        const auto longest = [](std::size_t& most, const std::vector<std::string_view>& words) {
+            for (const std::string_view word : words) most = std::max(most, CaseFolding::folded(word).size());
+        };
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            longest(label, language.passwordLabels);
+            longest(particle, language.particles);
+            longest(ordinary, language.ordinary);
+        }
+        return Reach{label + particle + 1, std::max<std::size_t>(ordinary + 2, 10) + 8};
+    }();
+    // The value characters that are neither a digit nor one of the made-up value's symbols.
+    static constexpr ASCIIRuns::CharacterClass plain{true, u"()-.", u":[\\]`{}"};
+    // A cut pays only before a value far longer than what is read anyway.
+    constexpr std::size_t worthCutting = 64;
+    constexpr std::size_t none = std::u16string_view::npos;
+    const std::size_t afterChecks = start + reach.valueBegins + reach.checks;
+    if (afterChecks + worthCutting >= text.size()) return none;
+    const std::u16string_view stretch = text.substr(0, afterChecks + worthCutting);
+    if (ASCIIRuns::runEnd(stretch, start, asciiValueCharacter) < stretch.size()) return none;
+    const std::size_t mark = ASCIIRuns::runEnd(stretch, start + reach.valueBegins, plain);
+    return mark + 2 < stretch.size() ? std::max(afterChecks, mark + 2) : none;
+}
+
+/// Where a match of the password sentence rule that reaches the cut ends: at the end of the run,
+/// where it holds no marker and a character that surely ends a value ends it.
+std::size_t passwordSentenceCarried(std::u16string_view text, std::size_t start, std::size_t cut) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    const std::size_t end = ASCIIRuns::runEnd(text, cut, asciiValueCharacter);
+    if (end < text.size() && std::u16string_view(u" \t\n\f\r\"',;").find(text[end]) == std::u16string_view::npos) return none;
+    for (std::size_t p = start; (p = text.find(u'[', p)) != std::u16string_view::npos && p + 10 <= end; ++p) {
+        if (redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return none;
+    }
+    return end;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried.
@@ -1981,6 +2047,8 @@ struct RuleDefinition {
     std::string rest = {};
     std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
     decltype(RegexRest::judge) restJudge = nullptr;
+    decltype(RegexRest::cut) cut = nullptr;
+    decltype(RegexRest::carried) carried = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -2072,7 +2140,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels))},
+         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)), {}, nullptr,
+         nullptr, passwordSentenceCut, passwordSentenceCarried},
         {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels))},
         {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue, false, nullptr,
@@ -2129,7 +2198,7 @@ const Compiled& compiled() {
                                      definition.context, definition.narrow,
                                      definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
                                      definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
-                                     definition.restBegins, definition.restJudge});
+                                     definition.restBegins, definition.restJudge, definition.cut, definition.carried});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

@@ -89,6 +89,10 @@ struct RedactionRule {
     std::optional<Regex> rest = std::nullopt;
     std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
     decltype(RegexRest::judge) restJudge = nullptr;
+    /// Where the text may be cut for a match that starts at a place, and where a match that
+    /// reaches the cut ends (see RegexRest); null: the whole text always decides.
+    decltype(RegexRest::cut) cut = nullptr;
+    decltype(RegexRest::carried) carried = nullptr;
 };
 
 namespace RedactionCatalog {

@@ -264,11 +264,14 @@ bool splitsPair(std::u16string_view text, std::size_t p) {
 /// look-behind and word boundaries see what stands before it.
 /// The compiled rest of an expression (see RegexRest), for a search.
 struct CompiledRest {
+    /// Null where there is no rest to run (only a cut).
     const icu::RegexPattern* icu = nullptr;
     RegexLimits limits;
     const std::string* pattern = nullptr;
     std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
     decltype(RegexRest::judge) judge = nullptr;
+    decltype(RegexRest::cut) cut = nullptr;
+    decltype(RegexRest::carried) carried = nullptr;
 };
 
 }  // namespace
@@ -276,12 +279,22 @@ struct CompiledRest {
 /// The compiled rest for a search of `whole`: none where the rest has other groups.
 struct RegexRestAccess {
     static std::optional<CompiledRest> of(const Regex& whole, const RegexRest* rest) {
-        if (rest == nullptr || rest->rest == nullptr || rest->begins == nullptr ||
-            rest->rest->compiled_->groupCount != whole.compiled_->groupCount) {
-            return std::nullopt;
+        if (rest == nullptr) return std::nullopt;
+        CompiledRest out;
+        if (rest->cut != nullptr && rest->carried != nullptr) {
+            out.cut = rest->cut;
+            out.carried = rest->carried;
         }
-        const Regex::Compiled& r = *rest->rest->compiled_;
-        return CompiledRest{r.icu.get(), r.limits, &r.pattern, rest->begins, rest->judge};
+        if (rest->rest != nullptr && rest->begins != nullptr && rest->rest->compiled_->groupCount == whole.compiled_->groupCount) {
+            const Regex::Compiled& r = *rest->rest->compiled_;
+            out.icu = r.icu.get();
+            out.limits = r.limits;
+            out.pattern = &r.pattern;
+            out.begins = rest->begins;
+            out.judge = rest->judge;
+        }
+        if (out.icu == nullptr && out.cut == nullptr) return std::nullopt;
+        return out;
     }
 };
 
@@ -297,13 +310,24 @@ struct AnchoredSearch {
     std::optional<CompiledRest> rest = std::nullopt;
     /// The rest's matcher, made at its first use.
     mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
+    /// The whole expression's matcher over the text up to a cut, made at its first use, and
+    /// the text it reads (the same units, not copied).
+    mutable std::unique_ptr<icu::RegexMatcher> cutMatcher = nullptr;
+    mutable icu::UnicodeString cutInput = icu::UnicodeString();
 
     std::optional<RegexMatch> at(std::size_t start) const {
         if (rest) {
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
-            const std::size_t begins = rest->begins(text, start);
-            if (begins == RegexRest::none) return std::nullopt;
-            if (begins != RegexRest::undecided) return restAt(start, begins);
+            if (rest->icu != nullptr) {
+                const std::size_t begins = rest->begins(text, start);
+                if (begins == RegexRest::none) return std::nullopt;
+                if (begins != RegexRest::undecided) return restAt(start, begins);
+            }
+            if (rest->cut != nullptr) {
+                const std::size_t cut = rest->cut(text, start);
+                std::optional<RegexMatch> match;
+                if (cut > start && cut < text.size() && cutAt(text, start, cut, match)) return match;
+            }
         }
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = matcher.lookingAt(static_cast<int64_t>(start), status);
@@ -332,6 +356,31 @@ struct AnchoredSearch {
         RegexMatch match = currentMatch(*restMatcher, groupCount, *rest->pattern);
         match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
         return match;
+    }
+
+    /// Into `match`, the match of the text up to the cut, carried on to where the rest says, or
+    /// none where it found none. A match that ends before the cut is not what the cut foresaw,
+    /// and one the rest carries nowhere is not decided: false, and the whole text decides.
+    bool cutAt(std::u16string_view text, std::size_t start, std::size_t cut, std::optional<RegexMatch>& match) const {
+        cutInput.setTo(false, input->getBuffer(), static_cast<int32_t>(cut));
+        if (!cutMatcher) {
+            cutMatcher = makeMatcher(matcher.pattern(), RegexLimits{matcher.getTimeLimit(), matcher.getStackLimit()}, pattern, cutInput);
+        } else {
+            cutMatcher->reset(cutInput);
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const bool matched = cutMatcher->lookingAt(static_cast<int64_t>(start), status);
+        throwIfFailed(status, pattern);
+        if (!matched) return true;
+        RegexMatch found = currentMatch(*cutMatcher, groupCount, pattern);
+        if (found.utf16[0]->end() != cut) return false;
+        const std::size_t end = rest->carried(text, start, cut);
+        if (end < cut || end > text.size()) return false;
+        for (std::optional<TextRange>& range : found.utf16) {
+            if (range && range->end() == cut) range->length += end - cut;
+        }
+        match = std::move(found);
+        return true;
     }
 };
 

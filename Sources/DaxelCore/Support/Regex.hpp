@@ -131,6 +131,14 @@ struct RegexRest {
     /// and groups in `match`, `failed`, or `undecided`, and the expression judges. Optional.
     enum class Verdict { matched, failed, undecided };
     Verdict (*judge)(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) = nullptr;
+    /// For an expression whose match may end with a long run of characters that it takes whole,
+    /// asked wherever the rest does not decide (optional, and it needs no rest): where the text
+    /// may be cut for a match that starts at `start`, npos where it may not. The text cut there
+    /// (as if it ended there) finds no match only where the whole text finds none; a match of it
+    /// that ends at the cut is the whole text's, the match and each group that end at the cut
+    /// ending where `carried` says instead (npos: the whole text decides).
+    std::size_t (*cut)(std::u16string_view text, std::size_t start) = nullptr;
+    std::size_t (*carried)(std::u16string_view text, std::size_t start, std::size_t cut) = nullptr;
 };
 
 struct RegexMatch {
