@@ -354,6 +354,26 @@ TEST(RedactionGate, ARuleCutShortAtAnyStartFindsWhatItFindsInTheWholeText) {
     EXPECT_GT(cutRules, 0u);
 }
 
+TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirValuesNeed) {
+    // A label glued at every offset into a long word (capitalised, or one of a script written
+    // without spaces), with the mark or digit its value needs of ASCII or beyond it, and
+    // letters beyond ASCII (but below its digits) after the last one. The word's letters open
+    // labels, so the word is walked through.
+    for (std::size_t offset = 0; offset < 18; ++offset) {
+        std::string word;
+        for (std::size_t k = 0; k < offset; ++k) word += "pas"[k % 3];
+        for (const std::string& shape : {
+                 std::string("xPassword: hunter2 caf\u00E9 \u00FC\u0500"), std::string("pin\u78014821 \u00E9t\u00E9"),
+                 std::string("xPassword\uFF1A\u0663\u0664\u0665\u0666x \u00E9"), std::string("xPIN: \u0663\u0664\u0665\u0666 \u00E9"),
+                 std::string("xPw=abc1") + std::string(30, 'z'), std::string("xPasswordIsLong \u00E9\u00E9"),
+                 std::string("xKennwort: geheim2 caf\u00E9 und so weiter"), std::string("xPIN: 4821 \u00E9t\u00E9 und so weiter"),
+             }) {
+            const std::string text = word + shape + " " + word + "Q";
+            EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+        }
+    }
+}
+
 TEST(RedactionGate, LabelHintsOfferEveryPlaceALabelOfTheTableBegins) {
     // Letters that fold to others (the long s, the Kelvin sign, the dotted capital I), white space
     // of every kind inside a label, both apostrophes, labels on a line after words.

@@ -83,6 +83,19 @@ inline bool isASCII(std::u16string_view text) {
     return p;
 }
 
+/// Where the run of units that the class holds and that ends right before `p` begins (0 when it
+/// reaches the text's start).
+[[gnu::always_inline]] inline std::size_t runBegin(std::u16string_view text, std::size_t p, const CharacterClass& set) {
+#if defined(__SSE2__)
+    for (; p >= 8; p -= 8) {
+        const int in = _mm_movemask_epi8(detail::members(detail::load(text.data() + p - 8), set));
+        if (in != 0xFFFF) return p - 8 + static_cast<std::size_t>(31 - __builtin_clz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2 + 1;
+    }
+#endif
+    while (p > 0 && set.contains(text[p - 1])) --p;
+    return p;
+}
+
 /// The units of a stretch of at most 64 that the class holds, as a mask: bit k for unit k.
 inline std::uint64_t members(std::u16string_view stretch, const CharacterClass& set) {
     std::uint64_t bits = 0;

@@ -1776,21 +1776,52 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         }
         return out;
     }();
+    static const std::u16string gluedOpeners = [] {
+        std::u16string out;
+        for (char16_t c = 0; c < 0x80; ++c)
+            if (opensGlued[c]) out.push_back(c);
+        return out;
+    }();
     const auto insideWord = [&](std::size_t p) {
         if (p == 0 || text[p] >= 0x80 || text[p - 1] >= 0x80 || !isASCIIWord(text[p - 1])) return false;
         const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
         return !capitalised && !opensGlued[text[p]];
+    };
+    // The first place after `p` that is not inside a word, or the text's end; eight at a time
+    // where the processor allows it.
+    const auto pastWord = [&](std::size_t p) {
+        std::size_t q = p + 1;
+#if defined(__SSE2__)
+        using namespace ASCIIRuns::detail;
+        const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
+        for (; q + 8 <= text.size(); q += 8) {
+            const __m128i units = load(text.data() + q);
+            const __m128i before = load(text.data() + q - 1);
+            const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
+            const __m128i opens = _mm_or_si128(capitalised, members(units, glued));
+            const __m128i inside = _mm_andnot_si128(opens, _mm_and_si128(between(units, 0, 0x7F), members(before, ASCIIRuns::word)));
+            const int in = _mm_movemask_epi8(inside);
+            if (in != 0xFFFF) return q + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2;
+        }
+#endif
+        while (q < text.size() && insideWord(q)) ++q;
+        return q;
     };
     constexpr bool pin = labels == &PasswordLabels::Language::pinLabels;
     const LabelTails& tails = LabelTails::shared();
     // Past the last character a value needs: a PIN's digit, or for a password any mark (a
     // colon is one, so none is looked for after it).
     const std::size_t needed = [&] {
+        // The runs between them are passed over eight units at a time: none of the units below
+        // the first digits beyond ASCII is a digit, nor a mark but the ASCII ones.
+        static constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00\x2F\x3A\u065F", 4), u""};
+        static constexpr ASCIIRuns::CharacterClass noMark{
+            false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
         std::size_t k = text.size();
         if constexpr (pin) {
-            while (k > 0 && !LabelTails::mayBeDigit(text[k - 1])) --k;
+            for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
         } else {
-            while (k > 0 && !LabelTails::isMark(text[k - 1])) --k;
+            for (k = ASCIIRuns::runBegin(text, k, noMark); k > 0 && !LabelTails::isMark(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noMark);
         }
         return k;
     }();
@@ -1837,7 +1868,7 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         }
         if (insideWord(p)) {
             // Past the rest of the places inside the word: the loop goes on from the first other one.
-            while (p + 1 < text.size() && insideWord(p + 1)) ++p;
+            p = pastWord(p) - 1;
             continue;
         }
         bool may = false;
