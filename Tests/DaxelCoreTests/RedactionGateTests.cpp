@@ -342,7 +342,7 @@ TEST(RedactionGate, ARuleCutShortAtAnyStartFindsWhatItFindsInTheWholeText) {
     for (const RedactionRule& rule : redactor().rules()) {
         if (rule.cut == nullptr) continue;
         ++cutRules;
-        const RegexRest rest{nullptr, nullptr, nullptr, rule.cut, rule.carried};
+        const RegexRest rest{nullptr, nullptr, nullptr, rule.cut, rule.carried, rule.cutExpression ? &*rule.cutExpression : nullptr};
         for (const std::string& text : labelsInLongRuns()) {
             const std::u16string utf16 = Text::toUTF16(text);
             const std::vector<RegexMatch> whole = rule.regex.matches(std::u16string_view(utf16));

@@ -201,7 +201,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             hiding.clear();
             const std::optional<RegexRest> rest =
                 fast && (rule.rest || rule.cut != nullptr)
-                    ? std::optional(RegexRest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried})
+                    ? std::optional(RegexRest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
+                                                   rule.cutExpression ? &*rule.cutExpression : nullptr})
                     : std::nullopt;
             const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {

@@ -1087,6 +1087,8 @@ std::string passwordValue(int fewest) {
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
+/// A value that looks made up: a digit in it, or a symbol inside it.
+constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -1097,7 +1099,7 @@ std::string passwordSentencePattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     const PasswordLabels::Language& english = PasswordLabels::languages().front();
     const std::string ordinary = notOrdinary(words);
-    const std::string madeUp = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+    const std::string madeUp(madeUpValue);
     const std::string hint = notHint();
     return "(?i)" + labelsExpression(words) +                                                                        //
            "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
@@ -1107,6 +1109,19 @@ std::string passwordSentencePattern() {
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            "|" + qualifier() + "\\s*" + std::string(colon) + "\\s*" + hint + ordinary + std::string(openingQuote) + madeUp +
            passwordValue(4) + ")";
+}
+
+/// The password sentence rule where the text is cut inside a run of value characters (see
+/// passwordSentenceCut): with the same labels and groups, only what can match there. The
+/// branches after a joining word or a qualifier need white space; a hint needs blanks or a
+/// length's unit after its words; a describing word must end the value, which runs on to the
+/// cut. So only a particle or a colon or equals sign and the value are left.
+std::string passwordSentenceCutPattern() {
+    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
+           "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + std::string(openingQuote) +
+           std::string(madeUpValue) + passwordValue(4) +                                                                 //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -2080,6 +2095,8 @@ struct RuleDefinition {
     decltype(RegexRest::judge) restJudge = nullptr;
     decltype(RegexRest::cut) cut = nullptr;
     decltype(RegexRest::carried) carried = nullptr;
+    /// The expression that searches the text cut short; empty: the whole one.
+    std::string cutPattern = {};
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -2172,7 +2189,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
          std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)), {}, nullptr,
-         nullptr, passwordSentenceCut, passwordSentenceCarried},
+         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern()},
         {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels))},
         {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue, false, nullptr,
@@ -2229,7 +2246,9 @@ const Compiled& compiled() {
                                      definition.context, definition.narrow,
                                      definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
                                      definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
-                                     definition.restBegins, definition.restJudge, definition.cut, definition.carried});
+                                     definition.restBegins, definition.restJudge, definition.cut, definition.carried,
+                                     definition.cutPattern.empty() ? std::nullopt
+                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits))});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

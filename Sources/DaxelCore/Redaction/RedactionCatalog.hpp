@@ -93,6 +93,8 @@ struct RedactionRule {
     /// reaches the cut ends (see RegexRest); null: the whole text always decides.
     decltype(RegexRest::cut) cut = nullptr;
     decltype(RegexRest::carried) carried = nullptr;
+    /// What searches the text cut short; none: the expression.
+    std::optional<Regex> cutExpression = std::nullopt;
 };
 
 namespace RedactionCatalog {

@@ -272,6 +272,8 @@ struct CompiledRest {
     decltype(RegexRest::judge) judge = nullptr;
     decltype(RegexRest::cut) cut = nullptr;
     decltype(RegexRest::carried) carried = nullptr;
+    /// What searches the text cut short; null: the whole expression.
+    const icu::RegexPattern* cutIcu = nullptr;
 };
 
 }  // namespace
@@ -284,6 +286,11 @@ struct RegexRestAccess {
         if (rest->cut != nullptr && rest->carried != nullptr) {
             out.cut = rest->cut;
             out.carried = rest->carried;
+            if (rest->cutExpression != nullptr) {
+                // One with other groups is not what the contract asks for: no cut.
+                if (rest->cutExpression->compiled_->groupCount != whole.compiled_->groupCount) out.cut = nullptr;
+                out.cutIcu = rest->cutExpression->compiled_->icu.get();
+            }
         }
         if (rest->rest != nullptr && rest->begins != nullptr && rest->rest->compiled_->groupCount == whole.compiled_->groupCount) {
             const Regex::Compiled& r = *rest->rest->compiled_;
@@ -364,7 +371,8 @@ struct AnchoredSearch {
     bool cutAt(std::u16string_view text, std::size_t start, std::size_t cut, std::optional<RegexMatch>& match) const {
         cutInput.setTo(false, input->getBuffer(), static_cast<int32_t>(cut));
         if (!cutMatcher) {
-            cutMatcher = makeMatcher(matcher.pattern(), RegexLimits{matcher.getTimeLimit(), matcher.getStackLimit()}, pattern, cutInput);
+            cutMatcher = makeMatcher(rest->cutIcu != nullptr ? *rest->cutIcu : matcher.pattern(),
+                                     RegexLimits{matcher.getTimeLimit(), matcher.getStackLimit()}, pattern, cutInput);
         } else {
             cutMatcher->reset(cutInput);
         }

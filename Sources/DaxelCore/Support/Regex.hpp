@@ -139,6 +139,10 @@ struct RegexRest {
     /// ending where `carried` says instead (npos: the whole text decides).
     std::size_t (*cut)(std::u16string_view text, std::size_t start) = nullptr;
     std::size_t (*carried)(std::u16string_view text, std::size_t start, std::size_t cut) = nullptr;
+    /// What searches the text cut short, with the whole expression's groups: an expression that
+    /// finds there what the whole one finds, without the parts that cannot match there. Null:
+    /// the whole expression.
+    const Regex* cutExpression = nullptr;
 };
 
 struct RegexMatch {
