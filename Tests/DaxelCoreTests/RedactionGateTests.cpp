@@ -367,6 +367,10 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
                  std::string("xPassword\uFF1A\u0663\u0664\u0665\u0666x \u00E9"), std::string("xPIN: \u0663\u0664\u0665\u0666 \u00E9"),
                  std::string("xPw=abc1") + std::string(30, 'z'), std::string("xPasswordIsLong \u00E9\u00E9"),
                  std::string("xKennwort: geheim2 caf\u00E9 und so weiter"), std::string("xPIN: 4821 \u00E9t\u00E9 und so weiter"),
+                 // Describing words as long as they come, with their punctuation, and a value
+                 // that a script written without spaces ends far into it.
+                 std::string("xPassword: different. xPassword: different.x xPasswort: verschl\u00FCsselt!"),
+                 std::string("xPassword: natsu2024natsu2024natsu2024\u3067\u3059 xPassword\uFF1Aab\u3067\u3059"),
              }) {
             const std::string text = word + shape + " " + word + "Q";
             EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;

@@ -1519,9 +1519,11 @@ private:
     bool ordinaryValueAt(Reading& r, std::size_t v) const {
         const std::u16string_view text = r.text;
         std::size_t end = v;
+        // A value longer than every describing word and its punctuation is none of them.
         while (end < text.size() && !isSurelySpace(text[end]) && !r.isSpace(end) && text[end] != u'"' && text[end] != u'\'' &&
-               text[end] != u',' && text[end] != u';')
-            ++end;
+               text[end] != u',' && text[end] != u';') {
+            if (++end - v > longestOrdinary_ + 1) return false;
+        }
         // The value must end where a surely ending character stands, or the text ends.
         if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
                          text[end] != u',' && text[end] != u';')) {
@@ -1901,6 +1903,8 @@ constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "acces
 /// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
 /// one piece of at least four characters between blanks.
 bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
+    // Every unit but the blanks and the line feed.
+    static constexpr ASCIIRuns::CharacterClass inPiece{false, std::u16string_view(u"\x00\x08\x0B\x1F\x21\uFFFF", 6), u""};
     // Its words, a colon and a carriage return are at most two pieces more than the words
     // between blanks: a line that holds more is not read to its end.
     std::size_t feed = q;
@@ -1910,7 +1914,7 @@ bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mos
             continue;
         }
         if (++pieces > mostWords + 2) return false;
-        while (feed < text.size() && text[feed] != u' ' && text[feed] != u'\t' && text[feed] != u'\n') ++feed;
+        feed = ASCIIRuns::runEnd(text, feed, inPiece);
     }
     if (feed == text.size()) return false;
     {
@@ -2047,7 +2051,9 @@ bool endsTypedValue(char16_t c) {
 /// A password value ends where text of such a script begins ("natsu2024です"); what is left of
 /// it must still be three characters long.
 RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_t to) {
-    std::size_t end = from;
+    // No character below Devanagari ends one: those are passed over eight at a time.
+    static constexpr ASCIIRuns::CharacterClass before{false, std::u16string_view(u"\x00\u08FF", 2), u""};
+    std::size_t end = ASCIIRuns::runEnd(text.substr(0, to), from, before);
     while (end < to && !endsTypedValue(text[end])) ++end;
     if (end == to) return {to, {}};
     if (end - from < 3) return {to, {}, true};
