@@ -89,6 +89,36 @@ inline double builtDatabase(const std::filesystem::path& path, const std::string
     return seconds;
 }
 
+/// The database of `key` for a benchmark that only copies it: with DAXEL_BENCH_STORES, the kept
+/// file itself (built there the first time), so that a store of several gigabytes is on the disk
+/// once beside the copies measured; without it, one built at `path`. `seconds` is its build time.
+inline std::filesystem::path sharedDatabase(const std::filesystem::path& path, const std::string& key,
+                                            const std::function<void(const std::filesystem::path&)>& build,
+                                            double& seconds) {
+    namespace fs = std::filesystem;
+    const char* kept = std::getenv("DAXEL_BENCH_STORES");
+    if (!kept || !*kept) {
+        seconds = builtDatabase(path, key, build);
+        return path;
+    }
+    const fs::path keptFile = fs::path(kept) / (key + ".sqlite"), keptSeconds = keptFile.string() + ".build_s";
+    if (fs::exists(keptFile) && fs::exists(keptSeconds)) {
+        std::ifstream(keptSeconds) >> seconds;
+        return keptFile;
+    }
+    fs::create_directories(keptFile.parent_path());
+    const fs::path partial = keptFile.string() + ".partial";
+    for (const char* suffix : {"", "-wal", "-shm", "-fulltext"}) fs::remove_all(partial.string() + suffix);
+    const auto start = std::chrono::steady_clock::now();
+    build(partial);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fs::remove_all(keptFile.string() + "-fulltext");
+    if (fs::exists(partial.string() + "-fulltext")) fs::rename(partial.string() + "-fulltext", keptFile.string() + "-fulltext");
+    fs::rename(partial, keptFile);
+    std::ofstream(keptSeconds) << seconds;
+    return keptFile;
+}
+
 /// The store sizes of the benchmarks that measure how a cost grows with the memory: 10,000 and
 /// 100,000 sources, and 1,000,000 as well when DAXEL_BENCH_FULL is 1 (`make bench-full`).
 inline std::vector<int64_t> storeSizes() {

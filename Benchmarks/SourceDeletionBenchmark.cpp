@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchmarkSupport.hpp"
+#include "CaptureCorpus.hpp"
 #include "CaptureProbe.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
@@ -121,12 +122,22 @@ fs::path templateFile(int64_t sources) {
     return file;
 }
 
+/// The Zipf-worded store of `sources` captures of 60 to 260 words (CaptureCorpus.hpp), with no
+/// memories or graph: the store the capture and rebuild benchmarks measure on.
+fs::path zipfTemplateFile(int64_t sources) {
+    static std::map<int64_t, fs::path> built;
+    if (auto it = built.find(sources); it != built.end()) return it->second;
+    const fs::path file = bench::temporaryFolder("daxel-deletion-bench-") / ("zipf-" + std::to_string(sources) + ".sqlite");
+    return built[sources] = bench::sharedDatabase(
+               file, bench::zipfStoreKey(sources), [&](const fs::path& path) { bench::buildZipfStore(path, sources); },
+               buildSeconds);
+}
+
 using bench::CaptureProbe;
 
-/// A fresh copy of the template of `sources` records, its pages on the disk.
-fs::path freshCopy(int64_t sources) {
-    const fs::path source = templateFile(sources);
-    const fs::path work = source.parent_path() / "work.sqlite";
+/// A fresh copy of `source`, its pages on the disk.
+fs::path freshCopy(const fs::path& source) {
+    const fs::path work = bench::temporaryFolder("daxel-deletion-bench-") / "work.sqlite";
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
     bench::copyStoreFile(source, work);
     // The copy's pages go to the disk now, not while the deletion writes (at a million records
@@ -152,6 +163,15 @@ std::vector<TypedID<SourceRecord>> spreadIDs(int64_t count, int64_t sources) {
     return ids;
 }
 
+/// `count` of the store's records evenly apart in the order they were captured.
+std::vector<TypedID<SourceRecord>> spreadIDs(int64_t count, SQLiteMemoryStore& store) {
+    const auto all = store.read([](Database& db) { return db.fetchTexts("SELECT id FROM source_records ORDER BY rowid"); });
+    std::vector<TypedID<SourceRecord>> ids;
+    const auto step = all.size() / static_cast<size_t>(count);
+    for (size_t i = step / 2; i < all.size() && ids.size() < static_cast<size_t>(count); i += step) ids.emplace_back(all[i]);
+    return ids;
+}
+
 void latencyCounters(benchmark::State& state, const std::string& prefix, const std::vector<double>& waits) {
     state.counters[prefix + "_p50_ms"] = 1000 * bench::percentile(waits, 0.5);
     state.counters[prefix + "_p95_ms"] = 1000 * bench::percentile(waits, 0.95);
@@ -160,8 +180,9 @@ void latencyCounters(benchmark::State& state, const std::string& prefix, const s
 }
 
 /// Arguments: records in the store, records deleted, purge (0 merge slices, 1 one optimize of
-/// every index, the reference); captures follow one another after `pause`.
-void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
+/// every index, the reference); captures follow one another after `pause`; on the Zipf store
+/// when `zipf`.
+void deleteSources(benchmark::State& state, std::chrono::milliseconds pause, bool zipf = false) {
     const int64_t sources = state.range(0);
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
@@ -171,8 +192,8 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
     DeletionReport report;
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = openStill(freshCopy(sources));
-        const auto ids = spreadIDs(count, sources);
+        auto store = openStill(freshCopy(zipf ? zipfTemplateFile(sources) : templateFile(sources)));
+        const auto ids = zipf ? spreadIDs(count, *store) : spreadIDs(count, sources);
         auto probe = std::make_unique<CaptureProbe>(*store, pause);
         state.ResumeTiming();
         report = store->deleteSources(ids);
@@ -202,7 +223,7 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause) {
         store.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(count) + " of " + std::to_string(sources) + " sources, purge by " +
+    state.SetLabel(std::to_string(count) + " of " + std::to_string(sources) + (zipf ? " Zipf-worded" : "") + " sources, purge by " +
                    (optimize ? "one optimize (reference)" : "merge slices"));
     state.counters["store_build_s"] = buildSeconds;
     state.counters["purge_ms_p50"] = 1000 * bench::percentile(purgeSeconds, 0.5);
@@ -272,6 +293,22 @@ BENCHMARK(BM_DeleteSourcesCapturesWithoutPause)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+/// The same on the Zipf store of 60 to 260 words a capture, with a capture every 20 ms: the
+/// merge-slice purge only, at 100,000 records (and 1,000,000 with DAXEL_BENCH_FULL=1).
+void BM_DeleteSourcesFromZipfStoreCapturesEvery20ms(benchmark::State& state) {
+    deleteSources(state, std::chrono::milliseconds(20), true);
+}
+BENCHMARK(BM_DeleteSourcesFromZipfStoreCapturesEvery20ms)
+    ->ArgNames({"records", "deleted", "optimize"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t n : bench::storeSizes())
+            if (n >= 100000)
+                for (int64_t deleted : {int64_t{1}, int64_t{10000}}) b->Args({n, deleted, 0});
+    })
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 /// Closing the store right after deleting one record, its purge still owed, and opening it
 /// again: neither waits for the whole purge (the reopened store resumes it in the background).
 void BM_CloseWithPurgeOwed(benchmark::State& state) {
@@ -279,7 +316,7 @@ void BM_CloseWithPurgeOwed(benchmark::State& state) {
     std::vector<double> closeSeconds, openSeconds;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path work = freshCopy(sources);
+        const fs::path work = freshCopy(templateFile(sources));
         auto store = openStill(work);
         store->deleteSources(spreadIDs(1, sources));
         state.ResumeTiming();

@@ -206,7 +206,15 @@ void DatabasePool::checkpoint(CheckpointMode mode) {
 
 bool DatabasePool::checkpointBesideWriter() { return passiveBesideWriter().has_value(); }
 
-bool DatabasePool::copyLogBesideWriter() { return passiveBesideWriter().value_or(false); }
+bool DatabasePool::copyLogBesideWriter() {
+    if (!passiveBesideWriter().value_or(false)) return false;
+    if (configuration_.readOnly) return true;
+    // The checkpoint copies the frames the log held as it began: a commit while it ran leaves
+    // frames it never saw, and until they are copied too the log cannot start again from its
+    // beginning. Whole only when the log holds none that the file lacks after it.
+    std::lock_guard lock(checkpointerMutex_);
+    return checkpointer_ && checkpointer_->logFramesNotCopied() == 0;
+}
 
 std::optional<int> DatabasePool::logPagesToCopy() const noexcept {
     if (configuration_.readOnly || !writer_->checkpointsElsewhereOn()) return std::nullopt;
