@@ -3,7 +3,7 @@
 # that mostly waits (a desktop on Xvfb, a sound server, a keyring or another process) takes one,
 # so the waiting tests run beside as many computing ones as there are cores (a desktop test that
 # starts the whole application takes two as well: see the UI's desktop tests). The desktop tests
-# are the longest, so they start first.
+# are the longest, so they start first; the few that run alone start before them.
 
 # Listing a test program's tests starts it once, before any of its tests run; under the
 # sanitizers on a loaded machine a program that loads libtorch or Qt takes seconds. Every listing
@@ -23,12 +23,17 @@ set(DAXEL_APPLICATION_TEST_PROCESSORS 2)
 set(DAXEL_SUITES_ONE_BY_ONE TtsDemoTest StreamingAsrDemo)
 
 # Every test the top-level list file adds with add_test that carries the desktop label starts
-# early.
+# early. A test that runs alone (RUN_SERIAL) starts before all of them: ctest starts one only
+# while nothing else runs, which after the first moments happens again only at the very end,
+# where such tests would run one after the other with the machine otherwise idle.
 function(daxel_arrange_tests)
   get_property(tests DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY TESTS)
   foreach(t IN LISTS tests)
     get_test_property(${t} LABELS labels)
-    if("desktop" IN_LIST labels)
+    get_test_property(${t} RUN_SERIAL alone)
+    if(alone)
+      set_tests_properties(${t} PROPERTIES COST 2000)
+    elseif("desktop" IN_LIST labels)
       set_tests_properties(${t} PROPERTIES COST 1000)
     endif()
   endforeach()
