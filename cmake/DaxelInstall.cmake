@@ -184,8 +184,10 @@ if(DAXEL_TESTS)
   add_test(NAME Install.DebianPackage
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
   # Both install the build, and each install writes the build folder's install_manifest.txt.
+  # They take a minute and a half together, one after the other: started early (right after the
+  # desktop tests, by their cost) rather than last, where nothing would run beside the second.
   set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install
-    RESOURCE_LOCK install-manifest)
+    RESOURCE_LOCK install-manifest COST 500)
   # The steps before a build need only the Debian archive: with the npm registry unreachable
   # install-deps does not ask it, and the test tools' fetch says so and succeeds.
   add_test(NAME Install.DependenciesWithoutTheNpmRegistry

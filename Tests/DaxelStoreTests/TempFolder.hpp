@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,35 +14,75 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace daxel::testing {
 
+/// A folder is named "daxel-test-<pid>-XXXXXX" after the process that made it. A test process
+/// that is killed (a timeout, a crash, an interrupted run) leaves its folders behind, some of
+/// them gigabytes; the first folder each process makes sweeps away those of processes that have
+/// ended.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "daxel-test-XXXXXX").string();
+        static const bool swept = (sweepFoldersOfEndedProcesses(), true);
+        (void)swept;
+        const std::string prefix = "daxel-test-" + std::to_string(::getpid()) + "-";
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         path_ = ::mkdtemp(name.data());
     }
-    ~TempFolder() {
-        std::error_code ec;
-        // Give back write access wherever a test took it away, so everything can be removed.
-        ::chmod(path_.c_str(), 0700);
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
-        std::filesystem::remove_all(path_, ec);
-    }
+    ~TempFolder() { removeAll(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
+    /// The process that made a folder of this kind, from its name; none for any other name.
+    static std::optional<pid_t> maker(const std::string& name) {
+        constexpr std::string_view kind = "daxel-test-";
+        if (name.size() < kind.size() || name.compare(0, kind.size(), kind) != 0) return std::nullopt;
+        const std::size_t dash = name.find('-', kind.size());
+        if (dash == std::string::npos || dash == kind.size() || name.size() - dash - 1 != 6) return std::nullopt;
+        pid_t pid = 0;
+        for (std::size_t i = kind.size(); i < dash; ++i) {
+            if (name[i] < '0' || name[i] > '9' || pid > 1'000'000'000 / 10) return std::nullopt;
+            pid = pid * 10 + (name[i] - '0');
+        }
+        return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+    }
+
+    /// Removes the folders of this kind whose process no longer runs. A folder whose process
+    /// still runs, or that this process cannot tell about, stays.
+    static void sweepFoldersOfEndedProcesses() {
+        std::error_code ec;
+        const auto temporary = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        std::vector<std::filesystem::path> ended;
+        for (auto it = std::filesystem::directory_iterator(temporary, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::optional<pid_t> pid = maker(it->path().filename().string());
+            if (pid && *pid != ::getpid() && ::kill(*pid, 0) != 0 && errno == ESRCH) ended.push_back(it->path());
+        }
+        for (const auto& folder : ended) removeAll(folder);
+    }
+
 private:
+    static void removeAll(const std::filesystem::path& folder) {
+        std::error_code ec;
+        // Give back write access wherever a test took it away, so everything can be removed.
+        ::chmod(folder.c_str(), 0700);
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
+        std::filesystem::remove_all(folder, ec);
+    }
+
     std::filesystem::path path_;
 };
 

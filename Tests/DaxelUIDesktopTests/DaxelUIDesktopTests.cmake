@@ -112,7 +112,7 @@ endforeach()
 add_test(NAME DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4
   COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
     "--gtest_filter=TrayOnXfcePanel.*")
-set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
+set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS}
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=xfwm4;DAXEL_DESKTOP_PANEL=xfce4-panel")
 # Orca runs once for each user (a second one started beside it ends at once): the panel read by
 # Orca takes its turn with the chat's runs under Orca.
@@ -162,7 +162,7 @@ add_test(NAME DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService
     "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
     "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=FieldAssistScenarioWithSecretService.*")
 set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderMetacityWithSecretService PROPERTIES LABELS desktop TIMEOUT 300
-  PROCESSORS 3 RUN_SERIAL TRUE
+  PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS} RUN_SERIAL TRUE
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=metacity")
 # The scenario under both managers seeds and reads the same folders: one at a time.
 set_tests_properties(DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService
@@ -206,7 +206,7 @@ foreach(manager IN ITEMS Xfwm4 Metacity)
     COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
       "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
       "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=ChatEndToEnd.*")
-  set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS 3
+  set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS}
     ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=${command}")
   set_tests_properties(Desktop.ChatEndToEndUnder${manager} PROPERTIES RESOURCE_LOCK desktop-suite-ChatEndToEnd)
 endforeach()
@@ -238,8 +238,9 @@ add_dependencies(DaxelUIDesktopTests xdnd-source)
 target_compile_definitions(DaxelUIDesktopTests PRIVATE DAXEL_XDND_SOURCE="$<TARGET_FILE:xdnd-source>")
 # The scenarios that start the whole application compute rather than wait: a sanitized
 # corvan-daxel spends seconds of processor time loading its QML, beside the desktop, the fixture
-# and the loopback servers. Each takes the slots of a computing test and one more, so that a test
-# run that starts every desktop test at once does not starve them into missing their deadlines.
+# and the loopback servers. Each takes the slots of a computing test (DaxelTestRun.cmake), so that
+# a test run that starts every desktop test at once does not starve them into missing their
+# deadlines.
 set_tests_properties(
   DaxelUIDesktop.WikiScenarioUnderOpenbox DaxelUIDesktop.WritingScenarioUnderOpenbox
   DaxelUIDesktop.AboutYouScenarioUnderOpenbox DaxelUIDesktop.GraphScenarioUnderOpenbox
@@ -248,14 +249,14 @@ set_tests_properties(
   DaxelUIDesktop.SettingsScenarioUnderOpenboxWithoutSecretService
   DaxelUIDesktop.FieldAssistScenarioUnderOpenboxWithSecretService Desktop.ChatEndToEnd Desktop.ChatFallbackScenario
   DaxelUIDesktop.ReminderPillScenarioUnderOpenbox DaxelUIDesktop.MemoryFillsScenarioUnderOpenbox
-  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4 PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderOpenbox DaxelUIDesktop.AppearanceScenarioUnderXfwm4 PROPERTIES PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS})
 set_tests_properties(
   DaxelUIDesktop.WikiScenarioUnderMetacity DaxelUIDesktop.WritingScenarioUnderMetacity
   DaxelUIDesktop.AboutYouScenarioUnderMetacity DaxelUIDesktop.ExplorerScenarioUnderMetacity
   DaxelUIDesktop.DashboardScenarioUnderMetacity DaxelUIDesktop.PrivacyScenarioUnderMetacity
   DaxelUIDesktop.SettingsScenarioUnderMetacityWithSecretService DaxelUIDesktop.SettingsScenarioUnderMetacityWithoutSecretService
   Desktop.ChatFallbackScenarioUnderMetacity DaxelUIDesktop.ReminderPillScenarioUnderMetacity
-  DaxelUIDesktop.AppearanceScenarioUnderMetacity PROPERTIES PROCESSORS 3)
+  DaxelUIDesktop.AppearanceScenarioUnderMetacity PROPERTIES PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS})
 # The Rader Ivadev scenario runs alone: every accessibility request of the application waits
 # 0.4 s at most, and beside a full test run the fixture's answers come later than that, so a
 # reading of the focused field finds none, which ends the fill as the field's blur would.
@@ -285,7 +286,7 @@ add_test(NAME DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox
   COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh"
     "${PROJECT_SOURCE_DIR}/Tests/SecretServiceTests/with-secret-service.sh"
     "$<TARGET_FILE:DaxelUIDesktopTests>" "--gtest_filter=AccessibleTextsScenarioUnderOpenbox.*")
-set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES LABELS desktop TIMEOUT 900 PROCESSORS 3
+set_tests_properties(DaxelUIDesktop.AccessibleTextsScenarioUnderOpenbox PROPERTIES LABELS desktop TIMEOUT 900 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS}
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1")
 # daxel_desktop_test_under(MANAGER TEST COMMAND...): the desktop test TEST again, by COMMAND (its
 # own), under the window manager MANAGER (Xfwm4 or Metacity), named "…Under<Manager>…" in place of

@@ -33,4 +33,4 @@ foreach(suite DictationKeyTap DictationEndToEnd)
 endforeach()
 # The application itself loads its recogniser twice over (once fetched again): it gets room on
 # the machine and the time a loaded one needs.
-set_tests_properties(DictationDesktop.DictationApplication PROPERTIES TIMEOUT 600 PROCESSORS 3)
+set_tests_properties(DictationDesktop.DictationApplication PROPERTIES TIMEOUT 600 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS})

@@ -16,7 +16,7 @@ namespace daxel::Text {
 std::string repairingUTF8(std::string_view bytes);
 }
 
-namespace textnorm::fst::engine {
+namespace textnorm::fst {
 
 namespace {
 
@@ -50,6 +50,18 @@ std::vector<StateId> processing_order(const ::fst::StdVectorFst& fst, StateId st
 }
 
 }  // namespace
+
+Grammar::Grammar(::fst::StdVectorFst fst) : transducer(std::move(fst)) {
+    const StateId states = transducer.NumStates();
+    arcs.reserve(static_cast<std::size_t>(states));
+    for (StateId state = 0; state < states; ++state) {
+        ::fst::ArcIteratorData<::fst::StdArc> data;
+        transducer.InitArcIterator(state, &data);
+        arcs.push_back({data.arcs, data.arcs + data.narcs});
+    }
+}
+
+namespace engine {
 
 ::fst::StdVectorFst acceptor(std::string_view text) {
     ::fst::StdVectorFst fst;
@@ -168,28 +180,23 @@ struct Slots {
     }
 };
 
-/// The arcs of one state: those that read nothing, and those that read `label`.
-struct StateArcs {
-    const ::fst::StdArc* begin;
-    const ::fst::StdArc* end;
-
-    StateArcs(const ::fst::StdVectorFst& fst, StateId state) {
-        ::fst::ArcIteratorData<::fst::StdArc> data;
-        fst.InitArcIterator(state, &data);
-        begin = data.arcs;
-        end = data.arcs + data.narcs;
-    }
-};
-
 }  // namespace
 
 namespace {
+
+/// Which node of `nodes` an entry of the search's lists is. A type of this file's own, so that
+/// the lists' appends are compiled here, optimised in every build: as a plain integer they
+/// would run whichever copy of the vector's code the linker met first, in a Debug build an
+/// unoptimised one, which took a third of a long text's search.
+struct NodeIndex {
+    std::int32_t value;
+};
 
 /// A thread's vectors for `run`, emptied when a call ends.
 struct Scratch {
     Slots slots;
     std::vector<Node> nodes;
-    std::vector<std::int32_t> frontier, following, queue;
+    std::vector<NodeIndex> frontier, following, queue;
 
     class Lease {
     public:
@@ -212,12 +219,12 @@ struct Scratch {
 
 /// Keeps only the nodes the frontier's ways go back through, in their order, and points the
 /// frontier, the ways back and the current position's slots at their new places.
-void compact(std::vector<Node>& nodes, std::vector<std::int32_t>& frontier, Slots& slots) {
+void compact(std::vector<Node>& nodes, std::vector<NodeIndex>& frontier, Slots& slots) {
     constexpr std::int32_t kDropped = -1;
     constexpr std::int32_t kKept = -2;
     std::vector<std::int32_t> place(nodes.size(), kDropped);
-    for (const std::int32_t start : frontier) {
-        for (std::int32_t index = start; index >= 0 && place[static_cast<std::size_t>(index)] == kDropped;
+    for (const NodeIndex start : frontier) {
+        for (std::int32_t index = start.value; index >= 0 && place[static_cast<std::size_t>(index)] == kDropped;
              index = nodes[static_cast<std::size_t>(index)].previous)
             place[static_cast<std::size_t>(index)] = kKept;
     }
@@ -232,9 +239,9 @@ void compact(std::vector<Node>& nodes, std::vector<std::int32_t>& frontier, Slot
         nodes[to++] = node;
     }
     nodes.resize(to);
-    for (std::int32_t& index : frontier) {
-        index = place[static_cast<std::size_t>(index)];
-        slots.set(nodes[static_cast<std::size_t>(index)].state, index);
+    for (NodeIndex& index : frontier) {
+        index.value = place[static_cast<std::size_t>(index.value)];
+        slots.set(nodes[static_cast<std::size_t>(index.value)].state, index.value);
     }
 }
 
@@ -247,6 +254,7 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     // Arcs sorted by input label put the ones that read nothing first and let a byte's arcs be
     // found by halving; other transducers are scanned arc by arc.
     const bool sorted = fst.Properties(::fst::kILabelSorted, false) != 0;
+    const ArcRange* const table = grammar.arcs.data();
 
     // The thread's working memory, kept from call to call so that a sentence does not grow its
     // vectors from nothing each time; what a long text grew beyond a few megabytes is given back.
@@ -255,16 +263,16 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     Slots& slots = scratch.slots;
     slots.prepare(static_cast<std::size_t>(fst.NumStates()));
     std::vector<Node>& nodes = scratch.nodes;
-    std::vector<std::int32_t>& frontier = scratch.frontier;
-    std::vector<std::int32_t>& following = scratch.following;
-    std::vector<std::int32_t>& queue = scratch.queue;
+    std::vector<NodeIndex>& frontier = scratch.frontier;
+    std::vector<NodeIndex>& following = scratch.following;
+    std::vector<NodeIndex>& queue = scratch.queue;
     // The ways no state of the current position goes back through are dropped whenever the
     // nodes have doubled since the last time, so that a long text holds only its live ways.
     constexpr std::size_t kFewestToCompact = std::size_t{1} << 16;
     std::size_t compactAt = kFewestToCompact;
 
     const auto add = [&](StateId state, float cost, std::int32_t previous, std::uint32_t position, Label output,
-                         std::vector<std::int32_t>& into) {
+                         std::vector<NodeIndex>& into) {
         if (std::int32_t* known = slots.find(state)) {
             Node& node = nodes[static_cast<std::size_t>(*known)];
             if (!(cost < node.cost)) return std::int32_t{-1};
@@ -278,7 +286,7 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
         const std::uint32_t length = previous >= 0 ? nodes[static_cast<std::size_t>(previous)].length + 1 : 0;
         nodes.push_back({state, cost, previous, position, length, output});
         slots.set(state, index);
-        into.push_back(index);
+        into.push_back({index});
         return index;
     };
     // The paths through arcs that read nothing, in the order their nodes were found (so that
@@ -290,9 +298,9 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
         queue.assign(frontier.begin(), frontier.end());
         std::size_t expansions = 0;
         for (std::size_t next = 0; next < queue.size(); ++next) {
-            const std::int32_t index = queue[next];
+            const std::int32_t index = queue[next].value;
             const Node from = nodes[static_cast<std::size_t>(index)];
-            const StateArcs arcs(fst, from.state);
+            const ArcRange arcs = table[from.state];
             bool any = false;
             for (const ::fst::StdArc* arc = arcs.begin; arc != arcs.end; ++arc) {
                 if (arc->ilabel != 0) {
@@ -302,7 +310,7 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
                 any = true;
                 const std::int32_t changed =
                     add(arc->nextstate, from.cost + arc->weight.Value(), index, position, arc->olabel, frontier);
-                if (changed >= 0) queue.push_back(changed);
+                if (changed >= 0) queue.push_back({changed});
             }
             if (any && ++expansions > frontier.size() * frontier.size() + 1) return false;
         }
@@ -318,9 +326,10 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
         const auto position = static_cast<std::uint32_t>(at + 1);
         slots.next();
         following.clear();
-        for (const std::int32_t index : frontier) {
+        for (const NodeIndex at : frontier) {
+            const std::int32_t index = at.value;
             const Node from = nodes[static_cast<std::size_t>(index)];
-            const StateArcs arcs(fst, from.state);
+            const ArcRange arcs = table[from.state];
             const ::fst::StdArc* arc = arcs.begin;
             if (sorted) {
                 arc = std::lower_bound(arcs.begin, arcs.end, byte,
@@ -345,7 +354,8 @@ std::optional<Output> run(const Grammar& grammar, std::string_view text) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     std::int32_t best = -1;
     float bestTotal = kInfinity;
-    for (const std::int32_t index : frontier) {
+    for (const NodeIndex at : frontier) {
+        const std::int32_t index = at.value;
         const Node& node = nodes[static_cast<std::size_t>(index)];
         const float final = fst.Final(node.state).Value();
         if (final == kInfinity) continue;
@@ -381,4 +391,6 @@ std::optional<std::string> apply(const Grammar& grammar, std::string_view text) 
     return std::move(out->text);
 }
 
-}  // namespace textnorm::fst::engine
+}  // namespace engine
+
+}  // namespace textnorm::fst

@@ -89,7 +89,7 @@ GrammarPtr load_gz(std::string_view bytes) {
     if (transducer == nullptr || transducer->Properties(::fst::kError, false) != 0) {
         grammarDefect("bundled grammar is valid OpenFST binary", "the states and arcs do not read");
     }
-    return GrammarPtr(new Grammar{std::move(*transducer)});
+    return GrammarPtr(new Grammar(std::move(*transducer)));
 }
 
 const Grammar& LazyGrammar::get() {

@@ -8,13 +8,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fst/Grammar.hpp"
 
 namespace textnorm::fst {
 
+/// Where one state's arcs are, in the order the transducer holds them.
+struct ArcRange {
+    const ::fst::StdArc* begin;
+    const ::fst::StdArc* end;
+};
+
 struct Grammar {
-    ::fst::StdVectorFst transducer;
+    explicit Grammar(::fst::StdVectorFst fst);
+    Grammar(const Grammar&) = delete;
+    Grammar& operator=(const Grammar&) = delete;
+
+    ::fst::StdVectorFst transducer;  // never changed once the grammar is made
+    /// Each state's arcs, by state: the engine reads them for every state it reaches at every
+    /// byte of a text, here without a call into the transducer per state.
+    std::vector<ArcRange> arcs;
 };
 
 /// OpenFst ends the process on an error unless told otherwise; after this (idempotent) call a
