@@ -1852,6 +1852,13 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         static constexpr ASCIIRuns::CharacterClass noMark{
             false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
         std::size_t k = text.size();
+#if defined(__SSE2__)
+        // Letters of ASCII are neither, and a run of them is passed over with one test (asked
+        // only where the text ends in one).
+        using namespace ASCIIRuns::detail;
+        if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
+            for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
+#endif
         if constexpr (pin) {
             for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
         } else {
