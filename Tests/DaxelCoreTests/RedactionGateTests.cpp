@@ -695,16 +695,27 @@ TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
 }
 
 TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
+    // What stands before the terminator: a word no rule starts with, an emoji, a name and blanks
+    // that a line's rules read up to it, and runs long enough to be passed over eight units at a
+    // time, which end next to it in every place of such a stretch (the last beside the first
+    // unit above those of any line end).
+    std::vector<std::string> leads = {"x", "\U0001F680", "AB", "A_KEY \t"};
+    for (const std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 31u}) {
+        leads.push_back(std::string(length, 'Q'));
+        leads.push_back(std::string(length, 'q') + "\u0084");
+    }
     for (const std::string terminator : {"\n", "\r", "\r\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
-        for (const std::string& text : {
-                 "x" + terminator + "A_KEY=abc123",
-                 "x" + terminator + "export GITHUB_TOKEN=abc123" + terminator + "y",
-                 "x" + terminator + "password\n  hunter22",
-                 "\U0001F680" + terminator + "API_TOKEN='a b'",
-             }) {
-            const RedactionResult plain = redactor().redactPlain(text);
-            EXPECT_GE(plain.count, 1u) << text;
-            EXPECT_EQ(redactor().redact(text), plain) << text;
+        for (const std::string& lead : leads) {
+            for (const std::string& text : {
+                     lead + terminator + "A_KEY=abc123",
+                     lead + terminator + "export GITHUB_TOKEN=abc123" + terminator + "y",
+                     lead + terminator + "password\n  hunter22",
+                     lead + terminator + "API_TOKEN='a b'",
+                 }) {
+                const RedactionResult plain = redactor().redactPlain(text);
+                EXPECT_GE(plain.count, 1u) << text;
+                EXPECT_EQ(redactor().redact(text), plain) << text;
+            }
         }
     }
     // A rule of its own whose piece has many lengths, so its matches start anywhere in a stretch.

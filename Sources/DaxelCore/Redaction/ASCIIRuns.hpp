@@ -34,13 +34,16 @@ inline constexpr CharacterClass word{true, u"09", u"_"};
 
 #if defined(__SSE2__)
 namespace detail {
+// Always inlined, as the walks below: the class is a constant at every call, which the compiler
+// folds into the lane tests only there.
+
 /// All bits set in the lanes of `units` between `first` and `last` (inclusive).
-inline __m128i between(__m128i units, char16_t first, char16_t last) {
+[[gnu::always_inline]] inline __m128i between(__m128i units, char16_t first, char16_t last) {
     const __m128i shifted = _mm_sub_epi16(units, _mm_set1_epi16(static_cast<short>(first)));
     return _mm_cmpeq_epi16(_mm_subs_epu16(shifted, _mm_set1_epi16(static_cast<short>(last - first))), _mm_setzero_si128());
 }
 
-inline __m128i members(__m128i units, const CharacterClass& set) {
+[[gnu::always_inline]] inline __m128i members(__m128i units, const CharacterClass& set) {
     // Setting the bit that tells the cases apart puts both ranges of letters in one, and nothing
     // else in it.
     __m128i in = set.letters ? between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z') : _mm_setzero_si128();
@@ -49,7 +52,7 @@ inline __m128i members(__m128i units, const CharacterClass& set) {
     return in;
 }
 
-inline __m128i load(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+[[gnu::always_inline]] inline __m128i load(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 }  // namespace detail
 #endif
 

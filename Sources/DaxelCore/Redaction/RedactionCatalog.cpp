@@ -70,6 +70,18 @@ char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<ch
 /// Every character but those that end a line (its ranges reach beyond ASCII).
 constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
+/// The first line end at or after `p`, or the text's end. Every character that ends a line is
+/// below 0x0E or above 0x84: eight units at a time between those are passed over with one test
+/// before the whole class is asked.
+std::size_t lineEnd(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    for (; p + 8 <= text.size(); p += 8)
+        if (_mm_movemask_epi8(between(load(text.data() + p), 0x0E, 0x84)) != 0xFFFF) break;
+#endif
+    return ASCIIRuns::runEnd(text, p, inLine);
+}
+
 enum class Boundary { yes, no, unsure };
 
 /// Whether a word boundary stands before position `p`, which holds a word character. Beyond
@@ -529,25 +541,30 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    // The name runs up to the equals sign, and the value begins at the first character after
-    // it that is not a blank: a guarded one there leaves the line without a match.
-    const auto nameThenEquals = [&](std::size_t q) {
-        q = blanks(ASCIIRuns::runEnd(text, q, name));
+    // The name runs up to the equals sign (at `nameEnd`, after blanks), and the value begins at
+    // the first character after it that is not a blank: a guarded one there leaves the line
+    // without a match.
+    const auto equalsAfter = [&](std::size_t nameEnd) {
+        const std::size_t q = blanks(nameEnd);
         return q < text.size() && text[q] == u'=' && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s > 0 && !isLineEnd(text[s - 1])) {
-            s = ASCIIRuns::runEnd(text, s, inLine);  // the loop goes on after the line end
+            s = lineEnd(text, s);  // the loop goes on after the line end
             continue;
         }
         const std::size_t first = blanks(s);
-        bool may = nameThenEquals(first);
+        const std::size_t nameEnd = ASCIIRuns::runEnd(text, first, name);
+        bool may = equalsAfter(nameEnd);
         if (!may && text.substr(first, 6) == u"export") {
             const std::size_t after = blanks(first + 6);
-            may = after > first + 6 && nameThenEquals(after);
+            may = after > first + 6 && equalsAfter(ASCIIRuns::runEnd(text, after, name));
         }
         if (may && tryAt(s)) return;
+        // Blanks and the name hold no line end: no line starts inside them, and the loop goes on
+        // from the name's end.
+        if (nameEnd > s) s = nameEnd - 1;
     }
 }
 
@@ -1835,6 +1852,13 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         static constexpr ASCIIRuns::CharacterClass noMark{
             false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
         std::size_t k = text.size();
+#if defined(__SSE2__)
+        // Letters of ASCII are neither, and a run of them is passed over with one test (asked
+        // only where the text ends in one).
+        using namespace ASCIIRuns::detail;
+        if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
+            for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
+#endif
         if constexpr (pin) {
             for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
         } else {
@@ -1847,9 +1871,10 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
     std::optional<std::size_t> lastColon;
     const auto colonAfter = [&](std::size_t e) {
         if (!lastColon) {
-            lastColon = std::u16string_view::npos;
-            for (std::size_t k = needed; k > 0 && *lastColon == std::u16string_view::npos; --k)
-                if (text[k - 1] == u':' || text[k - 1] == u'\uFF1A') lastColon = k - 1;
+            // Every unit but the two colons, passed over eight at a time.
+            static constexpr ASCIIRuns::CharacterClass noColon{false, std::u16string_view(u"\x00\x39\x3B\uFF19\uFF1B\uFFFF", 6), u""};
+            const std::size_t k = ASCIIRuns::runBegin(text, needed, noColon);
+            lastColon = k == 0 ? std::u16string_view::npos : k - 1;
         }
         return *lastColon != std::u16string_view::npos && e <= *lastColon;
     };
@@ -1977,7 +2002,7 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
-            p = ASCIIRuns::runEnd(text, p, inLine);
+            p = lineEnd(text, p);
             continue;
         }
         bool may = false;
