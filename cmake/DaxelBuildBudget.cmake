@@ -66,7 +66,9 @@ endif()
 
 # Under the sanitizers every test starts a program of some hundred megabytes of code and data
 # once per test (some two thousand times a run); as a position-dependent executable the loader
-# has no relocations to apply, so a start takes half the time and a third less memory.
+# has no relocations to apply, so a start takes half the time and a third less memory. Only
+# programs: a shared library or module is position-independent whatever its link says, and clang
+# warns of the unused option there.
 if(DAXEL_SANITIZE)
-  add_link_options(-no-pie)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()

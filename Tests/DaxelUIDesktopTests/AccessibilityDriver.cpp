@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -368,9 +369,7 @@ std::optional<std::string> AccessibilityDriver::nameStartingWith(const std::stri
 
 bool AccessibilityDriver::click(const std::string& name, const std::string& role, int index) {
     const auto place = find(name, role, index);
-    if (!place) return false;
-    clickAt(place->center());
-    return true;
+    return place && clickAt(place->center());
 }
 
 bool AccessibilityDriver::clickWhenStill(const std::string& name, const std::string& role) {
@@ -381,18 +380,48 @@ bool AccessibilityDriver::clickWhenStill(const std::string& name, const std::str
         if (again == place) break;
         place = again;
     }
-    if (!place) return false;
-    clickAt(place->center());
-    return true;
+    return place && clickAt(place->center());
 }
 
-void AccessibilityDriver::clickAt(QPoint at) {
+bool AccessibilityDriver::programWindowAt(QPoint at) {
+    const char name[] = "_NET_WM_PID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pidAtom(
+        xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, sizeof name - 1, name), nullptr), &std::free);
+    if (!pidAtom) return false;
+    // Down from the root through the mapped window that holds the point at each level: a frame,
+    // its client, and whatever the client holds.
+    xcb_window_t window = root_;
+    for (int depth = 0; depth < 8; ++depth) {
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> under(
+            xcb_translate_coordinates_reply(
+                x_, xcb_translate_coordinates(x_, root_, window, static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y())),
+                nullptr),
+            &std::free);
+        if (!under || under->child == XCB_WINDOW_NONE) return false;
+        window = under->child;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owner(
+            xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, pidAtom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+            &std::free);
+        if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) == 4 &&
+            *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == static_cast<uint32_t>(processID_))
+            return true;
+    }
+    return false;
+}
+
+bool AccessibilityDriver::clickAt(QPoint at) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!programWindowAt(at)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     xcb_test_fake_input(x_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x()),
                         static_cast<int16_t>(at.y()), 0);
     xcb_test_fake_input(x_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(x_);
     std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));  // a round trip
+    return true;
 }
 
 bool AccessibilityDriver::scrollDown(const std::string& name, int steps) { return scroll(name, steps, true); }

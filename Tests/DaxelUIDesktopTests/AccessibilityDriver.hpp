@@ -45,7 +45,10 @@ public:
     bool act(const std::string& name, const std::string& role, const std::string& action);
     /// Whether some showing element's name starts with `prefix`; its name.
     std::optional<std::string> nameStartingWith(const std::string& prefix);
-    /// Clicks the middle of the control; false when it is not showing.
+    /// Clicks the middle of the control; false when it is not showing, or when no window of the
+    /// program stands there on screen within a few seconds: the bus shows a window's controls
+    /// from the moment the program shows the window, before the window manager has mapped it,
+    /// and a click sent meanwhile reaches whatever lies below.
     bool click(const std::string& name, const std::string& role = {}, int index = 0);
     /// The same once the control stands still: a control that moves as it comes (in a panel
     /// that grows and centres itself again) is read again until two readings a moment apart
@@ -99,8 +102,12 @@ private:
     /// The same walk with its calls to the program sent many at a time (no `visit`, no actions).
     std::vector<Found> showingAtOnce(const std::string& role, bool withText);
     void key(unsigned evdevCode, bool shifted);
-    /// Presses and releases the left button there (XTest).
-    void clickAt(QPoint at);
+    /// Presses and releases the left button there (XTest) once a window of the program stands
+    /// there; false when none does within a few seconds.
+    bool clickAt(QPoint at);
+    /// Whether the window the X server shows at the point is one of the program's (or holds
+    /// one, as a window manager's frame holds its client).
+    bool programWindowAt(QPoint at);
     bool scroll(const std::string& name, int steps, bool down);
 
     int processID_;
