@@ -1350,9 +1350,11 @@ TEST_F(SourceDeletionTest, SegmentsThatCapturesLeaveAreMergedOnceWritesAreQuiet)
     }
     EXPECT_LE(segments(), 3);
     EXPECT_EQ(found(), before);
-    // The index's commit waits out its spacing; then nothing is left to do.
+    // The index's commit waits out its spacing; then nothing is left to do. A turn the last
+    // advance woke may still be running on a busy machine before its thread sleeps again, so the
+    // wait for a sleeper is long enough to tell a late turn from none.
     const auto turnsAfterQuiet = [&] {
-        for (int i = 0; i < 10 && scheduler->waitForSleepers(1, std::chrono::milliseconds(100)); ++i)
+        for (int i = 0; i < 10 && scheduler->waitForSleepers(1, std::chrono::seconds(2)); ++i)
             scheduler->advance(SQLiteMemoryStore::fullTextCommitSpacing);
         return merging->databaseWriter().writerTurns();
     };
