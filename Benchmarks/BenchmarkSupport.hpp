@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,6 +57,35 @@ inline void copyStoreFile(const std::filesystem::path& from, const std::filesyst
     if (fs::exists(index)) fs::copy(index, copy, fs::copy_options::recursive);
 }
 
+/// Where DAXEL_BENCH_STORES keeps the store of `key` and its build time; none without it.
+struct KeptStore {
+    std::filesystem::path file;
+    std::filesystem::path seconds;
+
+    static std::optional<KeptStore> of(const std::string& key) {
+        const char* kept = std::getenv("DAXEL_BENCH_STORES");
+        if (!kept || !*kept) return std::nullopt;
+        const std::filesystem::path file = std::filesystem::path(kept) / (key + ".sqlite");
+        return KeptStore{file, file.string() + ".build_s"};
+    }
+    /// The build time of the store kept there; none when no store is.
+    std::optional<double> builtSeconds() const {
+        if (!std::filesystem::exists(file) || !std::filesystem::exists(seconds)) return std::nullopt;
+        double out = 0;
+        std::ifstream(seconds) >> out;
+        return out;
+    }
+    /// Puts the store made at `partial` (its index folder with it) in the kept one's place, with
+    /// its build time: the kept store is whole or absent, never half written.
+    void keep(const std::filesystem::path& partial, double buildSeconds) const {
+        namespace fs = std::filesystem;
+        fs::remove_all(file.string() + "-fulltext");
+        if (fs::exists(partial.string() + "-fulltext")) fs::rename(partial.string() + "-fulltext", file.string() + "-fulltext");
+        fs::rename(partial, file);
+        std::ofstream(seconds) << buildSeconds;
+    }
+};
+
 /// Makes the database file `path` with `build(path)`, which leaves it checkpointed (no pending
 /// write-ahead log) and its full-text index committed, and answers the seconds the build took.
 /// When DAXEL_BENCH_STORES names a folder, the first build of each `key` is kept there with its
@@ -65,26 +95,21 @@ inline void copyStoreFile(const std::filesystem::path& from, const std::filesyst
 inline double builtDatabase(const std::filesystem::path& path, const std::string& key,
                             const std::function<void(const std::filesystem::path&)>& build) {
     namespace fs = std::filesystem;
-    const char* kept = std::getenv("DAXEL_BENCH_STORES");
-    const fs::path keptFile = kept && *kept ? fs::path(kept) / (key + ".sqlite") : fs::path();
-    const fs::path keptSeconds = keptFile.empty() ? fs::path() : fs::path(keptFile.string() + ".build_s");
-    if (!keptFile.empty() && fs::exists(keptFile) && fs::exists(keptSeconds)) {
-        copyStoreFile(keptFile, path);
-        double seconds = 0;
-        std::ifstream(keptSeconds) >> seconds;
-        return seconds;
+    const std::optional<KeptStore> kept = KeptStore::of(key);
+    if (kept) {
+        if (const std::optional<double> seconds = kept->builtSeconds()) {
+            copyStoreFile(kept->file, path);
+            return *seconds;
+        }
     }
     const auto start = std::chrono::steady_clock::now();
     build(path);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!keptFile.empty()) {
-        fs::create_directories(keptFile.parent_path());
-        const fs::path partial = keptFile.string() + ".partial";
+    if (kept) {
+        fs::create_directories(kept->file.parent_path());
+        const fs::path partial = kept->file.string() + ".partial";
         copyStoreFile(path, partial);
-        fs::remove_all(keptFile.string() + "-fulltext");
-        if (fs::exists(partial.string() + "-fulltext")) fs::rename(partial.string() + "-fulltext", keptFile.string() + "-fulltext");
-        fs::rename(partial, keptFile);
-        std::ofstream(keptSeconds) << seconds;
+        kept->keep(partial, seconds);
     }
     return seconds;
 }
@@ -96,27 +121,23 @@ inline std::filesystem::path sharedDatabase(const std::filesystem::path& path, c
                                             const std::function<void(const std::filesystem::path&)>& build,
                                             double& seconds) {
     namespace fs = std::filesystem;
-    const char* kept = std::getenv("DAXEL_BENCH_STORES");
-    if (!kept || !*kept) {
+    const std::optional<KeptStore> kept = KeptStore::of(key);
+    if (!kept) {
         seconds = builtDatabase(path, key, build);
         return path;
     }
-    const fs::path keptFile = fs::path(kept) / (key + ".sqlite"), keptSeconds = keptFile.string() + ".build_s";
-    if (fs::exists(keptFile) && fs::exists(keptSeconds)) {
-        std::ifstream(keptSeconds) >> seconds;
-        return keptFile;
+    if (const std::optional<double> known = kept->builtSeconds()) {
+        seconds = *known;
+        return kept->file;
     }
-    fs::create_directories(keptFile.parent_path());
-    const fs::path partial = keptFile.string() + ".partial";
+    fs::create_directories(kept->file.parent_path());
+    const fs::path partial = kept->file.string() + ".partial";
     for (const char* suffix : {"", "-wal", "-shm", "-fulltext"}) fs::remove_all(partial.string() + suffix);
     const auto start = std::chrono::steady_clock::now();
     build(partial);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fs::remove_all(keptFile.string() + "-fulltext");
-    if (fs::exists(partial.string() + "-fulltext")) fs::rename(partial.string() + "-fulltext", keptFile.string() + "-fulltext");
-    fs::rename(partial, keptFile);
-    std::ofstream(keptSeconds) << seconds;
-    return keptFile;
+    kept->keep(partial, seconds);
+    return kept->file;
 }
 
 /// The store sizes of the benchmarks that measure how a cost grows with the memory: 10,000 and
