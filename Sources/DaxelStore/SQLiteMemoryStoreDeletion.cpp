@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <thread>
 #include <vector>
@@ -82,6 +83,10 @@ constexpr auto kEmptyLogPatience = std::chrono::seconds(5);
 /// Pages the purge merges between two checkpoints beside the writer, so that the log of a long
 /// purge stays short (about 25 MB of rewritten index).
 constexpr int64_t kPurgePagesPerCheckpoint = 1600;
+/// How far towards the next of those checkpoints the purge starts a copy of the log beside the
+/// writer while its slices go on: the checkpoint then copies only what came since, and the
+/// slices wait for the copy of a quarter of the pages, not of all of them.
+constexpr int64_t kPurgePagesBeforeCopyAhead = kPurgePagesPerCheckpoint * 3 / 4;
 /// The longest log file a purge leaves to grow while captures keep every copy of it beside the
 /// writer from being whole: past it the log is started again on a copied log and cut back.
 constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
@@ -148,9 +153,15 @@ std::optional<std::pair<uint32_t, uint32_t>> unusedArea(const uint8_t* page, uin
     return std::pair{unusedStart, contentStart};
 }
 
+/// Whether `bytes` holds a byte other than zero: the first byte zero and every byte equal to
+/// the one before it (a comparison the library makes a word at a time, not a byte).
+bool anyNonZero(const uint8_t* bytes, size_t count) {
+    return count > 0 && (bytes[0] != 0 || std::memcmp(bytes, bytes + 1, count - 1) != 0);
+}
+
 bool holdsOldBytes(const uint8_t* page, uint32_t usableSize, bool first) {
     const auto area = unusedArea(page, usableSize, first);
-    return area && std::any_of(page + area->first, page + area->second, [](uint8_t b) { return b != 0; });
+    return area && anyNonZero(page + area->first, area->second - area->first);
 }
 
 /// The numbers of the file's tree pages whose unused area holds a byte other than zero. It
@@ -179,22 +190,48 @@ std::vector<uint32_t> pagesHoldingOldBytes(Database& db) {
     return found;
 }
 
+/// The most bytes of consecutive pages that one read and one write of the file take together
+/// while clearing, so that a turn's budget goes to the pages' bytes rather than to a read and a
+/// write a page; well within what one write of the file takes at once.
+constexpr size_t kRunBytes = size_t{64} << 10;
+
 /// Zeroes the unused areas of `pages` from `next` on, as the file holds them now, until the
-/// turn's budget is spent; the index of the first page left. Only bytes that no page uses are
-/// written: every row and every page header stays as it is.
+/// turn's budget is spent; the index of the first page left. Pages of consecutive numbers are
+/// read and written back together, each with only its unused area changed: every row and every
+/// page header stays as it is, byte for byte.
 size_t clearUnusedAreas(Database& db, const PageLayout& layout, const std::vector<uint32_t>& pages, size_t next) {
     const auto until = std::chrono::steady_clock::now() + kClearTurnBudget;
-    std::vector<uint8_t> page(layout.pageSize);
-    for (size_t done = 0; next < pages.size(); ++next, ++done) {
-        if (done > 0 && done % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
-        if (layout.isSpecial(pages[next])) continue;
+    const size_t runPages = std::max<size_t>(1, kRunBytes / layout.pageSize);
+    std::vector<uint8_t> run(runPages * layout.pageSize);
+    for (bool first = true; next < pages.size(); first = false) {
+        if (!first && std::chrono::steady_clock::now() >= until) break;
+        if (layout.isSpecial(pages[next])) {
+            ++next;
+            continue;
+        }
+        size_t count = 1;
+        while (count < runPages && next + count < pages.size() && pages[next + count] == pages[next] + count &&
+               !layout.isSpecial(pages[next + count]))
+            ++count;
         const int64_t offset = int64_t{pages[next] - 1} * layout.pageSize;
-        if (!db.readFile(offset, page)) continue;
-        const auto area = unusedArea(page.data(), layout.usableSize, pages[next] == 1);
-        if (!area || area->first == area->second) continue;
-        std::fill(page.begin() + area->first, page.begin() + area->second, uint8_t{0});
-        db.writeFile(offset + area->first,
-                     std::span<const uint8_t>(page.data() + area->first, area->second - area->first));
+        const std::span<uint8_t> bytes(run.data(), count * layout.pageSize);
+        // A run that reaches past the file's end (shortened since the scan) is taken a page at a
+        // time, each page that is still there on its own.
+        if (count > 1 && !db.readFile(offset, bytes)) count = 1;
+        if (count == 1 && !db.readFile(offset, bytes.first(layout.pageSize))) {
+            ++next;
+            continue;
+        }
+        bool cleared = false;
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* page = run.data() + i * layout.pageSize;
+            const auto area = unusedArea(page, layout.usableSize, pages[next] + i == 1);
+            if (!area || !anyNonZero(page + area->first, area->second - area->first)) continue;
+            std::fill(page + area->first, page + area->second, uint8_t{0});
+            cleared = true;
+        }
+        if (cleared) db.writeFile(offset, std::span<const uint8_t>(run.data(), count * layout.pageSize));
+        next += count;
     }
     return next;
 }
@@ -633,17 +670,27 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             pages = nextPurgeSlicePages(pages, std::chrono::steady_clock::now() - began);
             return more;
         };
+        // The copy ahead of the next checkpoint, on a thread of its own beside the slices; a
+        // purge that ends or stops meanwhile waits for it as it leaves.
+        std::future<void> copyAhead;
+        const auto waitForCopyAhead = [&] {
+            if (copyAhead.valid()) copyAhead.get();
+        };
         for (FTSPurge::Index index : owed) {
             bool more = slice(index, true);
             while (more) {
                 if (mustStop()) return false;
+                if (!copyAhead.valid() && pagesSinceCheckpoint >= kPurgePagesBeforeCopyAhead)
+                    copyAhead = std::async(std::launch::async, [this] { writer_->checkpointBesideWriter(); });
                 if (pagesSinceCheckpoint >= kPurgePagesPerCheckpoint) {
+                    waitForCopyAhead();
                     restartLog();
                     pagesSinceCheckpoint = 0;
                 }
                 more = slice(index, false);
             }
         }
+        waitForCopyAhead();
         // The index's part: whatever becomes of it, the memory's own files are purged below and
         // the log bounded again. A part the index cannot do now (its folder unwritable, its disk
         // full, another store keeping it) stays owed, said once the memory's files are purged,
