@@ -1,6 +1,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <string>
 #include <thread>
@@ -53,6 +54,32 @@ TEST(Text, ConvertsBetweenUTF8AndUTF16) {
     // Ill-formed UTF-8 reads as one replacement character.
     EXPECT_EQ(Text::toUTF16("a\xFF"), u"a\uFFFD");
     EXPECT_EQ(Text::utf16Length("a\xFF"), 2u);
+}
+
+TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
+    // Well-formed sequences of every length and ill-formed ones (overlong, truncated, a lone
+    // continuation byte, an encoded surrogate, beyond U+10FFFF), each at the text's start and
+    // end, at every place of a block of sixteen and across the edges of the stretches the text
+    // is converted by.
+    const std::vector<std::string> sequences = {"\u00E9", "\u07FF", "\u0080", "\u20AC", "\U0001F600", "\xFF",
+                                                "\xC0\xAF", "\xC1\xBF", "\xC2", "\xE2\x82", "\xE0\x80\x80", "\xED\xA0\x80",
+                                                "\xF4\x90\x80\x80", "\x80", "\xC2\xC3\xA9", "\xF0\x9F\x98"};
+    const auto reference = [](const std::string& bytes) {
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+        return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+    };
+    EXPECT_EQ(Text::toUTF16(""), u"");
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at <= 40; ++at) places.push_back(at);
+    for (std::size_t at = 500; at <= 516; ++at) places.push_back(at);
+    for (const std::string& sequence : sequences) {
+        for (const std::size_t at : places) {
+            for (const std::string& text : {std::string(at, 'a') + sequence, std::string(at, 'b') + sequence + std::string(40, 'c'),
+                                            std::string(at, 'd') + sequence + "e" + sequence + sequence + std::string(600, 'f')}) {
+                EXPECT_EQ(Text::toUTF16(text), reference(text)) << at << " " << sequence.size();
+            }
+        }
+    }
 }
 
 TEST(Text, ConvertsOffsets) {

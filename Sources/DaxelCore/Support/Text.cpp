@@ -10,6 +10,10 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -168,23 +172,54 @@ std::size_t appendASCIIRun(Out& out, const In* in, std::size_t from, std::size_t
 }  // namespace
 
 std::u16string toUTF16(std::string_view utf8) {
+    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
+    // each fill of the room small), then cut to the units written. A sequence that begins in a
+    // stretch may end up to three bytes after it.
+    constexpr std::size_t stretch = 512;
     std::u16string out;
-    out.reserve(utf8.size());
+    out.reserve(utf8.size() + 3);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (bytes[i] < 0x80) {
-            i = appendASCIIRun(out, bytes, i, utf8.size());
-            continue;
-        }
-        UChar32 c = next(utf8, i);
-        if (c < 0) c = kReplacement;
-        if (c <= 0xFFFF) {
-            out.push_back(static_cast<char16_t>(c));
-        } else {
-            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    const std::size_t size = utf8.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t end = std::min(size, i + stretch);
+        out.resize(n + (end - i) + 3);
+        char16_t* const to = out.data();
+        while (i < end) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time, each widened to a unit, up to the first that is not
+            // ASCII. The units written past it have room and are written over by what follows.
+            while (i + 16 <= end) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+                const std::size_t ascii = high == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(high));
+                i += ascii;
+                n += ascii;
+                if (ascii < 16) break;
+            }
+#endif
+            while (i < end && bytes[i] < 0x80) to[n++] = bytes[i++];
+            if (i == end) break;
+            // Two bytes (U+0080 to U+07FF, the letters of most alphabets beyond ASCII) are read here.
+            const unsigned lead = bytes[i];
+            if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+                to[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+                i += 2;
+                continue;
+            }
+            UChar32 c = next(utf8, i);
+            if (c < 0) c = kReplacement;
+            if (c <= 0xFFFF) {
+                to[n++] = static_cast<char16_t>(c);
+            } else {
+                to[n++] = static_cast<char16_t>(U16_LEAD(c));
+                to[n++] = static_cast<char16_t>(U16_TRAIL(c));
+            }
         }
     }
+    out.resize(n);
     return out;
 }
 
