@@ -178,10 +178,13 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
     return q > p && q < text.size() && isKeySeparator(text[q]) ? q + 1 : std::u16string_view::npos;
 }
 
-/// The end of the run of key characters (letters, digits, separators) that starts at `p`.
+/// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
+/// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
 std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
+    static constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
     const CaselessClass& alnum = alphanumerics();
-    while (p < text.size() && (alnum.contains(text[p]) || isKeySeparator(text[p]))) ++p;
+    p = ASCIIRuns::runEnd(text, p, keyCharacters);
+    while (p < text.size() && text[p] >= 0x80 && alnum.contains(text[p])) p = ASCIIRuns::runEnd(text, p + 1, keyCharacters);
     return p;
 }
 
@@ -490,31 +493,40 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     bool runMayHoldKey = false;
     // A key, the rest of its run, the words of a key written with spaces and the quote and
     // white space before its colon or equals sign are all ASCII letters, digits, separators,
-    // white space or quotes (or characters beyond ASCII): up to the first other character, whose
-    // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
+    // white space or quotes (or characters beyond ASCII): a key can begin only in the run of
+    // such ASCII characters that ends at a colon, an equals sign or a character beyond ASCII,
+    // or at that character. The walk goes from one such end (`stop`) to the next, and looks
+    // only at the places where a key ending there may begin (from `zone` on).
     static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
-    std::size_t stop = 0;
-    // Where a key that the colon or equals sign at `stop` may end begins, at the earliest.
+    static constexpr ASCIIRuns::CharacterClass notStopping{false, std::u16string_view(u"\0\x39\x3B\x3C\x3E\x7F", 6), u""};
+    constexpr std::size_t none = std::u16string_view::npos;
+    std::size_t stop = none;
     std::size_t zone = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
         }
-        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
-        if (s >= stop) {
-            // Word characters first, which are most of a run and quicker to tell.
-            stop = ASCIIRuns::runEnd(text, ASCIIRuns::runEnd(text, s, ASCIIRuns::word), passing);
-            zone = stop < text.size() && (text[stop] == u':' || text[stop] == u'=') ? keyZoneStart(text, stop) : 0;
-        }
-        if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
-            s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
-            continue;
+        if (stop == none || s > stop) {
+            // Where the places allowed run on, the walk goes straight to the next colon, equals
+            // sign or character beyond ASCII; where they are scattered, it ends at the first
+            // character that ends a run, so as not to pass far beyond them.
+            stop = allowed.next(s + 1) == s + 1 ? ASCIIRuns::runEnd(text, s, notStopping) : ASCIIRuns::runEnd(text, s, passing);
+            if (stop == text.size()) return;
+            const char16_t c = text[stop];
+            if (c < 0x80 && c != u':' && c != u'=') {
+                s = stop;  // no key begins in the run that ends here
+                continue;
+            }
+            // Before a colon or an equals sign, only the key ending at it; before a character
+            // beyond ASCII, the whole run.
+            zone = c < 0x80 ? keyZoneStart(text, stop) : ASCIIRuns::runBegin(text, stop, passing);
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
+        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
