@@ -827,5 +827,24 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
     }
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBeforeTheLabel) {
+    // Letters, digits and blanks before a label on its line, as many as make the walk back to
+    // the line's start pass them eight at a time or end anywhere in such a stretch, with another
+    // label before it on the line or on the line before, or a character that ends the walk.
+    const RedactionGate gate(redactor().rules());
+    for (std::size_t n = 0; n <= 19; ++n) {
+        const std::string lead = std::string(n % 3 == 0 ? n : 0, ' ') + std::string(n, n % 2 == 0 ? 'x' : '7') + " \t";
+        for (const std::string& row : {lead + "password\nQw3rty!!\n", "PIN " + lead + "password\nQw3rty!!\n",
+                                       "password\n" + lead + "password\nQw3rty!!\n", lead + ", password\nQw3rty!!\n",
+                                       lead + "\u00E9password\nQw3rty!!\n", "\U0001F511" + lead + "password\nQw3rty!!\n"}) {
+            for (const std::string& text : {denseLabelText() + row, denseLabelText() + "x " + row}) {
+                expectWordRulesStartInRanges(gate, text);
+                expectSameAsPlain(text);
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace daxel
