@@ -82,6 +82,28 @@ TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
     }
 }
 
+TEST(Text, ConvertsUTF16ToUTF8AsICUDoesWhereverAUnitStands) {
+    // Units of one, two and three bytes, pairs, and lone surrogates (the replacement character),
+    // each at the text's start and end, at every place of a block of eight and across the edges
+    // of the stretches the text is converted by.
+    const std::vector<std::u16string> sequences = {u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF", u"\U0001F600", u"\U0010FFFF",
+                                                   std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
+                                                   std::u16string{char16_t(0xDBFF), u'x'}, std::u16string{char16_t(0xDC00), char16_t(0xD800)}};
+    const auto reference = [](const std::u16string& units) {
+        std::string out;
+        icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(out);
+        return out;
+    };
+    for (const std::u16string& sequence : sequences) {
+        for (std::size_t at = 0; at <= 520; at = at == 24 ? 500 : at + 1) {
+            for (const std::u16string& text : {std::u16string(at, u'a') + sequence, std::u16string(at, u'b') + sequence + std::u16string(20, u'c'),
+                                               std::u16string(at, u'd') + sequence + u"e" + sequence + sequence + std::u16string(600, u'f')}) {
+                EXPECT_EQ(Text::toUTF8(text), reference(text)) << at << " " << sequence.size();
+            }
+        }
+    }
+}
+
 TEST(Text, ConvertsOffsets) {
     // Bytes: a(0) é(1-2) €(3-5) 😀(6-9) z(10); UTF-16: a0 é1 €2 😀3-4 z5.
     const std::string text = "a\u00E9\u20AC\U0001F600z";
