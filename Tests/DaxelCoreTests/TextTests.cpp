@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,30 @@ TEST(Text, ConvertsUTF16ToUTF8AsICUDoesWhereverAUnitStands) {
                 EXPECT_EQ(Text::toUTF8(text), reference(text)) << at << " " << sequence.size();
             }
         }
+    }
+}
+
+TEST(Text, ConvertsGeneratedTextsAsICUDoes) {
+    // Texts of ASCII with lead, continuation and stray bytes (or units of every kind) strewn in,
+    // long enough to cross several stretches.
+    std::mt19937 random(20261231);
+    const std::vector<unsigned char> bytes = {0x80, 0xA9, 0xBF, 0xC0, 0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const std::vector<char16_t> units = {0x00E9, 0x07FF, 0x0800, 0x20AC, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFFFD, 0xFFFF};
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t length = random() % 1600;
+        const unsigned strewn = 1 + random() % 40;
+        std::string utf8;
+        std::u16string utf16;
+        for (std::size_t k = 0; k < length; ++k) {
+            const bool ascii = random() % 100 >= strewn;
+            utf8.push_back(static_cast<char>(ascii ? 'a' + random() % 26 : bytes[random() % bytes.size()]));
+            utf16.push_back(ascii ? static_cast<char16_t>('a' + random() % 26) : units[random() % units.size()]);
+        }
+        const icu::UnicodeString fromUTF8 = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+        EXPECT_EQ(Text::toUTF16(utf8), std::u16string(fromUTF8.getBuffer(), static_cast<std::size_t>(fromUTF8.length()))) << round;
+        std::string toUTF8;
+        icu::UnicodeString(utf16.data(), static_cast<int32_t>(utf16.size())).toUTF8String(toUTF8);
+        EXPECT_EQ(Text::toUTF8(utf16), toUTF8) << round;
     }
 }
 
