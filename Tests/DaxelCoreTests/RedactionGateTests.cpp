@@ -634,11 +634,10 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
     }
 }
 
-TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
-    // The key rules read a plain key and its assignment without their expression, and run only
-    // the value's; each text puts a key or value just inside or just outside what that reading
-    // decides, and what it leaves to the expression.
-    const std::vector<std::string> texts = {
+/// Keys and values just inside or just outside what the key rules' reading of a plain key and
+/// its assignment decides, and what it leaves to the expression.
+const std::vector<std::string>& keyTexts() {
+    static const std::vector<std::string> texts = {
         // Key words in every case, inside dotted runs, with separators doubled or at an end.
         "ToKeN=abc1 SECRET: 'abcd' Api-KEY=\"x y z\" ACCESS.TOKEN=abcd1 Credentials: abc123 CREDENTIALSx=abcd",
         "a..token=abcd token..x=abcd token.=abcd .token=abcd a-token_b.c=abcd _token=abcd 1token=abcd token1=abcd",
@@ -660,7 +659,13 @@ TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
         "token=REDACTEDx token=[redacted:x] token=x[REDACTED:y] token=\"[REDACTED\" token=[REDACTED token=abcd token",
         "token=REDACTED-x token=[Redacted] token=redacted token=\"REDACTED\" token='[REDACTED]x' token=REDACTED\u00E9 x",
     };
-    for (const std::string& text : texts) {
+    return texts;
+}
+
+TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
+    // The key rules read a plain key and its assignment without their expression, and run only
+    // the value's.
+    for (const std::string& text : keyTexts()) {
         expectSameAsPlainInEveryRunOfWords(text);
         if (HasFailure()) return;
     }
@@ -734,6 +739,34 @@ const std::string& denseLabelText() {
     return text;
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentStands) {
+    // Where every place may start a key, the key rules go from one colon, equals sign or
+    // character beyond ASCII to the next, and look back only as far as a key ending there
+    // reaches: runs that other punctuation or a control character ends before one, keys with
+    // spaces and dotted ones reaching back to the place the walk came from, and a folding letter
+    // inside a key or right before its assignment.
+    std::vector<std::string> texts = keyTexts();
+    for (const std::string& text : {
+             "a,b;c(d)e token=abcd1 x?y!z/token:abcd1 (token)=abcd1 [secret]: abcd1 a|b password=hunter22",
+             "aa bb cc token=abcd1 mot de passe: x1y2 mot de  passe: x1y2 de passe: abc1 x mot de passe=x1y2",
+             "a.b.c.d.e.f.token=abcd1 a.b c.d token: abcd1 x-y_z.api.key=abcd1 my \"token\" : 'abcd1' ==token=abcd1",
+             ":token=abcd1 =secret=abcd1 token=abcd1: secret:=abcd1 token= token:",
+             "\u00E9 token=abcd1 to\u212Aen=abcd1 \u212A\u212A=abcd1 token\u00E9 =abcd1 x\u00E9token=abcd1 pa\u017F\u017Fword: hunter22",
+             "\u2014token=abcd1\u2014 \u00E9\u00E9 x.y token=abcd1 \u00E9",
+         }) {
+        texts.push_back(text);
+    }
+    texts.push_back(std::string("x") + '\0' + "token=abcd1 \x01secret: abcd1\x7Fpassword=hunter22\x1F");
+    const RedactionGate gate(redactor().rules());
+    for (const std::string& text : texts) {
+        for (const std::string& dense : {denseLabelText() + text, text + "\n" + denseLabelText()}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(dense)).followsEveryRule()) << dense;
+            expectSameAsPlain(dense);
+        }
+        if (HasFailure()) return;
+    }
+}
+
 /// Every match of a rule that holds words starts where the scan says it can.
 void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& text) {
     const std::u16string u = Text::toUTF16(text);
@@ -788,6 +821,25 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
                 for (const std::string& written : {std::string(label), Text::uppercased(std::string(label))}) {
                     expectWordRulesStartInRanges(gate, denseLabelText() + written + ": 4821Ab!\n" + written + "\nQw3rty!!\n");
                 }
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBeforeTheLabel) {
+    // Letters, digits and blanks before a label on its line, as many as make the walk back to
+    // the line's start pass them eight at a time or end anywhere in such a stretch, with another
+    // label before it on the line or on the line before, or a character that ends the walk.
+    const RedactionGate gate(redactor().rules());
+    for (std::size_t n = 0; n <= 19; ++n) {
+        const std::string lead = std::string(n % 3 == 0 ? n : 0, ' ') + std::string(n, n % 2 == 0 ? 'x' : '7') + " \t";
+        for (const std::string& row : {lead + "password\nQw3rty!!\n", "PIN " + lead + "password\nQw3rty!!\n",
+                                       "password\n" + lead + "password\nQw3rty!!\n", lead + ", password\nQw3rty!!\n",
+                                       lead + "\u00E9password\nQw3rty!!\n", "\U0001F511" + lead + "password\nQw3rty!!\n"}) {
+            for (const std::string& text : {denseLabelText() + row, denseLabelText() + "x " + row}) {
+                expectWordRulesStartInRanges(gate, text);
+                expectSameAsPlain(text);
             }
         }
         if (HasFailure()) return;

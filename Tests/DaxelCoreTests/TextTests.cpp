@@ -1,7 +1,9 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +55,78 @@ TEST(Text, ConvertsBetweenUTF8AndUTF16) {
     // Ill-formed UTF-8 reads as one replacement character.
     EXPECT_EQ(Text::toUTF16("a\xFF"), u"a\uFFFD");
     EXPECT_EQ(Text::utf16Length("a\xFF"), 2u);
+}
+
+TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
+    // Well-formed sequences of every length and ill-formed ones (overlong, truncated, a lone
+    // continuation byte, an encoded surrogate, beyond U+10FFFF), each at the text's start and
+    // end, at every place of a block of sixteen and across the edges of the stretches the text
+    // is converted by.
+    const std::vector<std::string> sequences = {"\u00E9", "\u07FF", "\u0080", "\u20AC", "\U0001F600", "\xFF",
+                                                "\xC0\xAF", "\xC1\xBF", "\xC2", "\xE2\x82", "\xE0\x80\x80", "\xED\xA0\x80",
+                                                "\xF4\x90\x80\x80", "\x80", "\xC2\xC3\xA9", "\xF0\x9F\x98"};
+    const auto reference = [](const std::string& bytes) {
+        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+        return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+    };
+    EXPECT_EQ(Text::toUTF16(""), u"");
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at <= 40; ++at) places.push_back(at);
+    for (std::size_t at = 500; at <= 516; ++at) places.push_back(at);
+    for (const std::string& sequence : sequences) {
+        for (const std::size_t at : places) {
+            for (const std::string& text : {std::string(at, 'a') + sequence, std::string(at, 'b') + sequence + std::string(40, 'c'),
+                                            std::string(at, 'd') + sequence + "e" + sequence + sequence + std::string(600, 'f')}) {
+                EXPECT_EQ(Text::toUTF16(text), reference(text)) << at << " " << sequence.size();
+            }
+        }
+    }
+}
+
+TEST(Text, ConvertsUTF16ToUTF8AsICUDoesWhereverAUnitStands) {
+    // Units of one, two and three bytes, pairs, and lone surrogates (the replacement character),
+    // each at the text's start and end, at every place of a block of eight and across the edges
+    // of the stretches the text is converted by.
+    const std::vector<std::u16string> sequences = {u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF", u"\U0001F600", u"\U0010FFFF",
+                                                   std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
+                                                   std::u16string{char16_t(0xDBFF), u'x'}, std::u16string{char16_t(0xDC00), char16_t(0xD800)}};
+    const auto reference = [](const std::u16string& units) {
+        std::string out;
+        icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(out);
+        return out;
+    };
+    for (const std::u16string& sequence : sequences) {
+        for (std::size_t at = 0; at <= 520; at = at == 24 ? 500 : at + 1) {
+            for (const std::u16string& text : {std::u16string(at, u'a') + sequence, std::u16string(at, u'b') + sequence + std::u16string(20, u'c'),
+                                               std::u16string(at, u'd') + sequence + u"e" + sequence + sequence + std::u16string(600, u'f')}) {
+                EXPECT_EQ(Text::toUTF8(text), reference(text)) << at << " " << sequence.size();
+            }
+        }
+    }
+}
+
+TEST(Text, ConvertsGeneratedTextsAsICUDoes) {
+    // Texts of ASCII with lead, continuation and stray bytes (or units of every kind) strewn in,
+    // long enough to cross several stretches.
+    std::mt19937 random(20261231);
+    const std::vector<unsigned char> bytes = {0x80, 0xA9, 0xBF, 0xC0, 0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const std::vector<char16_t> units = {0x00E9, 0x07FF, 0x0800, 0x20AC, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFFFD, 0xFFFF};
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t length = random() % 1600;
+        const unsigned strewn = 1 + random() % 40;
+        std::string utf8;
+        std::u16string utf16;
+        for (std::size_t k = 0; k < length; ++k) {
+            const bool ascii = random() % 100 >= strewn;
+            utf8.push_back(static_cast<char>(ascii ? 'a' + random() % 26 : bytes[random() % bytes.size()]));
+            utf16.push_back(ascii ? static_cast<char16_t>('a' + random() % 26) : units[random() % units.size()]);
+        }
+        const icu::UnicodeString fromUTF8 = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+        EXPECT_EQ(Text::toUTF16(utf8), std::u16string(fromUTF8.getBuffer(), static_cast<std::size_t>(fromUTF8.length()))) << round;
+        std::string toUTF8;
+        icu::UnicodeString(utf16.data(), static_cast<int32_t>(utf16.size())).toUTF8String(toUTF8);
+        EXPECT_EQ(Text::toUTF8(utf16), toUTF8) << round;
+    }
 }
 
 TEST(Text, ConvertsOffsets) {

@@ -178,10 +178,15 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
     return q > p && q < text.size() && isKeySeparator(text[q]) ? q + 1 : std::u16string_view::npos;
 }
 
-/// The end of the run of key characters (letters, digits, separators) that starts at `p`.
+/// The key characters of ASCII: letters, digits and separators.
+constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
+
+/// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
+/// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
 std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
     const CaselessClass& alnum = alphanumerics();
-    while (p < text.size() && (alnum.contains(text[p]) || isKeySeparator(text[p]))) ++p;
+    p = ASCIIRuns::runEnd(text, p, keyCharacters);
+    while (p < text.size() && text[p] >= 0x80 && alnum.contains(text[p])) p = ASCIIRuns::runEnd(text, p + 1, keyCharacters);
     return p;
 }
 
@@ -465,15 +470,31 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 /// the sign, and holds key characters and at most two single spaces (of a key word written
 /// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
 std::size_t keyZoneStart(std::u16string_view text, std::size_t sign) {
-    const auto isKeyCharacter = [](char16_t c) { return isASCIIAlnum(c) || isKeySeparator(c); };
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
     for (int spaces = 0;; ++spaces) {
-        while (k > 0 && isKeyCharacter(text[k - 1])) --k;
-        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !isKeyCharacter(text[k - 2])) return k;
+        k = ASCIIRuns::runBegin(text, k, keyCharacters);
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) return k;
         --k;
     }
+}
+
+/// The first place at or after `p` whose unit is a colon, an equals sign or beyond ASCII (the
+/// text's size when there is none), eight units at a time.
+std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
+    for (; p + 8 <= text.size(); p += 8) {
+        const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+        const __m128i inASCII = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128());
+        const __m128i signs = _mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals));
+        const auto passed = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(signs, inASCII)));
+        if (passed != 0xFFFF) return p + static_cast<std::size_t>(__builtin_ctz(~passed & 0xFFFFu)) / 2;
+    }
+#endif
+    while (p < text.size() && text[p] < 0x80 && text[p] != u':' && text[p] != u'=') ++p;
+    return p;
 }
 
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
@@ -490,31 +511,39 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     bool runMayHoldKey = false;
     // A key, the rest of its run, the words of a key written with spaces and the quote and
     // white space before its colon or equals sign are all ASCII letters, digits, separators,
-    // white space or quotes (or characters beyond ASCII): up to the first other character, whose
-    // place `stop` keeps, no key can begin unless that character is a colon or equals sign.
+    // white space or quotes (or characters beyond ASCII): a key can begin only in the run of
+    // such ASCII characters that ends at a colon, an equals sign or a character beyond ASCII,
+    // or at that character. The walk goes from one such end (`stop`) to the next, and looks
+    // only at the places where a key ending there may begin (from `zone` on).
     static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
-    std::size_t stop = 0;
-    // Where a key that the colon or equals sign at `stop` may end begins, at the earliest.
+    constexpr std::size_t none = std::u16string_view::npos;
+    std::size_t stop = none;
     std::size_t zone = 0;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
         }
-        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
-        if (s >= stop) {
-            // Word characters first, which are most of a run and quicker to tell.
-            stop = ASCIIRuns::runEnd(text, ASCIIRuns::runEnd(text, s, ASCIIRuns::word), passing);
-            zone = stop < text.size() && (text[stop] == u':' || text[stop] == u'=') ? keyZoneStart(text, stop) : 0;
-        }
-        if (stop == text.size() || (text[stop] < 0x80 && text[stop] != u':' && text[stop] != u'=')) {
-            s = std::max(s, stop - 1);  // the loop goes on from the character that stops them
-            continue;
+        if (stop == none || s > stop) {
+            // Where the places allowed run on, the walk goes straight to the next colon, equals
+            // sign or character beyond ASCII; where they are scattered, it ends at the first
+            // character that ends a run, so as not to pass far beyond them.
+            stop = allowed.next(s + 1) == s + 1 ? nextSignOrBeyondASCII(text, s) : ASCIIRuns::runEnd(text, s, passing);
+            if (stop == text.size()) return;
+            const char16_t c = text[stop];
+            if (c < 0x80 && c != u':' && c != u'=') {
+                s = stop;  // no key begins in the run that ends here
+                continue;
+            }
+            // Before a colon or an equals sign, only the key ending at it; before a character
+            // beyond ASCII, the whole run.
+            zone = c < 0x80 ? keyZoneStart(text, stop) : ASCIIRuns::runBegin(text, stop, passing);
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
+        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.

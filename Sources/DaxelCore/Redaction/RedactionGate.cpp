@@ -1,5 +1,6 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 
+#include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGateCache.hpp"
@@ -1084,25 +1085,27 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!d.holdsWords[rule] || expands_ || unitOf(projection_.size()) != text.size()) return std::nullopt;
     if (!words_ && !wordsUnknown_) findWords();
     if (!words_) return std::nullopt;
-    std::vector<std::size_t> starts;
-    starts.reserve((*words_)[rule].size());
-    for (const std::uint32_t at : (*words_)[rule]) starts.push_back(unitOf(at));
+    const std::vector<std::uint32_t>& found = (*words_)[rule];
+    // Characters are units where no pair stands.
+    std::vector<std::size_t> starts(found.begin(), found.end());
+    if (!pairCharacters_.empty()) {
+        for (std::size_t& at : starts) at = unitOf(at);
+    }
     // Words of different lengths end in order, and may start out of it.
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     if (d.wordsAtLineStart[rule]) {
         // The start of the line before each word, with nothing but blanks and ASCII letters and
         // digits between; a walk that reaches the word before ends where that one's did.
-        const auto passes = [](char16_t c) {
-            return c == u' ' || c == u'\t' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-        };
+        static constexpr ASCIIRuns::CharacterClass passes{true, u"09", u" \t"};
         const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
         constexpr std::size_t none = std::string_view::npos;
         std::size_t previous = none, previousStart = none;
         std::size_t kept = 0;
         for (const std::size_t at : starts) {
-            std::size_t k = at;
-            while (k > 0 && k != previous && passes(text[k - 1])) --k;
+            // Eight units at a time, back to the word before at the farthest.
+            const std::size_t floor = previous == none ? 0 : previous;
+            const std::size_t k = floor + ASCIIRuns::runBegin(text.substr(floor, at - floor), at - floor, passes);
             std::size_t lineStart = none;
             if (k == previous && previous != none) {
                 lineStart = previousStart;
@@ -1116,6 +1119,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
         starts.resize(kept);
     }
     std::vector<RegexStartRange> out;
+    out.reserve(starts.size());
     for (const std::size_t at : starts) {
         if (!out.empty() && out.back().to == at) {
             out.back().to = at + 1;

@@ -10,6 +10,10 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -141,67 +145,108 @@ std::string repairingUTF8(std::string_view bytes) {
     return out;
 }
 
-namespace {
-
-/// Units copied a block at a time while a whole block is ASCII: the copy of a block has no
-/// branch, so the compiler can widen or narrow it in vector registers.
-constexpr std::size_t kASCIIBlock = 16;
-
-/// Appends the run of ASCII at `from` to `out`, converting each unit; returns where it ends.
-template <typename Out, typename In>
-std::size_t appendASCIIRun(Out& out, const In* in, std::size_t from, std::size_t size) {
-    std::size_t end = from;
-    while (end + kASCIIBlock <= size) {
-        unsigned high = 0;
-        for (std::size_t k = 0; k < kASCIIBlock; ++k) high |= static_cast<unsigned>(in[end + k]);
-        if (high >= 0x80) break;
-        end += kASCIIBlock;
-    }
-    while (end < size && static_cast<unsigned>(in[end]) < 0x80) ++end;
-    const std::size_t at = out.size();
-    out.resize(at + (end - from));
-    auto* to = out.data() + at;
-    for (std::size_t k = 0; k < end - from; ++k) to[k] = static_cast<typename Out::value_type>(in[from + k]);
-    return end;
-}
-
-}  // namespace
-
 std::u16string toUTF16(std::string_view utf8) {
+    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
+    // each fill of the room small), then cut to the units written. A sequence that begins in a
+    // stretch may end up to three bytes after it.
+    constexpr std::size_t stretch = 512;
     std::u16string out;
-    out.reserve(utf8.size());
+    out.reserve(utf8.size() + 3);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (bytes[i] < 0x80) {
-            i = appendASCIIRun(out, bytes, i, utf8.size());
-            continue;
-        }
-        UChar32 c = next(utf8, i);
-        if (c < 0) c = kReplacement;
-        if (c <= 0xFFFF) {
-            out.push_back(static_cast<char16_t>(c));
-        } else {
-            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    const std::size_t size = utf8.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t end = std::min(size, i + stretch);
+        out.resize(n + (end - i) + 3);
+        char16_t* const to = out.data();
+        while (i < end) {
+#if defined(__SSE2__)
+            if (i + 16 <= end) {
+                // Sixteen bytes at once, each widened to a unit, up to the first that is not
+                // ASCII. The units written past it have room and are written over by what follows.
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n + 8), _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+                if (high == 0) {
+                    i += 16;
+                    n += 16;
+                    continue;
+                }
+                const auto ascii = static_cast<std::size_t>(__builtin_ctz(high));
+                i += ascii;
+                n += ascii;
+            } else
+#endif
+            {
+                while (i < end && bytes[i] < 0x80) to[n++] = bytes[i++];
+                if (i == end) break;
+            }
+            // Two bytes (U+0080 to U+07FF, the letters of most alphabets beyond ASCII) are read here.
+            const unsigned lead = bytes[i];
+            if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+                to[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+                i += 2;
+                continue;
+            }
+            UChar32 c = next(utf8, i);
+            if (c < 0) c = kReplacement;
+            if (c <= 0xFFFF) {
+                to[n++] = static_cast<char16_t>(c);
+            } else {
+                to[n++] = static_cast<char16_t>(U16_LEAD(c));
+                to[n++] = static_cast<char16_t>(U16_TRAIL(c));
+            }
         }
     }
+    out.resize(n);
     return out;
 }
 
 std::string toUTF8(std::u16string_view utf16) {
+    // At most three bytes for each unit (a pair's four for its two): written in place, a stretch
+    // of units at a time (which keeps each fill of the room small), then cut to the bytes
+    // written. A pair that begins in a stretch may end one unit after it.
+    constexpr std::size_t stretch = 512;
     std::string out;
-    out.reserve(utf16.size());
-    const auto length = static_cast<int32_t>(utf16.size());
-    for (int32_t i = 0; i < length;) {
-        if (utf16[static_cast<std::size_t>(i)] < 0x80) {
-            i = static_cast<int32_t>(appendASCIIRun(out, utf16.data(), static_cast<std::size_t>(i), utf16.size()));
-            continue;
+    out.reserve(utf16.size() + 3 * stretch + 3);
+    const char16_t* const units = utf16.data();
+    const std::size_t size = utf16.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t end = std::min(size, i + stretch);
+        out.resize(n + 3 * (end - i) + 3);
+        char* const to = out.data();
+        while (i < end) {
+#if defined(__SSE2__)
+            if (i + 8 <= end) {
+                // Eight units at once, each narrowed to a byte, up to the first that is not
+                // ASCII. The bytes written past it have room and are written over by what follows.
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n), _mm_packus_epi16(block, block));
+                const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(block, _mm_set1_epi16(0x7F)), _mm_setzero_si128());
+                const auto inASCII = static_cast<unsigned>(_mm_movemask_epi8(ascii));
+                if (inASCII == 0xFFFF) {
+                    i += 8;
+                    n += 8;
+                    continue;
+                }
+                const auto run = static_cast<std::size_t>(__builtin_ctz(~inASCII & 0xFFFFu)) / 2;
+                i += run;
+                n += run;
+            } else
+#endif
+            {
+                while (i < end && units[i] < 0x80) to[n++] = static_cast<char>(units[i++]);
+                if (i == end) break;
+            }
+            UChar32 c = 0;
+            U16_NEXT(units, i, size, c);
+            if (U_IS_SURROGATE(c)) c = kReplacement;
+            U8_APPEND_UNSAFE(to, n, c);
         }
-        UChar32 c = 0;
-        U16_NEXT(utf16.data(), i, length, c);
-        if (U_IS_SURROGATE(c)) c = kReplacement;
-        appendCodePoint(out, static_cast<char32_t>(c));
     }
+    out.resize(n);
     return out;
 }
 
