@@ -727,6 +727,29 @@ TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
     }
 }
 
+TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplacement) {
+    // The marks the label rules share: the last digit, colon, mark and line feed right after a
+    // label, at the text's ends or far from it; a replacement before a label that moves the
+    // marks on (a marker longer than what it replaced); several matches of one rule, each
+    // asking for the marks again; glued labels and marks beyond ASCII. Every run of words of
+    // each text is checked too, so labels and marks stand at the text's start and end.
+    for (const std::string& text : {
+             std::string("Password: abc123!\nPIN: 4821"),
+             std::string("token=abcdef123456 pin: 4821 password=hunter22 Passwort: Sommer2024"),
+             std::string("password=hunter22\napi key:\nabcd1234efgh"),
+             std::string("password=hunter22 my api key\nabcd1234efgh\n"),
+             std::string("\npassword is hunter22"),
+             std::string("pin 1234 pin 5678 pin 9012 password: a1! password: b2@ password: c3#"),
+             std::string("User: alicePassword: Hunter2024x xPIN: 4821 secret\n  s3cr3tvalue"),
+             std::string("Passwort\uFF1ASommer2024 PIN: \u0664\u0668\u0662\u0661 Kennwort ist Sonne2025"),
+             std::string("PIN: 4821\nand no digit after it, nor a colon\nPassword\nLato2024!"),
+             std::string("1 password is hunter22 and nothing after it but letters and spaces"),
+         }) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        EXPECT_GT(redactor().redact(text).count, 0) << text;
+    }
+}
+
 /// Text so full of pieces that the scan stops following them and the label rules start where
 /// their words may begin; no secret in it.
 const std::string& denseLabelText() {

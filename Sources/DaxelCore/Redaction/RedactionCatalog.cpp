@@ -1345,8 +1345,9 @@ public:
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
-    /// somewhere after it.
-    bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
+    /// somewhere after it. Kept out of line: inlined into the label walk, how well it is compiled
+    /// there turns on whatever else the walk holds.
+    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -1788,11 +1789,65 @@ std::size_t passwordSentenceCarried(std::u16string_view text, std::size_t start,
     return end;
 }
 
+// The walks back to the last marks. A mark is any character a value after a label needs;
+// none of the units below the first digits beyond ASCII is a digit, nor a mark but the ASCII
+// ones, so runs of them are passed over eight units at a time and only the units where a walk
+// stops are asked what they are.
+
+/// Where the run of ASCII letters that ends the text begins, passed over with one test for
+/// eight units (asked only where the text ends in one).
+std::size_t trailingLetters(std::u16string_view text) {
+    std::size_t k = text.size();
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
+        for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
+#endif
+    return k;
+}
+
+/// Right after the last mark before `k` (0: none).
+std::size_t pastLastMark(std::u16string_view text, std::size_t k) {
+    static constexpr ASCIIRuns::CharacterClass noMark{
+        false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
+    for (k = ASCIIRuns::runBegin(text, k, noMark); k > 0 && !LabelTails::isMark(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noMark);
+    return k;
+}
+
+/// Right after the last digit before `k` (0: none).
+std::size_t pastLastDigit(std::u16string_view text, std::size_t k) {
+    static constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00\x2F\x3A\u065F", 4), u""};
+    for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
+    return k;
+}
+
+/// Right after the last colon before `k` (0: none).
+std::size_t pastLastColon(std::u16string_view text, std::size_t k) {
+    // Every unit but the two colons.
+    static constexpr ASCIIRuns::CharacterClass noColon{false, std::u16string_view(u"\x00\x39\x3B\uFF19\uFF1B\uFFFF", 6), u""};
+    return ASCIIRuns::runBegin(text, k, noColon);
+}
+
+/// Right after the last line feed before `k` (0: none).
+std::size_t pastLastFeed(std::u16string_view text, std::size_t k) {
+#if defined(__SSE2__)
+    // Sixteen units at a time, with one comparison for eight.
+    using namespace ASCIIRuns::detail;
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    for (; k >= 16; k -= 16) {
+        const __m128i feeds = _mm_or_si128(_mm_cmpeq_epi16(load(text.data() + k - 16), feed), _mm_cmpeq_epi16(load(text.data() + k - 8), feed));
+        if (_mm_movemask_epi8(feeds) != 0) break;
+    }
+#endif
+    while (k > 0 && text[k - 1] != u'\n') --k;
+    return k;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried.
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
-void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table(labelsOfKind(labels));
     // Inside a word of ASCII a label begins only where one of a script written without spaces
@@ -1816,6 +1871,9 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
             if (opensGlued[c]) out.push_back(c);
         return out;
     }();
+    // Whether no glued label opens with a letter of ASCII.
+    static const bool caseRunsInside =
+        std::none_of(gluedOpeners.begin(), gluedOpeners.end(), [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; });
     const auto insideWord = [&](std::size_t p) {
         if (p == 0 || text[p] >= 0x80 || text[p - 1] >= 0x80 || !isASCIIWord(text[p - 1])) return false;
         const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
@@ -1828,15 +1886,31 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
 #if defined(__SSE2__)
         using namespace ASCIIRuns::detail;
         const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
-        for (; q + 8 <= text.size(); q += 8) {
+        // Which of the eight places from `q` lie inside the word, two bits for each.
+        const auto insideOfEight = [&](std::size_t q) {
             const __m128i units = load(text.data() + q);
             const __m128i before = load(text.data() + q - 1);
             const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
             const __m128i opens = _mm_or_si128(capitalised, members(units, glued));
             const __m128i inside = _mm_andnot_si128(opens, _mm_and_si128(between(units, 0, 0x7F), members(before, ASCIIRuns::word)));
-            const int in = _mm_movemask_epi8(inside);
-            if (in != 0xFFFF) return q + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2;
+            return _mm_movemask_epi8(inside);
+        };
+        const auto firstOutside = [](int in) { return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2; };
+        if (q + 8 <= text.size()) {
+            if (const int in = insideOfEight(q); in != 0xFFFF) return q + firstOutside(in);
+            q += 8;
+            // Past eight places inside the word, a run of lower-case letters after a letter, or
+            // of capitals after a capital, lies inside it too (no capital follows a lower-case
+            // letter in it): passed over with one test for eight units.
+            if (caseRunsInside && q + 8 <= text.size() && static_cast<char16_t>((text[q - 1] | 0x20) - u'a') < 26) {
+                const char16_t first = text[q] >= u'a' ? u'a' : u'A';
+                if (first == u'a' || text[q - 1] <= u'Z') {
+                    for (; q + 8 <= text.size() && _mm_movemask_epi8(between(load(text.data() + q), first, first + 25)) == 0xFFFF; q += 8) {}
+                }
+            }
         }
+        for (; q + 8 <= text.size(); q += 8)
+            if (const int in = insideOfEight(q); in != 0xFFFF) return q + firstOutside(in);
 #endif
         while (q < text.size() && insideWord(q)) ++q;
         return q;
@@ -1845,38 +1919,13 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
     const LabelTails& tails = LabelTails::shared();
     // Past the last character a value needs: a PIN's digit, or for a password any mark (a
     // colon is one, so none is looked for after it).
-    const std::size_t needed = [&] {
-        // The runs between them are passed over eight units at a time: none of the units below
-        // the first digits beyond ASCII is a digit, nor a mark but the ASCII ones.
-        static constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00\x2F\x3A\u065F", 4), u""};
-        static constexpr ASCIIRuns::CharacterClass noMark{
-            false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
-        std::size_t k = text.size();
-#if defined(__SSE2__)
-        // Letters of ASCII are neither, and a run of them is passed over with one test (asked
-        // only where the text ends in one).
-        using namespace ASCIIRuns::detail;
-        if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
-            for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
-#endif
-        if constexpr (pin) {
-            for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
-        } else {
-            for (k = ASCIIRuns::runBegin(text, k, noMark); k > 0 && !LabelTails::isMark(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noMark);
-        }
-        return k;
-    }();
-    // Where the last colon stands (npos: none), found when first asked: a label that ends after
-    // it has no colon after it. A colon is a mark, so it stands before `needed`.
-    std::optional<std::size_t> lastColon;
+    const std::size_t needed = pin ? marks.pastDigit() : marks.pastMark();
+    // A label that ends after the last colon has no colon after it (asked of the marks once).
+    constexpr std::size_t unasked = std::u16string_view::npos;
+    std::size_t pastColon = unasked;
     const auto colonAfter = [&](std::size_t e) {
-        if (!lastColon) {
-            // Every unit but the two colons, passed over eight at a time.
-            static constexpr ASCIIRuns::CharacterClass noColon{false, std::u16string_view(u"\x00\x39\x3B\uFF19\uFF1B\uFFFF", 6), u""};
-            const std::size_t k = ASCIIRuns::runBegin(text, needed, noColon);
-            lastColon = k == 0 ? std::u16string_view::npos : k - 1;
-        }
-        return *lastColon != std::u16string_view::npos && e <= *lastColon;
+        if (pastColon == unasked) pastColon = marks.pastColon();
+        return e < pastColon;
     };
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
@@ -1918,6 +1967,12 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         const auto found = table.endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
         if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
     }
+}
+
+/// The same, finding the text's marks itself.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+    labelStarts<labels>(text, LabelMarks(text), from, allowed, tryAt);
 }
 
 /// The words that begin the label line rule's labels other than the table's.
@@ -1977,7 +2032,7 @@ bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mos
 
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
 /// at most two words (of ASCII letters and digits, each followed by blanks).
-void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table = [] {
         std::vector<std::string_view> words = labelsOfKind(&PasswordLabels::Language::passwordLabels);
@@ -1999,7 +2054,9 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     };
     // Letters and digits of ASCII.
     static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
-    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+    // A label line ends with a line feed: none starts after the last one.
+    const std::size_t pastFeed = marks.pastFeed();
+    for (std::size_t p = allowed.next(from); p < pastFeed; p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
             p = lineEnd(text, p);
@@ -2015,6 +2072,11 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (may && lineEndsAfterLabel(text, blanks(p), mostWords) && tryAt(p)) return;
     }
+}
+
+void labelLineStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                          const std::function<bool(std::size_t)>& tryAt) {
+    labelLineStarts(text, LabelMarks(text), from, allowed, tryAt);
 }
 
 /// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign.
@@ -2128,6 +2190,7 @@ struct RuleDefinition {
     decltype(RegexRest::carried) carried = nullptr;
     /// The expression that searches the text cut short; empty: the whole one.
     std::string cutPattern = {};
+    MarkedStarts markedStarts = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -2218,13 +2281,15 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
+        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
          std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)), {}, nullptr,
-         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern()},
-        {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
-         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels))},
-        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue, false, nullptr,
-         labelsOf(labelLineLabels(), true)},
+         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
+         labelStarts<&PasswordLabels::Language::passwordLabels>},
+        {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
+         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
+         labelStarts<&PasswordLabels::Language::pinLabels>},
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, typedValue, false, nullptr,
+         labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
         // number sign or an equals sign.
@@ -2279,7 +2344,8 @@ const Compiled& compiled() {
                                      definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
-                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits))});
+                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
+                                     definition.markedStarts});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
@@ -2314,3 +2380,33 @@ const std::vector<RedactionRule>& rules() {
 }
 
 }  // namespace daxel::RedactionCatalog
+
+namespace daxel {
+
+std::size_t LabelMarks::letters() const {
+    if (!letters_) letters_ = RedactionCatalog::trailingLetters(text_);
+    return *letters_;
+}
+
+std::size_t LabelMarks::pastMark() const {
+    if (!mark_) mark_ = RedactionCatalog::pastLastMark(text_, letters());
+    return *mark_;
+}
+
+// A digit and a colon are marks, so they stand before the last mark.
+std::size_t LabelMarks::pastDigit() const {
+    if (!digit_) digit_ = RedactionCatalog::pastLastDigit(text_, mark_ ? *mark_ : letters());
+    return *digit_;
+}
+
+std::size_t LabelMarks::pastColon() const {
+    if (!colon_) colon_ = RedactionCatalog::pastLastColon(text_, pastMark());
+    return *colon_;
+}
+
+std::size_t LabelMarks::pastFeed() const {
+    if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, letters());
+    return *feed_;
+}
+
+}  // namespace daxel
