@@ -366,6 +366,8 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
                  std::string("xPassword: hunter2 caf\u00E9 \u00FC\u0500"), std::string("pin\u78014821 \u00E9t\u00E9"),
                  std::string("xPassword\uFF1A\u0663\u0664\u0665\u0666x \u00E9"), std::string("xPIN: \u0663\u0664\u0665\u0666 \u00E9"),
                  std::string("xPw=abc1") + std::string(30, 'z'), std::string("xPasswordIsLong \u00E9\u00E9"),
+                 // A label in capitals after the lower-case letters, and runs of capitals.
+                 std::string("xPASSWORD: hunter2 caf\u00E9"), std::string("PASSWORT=geheim2x") + std::string(20, 'Q') + "PWD=abc1",
                  std::string("xKennwort: geheim2 caf\u00E9 und so weiter"), std::string("xPIN: 4821 \u00E9t\u00E9 und so weiter"),
                  // Describing words as long as they come, with their punctuation, and a value
                  // that a script written without spaces ends far into it.
@@ -374,6 +376,16 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
              }) {
             const std::string text = word + shape + " " + word + "Q";
             EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+            // The label rules' hints alone, offered every place (the gate offers only those
+            // near a label): each finds what its expression finds.
+            const std::u16string u = Text::toUTF16(text);
+            for (const RedactionRule& rule : redactor().rules()) {
+                if (!rule.labels || rule.starts == nullptr) continue;
+                const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
+                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+                ASSERT_EQ(hinted.size(), plain.size()) << rule.regex.pattern().substr(0, 30) << " in " << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << text;
+            }
         }
     }
 }
