@@ -762,6 +762,24 @@ TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplac
     }
 }
 
+TEST(RedactionGate, PastTheLastMarkOnlyEnglishSentencesAreToldAsTheExpressionTellsThem) {
+    // No mark after the labels: only "is" or "was" after an English label may tell a password.
+    // Labels of other languages before them, glued ones, letters that fold to two (before a
+    // label, inside one) and dense runs of labels that tell nothing.
+    std::int64_t redacted = 0;
+    for (const std::string& text : {
+             std::string("1 Parola este gre\u0219it\u0103. Password was Sunshine"),
+             std::string("1 mot de passe is Sunshine, Kennwort was Sunshine, contrase\u00F1a is Sunshine"),
+             std::string("1 \u00DFPassword was Sunshine and Pa\u00DFword is Sunshine, \uFB00 passcode is Sunshine"),
+             std::string("1 userpassword was Sunshine, myPW is Sunshine, the pass is Sunshine, passwort is Sunshine"),
+             std::string("1 Parola este gre\u0219it\u0103. Parola este gre\u0219it\u0103. Passwort ist falsch. \U0001F680 pw is Sunshine"),
+         }) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        redacted += redactor().redact(text).count;
+    }
+    EXPECT_GT(redacted, 3);
+}
+
 /// Text so full of pieces that the scan stops following them and the label rules start where
 /// their words may begin; no secret in it.
 const std::string& denseLabelText() {

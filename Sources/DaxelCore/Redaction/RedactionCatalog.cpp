@@ -1311,6 +1311,8 @@ public:
         for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
             englishLabels_.push_back(CaseFolding::folded(label));
             longestEnglishLabel_ = std::max(longestEnglishLabel_, englishLabels_.back().size());
+            for (char16_t c = 0; c < 0x80; ++c)
+                if (!englishLabels_.back().empty() && folding_.fold[c] == englishLabels_.back().back()) englishLabelEnds_[c] = true;
         }
         for (const std::string_view label : wordsOf(&PasswordLabels::Language::passwordLabels)) {
             const std::u16string folded = CaseFolding::folded(label);
@@ -1597,6 +1599,24 @@ public:
         return c == u'\uFF1A' || mayBeDigit(c);
     }
 
+    std::size_t longestEnglishLabel() const { return longestEnglishLabel_; }
+
+    /// Whether no character of the text from `from` on folds to more than one unit (nor is of a
+    /// plane beyond the first).
+    [[gnu::noinline]] bool foldsPlainly(std::u16string_view text, std::size_t from) const {
+        // None of the units below U+01F0 folds to more than one but these three (checked once).
+        static constexpr ASCIIRuns::CharacterClass plain{false, std::u16string_view(u"\x00\xDE\xE0\u012F\u0131\u0148\u014A\u01EF", 8), u""};
+        static const bool plainHolds = [&] {
+            for (char16_t c = 0; c < 0x1F0; ++c)
+                if (plain.contains(c) && folding_.expands[c]) return false;
+            return true;
+        }();
+        if (!plainHolds) return false;
+        for (std::size_t k = ASCIIRuns::runEnd(text, from, plain); k < text.size(); k = ASCIIRuns::runEnd(text, k + 1, plain))
+            if (U16_IS_SURROGATE(text[k]) || folding_.expands[text[k]]) return false;
+        return true;
+    }
+
     /// Whether a label that an English label may end (the English sentence's look-behind) may
     /// begin with the character: it folds to the first unit of one, or to more than one unit.
     bool mayOpenEnglishEnding(char16_t c) const {
@@ -1609,6 +1629,9 @@ private:
     /// Whether an English label may end at `e`, as the English sentence's look-behind asks:
     /// the text before it folds to one, or holds a character that folds to more than one unit.
     bool englishLabelMayEndAt(std::u16string_view text, std::size_t e) const {
+        // A label that ends there ends with the fold of the character before `e`: one of ASCII
+        // that ends none ends none there, whatever stands before it.
+        if (e > 0 && text[e - 1] < 0x80 && !englishLabelEnds_[text[e - 1]]) return false;
         for (std::size_t k = e; k > 0 && e - k < longestEnglishLabel_; --k) {
             const char16_t c = text[k - 1];
             if (U16_IS_SURROGATE(c) || folding_.expands[c]) return true;
@@ -1694,6 +1717,8 @@ private:
     std::vector<std::string_view> englishCopulas_;
     std::vector<std::u16string> englishLabels_;
     std::size_t longestEnglishLabel_ = 0;
+    /// The ASCII characters that fold to the last unit of an English label.
+    std::array<bool, 0x80> englishLabelEnds_{};
     /// The first units of the labels (of every language) that end with an English one or end
     /// one, sorted, each once; and the ASCII characters that fold to one of them.
     std::vector<char16_t> englishEndingUnits_;
@@ -1794,14 +1819,22 @@ std::size_t passwordSentenceCarried(std::u16string_view text, std::size_t start,
 // ones, so runs of them are passed over eight units at a time and only the units where a walk
 // stops are asked what they are.
 
-/// Where the run of ASCII letters that ends the text begins, passed over with one test for
-/// eight units (asked only where the text ends in one).
-std::size_t trailingLetters(std::u16string_view text) {
+/// Where the run of plain text that ends the text begins: letters, blanks, commas, dashes and
+/// full stops of ASCII and the units beyond ASCII below its first digits, none of which is a
+/// mark, a line feed, a digit or a colon. A run of ASCII letters is passed over with one test for
+/// eight units (asked only where the text ends in one), the rest with a few.
+std::size_t trailingPlainText(std::u16string_view text) {
     std::size_t k = text.size();
 #if defined(__SSE2__)
     using namespace ASCIIRuns::detail;
     if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
         for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
+    for (; k >= 8; k -= 8) {
+        const __m128i units = load(text.data() + k - 8);
+        const __m128i plain = _mm_or_si128(_mm_or_si128(between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z'), between(units, 0x80, 0x65F)),
+                                           _mm_or_si128(between(units, u',', u'.'), _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '))));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+    }
 #endif
     return k;
 }
@@ -1841,6 +1874,26 @@ std::size_t pastLastFeed(std::u16string_view text, std::size_t k) {
 #endif
     while (k > 0 && text[k - 1] != u'\n') --k;
     return k;
+}
+
+/// The password labels that an English one ends or that end one.
+const LabelStartTable& englishEndingPasswordLabels() {
+    static const LabelStartTable table = [] {
+        const std::vector<std::string_view>& english = PasswordLabels::languages().front().passwordLabels;
+        std::vector<std::string_view> ending;
+        for (const std::string_view label : labelsOfKind(&PasswordLabels::Language::passwordLabels)) {
+            const std::u16string folded = CaseFolding::folded(label);
+            for (const std::string_view word : english) {
+                const std::u16string other = CaseFolding::folded(word);
+                if (folded.ends_with(other) || other.ends_with(folded)) {
+                    ending.push_back(label);
+                    break;
+                }
+            }
+        }
+        return LabelStartTable(ending);
+    }();
+    return table;
 }
 
 /// The sentence and PIN rules: a match starts where a label does.
@@ -1938,6 +1991,19 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
     // Where the next label that may be followed by a value may begin: none without a digit
     // further on for a PIN; without a mark further on, for a password, only a label that an
     // English one may end.
+    // Past the last mark, the password labels walked can be only those that an English one ends
+    // or that end one, where no character from a little before it folds to more than one unit
+    // (whose look-behind the expression decides): asked once, when first past it.
+    std::optional<bool> foldsPlainlyPastMarks;
+    const auto walked = [&](std::size_t p) -> const LabelStartTable& {
+        if constexpr (!pin) {
+            if (p >= needed) {
+                if (!foldsPlainlyPastMarks) foldsPlainlyPastMarks = tails.foldsPlainly(text, needed - std::min(needed, tails.longestEnglishLabel()));
+                if (*foldsPlainlyPastMarks) return englishEndingPasswordLabels();
+            }
+        }
+        return table;
+    };
     const auto opening = [&](std::size_t p) {
         if (p >= needed) {
             if constexpr (pin) return text.size();
@@ -1964,7 +2030,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         bool may = false;
         std::size_t end = 0;
-        const auto found = table.endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
+        const auto found = walked(p).endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
         if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
     }
 }
@@ -2383,19 +2449,19 @@ const std::vector<RedactionRule>& rules() {
 
 namespace daxel {
 
-std::size_t LabelMarks::letters() const {
-    if (!letters_) letters_ = RedactionCatalog::trailingLetters(text_);
-    return *letters_;
+std::size_t LabelMarks::plain() const {
+    if (!plain_) plain_ = RedactionCatalog::trailingPlainText(text_);
+    return *plain_;
 }
 
 std::size_t LabelMarks::pastMark() const {
-    if (!mark_) mark_ = RedactionCatalog::pastLastMark(text_, letters());
+    if (!mark_) mark_ = RedactionCatalog::pastLastMark(text_, plain());
     return *mark_;
 }
 
 // A digit and a colon are marks, so they stand before the last mark.
 std::size_t LabelMarks::pastDigit() const {
-    if (!digit_) digit_ = RedactionCatalog::pastLastDigit(text_, mark_ ? *mark_ : letters());
+    if (!digit_) digit_ = RedactionCatalog::pastLastDigit(text_, mark_ ? *mark_ : plain());
     return *digit_;
 }
 
@@ -2405,7 +2471,7 @@ std::size_t LabelMarks::pastColon() const {
 }
 
 std::size_t LabelMarks::pastFeed() const {
-    if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, letters());
+    if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, plain());
     return *feed_;
 }
 

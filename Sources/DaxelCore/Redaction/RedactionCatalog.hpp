@@ -72,11 +72,12 @@ public:
     std::size_t pastFeed() const;
 
 private:
-    /// Where the run of ASCII letters that ends the text begins: none of the marks stands in it.
-    std::size_t letters() const;
+    /// Where the run of plain text that ends the text begins (letters, blanks and the like):
+    /// none of the marks stands in it.
+    std::size_t plain() const;
 
     std::u16string_view text_;
-    mutable std::optional<std::size_t> letters_, mark_, digit_, colon_, feed_;
+    mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, feed_;
 };
 /// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
 /// last marks stand.
