@@ -743,41 +743,35 @@ TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplac
     // The marks the label rules share: the last digit, colon, mark and line feed right after a
     // label, at the text's ends or far from it; a replacement before a label that moves the
     // marks on (a marker longer than what it replaced); several matches of one rule, each
-    // asking for the marks again; glued labels and marks beyond ASCII. Every run of words of
-    // each text is checked too, so labels and marks stand at the text's start and end.
-    for (const std::string& text : {
-             std::string("Password: abc123!\nPIN: 4821"),
-             std::string("token=abcdef123456 pin: 4821 password=hunter22 Passwort: Sommer2024"),
-             std::string("password=hunter22\napi key:\nabcd1234efgh"),
-             std::string("password=hunter22 my api key\nabcd1234efgh\n"),
-             std::string("\npassword is hunter22"),
-             std::string("pin 1234 pin 5678 pin 9012 password: a1! password: b2@ password: c3#"),
-             std::string("User: alicePassword: Hunter2024x xPIN: 4821 secret\n  s3cr3tvalue"),
-             std::string("Passwort\uFF1ASommer2024 PIN: \u0664\u0668\u0662\u0661 Kennwort ist Sonne2025"),
-             std::string("PIN: 4821\nand no digit after it, nor a colon\nPassword\nLato2024!"),
-             std::string("1 password is hunter22 and nothing after it but letters and spaces"),
+    // asking for the marks again; glued labels and marks beyond ASCII. Past the last mark only
+    // "is" or "was" after an English label may tell a password: labels of other languages before
+    // them, glued ones, letters that fold to two (before a label, inside one) and runs of labels
+    // that tell nothing. Every run of words of each text is checked too, so labels and marks
+    // stand at the text's start and end.
+    struct Case {
+        std::string text;
+        bool redacts;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Password: abc123!\nPIN: 4821", true},
+             {"token=abcdef123456 pin: 4821 password=hunter22 Passwort: Sommer2024", true},
+             {"password=hunter22\napi key:\nabcd1234efgh", true},
+             {"password=hunter22 my api key\nabcd1234efgh\n", true},
+             {"\npassword is hunter22", true},
+             {"pin 1234 pin 5678 pin 9012 password: a1! password: b2@ password: c3#", true},
+             {"User: alicePassword: Hunter2024x xPIN: 4821 secret\n  s3cr3tvalue", true},
+             {"Passwort\uFF1ASommer2024 PIN: \u0664\u0668\u0662\u0661 Kennwort ist Sonne2025", true},
+             {"PIN: 4821\nand no digit after it, nor a colon\nPassword\nLato2024!", true},
+             {"1 password is hunter22 and nothing after it but letters and spaces", true},
+             {"1 Parola este gre\u0219it\u0103. Password was Sunshine", true},
+             {"1 mot de passe is Sunshine, Kennwort was Sunshine, contrase\u00F1a is Sunshine", false},
+             {"1 \u00DFPassword was Sunshine and Pa\u00DFword is Sunshine, \uFB00 passcode is Sunshine", true},
+             {"1 userpassword was Sunshine, myPW is Sunshine, the pass is Sunshine, passwort is Sunshine", false},
+             {"1 Parola este gre\u0219it\u0103. Parola este gre\u0219it\u0103. Passwort ist falsch. \U0001F680 pw is Sunshine", true},
          }) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        EXPECT_GT(redactor().redact(text).count, 0) << text;
+        expectSameAsPlainInEveryRunOfWords(c.text);
+        EXPECT_EQ(redactor().redact(c.text).count > 0, c.redacts) << c.text;
     }
-}
-
-TEST(RedactionGate, PastTheLastMarkOnlyEnglishSentencesAreToldAsTheExpressionTellsThem) {
-    // No mark after the labels: only "is" or "was" after an English label may tell a password.
-    // Labels of other languages before them, glued ones, letters that fold to two (before a
-    // label, inside one) and dense runs of labels that tell nothing.
-    std::int64_t redacted = 0;
-    for (const std::string& text : {
-             std::string("1 Parola este gre\u0219it\u0103. Password was Sunshine"),
-             std::string("1 mot de passe is Sunshine, Kennwort was Sunshine, contrase\u00F1a is Sunshine"),
-             std::string("1 \u00DFPassword was Sunshine and Pa\u00DFword is Sunshine, \uFB00 passcode is Sunshine"),
-             std::string("1 userpassword was Sunshine, myPW is Sunshine, the pass is Sunshine, passwort is Sunshine"),
-             std::string("1 Parola este gre\u0219it\u0103. Parola este gre\u0219it\u0103. Passwort ist falsch. \U0001F680 pw is Sunshine"),
-         }) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        redacted += redactor().redact(text).count;
-    }
-    EXPECT_GT(redacted, 3);
 }
 
 /// Text so full of pieces that the scan stops following them and the label rules start where
