@@ -272,6 +272,50 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
     }
 }
 
+TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
+    // Each kind of mark once, at every place of runs of letters, blanks or letters beyond ASCII
+    // (below and above the first digits beyond ASCII) as long as the walks' strides and more.
+    struct Kind {
+        std::u16string unit;
+        bool mark, digit, colon, feed;
+    };
+    const std::vector<Kind> kinds = {
+        {u":", true, false, true, false},        {u"\uFF1A", true, false, true, false}, {u"7", true, true, false, false},
+        {u"\u0663", true, true, false, false},   {u"#", true, false, false, false},     {u"=", true, false, false, false},
+        {u"\n", false, false, false, true},      {u"\U0001F600", true, true, false, false},
+    };
+    for (const std::u16string& filler : {std::u16string(u"q"), std::u16string(u"Q "), std::u16string(u"\u00E9\u0430"), std::u16string(u"\u3042")}) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::u16string field;
+            while (field.size() < length) field += filler;
+            for (const Kind& kind : kinds) {
+                for (std::size_t at = 0; at <= field.size(); ++at) {
+                    const std::u16string text = field.substr(0, at) + kind.unit + field.substr(at);
+                    const std::size_t past = at + kind.unit.size();
+                    const LabelMarks marks(text);
+                    const std::string shown = Text::toUTF8(text);
+                    // A character beyond the first plane may be a digit: the walk stops right after it.
+                    EXPECT_EQ(marks.pastMark(), kind.mark ? past : 0u) << shown;
+                    EXPECT_EQ(marks.pastDigit(), kind.digit ? past : 0u) << shown;
+                    EXPECT_EQ(marks.pastColon(), kind.colon ? past : 0u) << shown;
+                    EXPECT_EQ(marks.pastFeed(), kind.feed ? past : 0u) << shown;
+                }
+            }
+        }
+    }
+    // All of them in one text, in both orders, asked in every order.
+    const std::u16string text = u"a:b\nc7d#e\nf=g9h:i jk";
+    const LabelMarks first(text), second(text);
+    EXPECT_EQ(first.pastFeed(), 10u);
+    EXPECT_EQ(first.pastColon(), 16u);
+    EXPECT_EQ(first.pastDigit(), 14u);
+    EXPECT_EQ(first.pastMark(), 16u);
+    EXPECT_EQ(second.pastMark(), 16u);
+    EXPECT_EQ(second.pastDigit(), 14u);
+    EXPECT_EQ(second.pastColon(), 16u);
+    EXPECT_EQ(second.pastFeed(), 10u);
+}
+
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
     const std::string& pattern = RedactionCatalog::urlParameter();
     const std::string head = "(?i)[?&#;](?:";

@@ -366,6 +366,8 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
                  std::string("xPassword: hunter2 caf\u00E9 \u00FC\u0500"), std::string("pin\u78014821 \u00E9t\u00E9"),
                  std::string("xPassword\uFF1A\u0663\u0664\u0665\u0666x \u00E9"), std::string("xPIN: \u0663\u0664\u0665\u0666 \u00E9"),
                  std::string("xPw=abc1") + std::string(30, 'z'), std::string("xPasswordIsLong \u00E9\u00E9"),
+                 // A label in capitals after the lower-case letters, and runs of capitals.
+                 std::string("xPASSWORD: hunter2 caf\u00E9"), std::string("PASSWORT=geheim2x") + std::string(20, 'Q') + "PWD=abc1",
                  std::string("xKennwort: geheim2 caf\u00E9 und so weiter"), std::string("xPIN: 4821 \u00E9t\u00E9 und so weiter"),
                  // Describing words as long as they come, with their punctuation, and a value
                  // that a script written without spaces ends far into it.
@@ -374,6 +376,16 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
              }) {
             const std::string text = word + shape + " " + word + "Q";
             EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+            // The label rules' hints alone, offered every place (the gate offers only those
+            // near a label): each finds what its expression finds.
+            const std::u16string u = Text::toUTF16(text);
+            for (const RedactionRule& rule : redactor().rules()) {
+                if (!rule.labels || rule.starts == nullptr) continue;
+                const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
+                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+                ASSERT_EQ(hinted.size(), plain.size()) << rule.regex.pattern().substr(0, 30) << " in " << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << text;
+            }
         }
     }
 }
@@ -729,6 +741,41 @@ TEST(RedactionGate, RulesAtLineStartsStartAfterEveryLineTerminator) {
         const RedactionResult plain = spaced.redactPlain(text);
         EXPECT_EQ(plain.count, 2u) << text;
         EXPECT_EQ(spaced.redact(text), plain) << text;
+    }
+}
+
+TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplacement) {
+    // The marks the label rules share: the last digit, colon, mark and line feed right after a
+    // label, at the text's ends or far from it; a replacement before a label that moves the
+    // marks on (a marker longer than what it replaced); several matches of one rule, each
+    // asking for the marks again; glued labels and marks beyond ASCII. Past the last mark only
+    // "is" or "was" after an English label may tell a password: labels of other languages before
+    // them, glued ones, letters that fold to two (before a label, inside one) and runs of labels
+    // that tell nothing. Every run of words of each text is checked too, so labels and marks
+    // stand at the text's start and end.
+    struct Case {
+        std::string text;
+        bool redacts;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Password: abc123!\nPIN: 4821", true},
+             {"token=abcdef123456 pin: 4821 password=hunter22 Passwort: Sommer2024", true},
+             {"password=hunter22\napi key:\nabcd1234efgh", true},
+             {"password=hunter22 my api key\nabcd1234efgh\n", true},
+             {"\npassword is hunter22", true},
+             {"pin 1234 pin 5678 pin 9012 password: a1! password: b2@ password: c3#", true},
+             {"User: alicePassword: Hunter2024x xPIN: 4821 secret\n  s3cr3tvalue", true},
+             {"Passwort\uFF1ASommer2024 PIN: \u0664\u0668\u0662\u0661 Kennwort ist Sonne2025", true},
+             {"PIN: 4821\nand no digit after it, nor a colon\nPassword\nLato2024!", true},
+             {"1 password is hunter22 and nothing after it but letters and spaces", true},
+             {"1 Parola este gre\u0219it\u0103. Password was Sunshine", true},
+             {"1 mot de passe is Sunshine, Kennwort was Sunshine, contrase\u00F1a is Sunshine", false},
+             {"1 \u00DFPassword was Sunshine and Pa\u00DFword is Sunshine, \uFB00 passcode is Sunshine", true},
+             {"1 userpassword was Sunshine, myPW is Sunshine, the pass is Sunshine, passwort is Sunshine", false},
+             {"1 Parola este gre\u0219it\u0103. Parola este gre\u0219it\u0103. Passwort ist falsch. \U0001F680 pw is Sunshine", true},
+         }) {
+        expectSameAsPlainInEveryRunOfWords(c.text);
+        EXPECT_EQ(redactor().redact(c.text).count > 0, c.redacts) << c.text;
     }
 }
 

@@ -184,12 +184,24 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     std::vector<RegexStartRange> hiding;
     // Whether the text holds only ASCII characters, asked once: markers are ASCII too.
     std::optional<bool> ascii;
+    // Where the current text's last marks stand, found when a rule first asks; every rule that
+    // reads them shares them until something is replaced.
+    std::optional<LabelMarks> marks;
+    const auto markedHint = [&marks](MarkedStarts hint) {
+        return [&marks, hint](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                              const std::function<bool(std::size_t)>& tryAt) {
+            if (!marks) marks.emplace(text);
+            hint(text, *marks, from, allowed, tryAt);
+        };
+    };
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const RedactionRule& rule = rules_[r];
         const bool again = !hiding.empty();
         if (r >= upTo && !replacedInPass && !again) break;
         if (!again && scan && !scan->mayMatch(r)) continue;
-        const RegexStarts starts = fast ? rule.starts : nullptr;
+        const RegexHint starts = !fast                           ? RegexHint()
+                                 : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
+                                                                : RegexHint(rule.starts);
         std::vector<RegexMatch> matches;
         std::vector<TextRange> wholeMatches;
         try {
@@ -277,6 +289,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (replacedRanges.empty()) continue;
         next.append(current, copied);
         current = std::move(next);
+        marks.reset();
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood

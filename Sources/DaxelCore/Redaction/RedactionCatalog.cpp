@@ -1340,6 +1340,8 @@ public:
         for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
             englishLabels_.push_back(CaseFolding::folded(label));
             longestEnglishLabel_ = std::max(longestEnglishLabel_, englishLabels_.back().size());
+            for (char16_t c = 0; c < 0x80; ++c)
+                if (!englishLabels_.back().empty() && folding_.fold[c] == englishLabels_.back().back()) englishLabelEnds_[c] = true;
         }
         for (const std::string_view label : wordsOf(&PasswordLabels::Language::passwordLabels)) {
             const std::u16string folded = CaseFolding::folded(label);
@@ -1374,8 +1376,9 @@ public:
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
-    /// somewhere after it.
-    bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
+    /// somewhere after it. Kept out of line: inlined into the label walk, how well it is compiled
+    /// there turns on whatever else the walk holds.
+    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -1625,6 +1628,24 @@ public:
         return c == u'\uFF1A' || mayBeDigit(c);
     }
 
+    std::size_t longestEnglishLabel() const { return longestEnglishLabel_; }
+
+    /// Whether no character of the text from `from` on folds to more than one unit (nor is of a
+    /// plane beyond the first).
+    [[gnu::noinline]] bool foldsPlainly(std::u16string_view text, std::size_t from) const {
+        // None of the units below U+01F0 folds to more than one but these three (checked once).
+        static constexpr ASCIIRuns::CharacterClass plain{false, std::u16string_view(u"\x00\xDE\xE0\u012F\u0131\u0148\u014A\u01EF", 8), u""};
+        static const bool plainHolds = [&] {
+            for (char16_t c = 0; c < 0x1F0; ++c)
+                if (plain.contains(c) && folding_.expands[c]) return false;
+            return true;
+        }();
+        if (!plainHolds) return false;
+        for (std::size_t k = ASCIIRuns::runEnd(text, from, plain); k < text.size(); k = ASCIIRuns::runEnd(text, k + 1, plain))
+            if (U16_IS_SURROGATE(text[k]) || folding_.expands[text[k]]) return false;
+        return true;
+    }
+
     /// Whether a label that an English label may end (the English sentence's look-behind) may
     /// begin with the character: it folds to the first unit of one, or to more than one unit.
     bool mayOpenEnglishEnding(char16_t c) const {
@@ -1637,6 +1658,9 @@ private:
     /// Whether an English label may end at `e`, as the English sentence's look-behind asks:
     /// the text before it folds to one, or holds a character that folds to more than one unit.
     bool englishLabelMayEndAt(std::u16string_view text, std::size_t e) const {
+        // A label that ends there ends with the fold of the character before `e`: one of ASCII
+        // that ends none ends none there, whatever stands before it.
+        if (e > 0 && text[e - 1] < 0x80 && !englishLabelEnds_[text[e - 1]]) return false;
         for (std::size_t k = e; k > 0 && e - k < longestEnglishLabel_; --k) {
             const char16_t c = text[k - 1];
             if (U16_IS_SURROGATE(c) || folding_.expands[c]) return true;
@@ -1722,6 +1746,8 @@ private:
     std::vector<std::string_view> englishCopulas_;
     std::vector<std::u16string> englishLabels_;
     std::size_t longestEnglishLabel_ = 0;
+    /// The ASCII characters that fold to the last unit of an English label.
+    std::array<bool, 0x80> englishLabelEnds_{};
     /// The first units of the labels (of every language) that end with an English one or end
     /// one, sorted, each once; and the ASCII characters that fold to one of them.
     std::vector<char16_t> englishEndingUnits_;
@@ -1817,11 +1843,93 @@ std::size_t passwordSentenceCarried(std::u16string_view text, std::size_t start,
     return end;
 }
 
+// The walks back to the last marks. A mark is any character a value after a label needs;
+// none of the units below the first digits beyond ASCII is a digit, nor a mark but the ASCII
+// ones, so runs of them are passed over eight units at a time and only the units where a walk
+// stops are asked what they are.
+
+/// Where the run of plain text that ends the text begins: letters, blanks, commas, dashes and
+/// full stops of ASCII and the units beyond ASCII below its first digits, none of which is a
+/// mark, a line feed, a digit or a colon. A run of ASCII letters is passed over with one test for
+/// eight units (asked only where the text ends in one), the rest with a few.
+std::size_t trailingPlainText(std::u16string_view text) {
+    std::size_t k = text.size();
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
+        for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
+    for (; k >= 8; k -= 8) {
+        const __m128i units = load(text.data() + k - 8);
+        const __m128i plain = _mm_or_si128(_mm_or_si128(between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z'), between(units, 0x80, 0x65F)),
+                                           _mm_or_si128(between(units, u',', u'.'), _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '))));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+    }
+#endif
+    return k;
+}
+
+/// Right after the last mark before `k` (0: none).
+std::size_t pastLastMark(std::u16string_view text, std::size_t k) {
+    static constexpr ASCIIRuns::CharacterClass noMark{
+        false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
+    for (k = ASCIIRuns::runBegin(text, k, noMark); k > 0 && !LabelTails::isMark(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noMark);
+    return k;
+}
+
+/// Right after the last digit before `k` (0: none).
+std::size_t pastLastDigit(std::u16string_view text, std::size_t k) {
+    static constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00\x2F\x3A\u065F", 4), u""};
+    for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
+    return k;
+}
+
+/// Right after the last colon before `k` (0: none).
+std::size_t pastLastColon(std::u16string_view text, std::size_t k) {
+    // Every unit but the two colons.
+    static constexpr ASCIIRuns::CharacterClass noColon{false, std::u16string_view(u"\x00\x39\x3B\uFF19\uFF1B\uFFFF", 6), u""};
+    return ASCIIRuns::runBegin(text, k, noColon);
+}
+
+/// Right after the last line feed before `k` (0: none).
+std::size_t pastLastFeed(std::u16string_view text, std::size_t k) {
+#if defined(__SSE2__)
+    // Sixteen units at a time, with one comparison for eight.
+    using namespace ASCIIRuns::detail;
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    for (; k >= 16; k -= 16) {
+        const __m128i feeds = _mm_or_si128(_mm_cmpeq_epi16(load(text.data() + k - 16), feed), _mm_cmpeq_epi16(load(text.data() + k - 8), feed));
+        if (_mm_movemask_epi8(feeds) != 0) break;
+    }
+#endif
+    while (k > 0 && text[k - 1] != u'\n') --k;
+    return k;
+}
+
+/// The password labels that an English one ends or that end one.
+const LabelStartTable& englishEndingPasswordLabels() {
+    static const LabelStartTable table = [] {
+        const std::vector<std::string_view>& english = PasswordLabels::languages().front().passwordLabels;
+        std::vector<std::string_view> ending;
+        for (const std::string_view label : labelsOfKind(&PasswordLabels::Language::passwordLabels)) {
+            const std::u16string folded = CaseFolding::folded(label);
+            for (const std::string_view word : english) {
+                const std::u16string other = CaseFolding::folded(word);
+                if (folded.ends_with(other) || other.ends_with(folded)) {
+                    ending.push_back(label);
+                    break;
+                }
+            }
+        }
+        return LabelStartTable(ending);
+    }();
+    return table;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried.
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
-void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table(labelsOfKind(labels));
     // Inside a word of ASCII a label begins only where one of a script written without spaces
@@ -1845,6 +1953,9 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
             if (opensGlued[c]) out.push_back(c);
         return out;
     }();
+    // Whether no glued label opens with a letter of ASCII.
+    static const bool caseRunsInside =
+        std::none_of(gluedOpeners.begin(), gluedOpeners.end(), [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; });
     const auto insideWord = [&](std::size_t p) {
         if (p == 0 || text[p] >= 0x80 || text[p - 1] >= 0x80 || !isASCIIWord(text[p - 1])) return false;
         const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
@@ -1857,15 +1968,31 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
 #if defined(__SSE2__)
         using namespace ASCIIRuns::detail;
         const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
-        for (; q + 8 <= text.size(); q += 8) {
+        // Which of the eight places from `q` lie inside the word, two bits for each.
+        const auto insideOfEight = [&](std::size_t q) {
             const __m128i units = load(text.data() + q);
             const __m128i before = load(text.data() + q - 1);
             const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
             const __m128i opens = _mm_or_si128(capitalised, members(units, glued));
             const __m128i inside = _mm_andnot_si128(opens, _mm_and_si128(between(units, 0, 0x7F), members(before, ASCIIRuns::word)));
-            const int in = _mm_movemask_epi8(inside);
-            if (in != 0xFFFF) return q + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2;
+            return _mm_movemask_epi8(inside);
+        };
+        const auto firstOutside = [](int in) { return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2; };
+        if (q + 8 <= text.size()) {
+            if (const int in = insideOfEight(q); in != 0xFFFF) return q + firstOutside(in);
+            q += 8;
+            // Past eight places inside the word, a run of lower-case letters after a letter, or
+            // of capitals after a capital, lies inside it too (no capital follows a lower-case
+            // letter in it): passed over with one test for eight units.
+            if (caseRunsInside && q + 8 <= text.size() && static_cast<char16_t>((text[q - 1] | 0x20) - u'a') < 26) {
+                const char16_t first = text[q] >= u'a' ? u'a' : u'A';
+                if (first == u'a' || text[q - 1] <= u'Z') {
+                    for (; q + 8 <= text.size() && _mm_movemask_epi8(between(load(text.data() + q), first, first + 25)) == 0xFFFF; q += 8) {}
+                }
+            }
         }
+        for (; q + 8 <= text.size(); q += 8)
+            if (const int in = insideOfEight(q); in != 0xFFFF) return q + firstOutside(in);
 #endif
         while (q < text.size() && insideWord(q)) ++q;
         return q;
@@ -1874,38 +2001,13 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
     const LabelTails& tails = LabelTails::shared();
     // Past the last character a value needs: a PIN's digit, or for a password any mark (a
     // colon is one, so none is looked for after it).
-    const std::size_t needed = [&] {
-        // The runs between them are passed over eight units at a time: none of the units below
-        // the first digits beyond ASCII is a digit, nor a mark but the ASCII ones.
-        static constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00\x2F\x3A\u065F", 4), u""};
-        static constexpr ASCIIRuns::CharacterClass noMark{
-            false, std::u16string_view(u"\x00\x20\x27\x29\x2C\x2E\x41\x5D\x60\x7B\x7F\u065F", 12), u"\x22\x3B\x7D"};
-        std::size_t k = text.size();
-#if defined(__SSE2__)
-        // Letters of ASCII are neither, and a run of them is passed over with one test (asked
-        // only where the text ends in one).
-        using namespace ASCIIRuns::detail;
-        if (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26)
-            for (; k >= 8 && _mm_movemask_epi8(between(_mm_or_si128(load(text.data() + k - 8), _mm_set1_epi16(0x20)), u'a', u'z')) == 0xFFFF; k -= 8) {}
-#endif
-        if constexpr (pin) {
-            for (k = ASCIIRuns::runBegin(text, k, noDigit); k > 0 && !LabelTails::mayBeDigit(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noDigit);
-        } else {
-            for (k = ASCIIRuns::runBegin(text, k, noMark); k > 0 && !LabelTails::isMark(text[k - 1]);) k = ASCIIRuns::runBegin(text, k - 1, noMark);
-        }
-        return k;
-    }();
-    // Where the last colon stands (npos: none), found when first asked: a label that ends after
-    // it has no colon after it. A colon is a mark, so it stands before `needed`.
-    std::optional<std::size_t> lastColon;
+    const std::size_t needed = pin ? marks.pastDigit() : marks.pastMark();
+    // A label that ends after the last colon has no colon after it (asked of the marks once).
+    constexpr std::size_t unasked = std::u16string_view::npos;
+    std::size_t pastColon = unasked;
     const auto colonAfter = [&](std::size_t e) {
-        if (!lastColon) {
-            // Every unit but the two colons, passed over eight at a time.
-            static constexpr ASCIIRuns::CharacterClass noColon{false, std::u16string_view(u"\x00\x39\x3B\uFF19\uFF1B\uFFFF", 6), u""};
-            const std::size_t k = ASCIIRuns::runBegin(text, needed, noColon);
-            lastColon = k == 0 ? std::u16string_view::npos : k - 1;
-        }
-        return *lastColon != std::u16string_view::npos && e <= *lastColon;
+        if (pastColon == unasked) pastColon = marks.pastColon();
+        return e < pastColon;
     };
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
@@ -1918,6 +2020,19 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
     // Where the next label that may be followed by a value may begin: none without a digit
     // further on for a PIN; without a mark further on, for a password, only a label that an
     // English one may end.
+    // Past the last mark, the password labels walked can be only those that an English one ends
+    // or that end one, where no character from a little before it folds to more than one unit
+    // (whose look-behind the expression decides): asked once, when first past it.
+    std::optional<bool> foldsPlainlyPastMarks;
+    const auto walked = [&](std::size_t p) -> const LabelStartTable& {
+        if constexpr (!pin) {
+            if (p >= needed) {
+                if (!foldsPlainlyPastMarks) foldsPlainlyPastMarks = tails.foldsPlainly(text, needed - std::min(needed, tails.longestEnglishLabel()));
+                if (*foldsPlainlyPastMarks) return englishEndingPasswordLabels();
+            }
+        }
+        return table;
+    };
     const auto opening = [&](std::size_t p) {
         if (p >= needed) {
             if constexpr (pin) return text.size();
@@ -1944,9 +2059,15 @@ void labelStarts(std::u16string_view text, std::size_t from, const RegexStartSet
         }
         bool may = false;
         std::size_t end = 0;
-        const auto found = table.endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
+        const auto found = walked(p).endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
         if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
     }
+}
+
+/// The same, finding the text's marks itself.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+    labelStarts<labels>(text, LabelMarks(text), from, allowed, tryAt);
 }
 
 /// The words that begin the label line rule's labels other than the table's.
@@ -2006,7 +2127,7 @@ bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mos
 
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
 /// at most two words (of ASCII letters and digits, each followed by blanks).
-void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table = [] {
         std::vector<std::string_view> words = labelsOfKind(&PasswordLabels::Language::passwordLabels);
@@ -2028,7 +2149,9 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
     };
     // Letters and digits of ASCII.
     static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
-    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+    // A label line ends with a line feed: none starts after the last one.
+    const std::size_t pastFeed = marks.pastFeed();
+    for (std::size_t p = allowed.next(from); p < pastFeed; p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
             p = lineEnd(text, p);
@@ -2044,6 +2167,11 @@ void labelLineStarts(std::u16string_view text, std::size_t from, const RegexStar
         }
         if (may && lineEndsAfterLabel(text, blanks(p), mostWords) && tryAt(p)) return;
     }
+}
+
+void labelLineStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                          const std::function<bool(std::size_t)>& tryAt) {
+    labelLineStarts(text, LabelMarks(text), from, allowed, tryAt);
 }
 
 /// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign.
@@ -2157,6 +2285,7 @@ struct RuleDefinition {
     decltype(RegexRest::carried) carried = nullptr;
     /// The expression that searches the text cut short; empty: the whole one.
     std::string cutPattern = {};
+    MarkedStarts markedStarts = nullptr;
 };
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
@@ -2247,13 +2376,15 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStarts<&PasswordLabels::Language::passwordLabels>,
+        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
          std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)), {}, nullptr,
-         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern()},
-        {"password", pinPattern(), {1}, nullptr, labelStarts<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
-         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels))},
-        {"secret", labelLinePattern(), {1}, nullptr, labelLineStarts, std::nullopt, typedValue, false, nullptr,
-         labelsOf(labelLineLabels(), true)},
+         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
+         labelStarts<&PasswordLabels::Language::passwordLabels>},
+        {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
+         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
+         labelStarts<&PasswordLabels::Language::pinLabels>},
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, typedValue, false, nullptr,
+         labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
         // number sign or an equals sign.
@@ -2308,7 +2439,8 @@ const Compiled& compiled() {
                                      definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
-                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits))});
+                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
+                                     definition.markedStarts});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
@@ -2343,3 +2475,33 @@ const std::vector<RedactionRule>& rules() {
 }
 
 }  // namespace daxel::RedactionCatalog
+
+namespace daxel {
+
+std::size_t LabelMarks::plain() const {
+    if (!plain_) plain_ = RedactionCatalog::trailingPlainText(text_);
+    return *plain_;
+}
+
+std::size_t LabelMarks::pastMark() const {
+    if (!mark_) mark_ = RedactionCatalog::pastLastMark(text_, plain());
+    return *mark_;
+}
+
+// A digit and a colon are marks, so they stand before the last mark.
+std::size_t LabelMarks::pastDigit() const {
+    if (!digit_) digit_ = RedactionCatalog::pastLastDigit(text_, mark_ ? *mark_ : plain());
+    return *digit_;
+}
+
+std::size_t LabelMarks::pastColon() const {
+    if (!colon_) colon_ = RedactionCatalog::pastLastColon(text_, pastMark());
+    return *colon_;
+}
+
+std::size_t LabelMarks::pastFeed() const {
+    if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, plain());
+    return *feed_;
+}
+
+}  // namespace daxel

@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/Regex.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,34 @@ struct RedactionLabels {
     bool atLineStart = false;
 };
 
+/// Where the last characters of a text stand that the label rules need after a label, each
+/// as the position right after it (0: the text holds none): a mark (a colon, equals sign, symbol
+/// or digit, which a password's value needs somewhere after its label), a digit (a PIN's), a
+/// colon, and a line feed (which a label line ends with). Each is found when first asked, by a
+/// walk back from the text's end, and the label rules of one text share them.
+class LabelMarks {
+public:
+    /// The text must outlive the marks and stay unchanged.
+    explicit LabelMarks(std::u16string_view text) : text_(text) {}
+
+    std::size_t pastMark() const;
+    std::size_t pastDigit() const;
+    std::size_t pastColon() const;
+    std::size_t pastFeed() const;
+
+private:
+    /// Where the run of plain text that ends the text begins (letters, blanks and the like):
+    /// none of the marks stands in it.
+    std::size_t plain() const;
+
+    std::u16string_view text_;
+    mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, feed_;
+};
+/// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
+/// last marks stand.
+using MarkedStarts = void (*)(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                              const std::function<bool(std::size_t)>& tryAt);
+
 /// One compiled rule. Copies share the compiled expression, which any thread may use.
 struct RedactionRule {
     /// Lower case with underscores; the marker is "[REDACTED:" kind "]".
@@ -95,6 +124,9 @@ struct RedactionRule {
     decltype(RegexRest::carried) carried = nullptr;
     /// What searches the text cut short; none: the expression.
     std::optional<Regex> cutExpression = std::nullopt;
+    /// The same places as `starts` offers, given the marks of the text, which the rules of one
+    /// text share; where set, `starts` finds the marks itself.
+    MarkedStarts markedStarts = nullptr;
 };
 
 namespace RedactionCatalog {

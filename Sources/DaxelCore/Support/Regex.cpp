@@ -394,7 +394,7 @@ struct AnchoredSearch {
 
 /// Searches with a start hint, trying only what the hint offers and `allowed` holds.
 std::vector<RegexMatch> hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed,
-                                      RegexStarts starts) {
+                                      const RegexHint& starts) {
     std::vector<RegexMatch> out;
     std::size_t from = 0;
     while (from <= text.size()) {
@@ -418,7 +418,7 @@ constexpr std::size_t shortRange = 8;
 
 }  // namespace
 
-std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts starts, const RegexRest* rest) const {
+std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest) const {
     const Compiled& c = *compiled_;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
@@ -428,7 +428,7 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, RegexStarts sta
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vector<RegexStartRange>& ranges,
-                                       RegexStarts starts, const RegexRest* rest) const {
+                                       const RegexHint& starts, const RegexRest* rest) const {
     const Compiled& c = *compiled_;
     if (ranges.empty()) return {};
     const int32_t length = checkedLength(text.size(), c.pattern);

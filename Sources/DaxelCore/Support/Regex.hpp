@@ -110,6 +110,10 @@ private:
 /// offered, or follows from one offered before it that failed.
 using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                              const std::function<bool(std::size_t)>& tryAt);
+/// The same as an object, which may carry what its caller already knows about the text (a
+/// function of that shape converts to it); empty: no hint.
+using RegexHint = std::function<void(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                                     const std::function<bool(std::size_t)>& tryAt)>;
 
 class Regex;
 
@@ -169,12 +173,12 @@ public:
     /// Every non-overlapping match, trying only the starts that `starts` offers. Each attempt
     /// is bounded by the limits on its own.
     /// With `rest`, an offered start is judged by it where it can.
-    std::vector<RegexMatch> matches(std::u16string_view utf16, RegexStarts starts, const RegexRest* rest = nullptr) const;
+    std::vector<RegexMatch> matches(std::u16string_view utf16, const RegexHint& starts, const RegexRest* rest = nullptr) const;
     /// Every non-overlapping match, trying only starts inside the ranges (and among them, with a
     /// hint, only those it offers). The matches are those of the plain search whenever every
     /// match of the plain search starts inside the ranges and ends within its range's reach.
     std::vector<RegexMatch> matches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges,
-                                    RegexStarts starts = nullptr, const RegexRest* rest = nullptr) const;
+                                    const RegexHint& starts = nullptr, const RegexRest* rest = nullptr) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 
