@@ -893,5 +893,53 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBefore
     }
 }
 
+
+TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHoweverMany) {
+    const RedactionGate gate(redactor().rules());
+    // Labels at the text's very start and end, labels inside one another or glued to each
+    // other, labels in capitals or with letters beyond ASCII that fold to ASCII ones (the Kelvin
+    // sign, the long s) or to two (the capital sharp s), and secrets an earlier rule replaces
+    // first, so the words are looked for again in the text with its markers (and again after
+    // each label rule that replaces).
+    const std::vector<std::string> rows = {
+        "password", "password: x1y2z3w4", "Password\nHunter2024", "PIN: 4821", "pincode: 4821", "PIN-Code: 4821",
+        "passwordpassword: Hunter2024x", "Kennwortpasswort: Sonne2024", "mot de passe de passe : Soleil2024",
+        "PASSWORT: Sonne2024", "pAsSwOrD: Hunter2024x", "\u212Aennwort: Sonne2024", "pa\u017F\u017Fword: hunter22",
+        "PA\u1E9EWORT: Sonne2024", "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: Kalo2024!",
+        "4111 1111 1111 1111 password: Hunter2024x", "SSN 123-45-6789 PIN: 4821 token=abcd1234 Passwort: Sonne2024",
+        "PIN: 4821 password: Hunter2024x\n  my db password\nQw3rty!!\n", "Passwort: Sonne2024\npassword\nQw3rty!!\nPIN: 4821",
+    };
+    for (const std::string& row : rows) {
+        for (const std::string& text : {row + denseLabelText(), denseLabelText() + row, row + denseLabelText() + row}) {
+            expectWordRulesStartInRanges(gate, text);
+            expectSameAsPlain(text);
+        }
+        if (HasFailure()) return;
+    }
+    // A secret after fewer and more repetitions of what makes a text too full of pieces: the
+    // text is followed piece by piece, then scanned whole.
+    bool followed = false, whole = false;
+    for (std::size_t n = 0; n <= 16; ++n) {
+        for (const std::string& text : {repeated("password. ", n) + "Password: Hunter2024x\nPIN: 4821",
+                                        "PIN: 4821 " + repeated("password. ", n) + "password\nQw3rty!!"}) {
+            (gate.scan(Text::toUTF16(text)).followsEveryRule() ? whole : followed) = true;
+            expectSameAsPlain(text);
+        }
+    }
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(whole);
+    // Secrets after fewer and more label words than are worth following one by one (a word in
+    // every four characters is more than one for every eighth): past that, the label rules
+    // search as their pieces say.
+    for (std::size_t n = 0; n <= 100; n += 3) {
+        for (const std::string& text : {denseLabelText() + repeated("PIN ", n) + "PIN: 4821\npassword: Hunter2024x",
+                                        denseLabelText() + repeated("pin ", n) + "\npassword\nQw3rty!!"}) {
+            expectSameAsPlain(text);
+            EXPECT_GE(redactor().redact(text).count, 1u) << text;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace daxel
