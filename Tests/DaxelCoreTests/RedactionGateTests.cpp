@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -568,6 +569,50 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOthe
         expectSameAsPlain("aws" + std::string(gap, '.') + key);
         expectSameAsPlain(key + std::string(gap, '.') + "AWS");
     }
+}
+
+TEST(RedactionGate, SecretKeysAreFoundWhereverTheirRunStandsBesideLongRuns) {
+    // The secret key hint walks runs of key characters a stretch at a time and passes every
+    // place inside a run: keys, and runs one short or one long, in every case and with the
+    // letters beyond ASCII that fold into the key's alphabet, after runs that the places near
+    // "aws" begin inside (at every offset of the walk's stretches and blocks), after runs as
+    // long as a stretch and around it, at the text's start and end.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+    std::string upper = key, lower = key;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string longS = "\u017F", kelvin = "\u212A";
+    const std::vector<std::string> keys = {
+        key, key.substr(1), key + "Q", upper, lower, key.substr(0, 39) + longS, kelvin + key.substr(1), key.substr(0, 20) + longS + key.substr(21),
+    };
+    // What ends a run: a blank, a dot, a letter beyond ASCII outside the alphabet, an equals sign.
+    const std::vector<std::string> ends = {" ", ".", "\u00E9", "="};
+    std::vector<std::string> texts;
+    for (const std::string& k : keys) {
+        texts.push_back(k);
+        texts.push_back(k + " aws");
+        texts.push_back("aws " + k);
+        // The places near "aws" begin 400 characters before it: from 200 characters before the
+        // long run's end to just past it.
+        for (std::size_t gap = 160; gap <= 359; ++gap) texts.push_back(std::string(600, 'q') + " " + k + std::string(gap, '.') + " aws");
+        for (std::size_t gap = 0; gap <= 72; ++gap) texts.push_back("AWS" + std::string(gap, ' ') + k);
+        for (const std::string& end : ends) {
+            for (std::size_t lead = 1; lead <= 9; ++lead) texts.push_back("aws" + std::string(lead, '+') + end + k + end);
+            for (const std::size_t run : {23, 24, 39, 40, 41, 62, 63, 64, 65, 66, 103, 104, 105, 128, 129}) {
+                texts.push_back("aws " + std::string(run, 'Z') + end + k);
+                texts.push_back("aws " + std::string(run - 1, '9') + longS + end + k);
+                texts.push_back("aws " + std::string(run, '/') + kelvin + std::string(run, 'x') + end + k + end + "aws");
+            }
+        }
+    }
+    std::size_t redacted = 0;
+    for (const std::string& text : texts) {
+        const RedactionResult gated = redactor().redact(text);
+        ASSERT_EQ(gated, redactor().redactPlain(text)) << text;
+        if (gated.text.find("[REDACTED:aws_secret_key]") != std::string::npos) ++redacted;
+    }
+    // The keys of the right length and mixed case are found beside each kind of run.
+    EXPECT_GT(redacted, texts.size() / 4);
 }
 
 TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {

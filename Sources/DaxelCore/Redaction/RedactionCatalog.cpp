@@ -667,8 +667,21 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     constexpr ASCIIRuns::CharacterClass asciiAlphabet{true, u"09", u"/+"};
     constexpr std::size_t before = 400 + 25, after = 40 + 360;
     constexpr std::size_t keyLength = 40;
+    // No place inside a run starts a key, so the walk passes such places a stretch at a time,
+    // each twice the last (the places allowed may end early in a long run), up to a character
+    // beyond ASCII (where it goes on, if the character is of the alphabet).
+    constexpr std::size_t firstStretch = 64;
+    std::size_t stretch = firstStretch;
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
-        if (!alphabet.contains(text[p]) || (p > 0 && alphabet.contains(text[p - 1]))) continue;
+        if (!alphabet.contains(text[p])) continue;
+        if (p > 0 && alphabet.contains(text[p - 1])) {
+            const std::size_t end = std::min(text.size(), p + stretch);
+            const std::size_t walked = ASCIIRuns::runEnd(std::u16string_view(text.data(), end), p + 1, asciiAlphabet);
+            stretch = walked == end ? 2 * stretch : firstStretch;
+            p = walked - 1;
+            continue;
+        }
+        stretch = firstStretch;
         // A key is a whole run of exactly its length that no equals sign follows; every
         // character of the alphabet is one unit.
         std::size_t runEnd = ASCIIRuns::runEnd(text, p + 1, asciiAlphabet);
