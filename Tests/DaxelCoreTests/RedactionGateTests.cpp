@@ -670,6 +670,11 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Kennwort 1 My password is hunter XPassword is hunter the pa\u00DFword is hunter the pa\u017F\u017Fword was sunshine Il-password is hunter",
         "Parola este Var\u0665a Parola este x\U0001D7D9 Parola\uFF1A Vara Parola = Vara Parola este\u3000 x\u00B2y",
         "PIN ist 4821 PIN ist vier PIN: 1234 PIN ist \u0664\u0665\u0666\u0667 PIN is \U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC PIN ist",
+        // What ends a value after a joining word, or makes it look made up, right after its
+        // first characters: each kind of ASCII unit, white space beyond it, digits beyond it.
+        "Parola este ab! Parola este ab# Parola este a_b Parola este ab~ Parola este ab/ Parola este ab. Parola este ab-c Parola este ab)",
+        "Parola este 'ab1' Parola este \"ab\"1 Parola este ab,1 Parola este ab;1 Parola este ab\u000B1 Parola este ab\u00851 Parola este ab\t1",
+        "Parola este ab\u06611 Parola este ab\u00E91 Parola este \u00E9\u00E9\u00E9 Parola este: ab1 Parola este ab\u00A01 Parola este a\u007F1",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

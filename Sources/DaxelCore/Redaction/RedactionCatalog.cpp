@@ -1741,7 +1741,7 @@ private:
 
     /// Where the colon after a qualifier of at most four words stands, or npos: the first word
     /// at `q`, after blanks, and each word apart from the next by blanks.
-    static std::size_t qualifierColon(Reading& r, std::size_t q) {
+    [[gnu::noinline]] static std::size_t qualifierColon(Reading& r, std::size_t q) {
         for (int words = 0; words < 4; ++words) {
             const std::size_t start = q;
             q = r.pieceEnd(q);
@@ -1757,12 +1757,36 @@ private:
     }
 
     /// Whether a value holding a digit or a symbol may follow a joining word that ends at `end`:
-    /// after white space, an optional colon and white space, an optional quote.
-    static bool madeUpMayFollow(Reading& r, std::size_t end) {
+    /// after white space, an optional colon and white space, an optional quote. This, the
+    /// qualifier's colon and the English value are kept out of line: inlined, they change how
+    /// the compiler inlines elsewhere in the unit (the gate's start ranges cost more).
+    [[gnu::noinline]] static bool madeUpMayFollow(Reading& r, std::size_t end) {
+        // What each ASCII unit is to a value: one that ends it (white space, a quote, a comma or
+        // a semicolon), a digit or one of the symbols of isSymbol, or another of its characters.
+        enum Kind : std::uint8_t { inside, made, ending };
+        static constexpr std::array<Kind, 0x80> kinds = [] {
+            std::array<Kind, 0x80> out{};
+            for (char16_t c = 0; c < 0x80; ++c) {
+                if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'' || c == u',' || c == u';') {
+                    out[c] = ending;
+                } else if ((c >= u'0' && c <= u'9') || std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(c) != std::u16string_view::npos) {
+                    out[c] = made;
+                }
+            }
+            return out;
+        }();
+        const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
-            for (; r.isValueCharacter(v); ++v) {
-                if (r.mayBeDigit(v) || isSymbol(r.text[v])) return true;
+            for (; v < text.size(); ++v) {
+                const char16_t c = text[v];
+                if (c < 0x80) {
+                    if (kinds[c] == inside) continue;
+                    r.unsure = r.unsure || c == 0x0B;
+                    return kinds[c] == made;
+                }
+                if (r.isSpace(v)) return false;
+                if (mayBeDigit(c)) return true;
             }
             return false;
         };
@@ -1772,7 +1796,7 @@ private:
 
     /// Whether an English value may follow "is" or "was" that ends at `end`: four characters or
     /// more that no describing word opens. A colon or quote there is left to the search.
-    bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
+    [[gnu::noinline]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
         std::size_t stop = v, characters = 0;
