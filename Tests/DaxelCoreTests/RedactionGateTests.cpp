@@ -122,6 +122,19 @@ void expectSameAsPlain(const std::string& text, const CredentialRedactor& refere
     EXPECT_EQ(redactor().redact(text), plain) << text;
 }
 
+/// The label rules' hints alone, offered every place (the gate offers only those near a label):
+/// each finds what its expression finds.
+void expectLabelHintsAloneFindWhatTheirExpressionsFind(const std::string& text) {
+    const std::u16string u = Text::toUTF16(text);
+    for (const RedactionRule& rule : redactor().rules()) {
+        if (!rule.labels || rule.starts == nullptr) continue;
+        const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
+        const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+        ASSERT_EQ(hinted.size(), plain.size()) << rule.regex.pattern().substr(0, 30) << " in " << text;
+        for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << text;
+    }
+}
+
 /// The same, for the text and for every run of its words alone, so that the text's start and
 /// end stand next to each piece.
 void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
@@ -377,17 +390,35 @@ TEST(RedactionGate, LabelsGluedAnywhereInALongWordAreFoundBeforeTheMarksTheirVal
              }) {
             const std::string text = word + shape + " " + word + "Q";
             EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
-            // The label rules' hints alone, offered every place (the gate offers only those
-            // near a label): each finds what its expression finds.
-            const std::u16string u = Text::toUTF16(text);
-            for (const RedactionRule& rule : redactor().rules()) {
-                if (!rule.labels || rule.starts == nullptr) continue;
-                const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
-                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
-                ASSERT_EQ(hinted.size(), plain.size()) << rule.regex.pattern().substr(0, 30) << " in " << text;
-                for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << text;
-            }
+            expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
         }
+    }
+}
+
+TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand) {
+    // Qualifiers of one to five words, several labels before one colon, the fourth word before a
+    // colon reaching back over another colon or to the text's start, white space of every kind
+    // and characters beyond ASCII in the words, before and after the colon, and what follows it.
+    const std::vector<std::string> texts = {
+        "Password a: Hunter2024 Password a b: Hunter2025 Password a b c: Hunter2026 Password a b c d: Hunter2027 Password a b c d e: Hunter2028",
+        "Password a b c d e f g: Hunter2029 Password   a \t b\t\tc  d: Hunter2030 Password a-b c.d e/f g!h: Hunter2031",
+        "Password for the guest wifi: Hunter2024 mot de passe pour le wifi bureau: Soleil2024 Passwort f\u00FCr das WLAN hier: Sommer2024",
+        "password is easy, the password for it was reset; password for the wifi: Hunter2024 and password new: Sommer2025",
+        "a b c d: x1 password for it: Hunter2024 user: alice password for it: Hunter2025 user:alice password: x for it: Hunter2026",
+        "Password for\tthe wifi: Hunter2024 Password for\nthe wifi: Hunter2025 Password for the wifi\n: Hunter2026 Password for\rwifi: x9",
+        "Password for the\fwifi\r: Hunter2027 Password for the\u000Bwifi: Hunter2028 Password for\u0085the wifi: Hunter2029",
+        "Password for the wifi\u000B: Hunter2030 Password\u000Bfor the wifi: Hunter2031 Password for the wifi\u0085: Hunter2032",
+        "Passwort f\u00FCr das WLAN: Sommer2024 Password for the caf\u00E9 wifi: Hunter2024 Password for the wifi\u00A0: Hunter2025",
+        "Password for the wifi\u3000: Hunter2026 Password for the wifi\uFF1A Hunter2027 Password\u00A0for wifi: Hunter2028 Password for \u00E9: x",
+        "Password for the wifi: see below Password for the wifi: 8-64 characters Password for it: required. Password for it: 8\u201364 Zeichen",
+        "Password for it :Hunter2024 Password for it  :  Hunter2025 Password for it:: Hunter2026 Password for it=Hunter2027 Password for it = x: Hunter2028",
+        "mot de passe de passe pour le wifi: Soleil2024 Passwortpasswort f\u00FCr das WLAN: Sommer2024 pass word pass for it: abc123!",
+        "Your password must be 8-64 characters long. Password: see below. Reset password for user: alice Password for the wifi:",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (HasFailure()) return;
     }
 }
 
@@ -684,6 +715,11 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Kennwort 1 My password is hunter XPassword is hunter the pa\u00DFword is hunter the pa\u017F\u017Fword was sunshine Il-password is hunter",
         "Parola este Var\u0665a Parola este x\U0001D7D9 Parola\uFF1A Vara Parola = Vara Parola este\u3000 x\u00B2y",
         "PIN ist 4821 PIN ist vier PIN: 1234 PIN ist \u0664\u0665\u0666\u0667 PIN is \U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC PIN ist",
+        // What ends a value after a joining word, or makes it look made up, right after its
+        // first characters: each kind of ASCII unit, white space beyond it, digits beyond it.
+        "Parola este ab! Parola este ab# Parola este a_b Parola este ab~ Parola este ab/ Parola este ab. Parola este ab-c Parola este ab)",
+        "Parola este 'ab1' Parola este \"ab\"1 Parola este ab,1 Parola este ab;1 Parola este ab\u000B1 Parola este ab\u00851 Parola este ab\t1",
+        "Parola este ab\u06611 Parola este ab\u00E91 Parola este \u00E9\u00E9\u00E9 Parola este: ab1 Parola este ab\u00A01 Parola este a\u007F1",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

@@ -1340,6 +1340,48 @@ private:
     std::array<char16_t, 0x80> asciiUnits_{};
 };
 
+/// Where a qualifier's colon may stand after the labels of one text, kept as the label walk goes
+/// on: the next unit from a place on that is a colon, a line tabulation or beyond ASCII, and,
+/// where it is a colon, where the fourth word before it begins. A qualifier read from before that
+/// word meets a fifth word before the colon (the text between is ASCII), so it has none.
+class QualifierReach {
+public:
+    explicit QualifierReach(std::u16string_view text) : text_(text) {}
+
+    /// Whether no qualifier's colon follows a label that ends at `e`, its first word at `q`.
+    bool rulesOut(std::size_t e, std::size_t q) {
+        if (e < from_ || e > stop_) readOn(e);
+        return q < reach_;
+    }
+
+private:
+    void readOn(std::size_t e) {
+        // ASCII but a colon and a line tabulation (white space by one reading of \s only).
+        static constexpr ASCIIRuns::CharacterClass plain{false, std::u16string_view(u"\x00\x0A\x0C\x39\x3B\x7F", 6), u""};
+        from_ = e;
+        stop_ = ASCIIRuns::runEnd(text_, e, plain);
+        reach_ = stop_ < text_.size() && text_[stop_] == u':' ? fourthWordBefore(stop_) : 0;
+    }
+
+    /// Where the fourth word of ASCII before the colon at `c` begins, or 0 when fewer stand there.
+    std::size_t fourthWordBefore(std::size_t c) const {
+        static constexpr ASCIIRuns::CharacterClass space{false, u"\t\n\f\r", u" "};
+        static constexpr ASCIIRuns::CharacterClass word{false, std::u16string_view(u"\x00\x08\x0E\x1F!9;\x7F", 8), u""};
+        std::size_t k = c;
+        for (int words = 0; words < 4; ++words) {
+            const std::size_t end = ASCIIRuns::runBegin(text_, k, space);
+            k = ASCIIRuns::runBegin(text_, end, word);
+            if (k == end) return 0;
+        }
+        return k;
+    }
+
+    std::u16string_view text_;
+    std::size_t from_ = 1;
+    std::size_t stop_ = 0;
+    std::size_t reach_ = 0;
+};
+
 /// What may follow a label for the password sentence and PIN rules to match, judged without
 /// their expressions: only where it may does the expression run (where the text says too little
 /// to tell, it runs). Each check is implied by the expression, so no match is lost.
@@ -1389,9 +1431,11 @@ public:
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
-    /// somewhere after it. Kept out of line: inlined into the label walk, how well it is compiled
-    /// there turns on whatever else the walk holds.
-    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked) const {
+    /// somewhere after it; `reach`, the text's, read on from label to label. Kept out of line:
+    /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
+    /// holds.
+    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked,
+                                             QualifierReach& reach) const {
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -1401,7 +1445,7 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
-            if (const std::size_t c = colonAfter ? qualifierColon(r, e) : npos; c != npos) {
+            if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !reach.rulesOut(e, q) ? qualifierColon(r, q) : npos; c != npos) {
                 const std::size_t v = r.spaces(c + 1);
                 if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
             }
@@ -1473,32 +1517,41 @@ private:
 
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
-        bool isSpace(std::size_t q) {
+        // Read for every unit after every label: ASCII is judged in line, the rest out of it.
+        [[gnu::always_inline]] bool isSpace(std::size_t q) {
             if (q >= text.size()) return false;
             const char16_t c = text[q];
+            if (c == u' ') return true;
             if (c < 0x80) {
-                if (c != u' ' && (c < u'\t' || c > u'\r')) return false;
-            } else if (!CaseFolding::isSpace(c)) {
-                return false;
+                if (c < u'\t' || c > u'\r') return false;
+                unsure = unsure || c == 0x0B;
+                return true;
             }
-            if (c == 0x0B || c == 0x85) unsure = true;
+            return isSpaceBeyondASCII(c);
+        }
+        [[gnu::noinline]] bool isSpaceBeyondASCII(char16_t c) {
+            if (!CaseFolding::isSpace(c)) return false;
+            unsure = unsure || c == 0x85;
             return true;
         }
         std::size_t spaces(std::size_t q) {
             while (isSpace(q)) ++q;
             return q;
         }
+        /// Whether the white space [from, to) is only blanks (spaces and tabs).
+        bool blanks(std::size_t from, std::size_t to) const {
+            for (; from < to; ++from)
+                if (text[from] != u' ' && text[from] != u'\t') return false;
+            return true;
+        }
         /// The end of the run from `q` of characters that are neither white space nor a colon.
         std::size_t pieceEnd(std::size_t q) {
-            for (; q < text.size(); ++q) {
-                const char16_t c = text[q];
-                if (c >= 0x80) {
-                    if (isSpace(q) || isColon(q)) break;
-                } else if (c == u':' || c == u' ' || (c >= u'\t' && c <= u'\r')) {
-                    unsure = unsure || c == 0x0B;
-                    break;
-                }
+            // The ASCII units of a piece; a line tabulation ends one, and makes the reading unsure.
+            static constexpr ASCIIRuns::CharacterClass inside{false, std::u16string_view(u"\x00\x08\x0E\x1F!9;\x7F", 8), u""};
+            for (q = ASCIIRuns::runEnd(text, q, inside); q < text.size() && text[q] >= 0x80 && !isSpace(q) && !isColon(q);
+                 q = ASCIIRuns::runEnd(text, q + 1, inside)) {
             }
+            unsure = unsure || at(q, 0x0B);
             return q;
         }
         /// Whether a value character stands at `q`: none of white space, quotes, comma, semicolon.
@@ -1699,28 +1752,54 @@ private:
 
     static constexpr std::size_t npos = std::u16string_view::npos;
 
-    /// Where the colon after a qualifier of at most four words apart by blanks from `e` stands,
-    /// or npos.
-    static std::size_t qualifierColon(Reading& r, std::size_t e) {
-        std::size_t q = e;
+    /// Where the colon after a qualifier of at most four words stands, or npos: the first word
+    /// at `q`, after blanks, and each word apart from the next by blanks.
+    [[gnu::noinline]] static std::size_t qualifierColon(Reading& r, std::size_t q) {
         for (int words = 0; words < 4; ++words) {
-            if (!r.at(q, u' ') && !r.at(q, u'\t')) return npos;
-            while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
             const std::size_t start = q;
             q = r.pieceEnd(q);
             if (q == start) return npos;
-            if (const std::size_t c = r.spaces(q); r.isColon(c)) return c;
+            // The white space after the word is read once: a colon after any of it ends the
+            // qualifier; the next word follows only blanks.
+            const std::size_t c = r.spaces(q);
+            if (r.isColon(c)) return c;
+            if (c == q || !r.blanks(q, c)) return npos;
+            q = c;
         }
         return npos;
     }
 
     /// Whether a value holding a digit or a symbol may follow a joining word that ends at `end`:
-    /// after white space, an optional colon and white space, an optional quote.
-    static bool madeUpMayFollow(Reading& r, std::size_t end) {
+    /// after white space, an optional colon and white space, an optional quote. This, the
+    /// qualifier's colon and the English value are kept out of line: inlined, they change how
+    /// the compiler inlines elsewhere in the unit (the gate's start ranges cost more).
+    [[gnu::noinline]] static bool madeUpMayFollow(Reading& r, std::size_t end) {
+        // What each ASCII unit is to a value: one that ends it (white space, a quote, a comma or
+        // a semicolon), a digit or one of the symbols of isSymbol, or another of its characters.
+        enum Kind : std::uint8_t { inside, made, ending };
+        static constexpr std::array<Kind, 0x80> kinds = [] {
+            std::array<Kind, 0x80> out{};
+            for (char16_t c = 0; c < 0x80; ++c) {
+                if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'' || c == u',' || c == u';') {
+                    out[c] = ending;
+                } else if ((c >= u'0' && c <= u'9') || std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(c) != std::u16string_view::npos) {
+                    out[c] = made;
+                }
+            }
+            return out;
+        }();
+        const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
-            for (; r.isValueCharacter(v); ++v) {
-                if (r.mayBeDigit(v) || isSymbol(r.text[v])) return true;
+            for (; v < text.size(); ++v) {
+                const char16_t c = text[v];
+                if (c < 0x80) {
+                    if (kinds[c] == inside) continue;
+                    r.unsure = r.unsure || c == 0x0B;
+                    return kinds[c] == made;
+                }
+                if (r.isSpace(v)) return false;
+                if (mayBeDigit(c)) return true;
             }
             return false;
         };
@@ -1730,7 +1809,7 @@ private:
 
     /// Whether an English value may follow "is" or "was" that ends at `end`: four characters or
     /// more that no describing word opens. A colon or quote there is left to the search.
-    bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
+    [[gnu::noinline]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
         std::size_t stop = v, characters = 0;
@@ -2022,12 +2101,13 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         if (pastColon == unasked) pastColon = marks.pastColon();
         return e < pastColon;
     };
+    QualifierReach reach(text);
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(text, e, marked && colonAfter(e), marked);
+            return tails.passwordMayFollow(text, e, marked && colonAfter(e), marked, reach);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
