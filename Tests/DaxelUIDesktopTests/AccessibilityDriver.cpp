@@ -110,6 +110,10 @@ AccessibilityDriver::AccessibilityDriver(int processID) : processID_(processID) 
     atspi_init();
     x_ = xcb_connect(nullptr, nullptr);
     root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
+    const char name[] = "_NET_WM_PID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pidAtom(
+        xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, sizeof name - 1, name), nullptr), &std::free);
+    if (pidAtom) pidAtom_ = pidAtom->atom;
 }
 
 AccessibilityDriver::~AccessibilityDriver() {
@@ -384,10 +388,7 @@ bool AccessibilityDriver::clickWhenStill(const std::string& name, const std::str
 }
 
 bool AccessibilityDriver::programWindowAt(QPoint at) {
-    const char name[] = "_NET_WM_PID";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pidAtom(
-        xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, sizeof name - 1, name), nullptr), &std::free);
-    if (!pidAtom) return false;
+    if (pidAtom_ == XCB_ATOM_NONE) return false;
     // Down from the root through the mapped window that holds the point at each level: a frame,
     // its client, and whatever the client holds.
     xcb_window_t window = root_;
@@ -400,7 +401,7 @@ bool AccessibilityDriver::programWindowAt(QPoint at) {
         if (!under || under->child == XCB_WINDOW_NONE) return false;
         window = under->child;
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> owner(
-            xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, pidAtom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+            xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr),
             &std::free);
         if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) == 4 &&
             *static_cast<const uint32_t*>(xcb_get_property_value(owner.get())) == static_cast<uint32_t>(processID_))

@@ -114,6 +114,8 @@ private:
     _AtspiAccessible* application_ = nullptr;
     xcb_connection_t* x_ = nullptr;
     unsigned root_ = 0;
+    /// The atom of _NET_WM_PID, which names the process of a window (none: the server gave none).
+    unsigned pidAtom_ = 0;
 };
 
 }  // namespace daxel::test
