@@ -1146,6 +1146,8 @@ std::string passwordValue(int fewest) {
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
+/// The symbols that make a value look made up (the class in madeUpValue holds the same).
+constexpr std::string_view madeUpSymbols = "!#$%&*+/<=>?@^_|~";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
 
@@ -1340,6 +1342,9 @@ private:
     std::array<char16_t, 0x80> asciiUnits_{};
 };
 
+/// The ASCII units that a word of a qualifier holds: every one but white space and the colon.
+constexpr ASCIIRuns::CharacterClass qualifierWordUnits{false, std::u16string_view(u"\x00\x08\x0E\x1F!9;\x7F", 8), u""};
+
 /// Where a qualifier's colon may stand after the labels of one text, kept as the label walk goes
 /// on: the next unit from a place on that is a colon, a line tabulation or beyond ASCII, and,
 /// where it is a colon, where the fourth word before it begins. A qualifier read from before that
@@ -1366,11 +1371,10 @@ private:
     /// Where the fourth word of ASCII before the colon at `c` begins, or 0 when fewer stand there.
     std::size_t fourthWordBefore(std::size_t c) const {
         static constexpr ASCIIRuns::CharacterClass space{false, u"\t\n\f\r", u" "};
-        static constexpr ASCIIRuns::CharacterClass word{false, std::u16string_view(u"\x00\x08\x0E\x1F!9;\x7F", 8), u""};
         std::size_t k = c;
         for (int words = 0; words < 4; ++words) {
             const std::size_t end = ASCIIRuns::runBegin(text_, k, space);
-            k = ASCIIRuns::runBegin(text_, end, word);
+            k = ASCIIRuns::runBegin(text_, end, qualifierWordUnits);
             if (k == end) return 0;
         }
         return k;
@@ -1547,9 +1551,8 @@ private:
         /// The end of the run from `q` of characters that are neither white space nor a colon.
         std::size_t pieceEnd(std::size_t q) {
             // The ASCII units of a piece; a line tabulation ends one, and makes the reading unsure.
-            static constexpr ASCIIRuns::CharacterClass inside{false, std::u16string_view(u"\x00\x08\x0E\x1F!9;\x7F", 8), u""};
-            for (q = ASCIIRuns::runEnd(text, q, inside); q < text.size() && text[q] >= 0x80 && !isSpace(q) && !isColon(q);
-                 q = ASCIIRuns::runEnd(text, q + 1, inside)) {
+            for (q = ASCIIRuns::runEnd(text, q, qualifierWordUnits); q < text.size() && text[q] >= 0x80 && !isSpace(q) && !isColon(q);
+                 q = ASCIIRuns::runEnd(text, q + 1, qualifierWordUnits)) {
             }
             unsure = unsure || at(q, 0x0B);
             return q;
@@ -1668,7 +1671,7 @@ private:
     static bool isSymbol(char16_t c) {
         static constexpr std::array<bool, 0x80> symbols = [] {
             std::array<bool, 0x80> out{};
-            for (const char c : std::string_view("!#$%&*+/<=>?@^_|~")) out[static_cast<std::size_t>(c)] = true;
+            for (const char c : madeUpSymbols) out[static_cast<std::size_t>(c)] = true;
             return out;
         }();
         return c < 0x80 && symbols[c];
@@ -1782,7 +1785,7 @@ private:
             for (char16_t c = 0; c < 0x80; ++c) {
                 if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'' || c == u',' || c == u';') {
                     out[c] = ending;
-                } else if ((c >= u'0' && c <= u'9') || std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(c) != std::u16string_view::npos) {
+                } else if ((c >= u'0' && c <= u'9') || madeUpSymbols.find(static_cast<char>(c)) != std::string_view::npos) {
                     out[c] = made;
                 }
             }
