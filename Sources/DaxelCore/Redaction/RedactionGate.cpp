@@ -560,6 +560,20 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
             if (holding.empty() || holding.back() != r) holding.push_back(r);
         }
     }
+    // A word whose pattern begins with a shorter one of the same rules adds no place: every
+    // match of it starts where a match of the shorter one does. Each match is a report of the
+    // scan, and the reports are what the scan costs in a text full of words ("password" after
+    // "pass" would double them).
+    for (auto word = ruleWords.begin(); word != ruleWords.end();) {
+        const std::string& pattern = word->first.first;
+        const std::size_t length = word->first.second;
+        const bool covered = std::any_of(ruleWords.begin(), word, [&](const auto& shorter) {
+            const auto& [opening, openingLength] = shorter.first;
+            return openingLength < length && pattern.starts_with(opening) &&
+                   std::includes(shorter.second.begin(), shorter.second.end(), word->second.begin(), word->second.end());
+        });
+        word = covered ? ruleWords.erase(word) : std::next(word);
+    }
     std::vector<std::string> words;
     for (auto& [pattern, holding] : ruleWords) {
         words.push_back(pattern.first);
