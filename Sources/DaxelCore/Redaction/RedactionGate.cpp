@@ -327,12 +327,15 @@ struct RedactionGate::Database {
     hs_database_t* words = nullptr;
     std::uint64_t wordsID = nextGateID.fetch_add(1);
     /// Per pattern of `words`: its length in characters, and the rules whose matches hold a
-    /// word it begins.
+    /// word it begins, a bit for each (`wordRuleBit`).
     struct Word {
-        std::size_t length;
-        std::vector<std::size_t> rules;
+        std::uint32_t length;
+        std::uint32_t rules;
     };
     std::vector<Word> wordPatterns;
+    /// Per rule that holds words, its bit (at most 32 rules have one; the others search as
+    /// though they held none).
+    std::vector<std::uint32_t> wordRuleBit;
     /// Per rule: `words` has the words its matches hold, and they start at the start of the
     /// line before one.
     std::vector<bool> holdsWords, wordsAtLineStart;
@@ -545,9 +548,11 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     // that hold it.
     d.holdsWords.assign(rules.size(), false);
     d.wordsAtLineStart.assign(rules.size(), false);
+    d.wordRuleBit.assign(rules.size(), 0);
     std::map<std::pair<std::string, std::size_t>, std::vector<std::size_t>> ruleWords;
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (!rules[r].labels || rules[r].labels->words.empty()) continue;
+    for (std::size_t r = 0, bits = 0; r < rules.size(); ++r) {
+        if (!rules[r].labels || rules[r].labels->words.empty() || bits == 32) continue;
+        d.wordRuleBit[r] = std::uint32_t{1} << bits++;
         d.holdsWords[r] = true;
         d.wordsAtLineStart[r] = rules[r].labels->atLineStart;
         for (const std::string& word : rules[r].labels->words) {
@@ -577,7 +582,9 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     std::vector<std::string> words;
     for (auto& [pattern, holding] : ruleWords) {
         words.push_back(pattern.first);
-        d.wordPatterns.push_back({pattern.second, std::move(holding)});
+        std::uint32_t bits = 0;
+        for (const std::size_t r : holding) bits |= d.wordRuleBit[r];
+        d.wordPatterns.push_back({static_cast<std::uint32_t>(pattern.second), bits});
     }
     // The pieces report every end, exactly where Hyperscan can, else in prefilter mode (wider);
     // a rule with a piece it refuses even so always runs.
@@ -612,7 +619,9 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     };
     // A word the scan cannot look for leaves its rules without their words.
     const auto refuseWord = [&](std::size_t refused) {
-        for (const std::size_t r : d.wordPatterns[refused].rules) d.holdsWords[r] = false;
+        for (std::size_t r = 0; r < d.ruleCount; ++r) {
+            if ((d.wordPatterns[refused].rules & d.wordRuleBit[r]) != 0) d.holdsWords[r] = false;
+        }
         words.erase(words.begin() + static_cast<std::ptrdiff_t>(refused));
         wordFlags.erase(wordFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wordPatterns.erase(d.wordPatterns.begin() + static_cast<std::ptrdiff_t>(refused));
@@ -1060,19 +1069,18 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
 
 namespace {
 
-/// Where the words' scan reports go: per rule, the characters where its words start. The scan
-/// stops once they are as many as would make the text too full of pieces.
-template <typename Words>
+/// Where the words' scan reports go: where each word starts, with the rules that hold it. The
+/// scan stops once they are as many as would make the text too full of pieces.
+template <typename Words, typename Starts>
 struct WordCollector {
-    std::vector<std::vector<std::uint32_t>>* found;
+    Starts* found;
     const Words* words;
-    std::size_t* reported;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const WordCollector& collector = *static_cast<const WordCollector*>(context);
-        if (++*collector.reported > sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
+        if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
         const auto& word = (*collector.words)[id];
-        for (const std::size_t rule : word.rules) (*collector.found)[rule].push_back(static_cast<std::uint32_t>(to - word.length));
+        collector.found->push_back({static_cast<std::uint32_t>(to - word.length), word.rules});
         return 0;
     }
 };
@@ -1081,11 +1089,11 @@ struct WordCollector {
 
 void RedactionGate::Scan::findWords() const {
     const Database& d = *database_;
-    std::vector<std::vector<std::uint32_t>> found(d.ruleCount);
-    std::size_t reported = 0;
+    std::vector<WordStart> found;
+    found.reserve(sparsePieces + projection_.size() / 64);
     hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
-    using Collecting = WordCollector<std::vector<Database::Word>>;
-    Collecting collector{&found, &d.wordPatterns, &reported};
+    using Collecting = WordCollector<std::vector<Database::Word>, std::vector<WordStart>>;
+    Collecting collector{&found, &d.wordPatterns};
     if (scratch == nullptr || hs_scan(d.words, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
                                       Collecting::collect, &collector) != HS_SUCCESS) {
         wordsUnknown_ = true;  // failed, or too many to be worth following
@@ -1099,9 +1107,13 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!d.holdsWords[rule] || expands_ || unitOf(projection_.size()) != text.size()) return std::nullopt;
     if (!words_ && !wordsUnknown_) findWords();
     if (!words_) return std::nullopt;
-    const std::vector<std::uint32_t>& found = (*words_)[rule];
     // Characters are units where no pair stands.
-    std::vector<std::size_t> starts(found.begin(), found.end());
+    const std::uint32_t bit = d.wordRuleBit[rule];
+    std::vector<std::size_t> starts;
+    starts.reserve(words_->size());
+    for (const WordStart& word : *words_) {
+        if ((word.rules & bit) != 0) starts.push_back(word.at);
+    }
     if (!pairCharacters_.empty()) {
         for (std::size_t& at : starts) at = unitOf(at);
     }

@@ -136,9 +136,14 @@ public:
         std::vector<std::size_t> pairCharacters_;
         /// Per rule, where its prefix pieces end, ascending.
         std::vector<std::vector<Hit>> ends_;
-        /// Per rule, the characters where its words may begin in the current text, once asked
-        /// for; cleared by every replacement.
-        mutable std::optional<std::vector<std::vector<std::uint32_t>>> words_;
+        /// Where a word may begin in the current text: the character, and which of the rules
+        /// that hold words hold it (a bit for each, as the database numbers them). Found once
+        /// asked for, in the order the words end; cleared by every replacement.
+        struct WordStart {
+            std::uint32_t at;
+            std::uint32_t rules;
+        };
+        mutable std::optional<std::vector<WordStart>> words_;
         /// Looking for them failed, or found too many to follow: the rules that hold words
         /// start as their pieces say.
         mutable bool wordsUnknown_ = false;
