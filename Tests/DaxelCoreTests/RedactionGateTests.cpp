@@ -600,6 +600,23 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOthe
         expectSameAsPlain("aws" + std::string(gap, '.') + key);
         expectSameAsPlain(key + std::string(gap, '.') + "AWS");
     }
+    // The expression counts characters; one beyond the first plane is two units: a context as
+    // many characters away, with such characters between, is as near.
+    const std::string far = "\U0001F680";
+    for (const std::size_t gap : {0, 1, 318, 319, 320, 321, 359, 360, 361, 400}) {
+        for (const std::size_t pairs : {1, 2, 40, 200}) {
+            if (pairs > gap) continue;
+            std::string between;
+            for (std::size_t k = 0; k < gap; ++k) between += k < pairs ? far : ".";
+            for (const std::string& text : {"aws" + between + key, key + between + "AWS", "AKIAIOSFODNN7EXAMPLE" + between + key,
+                                            key + between + "AKIAIOSFODNN7EXAMPLE"}) {
+                expectSameAsPlain(text);
+            }
+        }
+    }
+    EXPECT_EQ(redactor().redact(key + far + std::string(359, ' ') + "aws").count, 1);
+    EXPECT_EQ(redactor().redact(key + far + std::string(360, ' ') + "aws").count, 0);
+    EXPECT_EQ(redactor().redact("aws" + far + std::string(359, ' ') + key).count, 1);
 }
 
 TEST(RedactionGate, SecretKeysAreFoundWhereverTheirRunStandsBesideLongRuns) {

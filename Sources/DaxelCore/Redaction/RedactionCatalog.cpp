@@ -647,7 +647,8 @@ const CaselessClass& secretKeyAlphabet() {
 /// Secret keys near their context: a run start is worth trying only when the context word or
 /// marker starts close enough for the look-behind (ending 40 to 400 characters after it, so
 /// starting at most 400 characters before the run) or the look-ahead (within 360 characters
-/// after the run's 40 characters) to reach it.
+/// after the run's 40 characters) to reach it. The expression counts characters and the walk
+/// units: a character beyond the first plane is two, so the reach in units is twice as far.
 void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                         const std::function<bool(std::size_t)>& tryAt) {
     // The places "aws" (in any case, the long s too) or the marker starts, searched for only
@@ -665,7 +666,7 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     const CaselessClass& alphabet = secretKeyAlphabet();
     // Its ASCII members; beyond ASCII the long s and the Kelvin sign fold into it.
     constexpr ASCIIRuns::CharacterClass asciiAlphabet{true, u"09", u"/+"};
-    constexpr std::size_t before = 400 + 25, after = 40 + 360;
+    constexpr std::size_t before = 2 * 400 + 25, after = 40 + 2 * 360;
     constexpr std::size_t keyLength = 40;
     // No place inside a run starts a key, so the walk passes such places a stretch at a time,
     // each twice the last (the places allowed may end early in a long run), up to a character
