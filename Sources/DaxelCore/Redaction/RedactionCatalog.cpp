@@ -230,11 +230,27 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     return valueIsGuarded(text, blanks(q + 1), true);
 }
 
+/// The letters that some of the words (of ASCII, in lower case) begin with, bit 0 for "a".
+template <const auto& words>
+constexpr std::uint32_t initials = [] {
+    std::uint32_t letters = 0;
+    for (const std::u16string_view word : words) letters |= std::uint32_t{1} << (word[0] - u'a');
+    return letters;
+}();
+
+/// Whether the ASCII letter `lower` (in lower case, or any other unit) begins one of the words.
+template <const auto& words>
+bool isInitial(char16_t lower) {
+    return lower >= u'a' && lower <= u'z' && ((initials<words> >> (lower - u'a')) & 1) != 0;
+}
+
 /// Whether a key word that may hold a space, one of `firsts` then one of `seconds` ("api key",
 /// "mot de passe"), may span the space at `q`, which ends a run of key characters.
-bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q, std::initializer_list<std::u16string_view> firsts,
-                              std::initializer_list<std::u16string_view> seconds) {
-    if (q >= text.size() || text[q] != u' ') return false;
+template <const auto& firsts, const auto& seconds>
+bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
+    if (q + 1 >= text.size() || text[q] != u' ') return false;
+    // Most spaces are followed by a letter of ASCII that no second word begins with.
+    if (text[q + 1] < 0x80 && !isInitial<seconds>(text[q + 1] | 0x20)) return false;
     const auto endsWith = [&](std::u16string_view word) {
         if (q < word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k) {
@@ -253,43 +269,53 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q, std::init
         }
         return true;
     };
-    bool first = false;
-    for (const std::u16string_view word : firsts) first = first || endsWith(word);
-    if (!first) return false;
+    // The word after the space is asked first: it rules out more spaces, and sooner.
     bool second = false;
     for (const std::u16string_view word : seconds) second = second || startsWith(word);
-    return second;
+    if (!second) return false;
+    bool first = false;
+    for (const std::u16string_view word : firsts) first = first || endsWith(word);
+    return first;
 }
 
 /// The secret words written with a space: "api key", "session id" and the like.
+constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
-    return spacedKeyWordMayContinue(text, q, {u"api", u"access", u"private", u"client", u"auth", u"session"},
-                                    {u"key", u"token", u"secret", u"id"});
+    return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
 
 /// The password words written with spaces: "mot de passe", which has at most two, and then
 /// its assignment.
+constexpr std::u16string_view spacedPasswordFirsts[] = {u"mot", u"de"};
+constexpr std::u16string_view spacedPasswordSeconds[] = {u"de", u"passe"};
 bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
-    if (!spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"})) return false;
+    if (!spacedKeyWordMayContinue<spacedPasswordFirsts, spacedPasswordSeconds>(text, q)) return false;
     const std::size_t next = keyRunEnd(text, q + 1);
     if (assignmentMayFollow(text, next)) return true;
     return next < text.size() && text[next] == u' ' && assignmentMayFollow(text, keyRunEnd(text, next + 1));
 }
 
-/// Whether the run of key characters [from, to) may hold one of the key words (of ASCII, in
-/// lower case, none with a space): it holds one whatever the case, or a character beyond ASCII
-/// stands in it or right after it (which may fold to a word's letters, or go on with one).
-bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to, std::initializer_list<std::u16string_view> words) {
+/// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space).
+constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"};
+/// "pass" opens most of the password rule's, and "mot de passe" ends with it.
+constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
+
+/// Whether the run of key characters [from, to) may hold one of the key words: it holds one
+/// whatever the case, or a character beyond ASCII stands in it or right after it (which may
+/// fold to a word's letters, or go on with one). Only the places holding a letter that a word
+/// begins with are compared.
+template <const auto& words>
+bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
         if (text[k] >= 0x80) return true;
     for (std::size_t k = from; k < to; ++k) {
+        const char16_t first = asciiLower(text[k]);
+        if (!isInitial<words>(first)) continue;
         for (const std::u16string_view word : words) {
-            if (to - k < word.size()) continue;
-            std::size_t j = 0;
-            for (; j < word.size(); ++j) {
-                const char16_t c = text[k + j];
-                if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c) != word[j]) break;
-            }
+            if (word[0] != first || to - k < word.size()) continue;
+            std::size_t j = 1;
+            while (j < word.size() && asciiLower(text[k + j]) == word[j]) ++j;
             if (j == word.size()) return true;
         }
     }
@@ -298,12 +324,12 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to, 
 
 /// The secret rule's key words, each held by its run unless written with a space.
 bool secretKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord(text, from, to, {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"});
+    return mayHoldKeyWord<secretKeyWords>(text, from, to);
 }
 
-/// The password rule's key words ("pass" opens most of them, "mot de passe" ends with it).
+/// The password rule's key words.
 bool passwordKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord(text, from, to, {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"});
+    return mayHoldKeyWord<passwordKeyWords>(text, from, to);
 }
 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
@@ -469,15 +495,32 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 /// white space pass. The key ends right before the optional quote and the white space before
 /// the sign, and holds key characters and at most two single spaces (of a key word written
 /// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
-std::size_t keyZoneStart(std::u16string_view text, std::size_t sign) {
+/// That run is read once, with where each of its runs of key characters ends: only the last
+/// one (`assigned`, where the quote and white space begin) has the assignment after it; every
+/// other one ends at a single space.
+struct KeyZone {
+    std::size_t start = 0;
+    std::size_t assigned = 0;
+    /// The runs' ends, in order, in ends[first] to ends[2].
+    std::array<std::size_t, 3> ends{};
+    std::size_t first = 3;
+};
+
+KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
+    KeyZone zone;
+    zone.assigned = k;
     for (int spaces = 0;; ++spaces) {
+        const std::size_t end = k;
         k = ASCIIRuns::runBegin(text, k, keyCharacters);
-        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) return k;
+        if (k < end) zone.ends[--zone.first] = end;
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) break;
         --k;
     }
+    zone.start = k;
+    return zone;
 }
 
 /// The first place at or after `p` whose unit is a colon, an equals sign or beyond ASCII (the
@@ -519,6 +562,9 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t stop = none;
     std::size_t zone = 0;
+    // The zone before the colon or equals sign at `stop`, where it is one.
+    KeyZone keys;
+    bool signed_ = false;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -537,14 +583,26 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             }
             // Before a colon or an equals sign, only the key ending at it; before a character
             // beyond ASCII, the whole run.
-            zone = c < 0x80 ? keyZoneStart(text, stop) : ASCIIRuns::runBegin(text, stop, passing);
+            signed_ = c < 0x80;
+            if (signed_) keys = keyZoneBefore(text, stop);
+            zone = signed_ ? keys.start : ASCIIRuns::runBegin(text, stop, passing);
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
-        if (s >= runEnd) {
+        if (s >= runEnd && signed_) {
+            // A run of the zone before a sign, read already: the last one may hold the key word
+            // (its assignment is there), every other one only the first words of a key word
+            // written with spaces, which goes on over the space that ends it.
+            std::size_t run = keys.first;
+            while (keys.ends[run] <= s) ++run;
+            runEnd = keys.ends[run];
+            runMayHoldKey = runEnd == keys.assigned ? !guardedAssignmentFollows(text, runEnd) && keyWordIn(text, s, runEnd) &&
+                                                          (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))
+                                                    : spacedKeyWord(text, runEnd);
+        } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
@@ -553,7 +611,9 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
                             spacedKeyWord(text, runEnd);
         }
         if (!runMayHoldKey) {
-            s = runEnd - 1;  // nothing in this run can start a key
+            // Nothing in this run can start a key. In the zone before a sign, the loop goes on
+            // from the next run, or past the sign after the last one.
+            s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
             continue;
         }
         if (tryAt(s)) return;
