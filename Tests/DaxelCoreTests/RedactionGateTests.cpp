@@ -993,6 +993,31 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
     }
 }
 
+TEST(RedactionGate, LabelLinesAreCountedPieceByPieceWhereverTheirLineFeedStands) {
+    // Label lines of as many pieces as one may hold and one more, blanks before and inside them
+    // moving the line feed to every place of the units read eight at a time and past the first
+    // 64, words longer than that, lines that the text's end cuts short, and lines after one with a
+    // label and too many pieces (after which the pieces are counted first).
+    const std::vector<std::string> leads = {"", "a ", "my new ", "a b c ", std::string(70, 'w') + " "};
+    const std::vector<std::string> labels = {"password", "secret access key", "mot de passe"};
+    const std::vector<std::string> ends = {"\n", ":\n", " : \r\n", "\t:\t\r \n", " x\n"};
+    for (const std::string& lead : leads) {
+        for (const std::string& label : labels) {
+            for (const std::string& end : ends) {
+                for (const std::size_t blanks : {0u, 1u, 6u, 7u, 8u, 30u, 48u, 55u, 56u, 57u, 63u, 64u, 65u}) {
+                    const std::string line = std::string(blanks % 3, '\t') + lead + std::string(blanks, ' ') + label + end;
+                    for (const std::string& text : {line + "Hunter2024\n", line + "Hunter2024", line, "x\n" + line + "  Hunter 2024\n",
+                                                    "Your password must be from 8 to 64 characters long.\n" + line + "Hunter2024\n"}) {
+                        expectSameAsPlain(text);
+                        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+                    }
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBeforeTheLabel) {
     // Letters, digits and blanks before a label on its line, as many as make the walk back to
     // the line's start pass them eight at a time or end anywhere in such a stretch, with another

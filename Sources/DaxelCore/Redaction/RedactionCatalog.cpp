@@ -2229,25 +2229,55 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
 
-/// Whether the line whose words begin at `q` may end right after its label, as a label line
-/// does: a line feed follows it, and before the line feed (an optional carriage return, blanks, a
-/// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
-/// one piece of at least four characters between blanks.
-bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
+/// The line feed that ends the line from `q` on where at most `most` pieces (runs of units other
+/// than blanks and the line feed) stand before it; the text's size where none follows them, and
+/// npos where more pieces stand before it. The first 64 units are read eight at a time, and
+/// most lines end or hold too many pieces in them.
+std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t most) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    const auto bits = [](__m128i lanes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))));
+    };
+    std::uint64_t separators = 0, feeds = 0;
+    std::size_t read = 0;
+    for (; read < 64 && q + read + 8 <= text.size(); read += 8) {
+        const __m128i units = load(text.data() + q + read);
+        const __m128i feed = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n'));
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u' ')), _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\t')));
+        feeds |= bits(feed) << read;
+        separators |= bits(_mm_or_si128(feed, blank)) << read;
+        if (feeds != 0) break;
+    }
+    if (read > 0) {
+        // The units read before the first line feed, and where a piece begins among them.
+        const std::uint64_t before = feeds != 0 ? (feeds & (~feeds + 1)) - 1 : read == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << read) - 1;
+        const std::uint64_t inPieces = ~separators & before;
+        std::size_t pieces = 0;
+        for (std::uint64_t starts = inPieces & ~(inPieces << 1); starts != 0; starts &= starts - 1)
+            if (++pieces > most) return std::u16string_view::npos;
+        if (feeds != 0) return q + static_cast<std::size_t>(std::countr_zero(feeds));
+    }
+#endif
     // Every unit but the blanks and the line feed.
     static constexpr ASCIIRuns::CharacterClass inPiece{false, std::u16string_view(u"\x00\x08\x0B\x1F\x21\uFFFF", 6), u""};
-    // Its words, a colon and a carriage return are at most two pieces more than the words
-    // between blanks: a line that holds more is not read to its end.
     std::size_t feed = q;
     for (std::size_t pieces = 0; feed < text.size() && text[feed] != u'\n';) {
         if (text[feed] == u' ' || text[feed] == u'\t') {
             ++feed;
             continue;
         }
-        if (++pieces > mostWords + 2) return false;
+        if (++pieces > most) return std::u16string_view::npos;
         feed = ASCIIRuns::runEnd(text, feed, inPiece);
     }
-    if (feed == text.size()) return false;
+    return feed;
+}
+
+/// Whether the line whose words begin at `q` may end right after its label, as a label line
+/// does: a line feed follows it (at `feed`, found by `feedAfterPieces`), and before the line feed
+/// (an optional carriage return, blanks, a colon and blanks aside) stand at most `mostWords` words
+/// apart by blanks; the next line holds one piece of at least four characters between blanks.
+bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
     {
         const auto blanks = [&](std::size_t k) {
             while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
@@ -2307,21 +2337,34 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
     static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
     // A label line ends with a line feed: none starts after the last one.
     const std::size_t pastFeed = marks.pastFeed();
+    bool shapeFirst = false;
     for (std::size_t p = allowed.next(from); p < pastFeed; p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
             p = lineEnd(text, p);
             continue;
         }
+        // A label line holds a label among its first words, and at most two pieces more than
+        // `mostWords` words (a colon and a carriage return) before its line feed, which are
+        // counted only so far. Most lines hold no label's first letters, which are ruled out
+        // sooner; once a line with a label held too many pieces, the pieces are counted first.
+        const std::size_t first = blanks(p);
+        std::size_t feed = shapeFirst ? feedAfterPieces(text, first, mostWords + 2) : text.size();
+        if (shapeFirst && feed >= text.size()) continue;
         bool may = false;
-        std::size_t q = blanks(p);
+        std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
             const std::size_t end = ASCIIRuns::runEnd(text, q, word);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (may && lineEndsAfterLabel(text, blanks(p), mostWords) && tryAt(p)) return;
+        if (!may) continue;
+        if (!shapeFirst) {
+            feed = feedAfterPieces(text, first, mostWords + 2);
+            shapeFirst = feed == std::u16string_view::npos;
+        }
+        if (feed < text.size() && lineEndsAfterLabel(text, first, feed, mostWords) && tryAt(p)) return;
     }
 }
 
