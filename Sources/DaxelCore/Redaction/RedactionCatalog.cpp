@@ -296,19 +296,16 @@ bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
     return next < text.size() && text[next] == u' ' && assignmentMayFollow(text, keyRunEnd(text, next + 1));
 }
 
-/// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space).
+/// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space),
+/// each held by its run unless written with a space.
 constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"};
 /// "pass" opens most of the password rule's, and "mot de passe" ends with it.
 constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
 
-/// Whether the run of key characters [from, to) may hold one of the key words: it holds one
-/// whatever the case, or a character beyond ASCII stands in it or right after it (which may
-/// fold to a word's letters, or go on with one). Only the places holding a letter that a word
-/// begins with are compared.
+/// Whether the ASCII units [from, to) hold one of the key words, whatever the case. Only the
+/// places holding a letter that a word begins with are compared.
 template <const auto& words>
-bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
-        if (text[k] >= 0x80) return true;
+bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
         const char16_t first = asciiLower(text[k]);
         if (!isInitial<words>(first)) continue;
@@ -322,14 +319,14 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
     return false;
 }
 
-/// The secret rule's key words, each held by its run unless written with a space.
-bool secretKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord<secretKeyWords>(text, from, to);
-}
-
-/// The password rule's key words.
-bool passwordKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord<passwordKeyWords>(text, from, to);
+/// Whether the run of key characters [from, to) may hold one of the key words: it holds one
+/// whatever the case, or a character beyond ASCII stands in it or right after it (which may
+/// fold to a word's letters, or go on with one).
+template <const auto& words>
+bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
+        if (text[k] >= 0x80) return true;
+    return holdsKeyWord<words>(text, from, to);
 }
 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
@@ -545,7 +542,7 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all, nor one without a key word;
 /// before a colon or equals sign, only the run that ends at its quote and white space can.
-template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), bool (*keyWordIn)(std::u16string_view, std::size_t, std::size_t)>
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& keyWords>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
@@ -594,19 +591,20 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
         if (s >= runEnd && signed_) {
             // A run of the zone before a sign, read already: the last one may hold the key word
-            // (its assignment is there), every other one only the first words of a key word
-            // written with spaces, which goes on over the space that ends it.
+            // (its assignment is there, and the zone and the unit after it are ASCII), every
+            // other one only the first words of a key word written with spaces, which goes on
+            // over the space that ends it.
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? !guardedAssignmentFollows(text, runEnd) && keyWordIn(text, s, runEnd) &&
+            runMayHoldKey = runEnd == keys.assigned ? !guardedAssignmentFollows(text, runEnd) && holdsKeyWord<keyWords>(text, s, runEnd) &&
                                                           (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))
                                                     : spacedKeyWord(text, runEnd);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
-            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && keyWordIn(text, s, runEnd) &&
+            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && mayHoldKeyWord<keyWords>(text, s, runEnd) &&
                              (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))) ||
                             spacedKeyWord(text, runEnd);
         }
@@ -2566,12 +2564,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)re") +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWordIn>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBegins},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
