@@ -122,12 +122,12 @@ void expectSameAsPlain(const std::string& text, const CredentialRedactor& refere
     EXPECT_EQ(redactor().redact(text), plain) << text;
 }
 
-/// The label rules' hints alone, offered every place (the gate offers only those near a label):
-/// each finds what its expression finds.
-void expectLabelHintsAloneFindWhatTheirExpressionsFind(const std::string& text) {
+/// The hints of the rules picked, alone and offered every place (the gate offers only those near
+/// its pieces): each finds what its expression finds.
+void expectHintsAloneFindWhatTheirExpressionsFind(const std::string& text, bool (*picked)(const RedactionRule&)) {
     const std::u16string u = Text::toUTF16(text);
     for (const RedactionRule& rule : redactor().rules()) {
-        if (!rule.labels || rule.starts == nullptr) continue;
+        if (rule.starts == nullptr || !picked(rule)) continue;
         const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
         const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
         ASSERT_EQ(hinted.size(), plain.size()) << rule.regex.pattern().substr(0, 30) << " in " << text;
@@ -135,19 +135,28 @@ void expectLabelHintsAloneFindWhatTheirExpressionsFind(const std::string& text) 
     }
 }
 
-/// The same, for the text and for every run of its words alone, so that the text's start and
+/// The label rules' hints.
+void expectLabelHintsAloneFindWhatTheirExpressionsFind(const std::string& text) {
+    expectHintsAloneFindWhatTheirExpressionsFind(text, [](const RedactionRule& rule) { return rule.labels.has_value(); });
+}
+
+/// Runs the check on the text and on every run of its words alone, so that the text's start and
 /// end stand next to each piece.
-void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
-    expectSameAsPlain(text);
+template <typename Check>
+void inEveryRunOfWords(const std::string& text, const Check& check) {
+    check(text);
     std::vector<std::size_t> cuts = {0};
     for (std::size_t k = 0; k < text.size(); ++k)
         if (text[k] == ' ' || text[k] == '\n') cuts.push_back(k + 1);
     cuts.push_back(text.size() + 1);
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-        for (std::size_t j = i + 1; j < cuts.size() && cuts[j] - cuts[i] <= 64; ++j) {
-            expectSameAsPlain(text.substr(cuts[i], cuts[j] - 1 - cuts[i]));
-        }
+        for (std::size_t j = i + 1; j < cuts.size() && cuts[j] - cuts[i] <= 64; ++j) check(text.substr(cuts[i], cuts[j] - 1 - cuts[i]));
     }
+}
+
+/// The gated pass equals the plain one on the text and on every run of its words.
+void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
+    inEveryRunOfWords(text, [](const std::string& piece) { expectSameAsPlain(piece); });
 }
 
 TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
@@ -781,6 +790,35 @@ TEST(RedactionGate, KeysAndTheirValuesAreJudgedAsTheExpressionJudgesThem) {
     }
 }
 
+TEST(RedactionGate, KeysBeforeAColonOrEqualsSignAreTriedWhereverTheirWordsStandInTheRunBeforeIt) {
+    // Before a sign, the key is the end of the run of key characters and single spaces that its
+    // quote and white space follow: key words in its last run or in an earlier one, key words
+    // written with spaces (whole, cut short, doubled, at the run's start), the odd quote and
+    // white space, characters beyond ASCII before, inside and right after the run, values that
+    // are hints or guarded, and signs at the text's start and end.
+    const std::vector<std::string> texts = {
+        "Password: see below. Passwort: 8\u201364 Zeichen. Reset password for user: alice. password: Hunter2024x",
+        "mot de passe: x1y2 mot de de: x1y2 de passe: x1y2 mot passe: x1y2 a b mot de passe = x1y2 x mot de x: y",
+        "mot de passe : x1y2 Mot De Passe\t= x1y2 mot  de passe: x1y2 mot de  passe: x1y2 motde passe: x1 de de de: x1",
+        "my db password : abc123 the pass \"  : abc123 the pass\" : abc123 pass' =abc123 pass\t\r\n= abc123 pass \" : abc",
+        "api key: abcd1234 client id: abcd1234 auth key=abcd1234 my session id = abcd1234 the access token: abcd1234",
+        "api  key: abcd1234 client secret x: abcd1234 x client secret: abcd1234 private key\": abcd1 a b c auth id: abcd1",
+        "\u00E9 t de: x1y2 \u00E9t de passe: x1y2 \u212Aenn-wort: abc1 pa\u017F\u017F-word: abc1 x\u212Aey.token: abcd1",
+        "\u00E9pass: abc1 pass\u00E9: abc1 mot de \u00E9asse: x1 \u00E9ot de passe: x1 api \u212Aey: abcd1 \u017Fession id: abcd",
+        "password: [REDACTED:password] token = REDACTED pwd=\"x y z\" a.b.c.password.d=abc1 averyveryverylongname.password: abc123",
+        "pass.: abc1 .pass: abc1 pass-: abc1 x-.pass: abc1 1pass: abc1 pass1: abc1 token:abc1 token::abc1 pass==abc1 pass:=abc1",
+        "=abc1 :pass pass: abc1 token= x pass",
+    };
+    const auto keyRules = [](const RedactionRule& rule) { return rule.restBegins != nullptr; };
+    for (const std::string& text : texts) {
+        inEveryRunOfWords(text, [&](const std::string& piece) {
+            expectSameAsPlain(piece);
+            expectHintsAloneFindWhatTheirExpressionsFind(piece, keyRules);
+        });
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     // Beyond ASCII the expression decides: a letter or a mark after a letter is part of the
     // word, a dash or a mark after a space is not.
@@ -965,6 +1003,31 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
             for (const std::string_view label : *labels) {
                 for (const std::string& written : {std::string(label), Text::uppercased(std::string(label))}) {
                     expectWordRulesStartInRanges(gate, denseLabelText() + written + ": 4821Ab!\n" + written + "\nQw3rty!!\n");
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, LabelLinesAreCountedPieceByPieceWhereverTheirLineFeedStands) {
+    // Label lines of as many pieces as one may hold and one more, blanks before and inside them
+    // moving the line feed to every place of the units read eight at a time and past the first
+    // 64, words longer than that, lines that the text's end cuts short, and lines after one with a
+    // label and too many pieces (after which the pieces are counted first).
+    const std::vector<std::string> leads = {"", "a ", "my new ", "a b c ", std::string(70, 'w') + " "};
+    const std::vector<std::string> labels = {"password", "secret access key", "mot de passe"};
+    const std::vector<std::string> ends = {"\n", ":\n", " : \r\n", "\t:\t\r \n", " x\n"};
+    for (const std::string& lead : leads) {
+        for (const std::string& label : labels) {
+            for (const std::string& end : ends) {
+                for (const std::size_t blanks : {0u, 1u, 6u, 7u, 8u, 30u, 48u, 55u, 56u, 57u, 63u, 64u, 65u}) {
+                    const std::string line = std::string(blanks % 3, '\t') + lead + std::string(blanks, ' ') + label + end;
+                    for (const std::string& text : {line + "Hunter2024\n", line + "Hunter2024", line, "x\n" + line + "  Hunter 2024\n",
+                                                    "Your password must be from 8 to 64 characters long.\n" + line + "Hunter2024\n"}) {
+                        expectSameAsPlain(text);
+                        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+                    }
                 }
             }
         }

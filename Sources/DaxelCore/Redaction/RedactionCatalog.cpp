@@ -230,11 +230,27 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     return valueIsGuarded(text, blanks(q + 1), true);
 }
 
+/// The letters that some of the words (of ASCII, in lower case) begin with, bit 0 for "a".
+template <const auto& words>
+constexpr std::uint32_t initials = [] {
+    std::uint32_t letters = 0;
+    for (const std::u16string_view word : words) letters |= std::uint32_t{1} << (word[0] - u'a');
+    return letters;
+}();
+
+/// Whether the ASCII letter `lower` (in lower case, or any other unit) begins one of the words.
+template <const auto& words>
+bool isInitial(char16_t lower) {
+    return lower >= u'a' && lower <= u'z' && ((initials<words> >> (lower - u'a')) & 1) != 0;
+}
+
 /// Whether a key word that may hold a space, one of `firsts` then one of `seconds` ("api key",
 /// "mot de passe"), may span the space at `q`, which ends a run of key characters.
-bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q, std::initializer_list<std::u16string_view> firsts,
-                              std::initializer_list<std::u16string_view> seconds) {
-    if (q >= text.size() || text[q] != u' ') return false;
+template <const auto& firsts, const auto& seconds>
+bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
+    if (q + 1 >= text.size() || text[q] != u' ') return false;
+    // Most spaces are followed by a letter of ASCII that no second word begins with.
+    if (text[q + 1] < 0x80 && !isInitial<seconds>(text[q + 1] | 0x20)) return false;
     const auto endsWith = [&](std::u16string_view word) {
         if (q < word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k) {
@@ -253,57 +269,64 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q, std::init
         }
         return true;
     };
-    bool first = false;
-    for (const std::u16string_view word : firsts) first = first || endsWith(word);
-    if (!first) return false;
+    // The word after the space is asked first: it rules out more spaces, and sooner.
     bool second = false;
     for (const std::u16string_view word : seconds) second = second || startsWith(word);
-    return second;
+    if (!second) return false;
+    bool first = false;
+    for (const std::u16string_view word : firsts) first = first || endsWith(word);
+    return first;
 }
 
 /// The secret words written with a space: "api key", "session id" and the like.
+constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
-    return spacedKeyWordMayContinue(text, q, {u"api", u"access", u"private", u"client", u"auth", u"session"},
-                                    {u"key", u"token", u"secret", u"id"});
+    return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
 
 /// The password words written with spaces: "mot de passe", which has at most two, and then
 /// its assignment.
+constexpr std::u16string_view spacedPasswordFirsts[] = {u"mot", u"de"};
+constexpr std::u16string_view spacedPasswordSeconds[] = {u"de", u"passe"};
 bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
-    if (!spacedKeyWordMayContinue(text, q, {u"mot", u"de"}, {u"de", u"passe"})) return false;
+    if (!spacedKeyWordMayContinue<spacedPasswordFirsts, spacedPasswordSeconds>(text, q)) return false;
     const std::size_t next = keyRunEnd(text, q + 1);
     if (assignmentMayFollow(text, next)) return true;
     return next < text.size() && text[next] == u' ' && assignmentMayFollow(text, keyRunEnd(text, next + 1));
 }
 
-/// Whether the run of key characters [from, to) may hold one of the key words (of ASCII, in
-/// lower case, none with a space): it holds one whatever the case, or a character beyond ASCII
-/// stands in it or right after it (which may fold to a word's letters, or go on with one).
-bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to, std::initializer_list<std::u16string_view> words) {
-    for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
-        if (text[k] >= 0x80) return true;
+/// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space),
+/// each held by its run unless written with a space.
+constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"};
+/// "pass" opens most of the password rule's, and "mot de passe" ends with it.
+constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
+
+/// Whether the ASCII units [from, to) hold one of the key words, whatever the case. Only the
+/// places holding a letter that a word begins with are compared.
+template <const auto& words>
+bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
+        const char16_t first = asciiLower(text[k]);
+        if (!isInitial<words>(first)) continue;
         for (const std::u16string_view word : words) {
-            if (to - k < word.size()) continue;
-            std::size_t j = 0;
-            for (; j < word.size(); ++j) {
-                const char16_t c = text[k + j];
-                if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c) != word[j]) break;
-            }
+            if (word[0] != first || to - k < word.size()) continue;
+            std::size_t j = 1;
+            while (j < word.size() && asciiLower(text[k + j]) == word[j]) ++j;
             if (j == word.size()) return true;
         }
     }
     return false;
 }
 
-/// The secret rule's key words, each held by its run unless written with a space.
-bool secretKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord(text, from, to, {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"});
-}
-
-/// The password rule's key words ("pass" opens most of them, "mot de passe" ends with it).
-bool passwordKeyWordIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    return mayHoldKeyWord(text, from, to, {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"});
+/// Whether the run of key characters [from, to) may hold one of the key words: it holds one
+/// whatever the case, or a character beyond ASCII stands in it or right after it (which may
+/// fold to a word's letters, or go on with one).
+template <const auto& words>
+bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < std::min(to + 1, text.size()); ++k)
+        if (text[k] >= 0x80) return true;
+    return holdsKeyWord<words>(text, from, to);
 }
 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
@@ -469,15 +492,32 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 /// white space pass. The key ends right before the optional quote and the white space before
 /// the sign, and holds key characters and at most two single spaces (of a key word written
 /// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
-std::size_t keyZoneStart(std::u16string_view text, std::size_t sign) {
+/// That run is read once, with where each of its runs of key characters ends: only the last
+/// one (`assigned`, where the quote and white space begin) has the assignment after it; every
+/// other one ends at a single space.
+struct KeyZone {
+    std::size_t start = 0;
+    std::size_t assigned = 0;
+    /// The runs' ends, in order, in ends[first] to ends[2].
+    std::array<std::size_t, 3> ends{};
+    std::size_t first = 3;
+};
+
+KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
+    KeyZone zone;
+    zone.assigned = k;
     for (int spaces = 0;; ++spaces) {
+        const std::size_t end = k;
         k = ASCIIRuns::runBegin(text, k, keyCharacters);
-        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) return k;
+        if (k < end) zone.ends[--zone.first] = end;
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) break;
         --k;
     }
+    zone.start = k;
+    return zone;
 }
 
 /// The first place at or after `p` whose unit is a colon, an equals sign or beyond ASCII (the
@@ -502,7 +542,7 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all, nor one without a key word;
 /// before a colon or equals sign, only the run that ends at its quote and white space can.
-template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), bool (*keyWordIn)(std::u16string_view, std::size_t, std::size_t)>
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& keyWords>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
@@ -519,6 +559,9 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t stop = none;
     std::size_t zone = 0;
+    // The zone before the colon or equals sign at `stop`, where it is one.
+    KeyZone keys;
+    bool signed_ = false;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -537,23 +580,38 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             }
             // Before a colon or an equals sign, only the key ending at it; before a character
             // beyond ASCII, the whole run.
-            zone = c < 0x80 ? keyZoneStart(text, stop) : ASCIIRuns::runBegin(text, stop, passing);
+            signed_ = c < 0x80;
+            if (signed_) keys = keyZoneBefore(text, stop);
+            zone = signed_ ? keys.start : ASCIIRuns::runBegin(text, stop, passing);
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
         if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
-        if (s >= runEnd) {
+        if (s >= runEnd && signed_) {
+            // A run of the zone before a sign, read already: the last one may hold the key word
+            // (its assignment is there, and the zone and the unit after it are ASCII), every
+            // other one only the first words of a key word written with spaces, which goes on
+            // over the space that ends it.
+            std::size_t run = keys.first;
+            while (keys.ends[run] <= s) ++run;
+            runEnd = keys.ends[run];
+            runMayHoldKey = runEnd == keys.assigned ? !guardedAssignmentFollows(text, runEnd) && holdsKeyWord<keyWords>(text, s, runEnd) &&
+                                                          (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))
+                                                    : spacedKeyWord(text, runEnd);
+        } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
-            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && keyWordIn(text, s, runEnd) &&
+            runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && mayHoldKeyWord<keyWords>(text, s, runEnd) &&
                              (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))) ||
                             spacedKeyWord(text, runEnd);
         }
         if (!runMayHoldKey) {
-            s = runEnd - 1;  // nothing in this run can start a key
+            // Nothing in this run can start a key. In the zone before a sign, the loop goes on
+            // from the next run, or past the sign after the last one.
+            s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
             continue;
         }
         if (tryAt(s)) return;
@@ -2170,25 +2228,55 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
 
-/// Whether the line whose words begin at `q` may end right after its label, as a label line
-/// does: a line feed follows it, and before the line feed (an optional carriage return, blanks, a
-/// colon and blanks aside) stand at most `mostWords` words apart by blanks; the next line holds
-/// one piece of at least four characters between blanks.
-bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t mostWords) {
+/// The line feed that ends the line from `q` on where at most `most` pieces (runs of units other
+/// than blanks and the line feed) stand before it; the text's size where none follows them, and
+/// npos where more pieces stand before it. The first 64 units are read eight at a time, and
+/// most lines end or hold too many pieces in them.
+std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t most) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    const auto bits = [](__m128i lanes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128()))));
+    };
+    std::uint64_t separators = 0, feeds = 0;
+    std::size_t read = 0;
+    for (; read < 64 && q + read + 8 <= text.size(); read += 8) {
+        const __m128i units = load(text.data() + q + read);
+        const __m128i feed = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n'));
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u' ')), _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\t')));
+        feeds |= bits(feed) << read;
+        separators |= bits(_mm_or_si128(feed, blank)) << read;
+        if (feeds != 0) break;
+    }
+    if (read > 0) {
+        // The units read before the first line feed, and where a piece begins among them.
+        const std::uint64_t before = feeds != 0 ? (feeds & (~feeds + 1)) - 1 : read == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << read) - 1;
+        const std::uint64_t inPieces = ~separators & before;
+        std::size_t pieces = 0;
+        for (std::uint64_t starts = inPieces & ~(inPieces << 1); starts != 0; starts &= starts - 1)
+            if (++pieces > most) return std::u16string_view::npos;
+        if (feeds != 0) return q + static_cast<std::size_t>(std::countr_zero(feeds));
+    }
+#endif
     // Every unit but the blanks and the line feed.
     static constexpr ASCIIRuns::CharacterClass inPiece{false, std::u16string_view(u"\x00\x08\x0B\x1F\x21\uFFFF", 6), u""};
-    // Its words, a colon and a carriage return are at most two pieces more than the words
-    // between blanks: a line that holds more is not read to its end.
     std::size_t feed = q;
     for (std::size_t pieces = 0; feed < text.size() && text[feed] != u'\n';) {
         if (text[feed] == u' ' || text[feed] == u'\t') {
             ++feed;
             continue;
         }
-        if (++pieces > mostWords + 2) return false;
+        if (++pieces > most) return std::u16string_view::npos;
         feed = ASCIIRuns::runEnd(text, feed, inPiece);
     }
-    if (feed == text.size()) return false;
+    return feed;
+}
+
+/// Whether the line whose words begin at `q` may end right after its label, as a label line
+/// does: a line feed follows it (at `feed`, found by `feedAfterPieces`), and before the line feed
+/// (an optional carriage return, blanks, a colon and blanks aside) stand at most `mostWords` words
+/// apart by blanks; the next line holds one piece of at least four characters between blanks.
+bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
     {
         const auto blanks = [&](std::size_t k) {
             while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
@@ -2248,21 +2336,34 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
     static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
     // A label line ends with a line feed: none starts after the last one.
     const std::size_t pastFeed = marks.pastFeed();
+    bool shapeFirst = false;
     for (std::size_t p = allowed.next(from); p < pastFeed; p = allowed.next(p + 1)) {
         if (p > 0 && !isLineEnd(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
             p = lineEnd(text, p);
             continue;
         }
+        // A label line holds a label among its first words, and at most two pieces more than
+        // `mostWords` words (a colon and a carriage return) before its line feed, which are
+        // counted only so far. Most lines hold no label's first letters, which are ruled out
+        // sooner; once a line with a label held too many pieces, the pieces are counted first.
+        const std::size_t first = blanks(p);
+        std::size_t feed = shapeFirst ? feedAfterPieces(text, first, mostWords + 2) : text.size();
+        if (shapeFirst && feed >= text.size()) continue;
         bool may = false;
-        std::size_t q = blanks(p);
+        std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
             const std::size_t end = ASCIIRuns::runEnd(text, q, word);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (may && lineEndsAfterLabel(text, blanks(p), mostWords) && tryAt(p)) return;
+        if (!may) continue;
+        if (!shapeFirst) {
+            feed = feedAfterPieces(text, first, mostWords + 2);
+            shapeFirst = feed == std::u16string_view::npos;
+        }
+        if (feed < text.size() && lineEndsAfterLabel(text, first, feed, mostWords) && tryAt(p)) return;
     }
 }
 
@@ -2464,12 +2565,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)re") +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWordIn>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBegins},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWordIn>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
