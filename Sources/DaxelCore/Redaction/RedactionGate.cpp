@@ -783,10 +783,9 @@ const std::array<unsigned char, 256>& wordKinds() {
 /// Adds, as ranges, the places in [from, to] of the projection where a line starts (where
 /// `atLineStart` asks for one) and a word boundary may hold (where `atWordBoundary` does).
 template <typename Add>
-void addWhereAnchorsMayHold(std::string_view projection, bool atLineStart, bool atWordBoundary, std::size_t from,
-                            std::size_t to, const Add& add) {
+void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsigned char, 256>& kinds, bool atLineStart,
+                            bool atWordBoundary, std::size_t from, std::size_t to, const Add& add) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
-    const std::array<unsigned char, 256>& kinds = wordKinds();
     std::size_t run = std::string_view::npos;
     for (std::size_t p = from; p <= to; ++p) {
         bool may = true;
@@ -1071,6 +1070,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
+    const std::array<unsigned char, 256>& kinds = wordKinds();
     std::size_t checkedTo = 0;
     for (const Allowed& a : allowed) {
         if (!anchor.atLineStart && !anchor.atWordBoundary) {
@@ -1078,7 +1078,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
             continue;
         }
         const auto consider = [&](std::size_t from, std::size_t to) {
-            addWhereAnchorsMayHold(projection_, anchor.atLineStart, anchor.atWordBoundary, from, to, add);
+            addWhereAnchorsMayHold(projection_, kinds, anchor.atLineStart, anchor.atWordBoundary, from, to, add);
         };
         std::size_t p = std::max(a.low, checkedTo);
         if (anchor.atLineStart && !leadEndsLines) {
@@ -1270,17 +1270,24 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
     std::vector<std::size_t>& keptOf = work.kept;
     keptOf.assign(ends_.size(), 0);
+    // Per rule, the hits before the first replacement stay where they are; from there, each
+    // hit is judged against the next replacement it does not lie beyond.
+    const std::size_t none = std::numeric_limits<std::size_t>::max();
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
-        std::size_t kept = 0, c = 0;
+        const auto first = std::partition_point(ends.begin(), ends.end(), [&](const Hit& hit) { return hit.end <= changes[0].oldFrom; });
+        std::size_t kept = static_cast<std::size_t>(first - ends.begin()), c = 0;
+        std::size_t dropFrom = changes[0].oldFrom, movesFrom = changes[0].oldTo + reach;
         std::int64_t shift = 0;
-        for (const Hit& hit : ends) {
-            while (c < changes.size() && changes[c].oldTo + reach <= hit.end) {
+        for (auto hit = first; hit != ends.end(); ++hit) {
+            while (movesFrom <= hit->end) {
                 shift = static_cast<std::int64_t>(changes[c].newTo) - static_cast<std::int64_t>(changes[c].oldTo);
                 ++c;
+                dropFrom = c < changes.size() ? changes[c].oldFrom : none;
+                movesFrom = c < changes.size() ? changes[c].oldTo + reach : none;
             }
-            if (c < changes.size() && hit.end > changes[c].oldFrom) continue;
-            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit.end) + shift), hit.pattern};
+            if (hit->end > dropFrom) continue;
+            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit->end) + shift), hit->pattern};
         }
         ends.resize(kept);
         keptOf[r] = kept;
