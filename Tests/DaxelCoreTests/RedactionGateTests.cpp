@@ -569,33 +569,24 @@ TEST(RedactionGate, AScanFollowsReplacementsWithMarkers) {
     }
 }
 
-/// Each place where a fresh scan of the text says a rule's matches can start (from `firstRule`
-/// on), the followed scan says so too. A scan of a text too full of pieces judges the rules by
-/// their whole expressions instead, and one that did stays so.
-void expectFollowedScanHoldsAFreshOnesPlaces(const RedactionGate::Scan& followed, const RedactionGate::Scan& fresh,
+/// The followed scan says where each rule's matches can start (from `firstRule` on) as a fresh
+/// scan of the text does. A scan of a text too full of pieces judges the rules by their whole
+/// expressions instead, and one that did stays so.
+void expectFollowedScanGivesAFreshOnesPlaces(const RedactionGate::Scan& followed, const RedactionGate::Scan& fresh,
                                              std::u16string_view text, std::size_t firstRule) {
     if (followed.followsEveryRule() || fresh.followsEveryRule()) return;
     for (std::size_t r = firstRule; r < redactor().rules().size(); ++r) {
-        if (!fresh.mayMatch(r)) continue;
-        ASSERT_TRUE(followed.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        const std::optional<std::vector<RegexStartRange>> held = followed.startRanges(r, text);
-        const std::optional<std::vector<RegexStartRange>> places = fresh.startRanges(r, text);
-        if (!held || !places) continue;
-        for (const RegexStartRange& place : *places) {
-            for (std::size_t p = place.from; p < place.to; ++p) {
-                const bool found = std::any_of(held->begin(), held->end(), [&](const RegexStartRange& h) { return h.from <= p && p < h.to; });
-                ASSERT_TRUE(found) << "rule " << r + 1 << " at " << p << " in " << Text::toUTF8(text);
-            }
-        }
+        ASSERT_EQ(followed.mayMatch(r), fresh.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        ASSERT_EQ(followed.startRanges(r, text), fresh.startRanges(r, text)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
     }
 }
 
-TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanFinds) {
+TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGives) {
     // Secrets a rule replaces, apart by as much as the text the scan reads again around each
     // marker and a character either side of it (its windows meet, touch or stand apart), with
     // characters of two units and letters beyond ASCII before, between and after them, at the
-    // text's ends and in its middle. After each rule that replaces, its places hold those of
-    // a fresh scan of the text as it now stands, and redaction gives what the plain pass gives.
+    // text's ends and in its middle. After each rule that replaces, its places are those of a
+    // fresh scan of the text as it now stands, and redaction gives what the plain pass gives.
     const std::vector<std::string> secrets = {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "123-45-6789", "4111 1111 1111 1111",
                                               "GITHUB_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123456789", "password=hunter22"};
     const std::vector<std::string> between = {"", "\U0001F680", "caf\u00E9 "};
@@ -632,7 +623,7 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanFind
             const std::u16string marker = Text::toUTF16("[REDACTED:" + rules[r].kind + "]");
             current = replacedWith(current, replaced, marker);
             scan.replace(current, replaced, marker, r + 1);
-            expectFollowedScanHoldsAFreshOnesPlaces(scan, gate.scan(current), current, r + 1);
+            expectFollowedScanGivesAFreshOnesPlaces(scan, gate.scan(current), current, r + 1);
             if (HasFatalFailure()) return;
         }
     }
