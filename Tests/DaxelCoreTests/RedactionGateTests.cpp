@@ -518,6 +518,19 @@ TEST(RedactionGate, EveryMatchStartsWhereTheScanSaysMatchesCanStart) {
     }
 }
 
+/// The text with each of `replaced` (sorted ranges, not overlapping) replaced by the marker.
+std::u16string replacedWith(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker) {
+    std::u16string out;
+    std::size_t copied = 0;
+    for (const TextRange& range : replaced) {
+        out.append(text.substr(copied, range.location - copied));
+        out += marker;
+        copied = range.end();
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 TEST(RedactionGate, AScanFollowsReplacementsWithMarkers) {
     const RedactionGate gate(redactor().rules());
     const std::vector<RedactionRule>& rules = redactor().rules();
@@ -557,17 +570,69 @@ TEST(RedactionGate, AScanFollowsReplacementsWithMarkers) {
             }
             if (replaced.empty()) continue;
             const std::u16string marker = Text::toUTF16("[REDACTED:" + rules[pick(rules.size())].kind + "]");
-            std::u16string next;
-            std::size_t copied = 0;
-            for (const TextRange& range : replaced) {
-                next.append(current, copied, range.location - copied);
-                next += marker;
-                copied = range.end();
-            }
-            next.append(current, copied);
-            current = std::move(next);
+            current = replacedWith(current, replaced, marker);
             scan.replace(current, replaced, marker, rule);
             expectScanHoldsEveryMatch(scan, current, rule);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+/// The followed scan says where each rule's matches can start (from `firstRule` on) as a fresh
+/// scan of the text does. A scan of a text too full of pieces judges the rules by their whole
+/// expressions instead, and one that did stays so.
+void expectFollowedScanGivesAFreshOnesPlaces(const RedactionGate::Scan& followed, const RedactionGate::Scan& fresh,
+                                             std::u16string_view text, std::size_t firstRule) {
+    if (followed.followsEveryRule() || fresh.followsEveryRule()) return;
+    for (std::size_t r = firstRule; r < redactor().rules().size(); ++r) {
+        ASSERT_EQ(followed.mayMatch(r), fresh.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        ASSERT_EQ(followed.startRanges(r, text), fresh.startRanges(r, text)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+    }
+}
+
+TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGives) {
+    // Secrets a rule replaces, apart by as much as the text the scan reads again around each
+    // marker and a character either side of it (its windows meet, touch or stand apart), with
+    // characters of two units and letters beyond ASCII before, between and after them, at the
+    // text's ends and in its middle. After each rule that replaces, its places are those of a
+    // fresh scan of the text as it now stands, and redaction gives what the plain pass gives.
+    const std::vector<std::string> secrets = {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "123-45-6789", "4111 1111 1111 1111",
+                                              "GITHUB_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123456789", "password=hunter22"};
+    const std::vector<std::string> between = {"", "\U0001F680", "caf\u00E9 "};
+    std::vector<std::string> texts;
+    for (const std::string& secret : secrets) {
+        for (const std::size_t gap : {0, 1, 17, 18, 24, 25, 43, 44, 88}) {
+            for (const std::string& mark : between) {
+                const std::string apart = mark + std::string(gap, gap % 2 == 0 ? ' ' : 'x') + mark;
+                texts.push_back(secret + apart + secret);
+                texts.push_back(mark + "card " + secret + apart + "SSN " + secret + apart + secret + mark);
+            }
+        }
+    }
+    texts.push_back(repeated("export GITHUB_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123456789\ncard 4111 1111 1111 1111, SSN 123-45-6789\n"
+                             "Caf\u00E9 \U0001F680 at 10?\n",
+                             12));
+    const RedactionGate gate(redactor().rules());
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    for (const std::string& text : texts) {
+        expectSameAsPlain(text);
+        std::u16string current = Text::toUTF16(text);
+        RedactionGate::Scan scan = gate.scan(current);
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            std::vector<RegexMatch> matches;
+            try {
+                matches = rules[r].regex.matches(std::u16string_view(current));
+            } catch (const RegexError&) {
+            }
+            std::vector<TextRange> replaced;
+            for (const RegexMatch& match : matches) {
+                if (match.utf16[0]->length > 0) replaced.push_back(*match.utf16[0]);
+            }
+            if (replaced.empty()) continue;
+            const std::u16string marker = Text::toUTF16("[REDACTED:" + rules[r].kind + "]");
+            current = replacedWith(current, replaced, marker);
+            scan.replace(current, replaced, marker, r + 1);
+            expectFollowedScanGivesAFreshOnesPlaces(scan, gate.scan(current), current, r + 1);
             if (HasFatalFailure()) return;
         }
     }

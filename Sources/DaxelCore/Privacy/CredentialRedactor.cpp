@@ -249,7 +249,6 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             copied = range.end();
             replacedRanges.push_back(range);
             ++result.count;
-            result.kinds.insert(rule.kind);
             // The rules up to this one may find something new around its marker.
             if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = std::max(passing.upTo, r + 1);
         };
@@ -287,6 +286,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         }
         for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
+        result.kinds.insert(rule.kind);
         next.append(current, copied);
         current = std::move(next);
         marks.reset();

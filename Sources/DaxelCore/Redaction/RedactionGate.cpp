@@ -723,36 +723,45 @@ struct Collector {
 };
 
 /// Where a window of the text stands in a scan of several: from `at` in the scanned bytes,
-/// `length` characters from `from` of the text.
+/// `length` characters from `from` of the text. Pieces that end before `kept` were there before
+/// the replacement and are kept already.
 struct PlacedWindow {
     std::size_t at;
     std::size_t from;
     std::size_t length;
+    std::size_t kept;
 };
 
 /// Where the reports of a scan of several windows go: the piece ends that lie in a window, as
-/// places of the text, for the rules from `firstRule` on.
+/// places of the text, for the rules from `firstRule` on, after those each rule holds.
 template <typename Patterns, typename Ends>
 struct WindowCollector {
     Ends* ends;
     const Patterns* patterns;
     const std::vector<PlacedWindow>* windows;
     std::size_t firstRule;
+    /// The window of the last report: reports come in order of their ends.
+    std::size_t last = 0;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
-        const WindowCollector& collector = *static_cast<const WindowCollector*>(context);
+        WindowCollector& collector = *static_cast<WindowCollector*>(context);
         const std::vector<PlacedWindow>& windows = *collector.windows;
         const auto end = static_cast<std::size_t>(to);
         // The last window that starts before the end.
-        const auto after = std::upper_bound(windows.begin(), windows.end(), end,
-                                            [](std::size_t e, const PlacedWindow& w) { return e <= w.at; });
-        if (after == windows.begin()) return 0;
-        const PlacedWindow& window = *(after - 1);
-        if (end > window.at + window.length) return 0;
-        const std::size_t rule = (*collector.patterns)[id].rule;
-        if (rule >= collector.firstRule) {
-            (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(window.from + (end - window.at)), id});
+        std::size_t& k = collector.last;
+        if (end <= windows[k].at) {
+            const auto after = std::upper_bound(windows.begin(), windows.end(), end,
+                                                [](std::size_t e, const PlacedWindow& w) { return e <= w.at; });
+            if (after == windows.begin()) return 0;
+            k = static_cast<std::size_t>(after - windows.begin()) - 1;
         }
+        while (k + 1 < windows.size() && windows[k + 1].at < end) ++k;
+        const PlacedWindow& window = windows[k];
+        if (end > window.at + window.length) return 0;
+        const std::size_t place = window.from + (end - window.at);
+        if (place < window.kept) return 0;
+        const std::size_t rule = (*collector.patterns)[id].rule;
+        if (rule >= collector.firstRule) (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(place), id});
         return 0;
     }
 };
@@ -774,12 +783,51 @@ bool isLineTerminatorByte(char b) {
     return b == '\n' || b == '\r' || b == '\v' || b == '\f' || static_cast<unsigned char>(b) >= 0x80;
 }
 
-/// Reports come in order of their ends; should they not, put them in order.
+/// Reports come in order of their ends; should they not, put them in order. Kept out of line,
+/// where it was when the replacements used it too: in line, it made the first scan dearer.
 template <typename Hit>
-void putInOrder(std::vector<std::vector<Hit>>& ends) {
+[[gnu::noinline]] void putInOrder(std::vector<std::vector<Hit>>& ends) {
     for (std::vector<Hit>& one : ends) {
         if (!std::is_sorted(one.begin(), one.end())) std::sort(one.begin(), one.end());
     }
+}
+
+/// Per byte of the projection: 0 for a character that is not a word character, 1 for one that
+/// is, 2 beyond ASCII. A word boundary may hold between two unless both are 0 or both 1.
+const std::array<unsigned char, 256>& wordKinds() {
+    static const std::array<unsigned char, 256> kinds = [] {
+        std::array<unsigned char, 256> out{};
+        for (std::size_t b = 0; b < 256; ++b) out[b] = b >= 128 ? 2 : (shorthandSets().word[b] ? 1 : 0);
+        return out;
+    }();
+    return kinds;
+}
+
+/// Adds, as ranges, the places in [from, to] of the projection where a line starts (where
+/// `atLineStart` asks for one) and a word boundary may hold (where `atWordBoundary` does).
+template <typename Add>
+void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsigned char, 256>& kinds, bool atLineStart,
+                            bool atWordBoundary, std::size_t from, std::size_t to, const Add& add) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
+    std::size_t run = std::string_view::npos;
+    for (std::size_t p = from; p <= to; ++p) {
+        bool may = true;
+        if (p > 0) {
+            const unsigned char before = bytes[p - 1];
+            if (atLineStart && !isLineTerminatorByte(static_cast<char>(before))) {
+                may = false;
+            } else if (atWordBoundary && p < projection.size()) {
+                may = kinds[before] != kinds[bytes[p]] || kinds[before] == 2;
+            }
+        }
+        if (may && run == std::string_view::npos) {
+            run = p;
+        } else if (!may && run != std::string_view::npos) {
+            add(run, p);
+            run = std::string_view::npos;
+        }
+    }
+    if (run != std::string_view::npos) add(run, to + 1);
 }
 
 }  // namespace
@@ -798,28 +846,46 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows,
-                                                              std::size_t firstRule, std::vector<std::vector<Hit>>& ends) const {
-    if (windows.size() == 1) return scanPieces(windows[0].first, windows[0].second, firstRule, ends);
+/// Per rule, the pieces a replacement kept; the pieces it found again, merged in; the windows
+/// joined for one scan; the projection and pairs before it.
+struct RedactionGate::Scan::Workspace {
+    std::vector<std::size_t> kept;
+    std::vector<Hit> found;
+    std::string joined;
+    std::string projection;
+    std::vector<std::size_t> pairUnits, pairCharacters;
+};
+
+void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<Window>& windows, std::size_t firstRule) {
+    const Database& d = *database_;
+    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
+    if (scratch == nullptr) return Outcome::failed;
     // Starting a scan costs more than scanning a window near a marker, so the windows are
     // joined end to end and scanned in one go: what the gate finds inside one window is there
     // as it is in the text, and a piece that reaches back into the window before only adds a
-    // place to try.
-    const Database& d = *database_;
-    std::string joined;
+    // place to try. A single window is scanned where it stands.
     std::vector<PlacedWindow> placed;
     placed.reserve(windows.size());
-    for (const auto& [from, to] : windows) {
-        placed.push_back({joined.size(), from, to - from});
-        joined.append(projection_, from, to - from);
+    const char* bytes = projection_.data() + windows[0].from;
+    std::size_t length = windows[0].to - windows[0].from;
+    if (windows.size() == 1) {
+        placed.push_back({0, windows[0].from, length, windows[0].kept});
+    } else {
+        std::string& joined = workspace_->joined;
+        joined.clear();
+        for (const Window& window : windows) {
+            placed.push_back({joined.size(), window.from, window.to - window.from, window.kept});
+            joined.append(projection_, window.from, window.to - window.from);
+        }
+        bytes = joined.data();
+        length = joined.size();
     }
-    if (joined.size() >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
-    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
-    if (scratch == nullptr) return Outcome::failed;
+    if (length >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
     using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
-    Collecting collector{&ends, &d.patterns, &placed, firstRule};
-    const hs_error_t status =
-        hs_scan(d.pieces, joined.data(), static_cast<unsigned>(joined.size()), 0, scratch, Collecting::collect, &collector);
+    Collecting collector{&ends_, &d.patterns, &placed, firstRule};
+    const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
@@ -932,15 +998,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
 
-    // A word boundary holds between a word character and another one; beyond ASCII (marks,
-    // format characters) it may hold anywhere.
-    const std::bitset<128>& word = shorthandSets().word;
-    const auto boundaryMayHold = [&](std::size_t p) {
-        if (!anchor.atWordBoundary || p == 0 || p >= length) return true;
-        const auto before = static_cast<unsigned char>(projection_[p - 1]);
-        const auto at = static_cast<unsigned char>(projection_[p]);
-        return before >= 128 || at >= 128 || word[before] != word[at];
-    };
     // The starts as ranges [from, to) of characters, merged.
     std::vector<std::pair<std::size_t, std::size_t>> characters;
     const auto add = [&](std::size_t from, std::size_t to) {
@@ -952,13 +1009,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     };
     // Too full of pieces to follow them, a text still shows where a boundary may hold.
     if (dense_) {
-        // Per byte of the projection: 0 for a character that is not a word character, 1 for
-        // one that is, 2 beyond ASCII.
-        static const std::array<unsigned char, 256> kinds = [] {
-            std::array<unsigned char, 256> out{};
-            for (std::size_t b = 0; b < 256; ++b) out[b] = b >= 128 ? 2 : (shorthandSets().word[b] ? 1 : 0);
-            return out;
-        }();
+        const std::array<unsigned char, 256>& kinds = wordKinds();
         const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
         unsigned char previous = kinds[bytes[0]];
         add(0, 1);
@@ -1042,26 +1093,25 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
+    const std::array<unsigned char, 256>& kinds = wordKinds();
     std::size_t checkedTo = 0;
     for (const Allowed& a : allowed) {
         if (!anchor.atLineStart && !anchor.atWordBoundary) {
             add(a.low, a.high + 1);
             continue;
         }
-        const auto consider = [&](std::size_t p) {
-            if ((!anchor.atLineStart || p == 0 || isLineTerminatorByte(projection_[p - 1])) && boundaryMayHold(p)) add(p, p + 1);
+        const auto consider = [&](std::size_t from, std::size_t to) {
+            addWhereAnchorsMayHold(projection_, kinds, anchor.atLineStart, anchor.atWordBoundary, from, to, add);
         };
-        if (!anchor.atLineStart) {
-            for (std::size_t p = std::max(a.low, checkedTo); p <= a.high; ++p) consider(p);
-            checkedTo = std::max(checkedTo, a.high + 1);
-            continue;
-        }
         std::size_t p = std::max(a.low, checkedTo);
-        if (!leadEndsLines) {
-            if (p == a.low && p <= a.high) consider(p++);
+        if (anchor.atLineStart && !leadEndsLines) {
+            if (p == a.low && p <= a.high) {
+                consider(p, p);
+                ++p;
+            }
             p = std::max(p, a.zone);
         }
-        for (; p <= a.high; ++p) consider(p);
+        consider(p, a.high);
         checkedTo = std::max(checkedTo, a.high + 1);
     }
     return confined(anchor, characters);
@@ -1163,9 +1213,16 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
     if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
     std::vector<RegexStartRange> out;
     out.reserve(characters.size());
+    // The ranges ascend, and so do their reaches: the pairs before each place are counted on
+    // from those before the last.
+    std::size_t pairs = 0, pairsBeforeReach = 0;
+    const auto unitAt = [&](std::size_t character, std::size_t& before) {
+        while (before < pairCharacters_.size() && pairCharacters_[before] < character) ++before;
+        return character + before;
+    };
     for (const auto& [from, to] : characters) {
-        RegexStartRange range{unitOf(from), unitOf(to), std::string_view::npos};
-        if (anchor.longestMatch) range.reach = unitOf(std::min(length, to - 1 + *anchor.longestMatch));
+        RegexStartRange range{unitAt(from, pairs), unitAt(to, pairs), std::string_view::npos};
+        if (anchor.longestMatch) range.reach = unitAt(std::min(length, to - 1 + *anchor.longestMatch), pairsBeforeReach);
         out.push_back(range);
     }
     return out;
@@ -1189,9 +1246,15 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     };
     std::vector<Change> changes;
     changes.reserve(replaced.size());
-    std::string projection;
+    if (!workspace_) workspace_.reset(new Workspace);
+    Workspace& work = *workspace_;
+    std::string& projection = work.projection;
+    projection.clear();
     projection.reserve(projection_.size() + replaced.size() * marker.size());
-    std::vector<std::size_t> pairUnits, pairCharacters;
+    std::vector<std::size_t>& pairUnits = work.pairUnits;
+    std::vector<std::size_t>& pairCharacters = work.pairCharacters;
+    pairUnits.clear();
+    pairCharacters.clear();
     std::size_t copied = 0, pair = 0;
     std::int64_t unitShift = 0, characterShift = 0;
     const auto keepPairsBefore = [&](std::size_t unit) {
@@ -1206,7 +1269,9 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         keepPairsBefore(range.location);
         while (pair < pairUnits_.size() && pairUnits_[pair] < range.end()) ++pair;
         const std::size_t newFrom = projection.size();
-        for (const char16_t c : marker) projection.push_back(static_cast<char>(c));
+        projection.resize(newFrom + marker.size());
+        std::transform(marker.begin(), marker.end(), projection.begin() + static_cast<std::ptrdiff_t>(newFrom),
+                       [](char16_t c) { return static_cast<char>(c); });
         changes.push_back({from, to, newFrom, projection.size()});
         copied = to;
         unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
@@ -1214,9 +1279,9 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     }
     projection.append(projection_, copied);
     keepPairsBefore(std::numeric_limits<std::size_t>::max());
-    projection_ = std::move(projection);
-    pairUnits_ = std::move(pairUnits);
-    pairCharacters_ = std::move(pairCharacters);
+    projection_.swap(projection);
+    pairUnits_.swap(pairUnits);
+    pairCharacters_.swap(pairCharacters);
     if (unitOf(projection_.size()) != text.size()) {
         failed_ = true;  // not the text the replacements describe
         return;
@@ -1229,43 +1294,60 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     // Pieces away from every replacement stay and move along; those that may touch one are
     // dropped and found again by scanning the text around each marker.
     const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
+    std::vector<std::size_t>& keptOf = work.kept;
+    keptOf.assign(ends_.size(), 0);
+    // Per rule, the hits before the first replacement stay where they are; from there, each
+    // hit is judged against the next replacement it does not lie beyond.
+    const std::size_t none = std::numeric_limits<std::size_t>::max();
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
-        std::size_t kept = 0, c = 0;
+        const auto first = std::partition_point(ends.begin(), ends.end(), [&](const Hit& hit) { return hit.end <= changes[0].oldFrom; });
+        std::size_t kept = static_cast<std::size_t>(first - ends.begin()), c = 0;
+        std::size_t dropFrom = changes[0].oldFrom, movesFrom = changes[0].oldTo + reach;
         std::int64_t shift = 0;
-        for (const Hit& hit : ends) {
-            while (c < changes.size() && changes[c].oldTo + reach <= hit.end) {
+        for (auto hit = first; hit != ends.end(); ++hit) {
+            while (movesFrom <= hit->end) {
                 shift = static_cast<std::int64_t>(changes[c].newTo) - static_cast<std::int64_t>(changes[c].oldTo);
                 ++c;
+                dropFrom = c < changes.size() ? changes[c].oldFrom : none;
+                movesFrom = c < changes.size() ? changes[c].oldTo + reach : none;
             }
-            if (c < changes.size() && hit.end > changes[c].oldFrom) continue;
-            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit.end) + shift), hit.pattern};
+            if (hit->end > dropFrom) continue;
+            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit->end) + shift), hit->pattern};
         }
         ends.resize(kept);
+        keptOf[r] = kept;
     }
-    std::vector<std::pair<std::size_t, std::size_t>> windows;
+    // A window's pieces that end before its first marker are those kept: the text up to there
+    // and the character after it are as they were.
+    std::vector<Window> windows;
     for (const Change& change : changes) {
         const std::size_t from = change.newFrom > reach ? change.newFrom - reach : 0;
         const std::size_t to = std::min(projection_.size(), change.newTo + reach);
-        if (!windows.empty() && from <= windows.back().second) {
-            windows.back().second = to;
+        if (!windows.empty() && from <= windows.back().to) {
+            windows.back().to = to;
         } else {
-            windows.emplace_back(from, to);
+            windows.push_back({from, to, change.newFrom});
         }
     }
-    std::vector<std::vector<Hit>> found(ends_.size());
-    if (scanWindows(windows, firstRule, found) != Outcome::done) {
+    if (scanWindows(windows, firstRule) != Outcome::done) {
         failed_ = true;
         return;
     }
-    putInOrder(found);
+    // What the windows found stands after what each rule kept: merged into it, from the back.
+    std::vector<Hit>& found = work.found;
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
-        if (found[r].empty()) continue;
-        std::vector<Hit> merged;
-        merged.reserve(ends_[r].size() + found[r].size());
-        std::merge(ends_[r].begin(), ends_[r].end(), found[r].begin(), found[r].end(), std::back_inserter(merged));
-        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-        ends_[r] = std::move(merged);
+        std::vector<Hit>& ends = ends_[r];
+        const std::size_t kept = keptOf[r];
+        const auto tail = ends.begin() + static_cast<std::ptrdiff_t>(kept);
+        if (ends.size() == kept) continue;
+        if (!std::is_sorted(tail, ends.end())) std::sort(tail, ends.end());
+        if (kept > 0 && ends[kept] < ends[kept - 1]) {
+            found.assign(tail, ends.end());
+            std::size_t a = kept, b = found.size(), out = ends.size();
+            while (b > 0) ends[--out] = a > 0 && found[b - 1] < ends[a - 1] ? ends[--a] : found[--b];
+        }
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     }
 }
 

@@ -100,10 +100,14 @@ public:
         /// they are too many to follow.
         Outcome scanPieces(std::size_t from, std::size_t to, std::size_t firstRule, std::vector<std::vector<Hit>>& ends,
                            std::size_t* reported = nullptr, std::size_t endsAfter = 0) const;
-        /// Scans the windows (sorted [from, to) ranges of the projection, not overlapping) for the
-        /// pieces of the rules from `firstRule` on.
-        Outcome scanWindows(const std::vector<std::pair<std::size_t, std::size_t>>& windows, std::size_t firstRule,
-                            std::vector<std::vector<Hit>>& ends) const;
+        /// A stretch [from, to) of the projection to scan again; the pieces that end before `kept`
+        /// are held already.
+        struct Window {
+            std::size_t from, to, kept;
+        };
+        /// Scans the windows (sorted, not overlapping) for the pieces of the rules from
+        /// `firstRule` on, and puts those found after the ones each rule holds.
+        Outcome scanWindows(const std::vector<Window>& windows, std::size_t firstRule);
         /// The ranges of characters (sorted, merged) as the places where the anchor's rule may
         /// start; none where they are the whole text.
         std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
@@ -136,6 +140,12 @@ public:
         std::vector<std::size_t> pairCharacters_;
         /// Per rule, where its prefix pieces end, ascending.
         std::vector<std::vector<Hit>> ends_;
+        /// What a replacement works in, made at the first and kept for the next.
+        struct Workspace;
+        struct WorkspaceDeleter {
+            void operator()(Workspace* workspace) const;
+        };
+        std::unique_ptr<Workspace, WorkspaceDeleter> workspace_;
         /// Where a word may begin in the current text: the character, and which of the rules
         /// that hold words hold it (a bit for each, as the database numbers them). Found once
         /// asked for, in the order the words end; cleared by every replacement.
