@@ -422,6 +422,43 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
     }
 }
 
+TEST(RedactionGate, EveryLabelOfTheTableIsWalkedAsItsExpressionReadsIt) {
+    // Each label of the table as written, in capitals and with a capital first: before a colon
+    // and a value, before a joining word and a value, glued to letters before and after it, cut
+    // short by a letter, and at the text's end.
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        const std::string copula(language.copulas.empty() ? "is" : language.copulas.front());
+        for (const auto* labels : {&language.passwordLabels, &language.pinLabels}) {
+            for (const std::string_view label : *labels) {
+                const std::string upper = Text::uppercased(std::string(label));
+                std::string capital(label);
+                if (std::islower(static_cast<unsigned char>(capital[0]))) capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+                for (const std::string& written : {std::string(label), upper, capital}) {
+                    std::string text = written + ": Hunter2024 " + written + " " + copula + " Hunter2025 x" + written + "y: Hunter2026 ";
+                    if (static_cast<unsigned char>(written.back()) < 0x80) text += written.substr(0, written.size() - 1) + "q: 4821 ";
+                    text += written + "\n" + written;
+                    expectSameAsPlain(text);
+                    expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+    // Letters beyond ASCII that fold to a label's ASCII ones, beside ASCII ones and at either
+    // end; white space of other kinds and both apostrophes; labels that begin others.
+    for (const std::string& text : {
+             std::string("pa\u017F\u017Fword: Hunter2024 PA\u017FSWORD: x1y2z3 \u212Aennwort ist Sonne2025 kennwor\u212A: x1 passwor\u212A: x1"),
+             std::string("passw\u00F6rter: Sonne2024 PASSW\u00D6RTER: Sonne2025 passw\u00F6rterx: x1 Passw\u00F6: x1 Kennwort\u212A: x1"),
+             std::string("code d\u2019acc\u00E8s : Soleil2024 code d'acc\u00E8s: x1y2 mot \t de\u00A0passe: Soleil2024 mot de\npasse: x1"),
+             std::string("pin\u00A0code: 4821 pin number is 4821 pin-nr: 4821 PIN-NUMMER: 4821 pincode: 4821 pin code: 4821 pin co: 4821"),
+             std::string("passwordpassword: x1y2 pw: x1y2 pwd: x1y2 passwor: x1y2 passwordx: x1y2 pass\u00E9word: x1y2 PassWord\u0301: x1y2"),
+         }) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, LabelHintsOfferEveryPlaceALabelOfTheTableBegins) {
     // Letters that fold to others (the long s, the Kelvin sign, the dotted capital I), white space
     // of every kind inside a label, both apostrophes, labels on a line after words.

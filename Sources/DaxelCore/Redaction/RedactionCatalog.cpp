@@ -1226,6 +1226,20 @@ public:
         for (const auto& [unit, next] : nodes_[0].children)
             if (unit < 0x80) rootASCII_[unit] = next;
         sorted_ = true;
+        // Every node's way on by the ASCII letters, digits and signs the labels hold, one column
+        // for each unit (column 0: none goes on), and what each node is.
+        std::array<std::uint8_t, 0x80> columnOfUnit{};
+        for (const Node& node : nodes_)
+            for (const auto& [unit, next] : node.children)
+                if (unit < 0x80 && unit != u' ' && unit != u'\'' && columnOfUnit[unit] == 0) columnOfUnit[unit] = static_cast<std::uint8_t>(columns_++);
+        for (char16_t c = 0; c < 0x80; ++c) asciiColumns_[c] = asciiUnits_[c] == u' ' || asciiUnits_[c] >= 0x80 ? walkedApart : columnOfUnit[asciiUnits_[c]];
+        asciiNext_.resize(nodes_.size() * columns_);
+        for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+            for (const auto& [unit, next] : nodes_[n].children) {
+                if (unit < 0x80 && columnOfUnit[unit] != 0)
+                    asciiNext_[n * columns_ + columnOfUnit[unit]] = next * columns_ | (nodes_[next].ends ? endsHere : 0);
+            }
+        }
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
@@ -1258,22 +1272,28 @@ public:
         if (folding_.expands[first]) return Found::unsure;
         if (!first_[folding_.fold[first]]) return Found::none;
         // One walk through the labels' tree along the text: every label on the way ends there.
+        // The root, where no label ends (none is empty).
         Found out = Found::none;
-        std::uint32_t node = 0;
+        std::uint32_t row = 0;
         for (std::size_t q = p;;) {
-            if (nodes_[node].ends) {
-                out = Found::some;
-                end = q;
-                if (visit(end)) return out;
+            // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
+            // where no label goes on has none).
+            while (q < text.size() && text[q] < 0x80 && asciiColumns_[text[q]] != walkedApart) {
+                const std::uint32_t next = asciiNext_[row + asciiColumns_[text[q]]];
+                if (next == 0) return out;
+                row = next & ~endsHere;
+                ++q;
+                if ((next & endsHere) != 0) {
+                    out = Found::some;
+                    end = q;
+                    if (visit(end)) return out;
+                }
             }
+            const std::uint32_t node = row / columns_;
             if (q >= text.size() || nodes_[node].children.empty()) return out;
             const char16_t c = text[q];
             char16_t unit = 0;
-            if (c < 0x80 && asciiUnits_[c] != u' ') {
-                // An ASCII letter, digit or sign folds to one unit of ASCII.
-                unit = asciiUnits_[c];
-                ++q;
-            } else if (CaseFolding::isSpace(c)) {
+            if (CaseFolding::isSpace(c)) {
                 unit = u' ';
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
             } else if (c == u'\'' || c == 0x2019) {
@@ -1287,7 +1307,12 @@ public:
             }
             const std::uint32_t next = child(node, unit);
             if (next == 0) return out;
-            node = next;
+            row = next * columns_;
+            if (nodes_[next].ends) {
+                out = Found::some;
+                end = q;
+                if (visit(end)) return out;
+            }
         }
     }
 
@@ -1340,6 +1365,14 @@ private:
     /// The unit each ASCII character folds to; a space for white space and the apostrophe,
     /// which stand for more.
     std::array<char16_t, 0x80> asciiUnits_{};
+    /// The column of each ASCII character's unit (0 where no label holds it; white space and the
+    /// apostrophe are walked apart), and a row of columns for each node: where each goes on,
+    /// the child's row (its node times the columns) and whether a label ends there, or 0.
+    static constexpr std::uint8_t walkedApart = 0xFF;
+    std::array<std::uint8_t, 0x80> asciiColumns_{};
+    std::uint32_t columns_ = 1;
+    static constexpr std::uint32_t endsHere = 1U << 31;
+    std::vector<std::uint32_t> asciiNext_;
 };
 
 /// The ASCII units that a word of a qualifier holds: every one but white space and the colon.
