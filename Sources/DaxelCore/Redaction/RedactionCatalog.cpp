@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <string_view>
@@ -1454,6 +1455,8 @@ public:
                 if (word.find(' ') != std::string_view::npos || word.find('\'') != std::string_view::npos) continue;
                 std::u16string folded = CaseFolding::folded(word);
                 if (folded.empty()) continue;
+                // The checks fold a value's opening into a buffer of the longest word's size.
+                if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
                 ordinary_.insert(std::move(folded));
             }
@@ -1680,17 +1683,18 @@ private:
                          text[end] != u',' && text[end] != u';')) {
             return false;
         }
-        std::u16string folded;
+        std::array<char16_t, longestOrdinaryBound + 1> units;
         for (std::size_t k = v; k < end; ++k) {
             const char16_t c = text[k];
             if (c >= 0xD800 || folding_.expands[c]) return false;
-            folded += folding_.fold[c];
+            units[k - v] = folding_.fold[c];
         }
-        if (ordinary_.count(folded) != 0) return true;
+        std::u16string_view folded(units.data(), end - v);
+        if (ordinary_.contains(folded)) return true;
         const char16_t last = folded.back();
         if (last != u'.' && last != u'!' && last != u'?') return false;
-        folded.pop_back();
-        return !folded.empty() && ordinary_.count(folded) != 0;
+        folded.remove_suffix(1);
+        return !folded.empty() && ordinary_.contains(folded);
     }
 
     static std::vector<std::string_view> wordsOf(std::vector<std::string_view> PasswordLabels::Language::*words) {
@@ -1856,15 +1860,15 @@ private:
 
     /// Whether the value [v, end) surely opens with a describing word that a word boundary ends.
     bool opensWithOrdinaryWord(std::u16string_view text, std::size_t v, std::size_t end) const {
-        std::u16string folded;
+        std::array<char16_t, longestOrdinaryBound> folded;
         for (std::size_t b = v; b < end && b - v < longestOrdinary_; ++b) {
             const char16_t c = text[b];
             if (c >= 0xD800 || folding_.expands[c]) return false;
-            folded += folding_.fold[c];
+            folded[b - v] = folding_.fold[c];
             // A boundary surely holds after a letter where an ASCII character that is no word
             // character follows, or the text ends.
             const bool boundary = b + 1 >= text.size() || (text[b + 1] < 0x80 && !isASCIIWord(text[b + 1]));
-            if (boundary && ordinary_.count(folded) != 0) return true;
+            if (boundary && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
         }
         return false;
     }
@@ -1881,7 +1885,13 @@ private:
     std::vector<char16_t> englishEndingUnits_;
     std::array<bool, 0x80> englishEndingOpens_{};
     const CaseFolding& folding_;
-    std::unordered_set<std::u16string> ordinary_;
+    /// The describing words, looked up by the units of a text folded.
+    struct UnitsHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view units) const { return std::hash<std::u16string_view>{}(units); }
+    };
+    std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
+    static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
 };
 
