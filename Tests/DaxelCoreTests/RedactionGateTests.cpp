@@ -414,6 +414,14 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for it :Hunter2024 Password for it  :  Hunter2025 Password for it:: Hunter2026 Password for it=Hunter2027 Password for it = x: Hunter2028",
         "mot de passe de passe pour le wifi: Soleil2024 Passwortpasswort f\u00FCr das WLAN: Sommer2024 pass word pass for it: abc123!",
         "Your password must be 8-64 characters long. Password: see below. Reset password for user: alice Password for the wifi:",
+        // What ends the words after a label first: each kind of ASCII unit a qualifier holds or
+        // that may stand before its colon, signs that end it, and the text's end.
+        "Password for my_wifi: Hunter2024 Password for wi-fi 2: Hunter2025 Password for it.: Hunter2026 Password for it, now: Hunter2027",
+        "Password for it; now: Hunter2028 Password for (it): Hunter2029 Password for it/x: Hunter2030 Password for \"it\": Hunter2031",
+        "Password for it's: x1y2 Password for it? Hunter2032: x Password for it!: Hunter2033 Password for it\t\t: Hunter2034",
+        "Password for 2 3: Hunter2035 Password for\u001Fit: x9y8 Password for it\u007F: x9y8 Password for it- -: Hunter2036",
+        "Password for it\f: Hunter2037 Password for it\r\n: Hunter2038 Password for Caf\u00E9: Hunter2039 Password for the wifi",
+        "Password for", "Password for-", "Password for it ", "Password for it.",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

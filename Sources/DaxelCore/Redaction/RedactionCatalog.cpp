@@ -1485,7 +1485,10 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
-            if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !reach.rulesOut(e, q) ? qualifierColon(r, q) : npos; c != npos) {
+            if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
+                                          ? qualifierColon(r, q)
+                                          : npos;
+                c != npos) {
                 const std::size_t v = r.spaces(c + 1);
                 if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
             }
@@ -1791,6 +1794,22 @@ private:
     }
 
     static constexpr std::size_t npos = std::u16string_view::npos;
+
+    /// Whether a sign or the text's end comes first after words that begin at `q`, before any
+    /// qualifier's colon could. A qualifier's words (word characters and hyphens, apart by
+    /// blanks) and the white space before its colon hold, of ASCII, only letters, digits, the
+    /// underscore, the hyphen and white space: read over letters, digits, spaces and hyphens, the
+    /// first other unit is one of those, the colon or beyond ASCII where a qualifier's colon follows.
+    static bool signBeforeQualifierColon(std::u16string_view text, std::size_t q) {
+        static constexpr ASCIIRuns::CharacterClass read{true, u"09", u" -"};
+        static constexpr std::array<bool, 0x80> signs = [] {
+            std::array<bool, 0x80> out{};
+            for (char16_t c = 0x21; c < 0x7F; ++c) out[c] = !ASCIIRuns::word.contains(c) && c != u'-' && c != u':';
+            return out;
+        }();
+        const std::size_t end = ASCIIRuns::runEnd(text, q, read);
+        return end >= text.size() || (text[end] < 0x80 && signs[text[end]]);
+    }
 
     /// Where the colon after a qualifier of at most four words stands, or npos: the first word
     /// at `q`, after blanks, and each word apart from the next by blanks.
