@@ -1227,13 +1227,15 @@ public:
         for (const auto& [unit, next] : nodes_[0].children)
             if (unit < 0x80) rootASCII_[unit] = next;
         sorted_ = true;
-        // Every node's way on by the ASCII letters, digits and signs the labels hold, one column
-        // for each unit (column 0: none goes on), and what each node is.
+        // Every node's way on by the ASCII units the labels hold, one column for each unit
+        // (column 0: none goes on), and what each node is.
         std::array<std::uint8_t, 0x80> columnOfUnit{};
         for (const Node& node : nodes_)
             for (const auto& [unit, next] : node.children)
-                if (unit < 0x80 && unit != u' ' && unit != u'\'' && columnOfUnit[unit] == 0) columnOfUnit[unit] = static_cast<std::uint8_t>(columns_++);
-        for (char16_t c = 0; c < 0x80; ++c) asciiColumns_[c] = asciiUnits_[c] == u' ' || asciiUnits_[c] >= 0x80 ? walkedApart : columnOfUnit[asciiUnits_[c]];
+                if (unit < 0x80 && columnOfUnit[unit] == 0) columnOfUnit[unit] = static_cast<std::uint8_t>(columns_++);
+        spaceColumn_ = columnOfUnit[u' '];
+        apostropheColumn_ = columnOfUnit[u'\''];
+        for (char16_t c = 0; c < 0x80; ++c) unitColumns_[c] = asciiUnits_[c] == u' ' || asciiUnits_[c] >= 0x80 ? walkedApart : columnOfUnit[asciiUnits_[c]];
         asciiNext_.resize(nodes_.size() * columns_);
         for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
             for (const auto& [unit, next] : nodes_[n].children) {
@@ -1279,8 +1281,8 @@ public:
         for (std::size_t q = p;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
-            while (q < text.size() && text[q] < 0x80 && asciiColumns_[text[q]] != walkedApart) {
-                const std::uint32_t next = asciiNext_[row + asciiColumns_[text[q]]];
+            while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
+                const std::uint32_t next = asciiNext_[row + unitColumns_[text[q]]];
                 if (next == 0) return out;
                 row = next & ~endsHere;
                 ++q;
@@ -1290,26 +1292,31 @@ public:
                     if (visit(end)) return out;
                 }
             }
-            const std::uint32_t node = row / columns_;
-            if (q >= text.size() || nodes_[node].children.empty()) return out;
+            if (q >= text.size()) return out;
+            // White space of any length where a label has a space, either apostrophe where it
+            // has one, and a unit beyond ASCII by its fold.
             const char16_t c = text[q];
-            char16_t unit = 0;
+            std::uint32_t next = 0;
             if (CaseFolding::isSpace(c)) {
-                unit = u' ';
+                next = asciiNext_[row + spaceColumn_];
+                if (next == 0) return out;
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
             } else if (c == u'\'' || c == 0x2019) {
-                unit = u'\'';
+                next = asciiNext_[row + apostropheColumn_];
+                if (next == 0) return out;
                 ++q;
             } else {
+                const std::uint32_t node = row / columns_;
+                if (nodes_[node].children.empty()) return out;
                 if (c >= 0xD800 && c <= 0xDFFF) return out;
                 if (folding_.expands[c]) return Found::unsure;
-                unit = folding_.fold[c];
+                const std::uint32_t nextNode = child(node, folding_.fold[c]);
+                if (nextNode == 0) return out;
+                next = nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
                 ++q;
             }
-            const std::uint32_t next = child(node, unit);
-            if (next == 0) return out;
-            row = next * columns_;
-            if (nodes_[next].ends) {
+            row = next & ~endsHere;
+            if ((next & endsHere) != 0) {
                 out = Found::some;
                 end = q;
                 if (visit(end)) return out;
@@ -1366,11 +1373,15 @@ private:
     /// The unit each ASCII character folds to; a space for white space and the apostrophe,
     /// which stand for more.
     std::array<char16_t, 0x80> asciiUnits_{};
-    /// The column of each ASCII character's unit (0 where no label holds it; white space and the
-    /// apostrophe are walked apart), and a row of columns for each node: where each goes on,
-    /// the child's row (its node times the columns) and whether a label ends there, or 0.
+    /// The column of each ASCII character's unit (0 where no label holds it; white space, the
+    /// apostrophe and every unit beyond ASCII are walked apart), and a row of columns for each
+    /// node: where each goes on, the child's row (its node times the columns) and whether a
+    /// label ends there, or 0.
     static constexpr std::uint8_t walkedApart = 0xFF;
-    std::array<std::uint8_t, 0x80> asciiColumns_{};
+    std::vector<std::uint8_t> unitColumns_ = std::vector<std::uint8_t>(0x10000, walkedApart);
+    /// The columns of white space and the apostrophe (0 where no label holds one).
+    std::uint32_t spaceColumn_ = 0;
+    std::uint32_t apostropheColumn_ = 0;
     std::uint32_t columns_ = 1;
     static constexpr std::uint32_t endsHere = 1U << 31;
     std::vector<std::uint32_t> asciiNext_;
