@@ -742,6 +742,11 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Password: see below\nPassword: see below.x\nPassword: see 2 below\nPassword: 8-64 characters\nPassword: 8-64x",
         "Password: 1234-56 chars Password: 8-6400 chars Password: 8\u201364\u00A0Zeichen Password: 12-34abc",
         "Password: required Password: required. Password: required! Password: required-ish Password: \u00ABrequired\u00BB",
+        // Hints whose words run past eight letters, hold letters beyond ASCII or a digit, or are
+        // joined by hyphens.
+        "Password: characterization requirements. Password: see b3low. Password: see b\u00E9low. Password: s\u00E9e below.",
+        "Password: see below\u00E9 x Password: voir ci-dessous. Password: see-below now. Password: see -below. Password: see below-",
+        "Password: abcdefghijklmnopq rstuvwxyzabcdefg. Password: abcdefghij2 klm. Password: abcdefgh\u00E9ijklmnop qrs.",
         "Password for the wifi: Hunter2024 Password for the guest wifi here: Hunter2025 Password of it: plain",
         "Password a b c d: Hunter2026 Password a b c: Hunter2027 Password x:\tHunter2028 Password x :Hunter2029",
         "Passwort\u000Bist Sonne2024 Passwort ist\u000BSonne2025 Passwort:\u0085Sonne2026 Passwort\u0085: Sonne2027",

@@ -1588,7 +1588,7 @@ private:
             unsure = unsure || c == 0x85;
             return true;
         }
-        std::size_t spaces(std::size_t q) {
+        [[gnu::always_inline]] std::size_t spaces(std::size_t q) {
             while (isSpace(q)) ++q;
             return q;
         }
@@ -1619,6 +1619,7 @@ private:
 
     bool valueMayStand(Reading& r, std::size_t v) const { return !hintAt(r, v) && !ordinaryValueAt(r, v); }
 
+    static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     /// A letter that surely is one for the hint's words: of ASCII, or alphabetic in the first plane.
     static bool isHintLetter(std::u16string_view text, std::size_t q) {
         if (q >= text.size()) return false;
@@ -1640,7 +1641,8 @@ private:
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (;;) {
-                while (isHintLetter(text, q)) ++q;
+                // Letters of ASCII eight at a time where the processor allows it.
+                for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
                 if (!r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
