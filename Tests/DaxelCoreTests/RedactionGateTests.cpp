@@ -423,8 +423,53 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for it :Hunter2024 Password for it  :  Hunter2025 Password for it:: Hunter2026 Password for it=Hunter2027 Password for it = x: Hunter2028",
         "mot de passe de passe pour le wifi: Soleil2024 Passwortpasswort f\u00FCr das WLAN: Sommer2024 pass word pass for it: abc123!",
         "Your password must be 8-64 characters long. Password: see below. Reset password for user: alice Password for the wifi:",
+        // What ends the words after a label first: each kind of ASCII unit a qualifier holds or
+        // that may stand before its colon, signs that end it, and the text's end.
+        "Password for my_wifi: Hunter2024 Password for wi-fi 2: Hunter2025 Password for it.: Hunter2026 Password for it, now: Hunter2027",
+        "Password for it; now: Hunter2028 Password for (it): Hunter2029 Password for it/x: Hunter2030 Password for \"it\": Hunter2031",
+        "Password for it's: x1y2 Password for it? Hunter2032: x Password for it!: Hunter2033 Password for it\t\t: Hunter2034",
+        "Password for 2 3: Hunter2035 Password for\u001Fit: x9y8 Password for it\u007F: x9y8 Password for it- -: Hunter2036",
+        "Password for it\f: Hunter2037 Password for it\r\n: Hunter2038 Password for Caf\u00E9: Hunter2039 Password for the wifi",
+        "Password for", "Password for-", "Password for it ", "Password for it.",
     };
     for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, EveryLabelOfTheTableIsWalkedAsItsExpressionReadsIt) {
+    // Each label of the table as written, in capitals and with a capital first: before a colon
+    // and a value, before a joining word and a value, glued to letters before and after it, cut
+    // short by a letter, and at the text's end.
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        const std::string copula(language.copulas.empty() ? "is" : language.copulas.front());
+        for (const auto* labels : {&language.passwordLabels, &language.pinLabels}) {
+            for (const std::string_view label : *labels) {
+                const std::string upper = Text::uppercased(std::string(label));
+                std::string capital(label);
+                if (std::islower(static_cast<unsigned char>(capital[0]))) capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+                for (const std::string& written : {std::string(label), upper, capital}) {
+                    std::string text = written + ": Hunter2024 " + written + " " + copula + " Hunter2025 x" + written + "y: Hunter2026 ";
+                    if (static_cast<unsigned char>(written.back()) < 0x80) text += written.substr(0, written.size() - 1) + "q: 4821 ";
+                    text += written + "\n" + written;
+                    expectSameAsPlain(text);
+                    expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
+    // Letters beyond ASCII that fold to a label's ASCII ones, beside ASCII ones and at either
+    // end; white space of other kinds and both apostrophes; labels that begin others.
+    for (const std::string& text : {
+             std::string("pa\u017F\u017Fword: Hunter2024 PA\u017FSWORD: x1y2z3 \u212Aennwort ist Sonne2025 kennwor\u212A: x1 passwor\u212A: x1"),
+             std::string("passw\u00F6rter: Sonne2024 PASSW\u00D6RTER: Sonne2025 passw\u00F6rterx: x1 Passw\u00F6: x1 Kennwort\u212A: x1"),
+             std::string("code d\u2019acc\u00E8s : Soleil2024 code d'acc\u00E8s: x1y2 mot \t de\u00A0passe: Soleil2024 mot de\npasse: x1"),
+             std::string("pin\u00A0code: 4821 pin number is 4821 pin-nr: 4821 PIN-NUMMER: 4821 pincode: 4821 pin code: 4821 pin co: 4821"),
+             std::string("passwordpassword: x1y2 pw: x1y2 pwd: x1y2 passwor: x1y2 passwordx: x1y2 pass\u00E9word: x1y2 PassWord\u0301: x1y2"),
+         }) {
         expectSameAsPlainInEveryRunOfWords(text);
         expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
         if (HasFailure()) return;
@@ -788,6 +833,11 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Password: see below\nPassword: see below.x\nPassword: see 2 below\nPassword: 8-64 characters\nPassword: 8-64x",
         "Password: 1234-56 chars Password: 8-6400 chars Password: 8\u201364\u00A0Zeichen Password: 12-34abc",
         "Password: required Password: required. Password: required! Password: required-ish Password: \u00ABrequired\u00BB",
+        // Hints whose words run past eight letters, hold letters beyond ASCII or a digit, or are
+        // joined by hyphens.
+        "Password: characterization requirements. Password: see b3low. Password: see b\u00E9low. Password: s\u00E9e below.",
+        "Password: see below\u00E9 x Password: voir ci-dessous. Password: see-below now. Password: see -below. Password: see below-",
+        "Password: abcdefghijklmnopq rstuvwxyzabcdefg. Password: abcdefghij2 klm. Password: abcdefgh\u00E9ijklmnop qrs.",
         "Password for the wifi: Hunter2024 Password for the guest wifi here: Hunter2025 Password of it: plain",
         "Password a b c d: Hunter2026 Password a b c: Hunter2027 Password x:\tHunter2028 Password x :Hunter2029",
         "Passwort\u000Bist Sonne2024 Passwort ist\u000BSonne2025 Passwort:\u0085Sonne2026 Passwort\u0085: Sonne2027",

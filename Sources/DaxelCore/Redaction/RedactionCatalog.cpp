@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <string_view>
@@ -1285,6 +1286,22 @@ public:
         for (const auto& [unit, next] : nodes_[0].children)
             if (unit < 0x80) rootASCII_[unit] = next;
         sorted_ = true;
+        // Every node's way on by the ASCII units the labels hold, one column for each unit
+        // (column 0: none goes on), and what each node is.
+        std::array<std::uint8_t, 0x80> columnOfUnit{};
+        for (const Node& node : nodes_)
+            for (const auto& [unit, next] : node.children)
+                if (unit < 0x80 && columnOfUnit[unit] == 0) columnOfUnit[unit] = static_cast<std::uint8_t>(columns_++);
+        spaceColumn_ = columnOfUnit[u' '];
+        apostropheColumn_ = columnOfUnit[u'\''];
+        for (char16_t c = 0; c < 0x80; ++c) unitColumns_[c] = asciiUnits_[c] == u' ' || asciiUnits_[c] >= 0x80 ? walkedApart : columnOfUnit[asciiUnits_[c]];
+        asciiNext_.resize(nodes_.size() * columns_);
+        for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+            for (const auto& [unit, next] : nodes_[n].children) {
+                if (unit < 0x80 && columnOfUnit[unit] != 0)
+                    asciiNext_[n * columns_ + columnOfUnit[unit]] = next * columns_ | (nodes_[next].ends ? endsHere : 0);
+            }
+        }
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
@@ -1317,36 +1334,52 @@ public:
         if (folding_.expands[first]) return Found::unsure;
         if (!first_[folding_.fold[first]]) return Found::none;
         // One walk through the labels' tree along the text: every label on the way ends there.
+        // The root, where no label ends (none is empty).
         Found out = Found::none;
-        std::uint32_t node = 0;
+        std::uint32_t row = 0;
         for (std::size_t q = p;;) {
-            if (nodes_[node].ends) {
+            // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
+            // where no label goes on has none).
+            while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
+                const std::uint32_t next = asciiNext_[row + unitColumns_[text[q]]];
+                if (next == 0) return out;
+                row = next & ~endsHere;
+                ++q;
+                if ((next & endsHere) != 0) {
+                    out = Found::some;
+                    end = q;
+                    if (visit(end)) return out;
+                }
+            }
+            if (q >= text.size()) return out;
+            // White space of any length where a label has a space, either apostrophe where it
+            // has one, and a unit beyond ASCII by its fold.
+            const char16_t c = text[q];
+            std::uint32_t next = 0;
+            if (CaseFolding::isSpace(c)) {
+                next = asciiNext_[row + spaceColumn_];
+                if (next == 0) return out;
+                while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
+            } else if (c == u'\'' || c == 0x2019) {
+                next = asciiNext_[row + apostropheColumn_];
+                if (next == 0) return out;
+                ++q;
+            } else {
+                const std::uint32_t node = row / columns_;
+                if (nodes_[node].children.empty()) return out;
+                if (c >= 0xD800 && c <= 0xDFFF) return out;
+                if (folding_.expands[c]) return Found::unsure;
+                const std::uint32_t nextNode = child(node, folding_.fold[c]);
+                if (nextNode == 0) return out;
+                next = nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
+                ++q;
+            }
+            row = next & ~endsHere;
+            if ((next & endsHere) != 0) {
                 out = Found::some;
                 end = q;
                 if (visit(end)) return out;
             }
-            if (q >= text.size() || nodes_[node].children.empty()) return out;
-            const char16_t c = text[q];
-            char16_t unit = 0;
-            if (c < 0x80 && asciiUnits_[c] != u' ') {
-                // An ASCII letter, digit or sign folds to one unit of ASCII.
-                unit = asciiUnits_[c];
-                ++q;
-            } else if (CaseFolding::isSpace(c)) {
-                unit = u' ';
-                while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
-            } else if (c == u'\'' || c == 0x2019) {
-                unit = u'\'';
-                ++q;
-            } else {
-                if (c >= 0xD800 && c <= 0xDFFF) return out;
-                if (folding_.expands[c]) return Found::unsure;
-                unit = folding_.fold[c];
-                ++q;
-            }
-            const std::uint32_t next = child(node, unit);
-            if (next == 0) return out;
-            node = next;
         }
     }
 
@@ -1399,6 +1432,18 @@ private:
     /// The unit each ASCII character folds to; a space for white space and the apostrophe,
     /// which stand for more.
     std::array<char16_t, 0x80> asciiUnits_{};
+    /// The column of each ASCII character's unit (0 where no label holds it; white space, the
+    /// apostrophe and every unit beyond ASCII are walked apart), and a row of columns for each
+    /// node: where each goes on, the child's row (its node times the columns) and whether a
+    /// label ends there, or 0.
+    static constexpr std::uint8_t walkedApart = 0xFF;
+    std::vector<std::uint8_t> unitColumns_ = std::vector<std::uint8_t>(0x10000, walkedApart);
+    /// The columns of white space and the apostrophe (0 where no label holds one).
+    std::uint32_t spaceColumn_ = 0;
+    std::uint32_t apostropheColumn_ = 0;
+    std::uint32_t columns_ = 1;
+    static constexpr std::uint32_t endsHere = 1U << 31;
+    std::vector<std::uint32_t> asciiNext_;
 };
 
 /// The ASCII units that a word of a qualifier holds: every one but white space and the colon.
@@ -1480,6 +1525,8 @@ public:
                 if (word.find(' ') != std::string_view::npos || word.find('\'') != std::string_view::npos) continue;
                 std::u16string folded = CaseFolding::folded(word);
                 if (folded.empty()) continue;
+                // The checks fold a value's opening into a buffer of the longest word's size.
+                if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
                 ordinary_.insert(std::move(folded));
             }
@@ -1508,7 +1555,10 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
-            if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !reach.rulesOut(e, q) ? qualifierColon(r, q) : npos; c != npos) {
+            if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
+                                          ? qualifierColon(r, q)
+                                          : npos;
+                c != npos) {
                 const std::size_t v = r.spaces(c + 1);
                 if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
             }
@@ -1597,7 +1647,7 @@ private:
             unsure = unsure || c == 0x85;
             return true;
         }
-        std::size_t spaces(std::size_t q) {
+        [[gnu::always_inline]] std::size_t spaces(std::size_t q) {
             while (isSpace(q)) ++q;
             return q;
         }
@@ -1628,6 +1678,7 @@ private:
 
     bool valueMayStand(Reading& r, std::size_t v) const { return !hintAt(r, v) && !ordinaryValueAt(r, v); }
 
+    static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     /// A letter that surely is one for the hint's words: of ASCII, or alphabetic in the first plane.
     static bool isHintLetter(std::u16string_view text, std::size_t q) {
         if (q >= text.size()) return false;
@@ -1649,7 +1700,8 @@ private:
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (;;) {
-                while (isHintLetter(text, q)) ++q;
+                // Letters of ASCII eight at a time where the processor allows it.
+                for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
                 if (!r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
@@ -1706,17 +1758,18 @@ private:
                          text[end] != u',' && text[end] != u';')) {
             return false;
         }
-        std::u16string folded;
+        std::array<char16_t, longestOrdinaryBound + 1> units;
         for (std::size_t k = v; k < end; ++k) {
             const char16_t c = text[k];
             if (c >= 0xD800 || folding_.expands[c]) return false;
-            folded += folding_.fold[c];
+            units[k - v] = folding_.fold[c];
         }
-        if (ordinary_.count(folded) != 0) return true;
+        std::u16string_view folded(units.data(), end - v);
+        if (ordinary_.contains(folded)) return true;
         const char16_t last = folded.back();
         if (last != u'.' && last != u'!' && last != u'?') return false;
-        folded.pop_back();
-        return !folded.empty() && ordinary_.count(folded) != 0;
+        folded.remove_suffix(1);
+        return !folded.empty() && ordinary_.contains(folded);
     }
 
     static std::vector<std::string_view> wordsOf(std::vector<std::string_view> PasswordLabels::Language::*words) {
@@ -1814,6 +1867,22 @@ private:
 
     static constexpr std::size_t npos = std::u16string_view::npos;
 
+    /// Whether a sign or the text's end comes first after words that begin at `q`, before any
+    /// qualifier's colon could. A qualifier's words (word characters and hyphens, apart by
+    /// blanks) and the white space before its colon hold, of ASCII, only letters, digits, the
+    /// underscore, the hyphen and white space: read over letters, digits, spaces and hyphens, the
+    /// first other unit is one of those, the colon or beyond ASCII where a qualifier's colon follows.
+    static bool signBeforeQualifierColon(std::u16string_view text, std::size_t q) {
+        static constexpr ASCIIRuns::CharacterClass read{true, u"09", u" -"};
+        static constexpr std::array<bool, 0x80> signs = [] {
+            std::array<bool, 0x80> out{};
+            for (char16_t c = 0x21; c < 0x7F; ++c) out[c] = !ASCIIRuns::word.contains(c) && c != u'-' && c != u':';
+            return out;
+        }();
+        const std::size_t end = ASCIIRuns::runEnd(text, q, read);
+        return end >= text.size() || (text[end] < 0x80 && signs[text[end]]);
+    }
+
     /// Where the colon after a qualifier of at most four words stands, or npos: the first word
     /// at `q`, after blanks, and each word apart from the next by blanks.
     [[gnu::noinline]] static std::size_t qualifierColon(Reading& r, std::size_t q) {
@@ -1882,15 +1951,15 @@ private:
 
     /// Whether the value [v, end) surely opens with a describing word that a word boundary ends.
     bool opensWithOrdinaryWord(std::u16string_view text, std::size_t v, std::size_t end) const {
-        std::u16string folded;
+        std::array<char16_t, longestOrdinaryBound> folded;
         for (std::size_t b = v; b < end && b - v < longestOrdinary_; ++b) {
             const char16_t c = text[b];
             if (c >= 0xD800 || folding_.expands[c]) return false;
-            folded += folding_.fold[c];
+            folded[b - v] = folding_.fold[c];
             // A boundary surely holds after a letter where an ASCII character that is no word
             // character follows, or the text ends.
             const bool boundary = b + 1 >= text.size() || (text[b + 1] < 0x80 && !isASCIIWord(text[b + 1]));
-            if (boundary && ordinary_.count(folded) != 0) return true;
+            if (boundary && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
         }
         return false;
     }
@@ -1907,7 +1976,13 @@ private:
     std::vector<char16_t> englishEndingUnits_;
     std::array<bool, 0x80> englishEndingOpens_{};
     const CaseFolding& folding_;
-    std::unordered_set<std::u16string> ordinary_;
+    /// The describing words, looked up by the units of a text folded.
+    struct UnitsHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view units) const { return std::hash<std::u16string_view>{}(units); }
+    };
+    std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
+    static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
 };
 
