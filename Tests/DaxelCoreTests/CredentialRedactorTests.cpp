@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -75,6 +76,46 @@ TEST(CredentialRedactor, SurroundingTextStaysIntact) {
     EXPECT_EQ(redactor().redact(text).text,
               "\U0001F468\u200D\U0001F469\u200D\U0001F467 a=1 [REDACTED:api_key] \u00E9 \U0001F1E9\U0001F1EA "
               "[REDACTED:api_key] z");
+}
+
+TEST(CredentialRedactor, MarkersLongerOrShorterThanWhatTheyReplaceKeepEveryOtherCharacterInPlace) {
+    // Tokens are longer than their marker, numbers shorter; the user option rule runs again
+    // where its matches stood, after markers before it on the line moved them.
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string filler;
+    while (filler.size() < 3000) filler += " plain words";
+    filler += " ";
+    struct Case {
+        std::string text;
+        std::string redacted;
+        std::int64_t count;
+    };
+    const std::vector<Case> cases = {
+        {token + " " + token + "\n" + token, "[REDACTED:api_key] [REDACTED:api_key]\n[REDACTED:api_key]", 3},
+        {"SSN 123-45-6789, 234-56-7890 and 345-67-8901", "SSN [REDACTED:ssn], [REDACTED:ssn] and [REDACTED:ssn]", 3},
+        {"4111 1111 1111 1111 4111 1111 1111 1111\n4111-1111-1111-1111",
+         "[REDACTED:card_number] [REDACTED:card_number]\n[REDACTED:card_number]", 3},
+        {"card 4111 1111 1111 1111 5500 0000 0000 0004 and CVV 123",
+         "card [REDACTED:card_number] [REDACTED:card_number] and CVV [REDACTED:card_security_code]", 3},
+        {"SSN 123-45-6789; curl -u ann:pw1 --user bob:pw2 -u cy:pw3 https://x.example " + token,
+         "SSN [REDACTED:ssn]; curl -u ann:[REDACTED:basic_auth] --user bob:[REDACTED:basic_auth] -u cy:[REDACTED:basic_auth] "
+         "https://x.example [REDACTED:api_key]",
+         5},
+        {"\U0001F680 4111 1111 1111 1111 SSN 123-45-6789 curl -u ann:pw1 " + token + " --user bob:pw2 \U0001F680 -u cy:pw3",
+         "\U0001F680 [REDACTED:card_number] SSN [REDACTED:ssn] curl -u ann:[REDACTED:basic_auth] [REDACTED:api_key] --user "
+         "bob:[REDACTED:basic_auth] \U0001F680 -u cy:[REDACTED:basic_auth]",
+         6},
+        {"\U0001F680 caf\u00E9 SSN 123-45-6789 \U0001F680 " + token + " \u00E9 4111 1111 1111 1111 \U0001F680",
+         "\U0001F680 caf\u00E9 SSN [REDACTED:ssn] \U0001F680 [REDACTED:api_key] \u00E9 [REDACTED:card_number] \U0001F680", 3},
+        {token + filler + "SSN 123-45-6789 " + filler + " 4111 1111 1111 1111" + filler + token,
+         "[REDACTED:api_key]" + filler + "SSN [REDACTED:ssn] " + filler + " [REDACTED:card_number]" + filler + "[REDACTED:api_key]", 4},
+    };
+    for (const Case& c : cases) {
+        for (const RedactionResult& result : {redactor().redact(c.text), redactor().redactPlain(c.text)}) {
+            EXPECT_EQ(result.text, c.redacted) << c.text.substr(0, 120);
+            EXPECT_EQ(result.count, c.count) << c.text.substr(0, 120);
+        }
+    }
 }
 
 TEST(CredentialRedactor, ChoosesTheFirstListedGroupThatMatchedSomething) {

@@ -240,7 +240,12 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         std::size_t copied = 0;
         replacedRanges.clear();
         const auto replaceRange = [&](const TextRange& range, std::size_t matchStart) {
-            if (replacedRanges.empty()) next.reserve(current.size());
+            // Room for every candidate's marker on top of the text (a marker longer than what it
+            // replaces would otherwise make the text move once more when it outgrows its room),
+            // but never more than twice the text.
+            if (replacedRanges.empty()) {
+                next.reserve(current.size() + std::min(current.size(), (matches.size() + wholeMatches.size()) * markers_[r].size()));
+            }
             next.append(current, copied, range.location - copied);
             if (rule.reachesPastMarkers) {
                 hiding.push_back({next.size() - (range.location - matchStart), next.size() + markers_[r].size(), std::string_view::npos});
