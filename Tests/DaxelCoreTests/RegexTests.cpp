@@ -234,6 +234,73 @@ TEST(Regex, SearchConfinedToRangesSeesTheTextAroundThem) {
     }
 }
 
+TEST(Regex, SearchesOneAfterAnotherWithOneExpressionEachSeeOnlyTheirOwnText) {
+    // One expression searches texts of other lengths in turn, confined to ranges (a region with
+    // transparent bounds where a range is long) or with a hint; each finds what a newly
+    // compiled expression finds there.
+    struct Search {
+        std::string text;
+        std::vector<RegexStartRange> ranges;
+        bool hinted;
+        std::vector<std::size_t> starts;
+    };
+    const std::vector<std::pair<std::string, std::vector<Search>>> cases = {
+        {"(?<!x)\\bcat",
+         {
+             {"xxxxxconcat cat cat", {{0, 20, 20}}, false, {12, 16}},
+             {"cat", {{0, 1}}, true, {0}},
+             {"xcat cat", {{0, 9}}, false, {5}},
+             {"cat", {{0, 4, 4}}, false, {0}},
+             {"..........xcat", {{0, 15, 15}}, true, {}},
+         }},
+        {"(?m)^a+$",
+         {
+             {"bbbbbbbbbbaxxxxxxxx\naa", {{10, 22, 22}}, false, {20}},
+             {"a", {{0, 1}}, true, {0}},
+             {"ba\na", {{1, 2}}, false, {}},
+             {"aaaa", {{0, 5}}, true, {0}},
+         }},
+    };
+    for (const auto& [pattern, searches] : cases) {
+        const Regex regex(pattern);
+        for (int round = 0; round < 2; ++round) {
+            for (const Search& search : searches) {
+                const std::u16string text = Text::toUTF16(search.text);
+                const std::vector<RegexMatch> found = search.hinted ? regex.matches(std::u16string_view(text), search.ranges, everyAllowedStart)
+                                                                    : regex.matches(std::u16string_view(text), search.ranges);
+                EXPECT_EQ(startsOf(found), search.starts) << pattern << " on " << search.text;
+                const Regex fresh(pattern);
+                EXPECT_EQ(startsOf(fresh.matches(std::u16string_view(text), search.ranges)), search.starts) << pattern << " on " << search.text;
+            }
+        }
+    }
+}
+
+TEST(Regex, ASearchAfterOneThatNeededMuchBacktrackingOrFailedKeepsTheLimits) {
+    // Every repetition of the group keeps a backtracking state: the long text needs far more
+    // memory than a short one, and no more than the limit.
+    const Regex deep("(?:a|b)*c");
+    const std::u16string shortText = u"abc";
+    const std::u16string longText = std::u16string(100000, u'a') + u"c";
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(startsOf(deep.matches(std::u16string_view(shortText), {{0, 1}})), (std::vector<std::size_t>{0}));
+        EXPECT_EQ(startsOf(deep.matches(std::u16string_view(longText), {{0, 1}}, everyAllowedStart)), (std::vector<std::size_t>{0}));
+    }
+    const Regex shallow("(?:a|b)*c", RegexFlags::none, RegexLimits{.timeLimit = 0, .stackLimit = 1024});
+    EXPECT_THROW((void)shallow.matches(std::u16string_view(longText), {{0, 1}}), RegexError);
+    EXPECT_EQ(startsOf(shallow.matches(std::u16string_view(shortText), {{0, 1}})), (std::vector<std::size_t>{0}));
+    EXPECT_THROW((void)shallow.matches(std::u16string_view(longText), {{0, 1}}, everyAllowedStart), RegexError);
+
+    // A search stopped by the time limit leaves the next one its whole time.
+    const Regex slow("^(a+)+$", RegexFlags::none, RegexLimits{.timeLimit = 1, .stackLimit = 8 * 1024 * 1024});
+    const std::u16string nearly = std::u16string(40, u'a') + u"!";
+    const std::u16string plain = u"aaaa";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW((void)slow.matches(std::u16string_view(nearly), {{0, 1}}), RegexError);
+        EXPECT_EQ(startsOf(slow.matches(std::u16string_view(plain), {{0, 1}}, everyAllowedStart)), (std::vector<std::size_t>{0}));
+    }
+}
+
 TEST(Regex, SearchConfinedToRangesFindsThePlainMatchesWhenTheRangesHoldTheirStarts) {
     struct Pattern {
         std::string pattern;
@@ -348,6 +415,24 @@ TEST(Regex, OneCompiledPatternServesManyThreads) {
     for (auto& thread : threads) thread.join();
     for (std::size_t c : counts) EXPECT_EQ(c, 600u);
     EXPECT_EQ(copy.pattern(), regex.pattern());
+
+    // Confined and hinted searches too, each thread with texts of its own length.
+    threads.clear();
+    std::vector<std::size_t> wrong(6);
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const std::u16string text = std::u16string(t * 7, u'x') + u" token=abcd token=xyz1";
+            const std::vector<RegexStartRange> ranges = {{0, text.size() + 1, text.size()}};
+            const std::vector<std::size_t> expected = {t * 7 + 1, t * 7 + 12};
+            for (int i = 0; i < 200; ++i) {
+                const std::vector<RegexMatch> found = i % 2 ? regex.matches(std::u16string_view(text), ranges)
+                                                            : copy.matches(std::u16string_view(text), ranges, everyAllowedStart);
+                if (startsOf(found) != expected) ++wrong[t];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<std::size_t>(6, 0));
 }
 
 }  // namespace

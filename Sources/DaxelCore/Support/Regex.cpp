@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace daxel {
 
@@ -18,6 +19,10 @@ struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> icu;
     RegexLimits limits;
     std::size_t groupCount = 0;
+    /// Matchers given back after a search, for the next one: making a matcher costs more than
+    /// trying the expression at a few places, and a redaction searches with every rule.
+    mutable std::mutex spareLock;
+    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> spare;
 };
 
 namespace {
@@ -64,6 +69,61 @@ std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& compiled
     throwIfFailed(status, pattern);
     return matcher;
 }
+
+/// The most matchers kept for one expression; threads that search with it at once beyond that
+/// make their own, as every search did before.
+constexpr std::size_t mostSpareMatchers = 2;
+/// The backtracking memory a kept matcher may hold on to between searches, in bytes.
+constexpr int32_t keptStack = 16 * 1024;
+
+/// A matcher over `input` for one search: one given back by an earlier search, or a new one.
+/// Given back when the search ends without an error; after an error it is dropped.
+class LentMatcher {
+public:
+    LentMatcher(const icu::RegexPattern& compiled, const RegexLimits& limits, const std::string& pattern,
+                const icu::UnicodeString& input, std::mutex& lock, std::vector<std::unique_ptr<icu::RegexMatcher>>& spare)
+        : limits_(limits), lock_(lock), spare_(spare) {
+        {
+            std::lock_guard guard(lock_);
+            if (!spare_.empty()) {
+                matcher_ = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        if (matcher_) {
+            matcher_->reset(input);
+        } else {
+            matcher_ = makeMatcher(compiled, limits, pattern, input);
+        }
+    }
+    LentMatcher(const LentMatcher&) = delete;
+    LentMatcher& operator=(const LentMatcher&) = delete;
+
+    icu::RegexMatcher& operator*() const { return *matcher_; }
+    icu::RegexMatcher* operator->() const { return matcher_.get(); }
+
+    /// After the search: the matcher reads no text of the caller's any more, holds no more
+    /// backtracking memory than `keptStack`, has its bounds as made, and waits for the next.
+    void giveBack() {
+        // Never destroyed: kept matchers read it until they are destroyed themselves.
+        static const icu::UnicodeString* const nothing = new icu::UnicodeString();
+        UErrorCode status = U_ZERO_ERROR;
+        matcher_->reset(*nothing);
+        matcher_->setStackLimit(keptStack, status);
+        matcher_->setStackLimit(limits_.stackLimit, status);
+        matcher_->useTransparentBounds(false);
+        matcher_->useAnchoringBounds(true);
+        if (U_FAILURE(status)) return;
+        std::lock_guard guard(lock_);
+        if (spare_.size() < mostSpareMatchers) spare_.push_back(std::move(matcher_));
+    }
+
+private:
+    const RegexLimits& limits_;
+    std::mutex& lock_;
+    std::vector<std::unique_ptr<icu::RegexMatcher>>& spare_;
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+};
 
 /// The UTF-16 ranges of the matcher's current match and of its groups.
 RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount, const std::string& pattern) {
@@ -422,9 +482,11 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint
     const Compiled& c = *compiled_;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
-    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
-    return hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
-                         starts);
+    LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
+    std::vector<RegexMatch> out = hintedMatches(
+        text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(), starts);
+    matcher.giveBack();
+    return out;
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vector<RegexStartRange>& ranges,
@@ -433,9 +495,13 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vect
     if (ranges.empty()) return {};
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
-    auto matcher = makeMatcher(*c.icu, c.limits, c.pattern, input);
+    LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
     const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
-    if (starts != nullptr) return hintedMatches(text, search, RegexStartSet(ranges), starts);
+    if (starts != nullptr) {
+        std::vector<RegexMatch> out = hintedMatches(text, search, RegexStartSet(ranges), starts);
+        matcher.giveBack();
+        return out;
+    }
 
     // A search confined to a region sees the text around it for look-around and boundaries,
     // and lets no anchor hold at the region's edges.
@@ -471,10 +537,12 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vect
             if (!match) break;
             out.push_back(std::move(*match));
             from = positionAfter(text, *out.back().utf16[0]);
-            if (from == std::string_view::npos) return out;
+            if (from == std::string_view::npos) break;
             start = from;
         }
+        if (from == std::string_view::npos) break;
     }
+    matcher.giveBack();
     return out;
 }
 
