@@ -84,10 +84,11 @@ TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
 }
 
 TEST(Text, ConvertsUTF16ToUTF8AsICUDoesWhereverAUnitStands) {
-    // Units of one, two and three bytes, pairs, and lone surrogates (the replacement character),
-    // each at the text's start and end, at every place of a block of eight and across the edges
-    // of the stretches the text is converted by.
-    const std::vector<std::u16string> sequences = {u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF", u"\U0001F600", u"\U0010FFFF",
+    // Units of one, two and three bytes (the first beyond ASCII, and those whose low byte is
+    // ASCII), pairs, and lone surrogates (the replacement character), each at the text's start
+    // and end, at every place of a block of eight or sixteen and across the edges of the
+    // stretches the text is converted by.
+    const std::vector<std::u16string> sequences = {u"\u0080", u"\u0100", u"\u017F", u"\u00E9", u"\u07FF", u"\u0800", u"\uFFFF", u"\U0001F600", u"\U0010FFFF",
                                                    std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
                                                    std::u16string{char16_t(0xDBFF), u'x'}, std::u16string{char16_t(0xDC00), char16_t(0xD800)}};
     const auto reference = [](const std::u16string& units) {

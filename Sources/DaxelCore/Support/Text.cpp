@@ -219,6 +219,18 @@ std::string toUTF8(std::u16string_view utf16) {
         char* const to = out.data();
         while (i < end) {
 #if defined(__SSE2__)
+            if (i + 16 <= end) {
+                // Sixteen ASCII units at once, where all of them are.
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+                const __m128i beyond = _mm_subs_epu16(_mm_or_si128(low, high), _mm_set1_epi16(0x7F));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), _mm_packus_epi16(low, high));
+                    i += 16;
+                    n += 16;
+                    continue;
+                }
+            }
             if (i + 8 <= end) {
                 // Eight units at once, each narrowed to a byte, up to the first that is not
                 // ASCII. The bytes written past it have room and are written over by what follows.
