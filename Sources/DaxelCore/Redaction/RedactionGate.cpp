@@ -353,6 +353,11 @@ struct RedactionGate::Database {
     /// Per rule, the widest pattern of that rule and the later ones: what a replacement made
     /// before them can change.
     std::vector<std::size_t> widestFrom;
+    /// Per rule and ASCII byte (`rule * 128 + byte`), the widest pattern of that rule and the
+    /// later ones whose matches may hold the byte. A piece of any other pattern cannot run over
+    /// the byte, so where a marker opens with it, such a piece that ends after the marker's start
+    /// starts there or later.
+    std::vector<std::size_t> widestOver;
 
     ~Database() {
         if (pieces != nullptr) hs_free_database(pieces);
@@ -481,6 +486,105 @@ std::optional<std::pair<std::string, std::size_t>> wordPattern(std::string_view 
     }
     if (length == 0) return std::nullopt;
     return std::pair{out, length};
+}
+
+/// The bytes a match of a gate expression may hold: every byte that one of its literals, classes
+/// or dots stands for, whatever the structure around them (both cases of a letter where the
+/// expression has a case-insensitive part). Every byte where the reading meets anything the gate
+/// does not write.
+std::bitset<256> bytesMatchesMayHold(std::string_view p) {
+    std::bitset<256> out;
+    bool caseless = false;
+    const auto hex = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (at + 2 > p.size()) return std::nullopt;
+        std::size_t value = 0;
+        for (std::size_t k = at; k < at + 2; ++k) {
+            const char c = p[k];
+            const std::size_t digit = c >= '0' && c <= '9'   ? static_cast<std::size_t>(c - '0')
+                                      : c >= 'a' && c <= 'f' ? static_cast<std::size_t>(c - 'a' + 10)
+                                      : c >= 'A' && c <= 'F' ? static_cast<std::size_t>(c - 'A' + 10)
+                                                             : 16;
+            if (digit == 16) return std::nullopt;
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    // One character at `i` (an escape or a byte as it is), moving `i` to its last byte; none
+    // for one not read here.
+    const auto character = [&](std::size_t& i) -> std::optional<std::size_t> {
+        if (p[i] != '\\') return static_cast<unsigned char>(p[i]);
+        if (++i == p.size()) return std::nullopt;
+        switch (p[i]) {
+            case 'x': {
+                const std::optional<std::size_t> value = hex(i + 1);
+                if (value) i += 2;
+                return value;
+            }
+            case 'n': return std::size_t{'\n'};
+            case 'r': return std::size_t{'\r'};
+            case 't': return std::size_t{'\t'};
+            case 'f': return std::size_t{'\f'};
+            default: break;
+        }
+        const auto u = static_cast<unsigned char>(p[i]);
+        if (u >= 0x80 || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z')) return std::nullopt;
+        return u;
+    };
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '(' && i + 1 < p.size() && p[i + 1] == '?') {
+            std::size_t j = i + 2;
+            for (; j < p.size() && ((p[j] >= 'a' && p[j] <= 'z') || p[j] == '-'); ++j) caseless = caseless || p[j] == 'i';
+            if (j == p.size() || (p[j] != ':' && p[j] != ')')) return out.set();
+            i = j;
+        } else if (c == '(' || c == ')' || c == '|' || c == '*' || c == '+' || c == '?' || c == '^' || c == '$') {
+        } else if (c == '{') {
+            const std::size_t close = p.find('}', i);
+            if (close == std::string_view::npos) return out.set();
+            for (std::size_t k = i + 1; k < close; ++k) {
+                if (p[k] != ',' && (p[k] < '0' || p[k] > '9')) return out.set();
+            }
+            i = close;
+        } else if (c == '.') {
+            return out.set();
+        } else if (c == '[') {
+            std::size_t j = i + 1;
+            const bool negated = j < p.size() && p[j] == '^';
+            if (negated) ++j;
+            std::bitset<256> members;
+            bool closed = false;
+            for (; j < p.size(); ++j) {
+                if (p[j] == ']') {
+                    closed = true;
+                    break;
+                }
+                if (p[j] == '[') return out.set();
+                const std::optional<std::size_t> low = character(j);
+                if (!low) return out.set();
+                std::size_t high = *low;
+                if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+                    j += 2;
+                    const std::optional<std::size_t> last = character(j);
+                    if (!last || *last < *low) return out.set();
+                    high = *last;
+                }
+                for (std::size_t b = *low; b <= high; ++b) members.set(b);
+            }
+            if (!closed) return out.set();
+            out |= negated ? ~members : members;
+            i = j;
+        } else {
+            const std::optional<std::size_t> one = character(i);
+            if (!one) return out.set();
+            out.set(*one);
+        }
+    }
+    if (caseless) {
+        for (std::size_t b = 'a'; b <= 'z'; ++b) {
+            if (out[b] || out[b - 'a' + 'A']) out.set(b).set(b - 'a' + 'A');
+        }
+    }
+    return out;
 }
 
 hs_database_t* deserialised(const std::optional<std::string>& bytes) {
@@ -664,6 +768,18 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         d.widestFrom[pattern.rule] = std::max(d.widestFrom[pattern.rule], pattern.width);
     }
     for (std::size_t r = rules.size(); r-- > 0;) d.widestFrom[r] = std::max(d.widestFrom[r], d.widestFrom[r + 1]);
+    // A pattern Hyperscan only approximates (prefilter mode) is taken to hold every byte.
+    d.widestOver.assign((rules.size() + 1) * 128, 0);
+    for (std::size_t k = 0; k < d.patterns.size(); ++k) {
+        const std::bitset<256> held = pieceFlags[k] == 0 ? bytesMatchesMayHold(pieces[k]) : std::bitset<256>().set();
+        for (std::size_t b = 0; b < 128; ++b) {
+            std::size_t& widest = d.widestOver[d.patterns[k].rule * 128 + b];
+            if (held[b]) widest = std::max(widest, d.patterns[k].width);
+        }
+    }
+    for (std::size_t r = rules.size(); r-- > 0;) {
+        for (std::size_t b = 0; b < 128; ++b) d.widestOver[r * 128 + b] = std::max(d.widestOver[r * 128 + b], d.widestOver[(r + 1) * 128 + b]);
+    }
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
     }
@@ -1319,10 +1435,14 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         keptOf[r] = kept;
     }
     // A window's pieces that end before its first marker are those kept: the text up to there
-    // and the character after it are as they were.
+    // and the character after it are as they were. A piece that ends after a marker's start and
+    // starts before it runs over the marker's first character, which few patterns' pieces hold:
+    // the window reaches back only as far as those need.
+    const std::size_t reachBack =
+        marker.empty() ? reach : d.widestOver[std::min(firstRule, d.ruleCount) * 128 + static_cast<std::size_t>(marker.front())];
     std::vector<Window> windows;
     for (const Change& change : changes) {
-        const std::size_t from = change.newFrom > reach ? change.newFrom - reach : 0;
+        const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
         const std::size_t to = std::min(projection_.size(), change.newTo + reach);
         if (!windows.empty() && from <= windows.back().to) {
             windows.back().to = to;
