@@ -666,6 +666,14 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
             texts.push_back(before + secret + " " + before + secret + "\U0001F680" + before + secret);
         }
     }
+    // Secrets with what a later rule's pieces take right after them: the pieces that ran on from
+    // the secret are gone, and those that start after it stay.
+    for (const std::string secret : {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "123-45-6789", "4111 1111 1111 1111"}) {
+        for (const std::string& after : {"4111 1111 1111 1111", " 4111 1111 1111 1111", "0000 code 123456", "-45-6789 otp 1234 ",
+                                         "\U0001F680123456 ", ".ab"}) {
+            texts.push_back(secret + after + "\n" + secret + after + secret + after);
+        }
+    }
     const RedactionGate gate(redactor().rules());
     const std::vector<RedactionRule>& rules = redactor().rules();
     for (const std::string& text : texts) {
@@ -810,6 +818,12 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
     const RedactionRule bracketCaseless{"b", Regex(R"re((?i)=\[red)re"), {}, nullptr};
     const RedactionRule bracketFarBack{"b", Regex(R"re(x{20}=\[RED)re"), {}, nullptr};
     const RedactionRule noBracket{"b", Regex(R"re(=[A-Z]RED)re"), {}, nullptr};
+    // And ones whose pieces end a little after a secret, where they may have run over it: a
+    // shorter piece ending there may start after it.
+    const RedactionRule dotted{"d", Regex(R"re(\b\d{1,8}\.z)re"), {}, nullptr};
+    const RedactionRule spaced{"s", Regex(R"re(\b(?:\d ?){4}z)re"), {}, nullptr};
+    // And one that finds something inside every marker, however many stand apart.
+    const RedactionRule inMarker{"i", Regex(R"re(ACTED:k)re"), {}, nullptr};
     struct Case {
         std::vector<RedactionRule> rules;
         std::string text;
@@ -844,6 +858,20 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         {{secret, noBracket}, "a=secret-1", 1},
         {{secret, noBracket, bracket}, "a=secret-1", 2},
         {{bracket, secret, noBracket}, "a=secret-1", 1},
+        {{secret, dotted}, "secret-1 2.z", 2},
+        {{secret, dotted}, "secret-1 12345678.z", 2},
+        {{secret, dotted}, "secret-1 123456789.z", 1},
+        {{secret, dotted}, "secret-12.z", 1},
+        {{secret, dotted}, "secret-1 2.z secret-3 4.z" + repeated(" ", 30) + "secret-5" + repeated(" ", 9) + "6.z", 6},
+        {{secret, spaced}, "secret-1 2345z", 2},
+        {{secret, spaced}, "secret-1 2 3 4 5z", 2},
+        {{secret, spaced}, "secret-1 234z", 1},
+        {{secret, spaced}, "secret-12345z", 1},
+        {{secret, spaced}, "secret-1 2345z secret-2 3 4 5 6z", 4},
+        {{secret, inMarker}, "secret-1", 2},
+        {{secret, inMarker}, "secret-1 secret-2", 4},
+        {{secret, inMarker}, repeated("secret-1" + repeated(" ", 40), 3), 6},
+        {{secret, inMarker}, "secret-1secret-2" + repeated(" ", 40) + "secret-3 " + repeated("secret-4 ", 3), 12},
     };
     for (const Case& c : cases) {
         const CredentialRedactor gated(c.rules, CredentialRedactor::Gating::gated);

@@ -353,6 +353,11 @@ struct RedactionGate::Database {
     /// Per rule, the widest pattern of that rule and the later ones: what a replacement made
     /// before them can change.
     std::vector<std::size_t> widestFrom;
+    /// Per rule, its narrowest and widest pattern.
+    struct Widths {
+        std::size_t narrowest = std::numeric_limits<std::size_t>::max(), widest = 0;
+    };
+    std::vector<Widths> widths;
     /// Per rule and ASCII byte (`rule * 128 + byte`), the widest pattern of that rule and the
     /// later ones whose matches may hold the byte. A piece of any other pattern cannot run over
     /// the byte, so where a marker opens with it, such a piece that ends after the marker's start
@@ -763,9 +768,13 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     }
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
+    d.widths.assign(rules.size(), {});
     for (const Database::Pattern& pattern : d.patterns) {
         d.widest = std::max(d.widest, pattern.width);
         d.widestFrom[pattern.rule] = std::max(d.widestFrom[pattern.rule], pattern.width);
+        Database::Widths& widths = d.widths[pattern.rule];
+        widths.narrowest = std::min(widths.narrowest, pattern.width);
+        widths.widest = std::max(widths.widest, pattern.width);
     }
     for (std::size_t r = rules.size(); r-- > 0;) d.widestFrom[r] = std::max(d.widestFrom[r], d.widestFrom[r + 1]);
     // A pattern Hyperscan only approximates (prefilter mode) is taken to hold every byte.
@@ -962,9 +971,15 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
-/// Per rule, the pieces a replacement kept; the pieces it found again, merged in; the windows
-/// joined for one scan; the projection and pairs before it.
+/// The replacements; per rule, the pieces a replacement kept; the pieces it found again, merged
+/// in; the windows joined for one scan; the projection and pairs before it.
 struct RedactionGate::Scan::Workspace {
+    /// Where a replacement stands before and after, and how far after its marker the window
+    /// reaches (found with the pieces).
+    struct Change {
+        std::size_t oldFrom, oldTo, newFrom, newTo, after;
+    };
+    std::vector<Change> changes;
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
     std::string joined;
@@ -974,7 +989,7 @@ struct RedactionGate::Scan::Workspace {
 
 void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<Window>& windows, std::size_t firstRule) {
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule) {
     const Database& d = *database_;
     hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
@@ -1003,6 +1018,23 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<
     Collecting collector{&ends_, &d.patterns, &placed, firstRule};
     const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
+}
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<Window>& windows, std::size_t firstRule) {
+    const Outcome outcome = scanWindows({windows.data(), 1}, firstRule);
+    if (outcome != Outcome::done) return outcome;
+    // What each rule found in the first stands after what it kept, in every window the same.
+    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+        std::vector<Hit>& ends = ends_[r];
+        const std::size_t kept = workspace_->kept[r], inFirst = ends.size() - kept;
+        if (inFirst == 0) continue;
+        ends.reserve(kept + inFirst * windows.size());
+        for (std::size_t k = 1; k < windows.size(); ++k) {
+            const auto offset = static_cast<std::uint32_t>(windows[k].from - windows[0].from);
+            for (std::size_t i = kept; i < kept + inFirst; ++i) ends.push_back({ends[i].end + offset, ends[i].pattern});
+        }
+    }
+    return Outcome::done;
 }
 
 void RedactionGate::Scan::scanWhole(std::size_t firstRule) {
@@ -1357,13 +1389,12 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     }
 
     // The new projection and pairs, and where each replacement stands before and after.
-    struct Change {
-        std::size_t oldFrom, oldTo, newFrom, newTo;
-    };
-    std::vector<Change> changes;
-    changes.reserve(replaced.size());
     if (!workspace_) workspace_.reset(new Workspace);
     Workspace& work = *workspace_;
+    using Change = Workspace::Change;
+    std::vector<Change>& changes = work.changes;
+    changes.clear();
+    changes.reserve(replaced.size());
     std::string& projection = work.projection;
     projection.clear();
     projection.reserve(projection_.size() + replaced.size() * marker.size());
@@ -1388,7 +1419,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         projection.resize(newFrom + marker.size());
         std::transform(marker.begin(), marker.end(), projection.begin() + static_cast<std::ptrdiff_t>(newFrom),
                        [](char16_t c) { return static_cast<char>(c); });
-        changes.push_back({from, to, newFrom, projection.size()});
+        changes.push_back({from, to, newFrom, projection.size(), 0});
         copied = to;
         unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
         characterShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(to - from);
@@ -1412,24 +1443,42 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
     std::vector<std::size_t>& keptOf = work.kept;
     keptOf.assign(ends_.size(), 0);
-    // Per rule, the hits before the first replacement stay where they are; from there, each
-    // hit is judged against the next replacement it does not lie beyond.
+    // Per rule, the hits before the first replacement stay where they are; each later one is
+    // judged against the last replacement that starts before it ends. One that ends inside the
+    // replaced text goes. One that ends after it, nearer than its pattern's width, may have run
+    // over the replaced text: it goes, and the window after that marker reaches over where it
+    // ended to find what stands there now. Any other needs nothing of the replaced text and
+    // moves along; a window that finds it again finds it where it moved to.
     const std::size_t none = std::numeric_limits<std::size_t>::max();
+    const std::size_t rules = std::min(firstRule, d.ruleCount) * 128;
+    // A piece that runs over a marker's last character reaches as far after it as the widest
+    // pattern whose pieces hold that character.
+    const std::size_t reachOn = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.back())];
+    for (Change& change : changes) change.after = reachOn;
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
         const auto first = std::partition_point(ends.begin(), ends.end(), [&](const Hit& hit) { return hit.end <= changes[0].oldFrom; });
         std::size_t kept = static_cast<std::size_t>(first - ends.begin()), c = 0;
-        std::size_t dropFrom = changes[0].oldFrom, movesFrom = changes[0].oldTo + reach;
-        std::int64_t shift = 0;
+        std::size_t nextFrom = changes.size() > 1 ? changes[1].oldFrom : none;
+        std::size_t oldTo = changes[0].oldTo, newTo = changes[0].newTo;
+        const Database::Widths widths = d.widths[r];
         for (auto hit = first; hit != ends.end(); ++hit) {
-            while (movesFrom <= hit->end) {
-                shift = static_cast<std::int64_t>(changes[c].newTo) - static_cast<std::int64_t>(changes[c].oldTo);
-                ++c;
-                dropFrom = c < changes.size() ? changes[c].oldFrom : none;
-                movesFrom = c < changes.size() ? changes[c].oldTo + reach : none;
+            const std::size_t end = hit->end;
+            if (nextFrom < end) {
+                while (nextFrom < end) {
+                    ++c;
+                    nextFrom = c + 1 < changes.size() ? changes[c + 1].oldFrom : none;
+                }
+                oldTo = changes[c].oldTo;
+                newTo = changes[c].newTo;
             }
-            if (hit->end > dropFrom) continue;
-            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit->end) + shift), hit->pattern};
+            if (end <= oldTo) continue;
+            const std::size_t past = end - oldTo;
+            if (past < widths.widest && (past < widths.narrowest || past < d.patterns[hit->pattern].width)) {
+                changes[c].after = std::max(changes[c].after, past);
+                continue;
+            }
+            ends[kept++] = {static_cast<std::uint32_t>(past + newTo), hit->pattern};
         }
         ends.resize(kept);
         keptOf[r] = kept;
@@ -1438,36 +1487,43 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     // and the character after it are as they were. A piece that ends after a marker's start and
     // starts before it runs over the marker's first character, which few patterns' pieces hold:
     // the window reaches back only as far as those need.
-    const std::size_t reachBack =
-        marker.empty() ? reach : d.widestOver[std::min(firstRule, d.ruleCount) * 128 + static_cast<std::size_t>(marker.front())];
+    const std::size_t reachBack = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.front())];
     std::vector<Window> windows;
     for (const Change& change : changes) {
         const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
-        const std::size_t to = std::min(projection_.size(), change.newTo + reach);
+        const std::size_t to = std::min(projection_.size(), change.newTo + change.after);
         if (!windows.empty() && from <= windows.back().to) {
-            windows.back().to = to;
+            windows.back().to = std::max(windows.back().to, to);
         } else {
             windows.push_back({from, to, change.newFrom});
         }
     }
-    if (scanWindows(windows, firstRule) != Outcome::done) {
+    // Where each window is its marker alone (nothing before a marker runs into it, nothing
+    // after it reaches back), the windows hold the same bytes: the marker is scanned once.
+    const bool markersAlone = windows.size() > 1 && std::all_of(windows.begin(), windows.end(), [&](const Window& window) {
+        return window.to - window.from == marker.size() && window.kept == window.from;
+    });
+    if ((markersAlone ? scanMarkers(windows, firstRule) : scanWindows(windows, firstRule)) != Outcome::done) {
         failed_ = true;
         return;
     }
     // What the windows found stands after what each rule kept: merged into it, from the back.
+    // A window finds again the pieces near its marker that moved along.
     std::vector<Hit>& found = work.found;
+    const auto before = [](const Hit& x, const Hit& y) { return x.end != y.end ? x.end < y.end : x.pattern < y.pattern; };
+    const auto same = [](const Hit& x, const Hit& y) { return x.end == y.end && x.pattern == y.pattern; };
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
         const std::size_t kept = keptOf[r];
         const auto tail = ends.begin() + static_cast<std::ptrdiff_t>(kept);
         if (ends.size() == kept) continue;
-        if (!std::is_sorted(tail, ends.end())) std::sort(tail, ends.end());
-        if (kept > 0 && ends[kept] < ends[kept - 1]) {
+        if (!std::is_sorted(tail, ends.end(), before)) std::sort(tail, ends.end(), before);
+        if (kept > 0 && before(ends[kept], ends[kept - 1])) {
             found.assign(tail, ends.end());
             std::size_t a = kept, b = found.size(), out = ends.size();
-            while (b > 0) ends[--out] = a > 0 && found[b - 1] < ends[a - 1] ? ends[--a] : found[--b];
+            while (b > 0) ends[--out] = a > 0 && before(found[b - 1], ends[a - 1]) ? ends[--a] : found[--b];
         }
-        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        ends.erase(std::unique(ends.begin(), ends.end(), same), ends.end());
     }
 }
 
