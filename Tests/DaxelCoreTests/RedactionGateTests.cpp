@@ -672,6 +672,7 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
         for (const std::string& after : {"4111 1111 1111 1111", " 4111 1111 1111 1111", "0000 code 123456", "-45-6789 otp 1234 ",
                                          "\U0001F680123456 ", ".ab"}) {
             texts.push_back(secret + after + "\n" + secret + after + secret + after);
+            texts.push_back(secret + "\n" + secret + after + "\n" + secret);
         }
     }
     const RedactionGate gate(redactor().rules());

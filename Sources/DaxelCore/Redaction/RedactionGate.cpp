@@ -955,6 +955,19 @@ void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsign
     if (run != std::string_view::npos) add(run, to + 1);
 }
 
+/// A vector kept from one call to the next on the thread, cleared for each; one grown past
+/// 64 kB is let go once the call is done.
+template <typename T>
+struct Reused {
+    std::vector<T>& items;
+    explicit Reused(std::vector<T>& kept) : items(kept) { items.clear(); }
+    ~Reused() {
+        if (items.capacity() * sizeof(T) > 64 * 1024) std::vector<T>().swap(items);
+    }
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+};
+
 }  // namespace
 
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, std::size_t to, std::size_t firstRule,
@@ -1146,8 +1159,11 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
 
-    // The starts as ranges [from, to) of characters, merged.
-    std::vector<std::pair<std::size_t, std::size_t>> characters;
+    // The starts as ranges [from, to) of characters, merged. What the places are gathered in
+    // is kept for the next call.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> keptCharacters;
+    const Reused reusedCharacters(keptCharacters);
+    std::vector<std::pair<std::size_t, std::size_t>>& characters = keptCharacters;
     const auto add = [&](std::size_t from, std::size_t to) {
         if (!characters.empty() && from <= characters.back().second) {
             characters.back().second = std::max(characters.back().second, to);
@@ -1179,8 +1195,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         std::size_t earliest, latest, end;
         bool operator<(const Piece& other) const { return earliest < other.earliest; }
     };
-    std::vector<Piece> pieces;
-    pieces.reserve(ends_[rule].size());
+    thread_local std::vector<Piece> keptPieces;
+    const Reused reusedPieces(keptPieces);
+    std::vector<Piece>& pieces = keptPieces;
     for (const Hit& hit : ends_[rule]) {
         const Database::Pattern& pattern = d.patterns[hit.pattern];
         if (hit.end < pattern.min) continue;
@@ -1219,8 +1236,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         std::size_t low, high, zone;
         bool operator<(const Allowed& other) const { return low < other.low; }
     };
-    std::vector<Allowed> allowed;
-    allowed.reserve(pieces.size());
+    thread_local std::vector<Allowed> keptAllowed;
+    const Reused reusedAllowed(keptAllowed);
+    std::vector<Allowed>& allowed = keptAllowed;
     for (const Piece& piece : pieces) {
         std::size_t low = 0, high = 0, zone = 0;
         if (anchor.fromContext) {
