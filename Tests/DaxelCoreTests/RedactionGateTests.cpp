@@ -657,6 +657,24 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
     texts.push_back(repeated("export GITHUB_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz0123456789\ncard 4111 1111 1111 1111, SSN 123-45-6789\n"
                              "Caf\u00E9 \U0001F680 at 10?\n",
                              12));
+    // Text before a secret that a later rule's piece runs on from into the marker's opening
+    // bracket (a query value, an address after its scheme, the secret key's context that the
+    // access key's marker gives), or that no later piece runs over.
+    for (const std::string& before : {"?token=", "&X-Amz-Security-Token=", "https://", "aws_key=", "key: "}) {
+        for (const std::string secret : {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "AKIAIOSFODNN7EXAMPLE",
+                                         "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJlX3Rlc3Q", "123-45-6789"}) {
+            texts.push_back(before + secret + " " + before + secret + "\U0001F680" + before + secret);
+        }
+    }
+    // Secrets with what a later rule's pieces take right after them: the pieces that ran on from
+    // the secret are gone, and those that start after it stay.
+    for (const std::string secret : {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "123-45-6789", "4111 1111 1111 1111"}) {
+        for (const std::string& after : {"4111 1111 1111 1111", " 4111 1111 1111 1111", "0000 code 123456", "-45-6789 otp 1234 ",
+                                         "\U0001F680123456 ", ".ab"}) {
+            texts.push_back(secret + after + "\n" + secret + after + secret + after);
+            texts.push_back(secret + "\n" + secret + after + "\n" + secret);
+        }
+    }
     const RedactionGate gate(redactor().rules());
     const std::vector<RedactionRule>& rules = redactor().rules();
     for (const std::string& text : texts) {
@@ -792,6 +810,21 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
     // scan stops following them.
     const RedactionRule shortSecret{"k", Regex(R"re(\bs-\d+)re"), {}, nullptr};
     const RedactionRule afterMarker{"after", Regex(R"re(k\]=\d)re"), {}, nullptr};
+    // And ones whose pieces run over a marker's opening bracket, however their expressions
+    // allow it there; one that never holds a bracket finds nothing.
+    const RedactionRule bracket{"b", Regex(R"re(=\[RED)re"), {}, nullptr};
+    const RedactionRule bracketInRange{"b", Regex(R"re(=[Z-\]]RED)re"), {}, nullptr};
+    const RedactionRule bracketNotExcluded{"b", Regex(R"re(=[^a-z]RED)re"), {}, nullptr};
+    const RedactionRule bracketAsAnyCharacter{"b", Regex(R"re((?s)=.RED)re"), {}, nullptr};
+    const RedactionRule bracketCaseless{"b", Regex(R"re((?i)=\[red)re"), {}, nullptr};
+    const RedactionRule bracketFarBack{"b", Regex(R"re(x{20}=\[RED)re"), {}, nullptr};
+    const RedactionRule noBracket{"b", Regex(R"re(=[A-Z]RED)re"), {}, nullptr};
+    // And ones whose pieces end a little after a secret, where they may have run over it: a
+    // shorter piece ending there may start after it.
+    const RedactionRule dotted{"d", Regex(R"re(\b\d{1,8}\.z)re"), {}, nullptr};
+    const RedactionRule spaced{"s", Regex(R"re(\b(?:\d ?){4}z)re"), {}, nullptr};
+    // And one that finds something inside every marker, however many stand apart.
+    const RedactionRule inMarker{"i", Regex(R"re(ACTED:k)re"), {}, nullptr};
     struct Case {
         std::vector<RedactionRule> rules;
         std::string text;
@@ -815,6 +848,31 @@ TEST(RedactionGate, FindsWhatAReplacementMakesAnywhereAPieceOrItsLeadCanReach) {
         {{secret, led}, repeated(std::string(11, 'a') + "-secret-123.ab" + std::string(90, ' '), 4), 8},
         {{shortSecret, afterMarker}, "s-1=5", 2},
         {{shortSecret, afterMarker}, repeated("s-1=5 ", 2000), 4000},
+        {{secret, bracket}, "a=secret-1", 2},
+        {{secret, bracket}, "a=secret-1 =secret-2" + repeated(" ", 40) + "=secret-3", 6},
+        {{secret, bracketInRange}, "a=secret-1", 2},
+        {{secret, bracketNotExcluded}, "a=secret-1", 2},
+        {{secret, bracketAsAnyCharacter}, "a=secret-1", 2},
+        {{secret, bracketCaseless}, "a=secret-1", 2},
+        {{secret, bracketFarBack}, std::string(20, 'x') + "=secret-1", 2},
+        {{secret, bracketFarBack}, std::string(19, 'x') + "=secret-1", 1},
+        {{secret, noBracket}, "a=secret-1", 1},
+        {{secret, noBracket, bracket}, "a=secret-1", 2},
+        {{bracket, secret, noBracket}, "a=secret-1", 1},
+        {{secret, dotted}, "secret-1 2.z", 2},
+        {{secret, dotted}, "secret-1 12345678.z", 2},
+        {{secret, dotted}, "secret-1 123456789.z", 1},
+        {{secret, dotted}, "secret-12.z", 1},
+        {{secret, dotted}, "secret-1 2.z secret-3 4.z" + repeated(" ", 30) + "secret-5" + repeated(" ", 9) + "6.z", 6},
+        {{secret, spaced}, "secret-1 2345z", 2},
+        {{secret, spaced}, "secret-1 2 3 4 5z", 2},
+        {{secret, spaced}, "secret-1 234z", 1},
+        {{secret, spaced}, "secret-12345z", 1},
+        {{secret, spaced}, "secret-1 2345z secret-2 3 4 5 6z", 4},
+        {{secret, inMarker}, "secret-1", 2},
+        {{secret, inMarker}, "secret-1 secret-2", 4},
+        {{secret, inMarker}, repeated("secret-1" + repeated(" ", 40), 3), 6},
+        {{secret, inMarker}, "secret-1secret-2" + repeated(" ", 40) + "secret-3 " + repeated("secret-4 ", 3), 12},
     };
     for (const Case& c : cases) {
         const CredentialRedactor gated(c.rules, CredentialRedactor::Gating::gated);

@@ -353,6 +353,16 @@ struct RedactionGate::Database {
     /// Per rule, the widest pattern of that rule and the later ones: what a replacement made
     /// before them can change.
     std::vector<std::size_t> widestFrom;
+    /// Per rule, its narrowest and widest pattern.
+    struct Widths {
+        std::size_t narrowest = std::numeric_limits<std::size_t>::max(), widest = 0;
+    };
+    std::vector<Widths> widths;
+    /// Per rule and ASCII byte (`rule * 128 + byte`), the widest pattern of that rule and the
+    /// later ones whose matches may hold the byte. A piece of any other pattern cannot run over
+    /// the byte, so where a marker opens with it, such a piece that ends after the marker's start
+    /// starts there or later.
+    std::vector<std::size_t> widestOver;
 
     ~Database() {
         if (pieces != nullptr) hs_free_database(pieces);
@@ -481,6 +491,105 @@ std::optional<std::pair<std::string, std::size_t>> wordPattern(std::string_view 
     }
     if (length == 0) return std::nullopt;
     return std::pair{out, length};
+}
+
+/// The bytes a match of a gate expression may hold: every byte that one of its literals, classes
+/// or dots stands for, whatever the structure around them (both cases of a letter where the
+/// expression has a case-insensitive part). Every byte where the reading meets anything the gate
+/// does not write.
+std::bitset<256> bytesMatchesMayHold(std::string_view p) {
+    std::bitset<256> out;
+    bool caseless = false;
+    const auto hex = [&](std::size_t at) -> std::optional<std::size_t> {
+        if (at + 2 > p.size()) return std::nullopt;
+        std::size_t value = 0;
+        for (std::size_t k = at; k < at + 2; ++k) {
+            const char c = p[k];
+            const std::size_t digit = c >= '0' && c <= '9'   ? static_cast<std::size_t>(c - '0')
+                                      : c >= 'a' && c <= 'f' ? static_cast<std::size_t>(c - 'a' + 10)
+                                      : c >= 'A' && c <= 'F' ? static_cast<std::size_t>(c - 'A' + 10)
+                                                             : 16;
+            if (digit == 16) return std::nullopt;
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    // One character at `i` (an escape or a byte as it is), moving `i` to its last byte; none
+    // for one not read here.
+    const auto character = [&](std::size_t& i) -> std::optional<std::size_t> {
+        if (p[i] != '\\') return static_cast<unsigned char>(p[i]);
+        if (++i == p.size()) return std::nullopt;
+        switch (p[i]) {
+            case 'x': {
+                const std::optional<std::size_t> value = hex(i + 1);
+                if (value) i += 2;
+                return value;
+            }
+            case 'n': return std::size_t{'\n'};
+            case 'r': return std::size_t{'\r'};
+            case 't': return std::size_t{'\t'};
+            case 'f': return std::size_t{'\f'};
+            default: break;
+        }
+        const auto u = static_cast<unsigned char>(p[i]);
+        if (u >= 0x80 || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z')) return std::nullopt;
+        return u;
+    };
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '(' && i + 1 < p.size() && p[i + 1] == '?') {
+            std::size_t j = i + 2;
+            for (; j < p.size() && ((p[j] >= 'a' && p[j] <= 'z') || p[j] == '-'); ++j) caseless = caseless || p[j] == 'i';
+            if (j == p.size() || (p[j] != ':' && p[j] != ')')) return out.set();
+            i = j;
+        } else if (c == '(' || c == ')' || c == '|' || c == '*' || c == '+' || c == '?' || c == '^' || c == '$') {
+        } else if (c == '{') {
+            const std::size_t close = p.find('}', i);
+            if (close == std::string_view::npos) return out.set();
+            for (std::size_t k = i + 1; k < close; ++k) {
+                if (p[k] != ',' && (p[k] < '0' || p[k] > '9')) return out.set();
+            }
+            i = close;
+        } else if (c == '.') {
+            return out.set();
+        } else if (c == '[') {
+            std::size_t j = i + 1;
+            const bool negated = j < p.size() && p[j] == '^';
+            if (negated) ++j;
+            std::bitset<256> members;
+            bool closed = false;
+            for (; j < p.size(); ++j) {
+                if (p[j] == ']') {
+                    closed = true;
+                    break;
+                }
+                if (p[j] == '[') return out.set();
+                const std::optional<std::size_t> low = character(j);
+                if (!low) return out.set();
+                std::size_t high = *low;
+                if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
+                    j += 2;
+                    const std::optional<std::size_t> last = character(j);
+                    if (!last || *last < *low) return out.set();
+                    high = *last;
+                }
+                for (std::size_t b = *low; b <= high; ++b) members.set(b);
+            }
+            if (!closed) return out.set();
+            out |= negated ? ~members : members;
+            i = j;
+        } else {
+            const std::optional<std::size_t> one = character(i);
+            if (!one) return out.set();
+            out.set(*one);
+        }
+    }
+    if (caseless) {
+        for (std::size_t b = 'a'; b <= 'z'; ++b) {
+            if (out[b] || out[b - 'a' + 'A']) out.set(b).set(b - 'a' + 'A');
+        }
+    }
+    return out;
 }
 
 hs_database_t* deserialised(const std::optional<std::string>& bytes) {
@@ -659,11 +768,27 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     }
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
+    d.widths.assign(rules.size(), {});
     for (const Database::Pattern& pattern : d.patterns) {
         d.widest = std::max(d.widest, pattern.width);
         d.widestFrom[pattern.rule] = std::max(d.widestFrom[pattern.rule], pattern.width);
+        Database::Widths& widths = d.widths[pattern.rule];
+        widths.narrowest = std::min(widths.narrowest, pattern.width);
+        widths.widest = std::max(widths.widest, pattern.width);
     }
     for (std::size_t r = rules.size(); r-- > 0;) d.widestFrom[r] = std::max(d.widestFrom[r], d.widestFrom[r + 1]);
+    // A pattern Hyperscan only approximates (prefilter mode) is taken to hold every byte.
+    d.widestOver.assign((rules.size() + 1) * 128, 0);
+    for (std::size_t k = 0; k < d.patterns.size(); ++k) {
+        const std::bitset<256> held = pieceFlags[k] == 0 ? bytesMatchesMayHold(pieces[k]) : std::bitset<256>().set();
+        for (std::size_t b = 0; b < 128; ++b) {
+            std::size_t& widest = d.widestOver[d.patterns[k].rule * 128 + b];
+            if (held[b]) widest = std::max(widest, d.patterns[k].width);
+        }
+    }
+    for (std::size_t r = rules.size(); r-- > 0;) {
+        for (std::size_t b = 0; b < 128; ++b) d.widestOver[r * 128 + b] = std::max(d.widestOver[r * 128 + b], d.widestOver[(r + 1) * 128 + b]);
+    }
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
     }
@@ -830,6 +955,19 @@ void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsign
     if (run != std::string_view::npos) add(run, to + 1);
 }
 
+/// A vector kept from one call to the next on the thread, cleared for each; one grown past
+/// 64 kB is let go once the call is done.
+template <typename T>
+struct Reused {
+    std::vector<T>& items;
+    explicit Reused(std::vector<T>& kept) : items(kept) { items.clear(); }
+    ~Reused() {
+        if (items.capacity() * sizeof(T) > 64 * 1024) std::vector<T>().swap(items);
+    }
+    Reused(const Reused&) = delete;
+    Reused& operator=(const Reused&) = delete;
+};
+
 }  // namespace
 
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, std::size_t to, std::size_t firstRule,
@@ -846,9 +984,15 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
-/// Per rule, the pieces a replacement kept; the pieces it found again, merged in; the windows
-/// joined for one scan; the projection and pairs before it.
+/// The replacements; per rule, the pieces a replacement kept; the pieces it found again, merged
+/// in; the windows joined for one scan; the projection and pairs before it.
 struct RedactionGate::Scan::Workspace {
+    /// Where a replacement stands before and after, and how far after its marker the window
+    /// reaches (found with the pieces).
+    struct Change {
+        std::size_t oldFrom, oldTo, newFrom, newTo, after;
+    };
+    std::vector<Change> changes;
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
     std::string joined;
@@ -858,7 +1002,7 @@ struct RedactionGate::Scan::Workspace {
 
 void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<Window>& windows, std::size_t firstRule) {
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule) {
     const Database& d = *database_;
     hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
@@ -887,6 +1031,23 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(const std::vector<
     Collecting collector{&ends_, &d.patterns, &placed, firstRule};
     const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
+}
+
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<Window>& windows, std::size_t firstRule) {
+    const Outcome outcome = scanWindows({windows.data(), 1}, firstRule);
+    if (outcome != Outcome::done) return outcome;
+    // What each rule found in the first stands after what it kept, in every window the same.
+    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+        std::vector<Hit>& ends = ends_[r];
+        const std::size_t kept = workspace_->kept[r], inFirst = ends.size() - kept;
+        if (inFirst == 0) continue;
+        ends.reserve(kept + inFirst * windows.size());
+        for (std::size_t k = 1; k < windows.size(); ++k) {
+            const auto offset = static_cast<std::uint32_t>(windows[k].from - windows[0].from);
+            for (std::size_t i = kept; i < kept + inFirst; ++i) ends.push_back({ends[i].end + offset, ends[i].pattern});
+        }
+    }
+    return Outcome::done;
 }
 
 void RedactionGate::Scan::scanWhole(std::size_t firstRule) {
@@ -998,8 +1159,11 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
 
-    // The starts as ranges [from, to) of characters, merged.
-    std::vector<std::pair<std::size_t, std::size_t>> characters;
+    // The starts as ranges [from, to) of characters, merged. What the places are gathered in
+    // is kept for the next call.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> keptCharacters;
+    const Reused reusedCharacters(keptCharacters);
+    std::vector<std::pair<std::size_t, std::size_t>>& characters = keptCharacters;
     const auto add = [&](std::size_t from, std::size_t to) {
         if (!characters.empty() && from <= characters.back().second) {
             characters.back().second = std::max(characters.back().second, to);
@@ -1031,8 +1195,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         std::size_t earliest, latest, end;
         bool operator<(const Piece& other) const { return earliest < other.earliest; }
     };
-    std::vector<Piece> pieces;
-    pieces.reserve(ends_[rule].size());
+    thread_local std::vector<Piece> keptPieces;
+    const Reused reusedPieces(keptPieces);
+    std::vector<Piece>& pieces = keptPieces;
     for (const Hit& hit : ends_[rule]) {
         const Database::Pattern& pattern = d.patterns[hit.pattern];
         if (hit.end < pattern.min) continue;
@@ -1071,8 +1236,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         std::size_t low, high, zone;
         bool operator<(const Allowed& other) const { return low < other.low; }
     };
-    std::vector<Allowed> allowed;
-    allowed.reserve(pieces.size());
+    thread_local std::vector<Allowed> keptAllowed;
+    const Reused reusedAllowed(keptAllowed);
+    std::vector<Allowed>& allowed = keptAllowed;
     for (const Piece& piece : pieces) {
         std::size_t low = 0, high = 0, zone = 0;
         if (anchor.fromContext) {
@@ -1241,13 +1407,12 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     }
 
     // The new projection and pairs, and where each replacement stands before and after.
-    struct Change {
-        std::size_t oldFrom, oldTo, newFrom, newTo;
-    };
-    std::vector<Change> changes;
-    changes.reserve(replaced.size());
     if (!workspace_) workspace_.reset(new Workspace);
     Workspace& work = *workspace_;
+    using Change = Workspace::Change;
+    std::vector<Change>& changes = work.changes;
+    changes.clear();
+    changes.reserve(replaced.size());
     std::string& projection = work.projection;
     projection.clear();
     projection.reserve(projection_.size() + replaced.size() * marker.size());
@@ -1272,7 +1437,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         projection.resize(newFrom + marker.size());
         std::transform(marker.begin(), marker.end(), projection.begin() + static_cast<std::ptrdiff_t>(newFrom),
                        [](char16_t c) { return static_cast<char>(c); });
-        changes.push_back({from, to, newFrom, projection.size()});
+        changes.push_back({from, to, newFrom, projection.size(), 0});
         copied = to;
         unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
         characterShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(to - from);
@@ -1296,58 +1461,87 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
     std::vector<std::size_t>& keptOf = work.kept;
     keptOf.assign(ends_.size(), 0);
-    // Per rule, the hits before the first replacement stay where they are; from there, each
-    // hit is judged against the next replacement it does not lie beyond.
+    // Per rule, the hits before the first replacement stay where they are; each later one is
+    // judged against the last replacement that starts before it ends. One that ends inside the
+    // replaced text goes. One that ends after it, nearer than its pattern's width, may have run
+    // over the replaced text: it goes, and the window after that marker reaches over where it
+    // ended to find what stands there now. Any other needs nothing of the replaced text and
+    // moves along; a window that finds it again finds it where it moved to.
     const std::size_t none = std::numeric_limits<std::size_t>::max();
+    const std::size_t rules = std::min(firstRule, d.ruleCount) * 128;
+    // A piece that runs over a marker's last character reaches as far after it as the widest
+    // pattern whose pieces hold that character.
+    const std::size_t reachOn = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.back())];
+    for (Change& change : changes) change.after = reachOn;
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
         const auto first = std::partition_point(ends.begin(), ends.end(), [&](const Hit& hit) { return hit.end <= changes[0].oldFrom; });
         std::size_t kept = static_cast<std::size_t>(first - ends.begin()), c = 0;
-        std::size_t dropFrom = changes[0].oldFrom, movesFrom = changes[0].oldTo + reach;
-        std::int64_t shift = 0;
+        std::size_t nextFrom = changes.size() > 1 ? changes[1].oldFrom : none;
+        std::size_t oldTo = changes[0].oldTo, newTo = changes[0].newTo;
+        const Database::Widths widths = d.widths[r];
         for (auto hit = first; hit != ends.end(); ++hit) {
-            while (movesFrom <= hit->end) {
-                shift = static_cast<std::int64_t>(changes[c].newTo) - static_cast<std::int64_t>(changes[c].oldTo);
-                ++c;
-                dropFrom = c < changes.size() ? changes[c].oldFrom : none;
-                movesFrom = c < changes.size() ? changes[c].oldTo + reach : none;
+            const std::size_t end = hit->end;
+            if (nextFrom < end) {
+                while (nextFrom < end) {
+                    ++c;
+                    nextFrom = c + 1 < changes.size() ? changes[c + 1].oldFrom : none;
+                }
+                oldTo = changes[c].oldTo;
+                newTo = changes[c].newTo;
             }
-            if (hit->end > dropFrom) continue;
-            ends[kept++] = {static_cast<std::uint32_t>(static_cast<std::int64_t>(hit->end) + shift), hit->pattern};
+            if (end <= oldTo) continue;
+            const std::size_t past = end - oldTo;
+            if (past < widths.widest && (past < widths.narrowest || past < d.patterns[hit->pattern].width)) {
+                changes[c].after = std::max(changes[c].after, past);
+                continue;
+            }
+            ends[kept++] = {static_cast<std::uint32_t>(past + newTo), hit->pattern};
         }
         ends.resize(kept);
         keptOf[r] = kept;
     }
     // A window's pieces that end before its first marker are those kept: the text up to there
-    // and the character after it are as they were.
+    // and the character after it are as they were. A piece that ends after a marker's start and
+    // starts before it runs over the marker's first character, which few patterns' pieces hold:
+    // the window reaches back only as far as those need.
+    const std::size_t reachBack = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.front())];
     std::vector<Window> windows;
     for (const Change& change : changes) {
-        const std::size_t from = change.newFrom > reach ? change.newFrom - reach : 0;
-        const std::size_t to = std::min(projection_.size(), change.newTo + reach);
+        const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
+        const std::size_t to = std::min(projection_.size(), change.newTo + change.after);
         if (!windows.empty() && from <= windows.back().to) {
-            windows.back().to = to;
+            windows.back().to = std::max(windows.back().to, to);
         } else {
             windows.push_back({from, to, change.newFrom});
         }
     }
-    if (scanWindows(windows, firstRule) != Outcome::done) {
+    // Where each window is its marker alone (nothing before a marker runs into it, nothing
+    // after it reaches back), the windows hold the same bytes: the marker is scanned once.
+    const bool markersAlone = windows.size() > 1 && std::all_of(windows.begin(), windows.end(), [&](const Window& window) {
+        return window.to - window.from == marker.size() && window.kept == window.from;
+    });
+    if ((markersAlone ? scanMarkers(windows, firstRule) : scanWindows(windows, firstRule)) != Outcome::done) {
         failed_ = true;
         return;
     }
     // What the windows found stands after what each rule kept: merged into it, from the back.
+    // A window finds again the pieces near its marker that moved along.
     std::vector<Hit>& found = work.found;
+    const auto before = [](const Hit& x, const Hit& y) { return x.end != y.end ? x.end < y.end : x.pattern < y.pattern; };
+    const auto same = [](const Hit& x, const Hit& y) { return x.end == y.end && x.pattern == y.pattern; };
     for (std::size_t r = firstRule; r < ends_.size(); ++r) {
         std::vector<Hit>& ends = ends_[r];
         const std::size_t kept = keptOf[r];
         const auto tail = ends.begin() + static_cast<std::ptrdiff_t>(kept);
         if (ends.size() == kept) continue;
-        if (!std::is_sorted(tail, ends.end())) std::sort(tail, ends.end());
-        if (kept > 0 && ends[kept] < ends[kept - 1]) {
+        if (!std::is_sorted(tail, ends.end(), before)) std::sort(tail, ends.end(), before);
+        if (kept > 0 && before(ends[kept], ends[kept - 1])) {
             found.assign(tail, ends.end());
             std::size_t a = kept, b = found.size(), out = ends.size();
-            while (b > 0) ends[--out] = a > 0 && found[b - 1] < ends[a - 1] ? ends[--a] : found[--b];
+            while (b > 0) ends[--out] = a > 0 && before(found[b - 1], ends[a - 1]) ? ends[--a] : found[--b];
         }
-        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        ends.erase(std::unique(ends.begin(), ends.end(), same), ends.end());
     }
 }
 

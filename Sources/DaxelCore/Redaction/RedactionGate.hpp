@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,7 +108,9 @@ public:
         };
         /// Scans the windows (sorted, not overlapping) for the pieces of the rules from
         /// `firstRule` on, and puts those found after the ones each rule holds.
-        Outcome scanWindows(const std::vector<Window>& windows, std::size_t firstRule);
+        Outcome scanWindows(std::span<const Window> windows, std::size_t firstRule);
+        /// The same for windows that each hold one marker and nothing else.
+        Outcome scanMarkers(const std::vector<Window>& windows, std::size_t firstRule);
         /// The ranges of characters (sorted, merged) as the places where the anchor's rule may
         /// start; none where they are the whole text.
         std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
