@@ -1184,6 +1184,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
         "PA\u1E9EWORT: Sonne2024", "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: Kalo2024!",
         "4111 1111 1111 1111 password: Hunter2024x", "SSN 123-45-6789 PIN: 4821 token=abcd1234 Passwort: Sonne2024",
         "PIN: 4821 password: Hunter2024x\n  my db password\nQw3rty!!\n", "Passwort: Sonne2024\npassword\nQw3rty!!\nPIN: 4821",
+        // Labels that end where or after a longer one that begins before them does, so their
+        // words are found out of the order they begin in; and labels right after one another.
+        "Zugangspasswort: Sonne2024", "ZUGANGSPASSWORT ist Sonne2024!", "zugangspasswortpasswort: Sonne2024",
+        "Kennwortzugangspasswort: Sonne2024 pwzugangspasswort: x1y2", "pinpin: 4821 pwpw: x1y2z3 pinpw: x1y2z3",
     };
     for (const std::string& row : rows) {
         for (const std::string& text : {row + denseLabelText(), denseLabelText() + row, row + denseLabelText() + row}) {

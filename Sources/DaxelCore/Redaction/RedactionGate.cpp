@@ -1159,6 +1159,29 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!words_) return std::nullopt;
     // Characters are units where no pair stands.
     const std::uint32_t bit = d.wordRuleBit[rule];
+    std::vector<RegexStartRange> out;
+    // Words of different lengths end in order, and may start out of it (rarely): each start
+    // once, in order, and a start right after the last one joins its range.
+    if (pairCharacters_.empty() && !d.wordsAtLineStart[rule]) {
+        out.reserve(words_->size());
+        std::size_t last = std::string_view::npos;
+        bool ordered = true;
+        for (const WordStart& word : *words_) {
+            if ((word.rules & bit) == 0 || word.at == last) continue;
+            if (last != std::string_view::npos && word.at < last) {
+                ordered = false;
+                break;
+            }
+            last = word.at;
+            if (!out.empty() && out.back().to == last) {
+                out.back().to = last + 1;
+            } else {
+                out.push_back({last, last + 1, std::string_view::npos});
+            }
+        }
+        if (ordered) return out;
+        out.clear();
+    }
     std::vector<std::size_t> starts;
     starts.reserve(words_->size());
     for (const WordStart& word : *words_) {
@@ -1167,7 +1190,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!pairCharacters_.empty()) {
         for (std::size_t& at : starts) at = unitOf(at);
     }
-    // Words of different lengths end in order, and may start out of it.
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     if (d.wordsAtLineStart[rule]) {
@@ -1181,7 +1203,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
         for (const std::size_t at : starts) {
             // Eight units at a time, back to the word before at the farthest.
             const std::size_t floor = previous == none ? 0 : previous;
-            const std::size_t k = floor + ASCIIRuns::runBegin(text.substr(floor, at - floor), at - floor, passes);
+            const std::size_t k = floor + ASCIIRuns::runBegin(std::u16string_view(text.data() + floor, at - floor), at - floor, passes);
             std::size_t lineStart = none;
             if (k == previous && previous != none) {
                 lineStart = previousStart;
@@ -1194,7 +1216,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
         }
         starts.resize(kept);
     }
-    std::vector<RegexStartRange> out;
     out.reserve(starts.size());
     for (const std::size_t at : starts) {
         if (!out.empty() && out.back().to == at) {
