@@ -849,6 +849,8 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Mot de passe : voir ci-dessous Mot de passe : voir ci-dessous2 mot_de_passe=voir ci-dessous",
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
         "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
+        // A joining word whose second character is an apostrophe, either one.
+        "Le mot de passe c\u2019est Soleil2024. Le mot de passe c'est Soleil2025. MOT DE PASSE C\u2019EST Soleil2026 mot de passe c\u2019est faux",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
         // Where the last digit, symbol, colon or equals sign stands before, inside or after a
         // label's value; after it, only an English label and "is" or "was" may tell one.

@@ -1253,6 +1253,8 @@ class LabelStartTable {
 public:
     explicit LabelStartTable(const std::vector<std::string_view>& labels) : folding_(CaseFolding::shared()) {
         const std::vector<char16_t>& fold = folding_.fold;
+        for (char16_t c = 0; c < 0x80; ++c)
+            if (folding_.expands[c] || fold[c] >= 0x80) throw std::logic_error("a character of ASCII folds beyond one unit of ASCII");
         // Each label once (languages share some).
         std::vector<std::u16string> all;
         for (const std::string_view label : labels) all.push_back(CaseFolding::folded(label));
@@ -1315,6 +1317,10 @@ public:
         return p;
     }
 
+    /// Whether a label may begin with the unit `c`: one beyond ASCII may, one of ASCII only where
+    /// a label begins with it as folded.
+    bool mayOpenWith(char16_t c) const { return c >= 0x80 || asciiOpens_[c]; }
+
     /// Whether a label may begin at `p`.
     bool mayBeginAt(std::u16string_view text, std::size_t p) const {
         std::size_t end = 0;
@@ -1328,11 +1334,19 @@ public:
     template <typename Visit>
     Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end) const {
         const char16_t first = text[p];
-        // Most places in a text are ruled out by their own character and the next one.
-        if (first < 0x80 && p + 1 < text.size() && text[p + 1] < 0x80 && !asciiPairs_[first * 0x80 + text[p + 1]]) return Found::none;
-        if (first >= 0xD800 && first <= 0xDFFF) return Found::none;  // no label begins beyond the first plane
-        if (folding_.expands[first]) return Found::unsure;
-        if (!first_[folding_.fold[first]]) return Found::none;
+        if (first < 0x80) {
+            // Most places in a text are ruled out by their own character and the next one. A
+            // character of ASCII folds to one unit of ASCII.
+            if (p + 1 < text.size() && text[p + 1] < 0x80) {
+                if (!asciiPairs_[first * 0x80 + text[p + 1]]) return Found::none;
+            } else if (!asciiOpens_[first]) {
+                return Found::none;
+            }
+        } else {
+            if (first >= 0xD800 && first <= 0xDFFF) return Found::none;  // no label begins beyond the first plane
+            if (folding_.expands[first]) return Found::unsure;
+            if (!first_[folding_.fold[first]]) return Found::none;
+        }
         // One walk through the labels' tree along the text: every label on the way ends there.
         // The root, where no label ends (none is empty).
         Found out = Found::none;
@@ -1573,7 +1587,7 @@ public:
                           found)) {
                 return true;
             }
-            return marked && q < text.size() &&
+            return marked && q < text.size() && particles_.mayOpenWith(text[q]) &&
                    (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
                                            LabelStartTable::Found::unsure ||
                                        found);
