@@ -431,6 +431,11 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for 2 3: Hunter2035 Password for\u001Fit: x9y8 Password for it\u007F: x9y8 Password for it- -: Hunter2036",
         "Password for it\f: Hunter2037 Password for it\r\n: Hunter2038 Password for Caf\u00E9: Hunter2039 Password for the wifi",
         "Password for", "Password for-", "Password for it ", "Password for it.",
+        // First words eight, nine and ten units before the colon, with four and five words
+        // (the least that five take is nine), after labels that end before others.
+        "Password a b c d: Hunter2040 Password a b c de: Hunter2041 Password ab c d e: Hunter2042 Password a  b c d e: Hunter2043",
+        "Password for a b c: Hunter2044 Password for a b cd: Hunter2045 pass password a b c d e: Hunter2046 password a b: x password a b c d e f: y1",
+        "passwordpassword a b c d: Hunter2047 passwordpassword a b c d e: Hunter2048 mot de passe de passe a b c d e: Soleil2024",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

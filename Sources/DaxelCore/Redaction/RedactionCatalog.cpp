@@ -1474,6 +1474,10 @@ public:
     /// Whether no qualifier's colon follows a label that ends at `e`, its first word at `q`.
     bool rulesOut(std::size_t e, std::size_t q) {
         if (e < from_ || e > stop_) readOn(e);
+        // A first word before the fourth before the colon begins at least nine units before it
+        // (five words and the blanks between them), so one nearer has no need of the reach.
+        if (!colonAtStop_ || q + 9 > stop_) return false;
+        if (reach_ == unread) reach_ = fourthWordBefore(stop_);
         return q < reach_;
     }
 
@@ -1483,7 +1487,8 @@ private:
         static constexpr ASCIIRuns::CharacterClass plain{false, std::u16string_view(u"\x00\x0A\x0C\x39\x3B\x7F", 6), u""};
         from_ = e;
         stop_ = ASCIIRuns::runEnd(text_, e, plain);
-        reach_ = stop_ < text_.size() && text_[stop_] == u':' ? fourthWordBefore(stop_) : 0;
+        colonAtStop_ = stop_ < text_.size() && text_[stop_] == u':';
+        reach_ = unread;
     }
 
     /// Where the fourth word of ASCII before the colon at `c` begins, or 0 when fewer stand there.
@@ -1498,10 +1503,13 @@ private:
         return k;
     }
 
+    static constexpr std::size_t unread = std::u16string_view::npos;
     std::u16string_view text_;
     std::size_t from_ = 1;
     std::size_t stop_ = 0;
-    std::size_t reach_ = 0;
+    bool colonAtStop_ = false;
+    /// Where the fourth word before the colon at the stop begins, read once asked for.
+    std::size_t reach_ = unread;
 };
 
 /// What may follow a label for the password sentence and PIN rules to match, judged without
