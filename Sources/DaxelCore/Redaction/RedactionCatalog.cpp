@@ -1274,7 +1274,7 @@ public:
                         const bool opens = units.size() == 1 || (units[1] == u' '    ? CaseFolding::isSpace(second)
                                                                  : units[1] == u'\'' ? second == u'\''
                                                                                      : fold[second] == units[1]);
-                        if (opens) asciiPairs_[c * 0x80 + second] = true;
+                        if (opens) asciiPairs_[c * 0x80 + second] = walkedOneByOne;
                     }
                 }
             }
@@ -1303,6 +1303,15 @@ public:
                 if (unit < 0x80 && columnOfUnit[unit] != 0)
                     asciiNext_[n * columns_ + columnOfUnit[unit]] = next * columns_ | (nodes_[next].ends ? endsHere : 0);
             }
+        }
+        // Where a pair that opens a label leads, where both go on by their columns and no label
+        // ends after the first.
+        for (std::size_t pair = 0; pair < asciiPairs_.size(); ++pair) {
+            if (asciiPairs_[pair] == 0) continue;
+            const std::uint8_t first = unitColumns_[pair / 0x80], second = unitColumns_[pair % 0x80];
+            const std::uint32_t one = first == walkedApart ? 0 : asciiNext_[first];
+            const std::uint32_t two = one == 0 || (one & endsHere) != 0 || second == walkedApart ? 0 : asciiNext_[one + second];
+            asciiPairs_[pair] = two != 0 ? two : walkedOneByOne;
         }
     }
 
@@ -1334,11 +1343,27 @@ public:
     template <typename Visit>
     Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end) const {
         const char16_t first = text[p];
+        // One walk through the labels' tree along the text: every label on the way ends there.
+        // The root, where no label ends (none is empty).
+        Found out = Found::none;
+        std::uint32_t row = 0;
+        std::size_t q = p;
         if (first < 0x80) {
-            // Most places in a text are ruled out by their own character and the next one. A
-            // character of ASCII folds to one unit of ASCII.
+            // Most places in a text are ruled out by their own character and the next one, and
+            // where a label opens with them, both are mostly walked at once. A character of
+            // ASCII folds to one unit of ASCII.
             if (p + 1 < text.size() && text[p + 1] < 0x80) {
-                if (!asciiPairs_[first * 0x80 + text[p + 1]]) return Found::none;
+                const std::uint32_t pair = asciiPairs_[first * 0x80 + text[p + 1]];
+                if (pair == 0) return Found::none;
+                if (pair != walkedOneByOne) {
+                    row = pair & ~endsHere;
+                    q = p + 2;
+                    if ((pair & endsHere) != 0) {
+                        out = Found::some;
+                        end = q;
+                        if (visit(end)) return out;
+                    }
+                }
             } else if (!asciiOpens_[first]) {
                 return Found::none;
             }
@@ -1347,11 +1372,7 @@ public:
             if (folding_.expands[first]) return Found::unsure;
             if (!first_[folding_.fold[first]]) return Found::none;
         }
-        // One walk through the labels' tree along the text: every label on the way ends there.
-        // The root, where no label ends (none is empty).
-        Found out = Found::none;
-        std::uint32_t row = 0;
-        for (std::size_t q = p;;) {
+        for (;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
             while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
@@ -1434,7 +1455,10 @@ private:
 
     const CaseFolding& folding_;
     std::vector<std::uint8_t> first_ = std::vector<std::uint8_t>(0x10000);
-    std::vector<std::uint8_t> asciiPairs_ = std::vector<std::uint8_t>(0x80 * 0x80);
+    /// For each pair of ASCII characters: 0 where no label opens with them, else the entry of
+    /// the node after both (see `asciiNext_`), or `walkedOneByOne`.
+    static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
+    std::vector<std::uint32_t> asciiPairs_ = std::vector<std::uint32_t>(0x80 * 0x80);
     std::array<bool, 0x80> asciiOpens_{};
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
