@@ -1458,7 +1458,7 @@ private:
     /// For each pair of ASCII characters: 0 where no label opens with them, else the entry of
     /// the node after both (see `asciiNext_`), or `walkedOneByOne`.
     static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
-    std::vector<std::uint32_t> asciiPairs_ = std::vector<std::uint32_t>(0x80 * 0x80);
+    std::array<std::uint32_t, 0x80 * 0x80> asciiPairs_{};
     std::array<bool, 0x80> asciiOpens_{};
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
@@ -1475,7 +1475,11 @@ private:
     /// node: where each goes on, the child's row (its node times the columns) and whether a
     /// label ends there, or 0.
     static constexpr std::uint8_t walkedApart = 0xFF;
-    std::vector<std::uint8_t> unitColumns_ = std::vector<std::uint8_t>(0x10000, walkedApart);
+    std::array<std::uint8_t, 0x10000> unitColumns_ = [] {
+        std::array<std::uint8_t, 0x10000> out;
+        out.fill(walkedApart);
+        return out;
+    }();
     /// The columns of white space and the apostrophe (0 where no label holds one).
     std::uint32_t spaceColumn_ = 0;
     std::uint32_t apostropheColumn_ = 0;
