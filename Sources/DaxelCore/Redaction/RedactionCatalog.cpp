@@ -1499,6 +1499,8 @@ class QualifierReach {
 public:
     explicit QualifierReach(std::u16string_view text) : text_(text) {}
 
+    std::u16string_view text() const { return text_; }
+
     /// Whether no qualifier's colon follows a label that ends at `e`, its first word at `q`.
     bool rulesOut(std::size_t e, std::size_t q) {
         if (e < from_ || e > stop_) readOn(e);
@@ -1591,11 +1593,11 @@ public:
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
-    /// somewhere after it; `reach`, the text's, read on from label to label. Kept out of line:
+    /// somewhere after it; `reach`, the text's (which it holds), read on from label to label. Kept out of line:
     /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
     /// holds.
-    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked,
-                                             QualifierReach& reach) const {
+    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, std::size_t e, bool colonAfter, bool marked) const {
+        const std::u16string_view text = reach.text();
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -2294,7 +2296,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(text, e, marked && colonAfter(e), marked, reach);
+            return tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
