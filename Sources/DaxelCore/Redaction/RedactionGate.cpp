@@ -1129,6 +1129,9 @@ struct WordCollector {
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const WordCollector& collector = *static_cast<const WordCollector*>(context);
         if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
+        // Never full (the room was made for the most the test above lets in): so the list never
+        // grows here, and the report needs no more than a store.
+        if (collector.found->size() == collector.found->capacity()) return 1;
         const auto& word = (*collector.words)[id];
         collector.found->push_back({static_cast<std::uint32_t>(to - word.length), word.rules});
         return 0;
@@ -1140,7 +1143,8 @@ struct WordCollector {
 void RedactionGate::Scan::findWords() const {
     const Database& d = *database_;
     std::vector<WordStart> found;
-    found.reserve(sparsePieces + projection_.size() / 64);
+    // Room for as many as the scan takes (a report ends at most at the projection's end).
+    found.reserve(sparsePieces + projection_.size() / 8);
     hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
     using Collecting = WordCollector<std::vector<Database::Word>, std::vector<WordStart>>;
     Collecting collector{&found, &d.wordPatterns};
