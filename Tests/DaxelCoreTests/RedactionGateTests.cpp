@@ -431,6 +431,11 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for 2 3: Hunter2035 Password for\u001Fit: x9y8 Password for it\u007F: x9y8 Password for it- -: Hunter2036",
         "Password for it\f: Hunter2037 Password for it\r\n: Hunter2038 Password for Caf\u00E9: Hunter2039 Password for the wifi",
         "Password for", "Password for-", "Password for it ", "Password for it.",
+        // First words eight, nine and ten units before the colon, with four and five words
+        // (the least that five take is nine), after labels that end before others.
+        "Password a b c d: Hunter2040 Password a b c de: Hunter2041 Password ab c d e: Hunter2042 Password a  b c d e: Hunter2043",
+        "Password for a b c: Hunter2044 Password for a b cd: Hunter2045 pass password a b c d e: Hunter2046 password a b: x password a b c d e f: y1",
+        "passwordpassword a b c d: Hunter2047 passwordpassword a b c d e: Hunter2048 mot de passe de passe a b c d e: Soleil2024",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);
@@ -907,6 +912,8 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Mot de passe : voir ci-dessous Mot de passe : voir ci-dessous2 mot_de_passe=voir ci-dessous",
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
         "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
+        // A joining word whose second character is an apostrophe, either one.
+        "Le mot de passe c\u2019est Soleil2024. Le mot de passe c'est Soleil2025. MOT DE PASSE C\u2019EST Soleil2026 mot de passe c\u2019est faux",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",
         // Where the last digit, symbol, colon or equals sign stands before, inside or after a
         // label's value; after it, only an English label and "is" or "was" may tell one.
@@ -1242,6 +1249,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
         "PA\u1E9EWORT: Sonne2024", "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: Kalo2024!",
         "4111 1111 1111 1111 password: Hunter2024x", "SSN 123-45-6789 PIN: 4821 token=abcd1234 Passwort: Sonne2024",
         "PIN: 4821 password: Hunter2024x\n  my db password\nQw3rty!!\n", "Passwort: Sonne2024\npassword\nQw3rty!!\nPIN: 4821",
+        // Labels that end where or after a longer one that begins before them does, so their
+        // words are found out of the order they begin in; and labels right after one another.
+        "Zugangspasswort: Sonne2024", "ZUGANGSPASSWORT ist Sonne2024!", "zugangspasswortpasswort: Sonne2024",
+        "Kennwortzugangspasswort: Sonne2024 pwzugangspasswort: x1y2", "pinpin: 4821 pwpw: x1y2z3 pinpw: x1y2z3",
     };
     for (const std::string& row : rows) {
         for (const std::string& text : {row + denseLabelText(), denseLabelText() + row, row + denseLabelText() + row}) {

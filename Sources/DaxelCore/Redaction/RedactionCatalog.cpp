@@ -1253,6 +1253,8 @@ class LabelStartTable {
 public:
     explicit LabelStartTable(const std::vector<std::string_view>& labels) : folding_(CaseFolding::shared()) {
         const std::vector<char16_t>& fold = folding_.fold;
+        for (char16_t c = 0; c < 0x80; ++c)
+            if (folding_.expands[c] || fold[c] >= 0x80) throw std::logic_error("a character of ASCII folds beyond one unit of ASCII");
         // Each label once (languages share some).
         std::vector<std::u16string> all;
         for (const std::string_view label : labels) all.push_back(CaseFolding::folded(label));
@@ -1272,7 +1274,7 @@ public:
                         const bool opens = units.size() == 1 || (units[1] == u' '    ? CaseFolding::isSpace(second)
                                                                  : units[1] == u'\'' ? second == u'\''
                                                                                      : fold[second] == units[1]);
-                        if (opens) asciiPairs_[c * 0x80 + second] = true;
+                        if (opens) asciiPairs_[c * 0x80 + second] = walkedOneByOne;
                     }
                 }
             }
@@ -1302,6 +1304,15 @@ public:
                     asciiNext_[n * columns_ + columnOfUnit[unit]] = next * columns_ | (nodes_[next].ends ? endsHere : 0);
             }
         }
+        // Where a pair that opens a label leads, where both go on by their columns and no label
+        // ends after the first.
+        for (std::size_t pair = 0; pair < asciiPairs_.size(); ++pair) {
+            if (asciiPairs_[pair] == 0) continue;
+            const std::uint8_t first = unitColumns_[pair / 0x80], second = unitColumns_[pair % 0x80];
+            const std::uint32_t one = first == walkedApart ? 0 : asciiNext_[first];
+            const std::uint32_t two = one == 0 || (one & endsHere) != 0 || second == walkedApart ? 0 : asciiNext_[one + second];
+            asciiPairs_[pair] = two != 0 ? two : walkedOneByOne;
+        }
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
@@ -1314,6 +1325,10 @@ public:
         }
         return p;
     }
+
+    /// Whether a label may begin with the unit `c`: one beyond ASCII may, one of ASCII only where
+    /// a label begins with it as folded.
+    bool mayOpenWith(char16_t c) const { return c >= 0x80 || asciiOpens_[c]; }
 
     /// Whether a label may begin at `p`.
     bool mayBeginAt(std::u16string_view text, std::size_t p) const {
@@ -1328,16 +1343,36 @@ public:
     template <typename Visit>
     Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end) const {
         const char16_t first = text[p];
-        // Most places in a text are ruled out by their own character and the next one.
-        if (first < 0x80 && p + 1 < text.size() && text[p + 1] < 0x80 && !asciiPairs_[first * 0x80 + text[p + 1]]) return Found::none;
-        if (first >= 0xD800 && first <= 0xDFFF) return Found::none;  // no label begins beyond the first plane
-        if (folding_.expands[first]) return Found::unsure;
-        if (!first_[folding_.fold[first]]) return Found::none;
         // One walk through the labels' tree along the text: every label on the way ends there.
         // The root, where no label ends (none is empty).
         Found out = Found::none;
         std::uint32_t row = 0;
-        for (std::size_t q = p;;) {
+        std::size_t q = p;
+        if (first < 0x80) {
+            // Most places in a text are ruled out by their own character and the next one, and
+            // where a label opens with them, both are mostly walked at once. A character of
+            // ASCII folds to one unit of ASCII.
+            if (p + 1 < text.size() && text[p + 1] < 0x80) {
+                const std::uint32_t pair = asciiPairs_[first * 0x80 + text[p + 1]];
+                if (pair == 0) return Found::none;
+                if (pair != walkedOneByOne) {
+                    row = pair & ~endsHere;
+                    q = p + 2;
+                    if ((pair & endsHere) != 0) {
+                        out = Found::some;
+                        end = q;
+                        if (visit(end)) return out;
+                    }
+                }
+            } else if (!asciiOpens_[first]) {
+                return Found::none;
+            }
+        } else {
+            if (first >= 0xD800 && first <= 0xDFFF) return Found::none;  // no label begins beyond the first plane
+            if (folding_.expands[first]) return Found::unsure;
+            if (!first_[folding_.fold[first]]) return Found::none;
+        }
+        for (;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
             while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
@@ -1420,7 +1455,10 @@ private:
 
     const CaseFolding& folding_;
     std::vector<std::uint8_t> first_ = std::vector<std::uint8_t>(0x10000);
-    std::vector<std::uint8_t> asciiPairs_ = std::vector<std::uint8_t>(0x80 * 0x80);
+    /// For each pair of ASCII characters: 0 where no label opens with them, else the entry of
+    /// the node after both (see `asciiNext_`), or `walkedOneByOne`.
+    static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
+    std::array<std::uint32_t, 0x80 * 0x80> asciiPairs_{};
     std::array<bool, 0x80> asciiOpens_{};
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
@@ -1437,7 +1475,11 @@ private:
     /// node: where each goes on, the child's row (its node times the columns) and whether a
     /// label ends there, or 0.
     static constexpr std::uint8_t walkedApart = 0xFF;
-    std::vector<std::uint8_t> unitColumns_ = std::vector<std::uint8_t>(0x10000, walkedApart);
+    std::array<std::uint8_t, 0x10000> unitColumns_ = [] {
+        std::array<std::uint8_t, 0x10000> out;
+        out.fill(walkedApart);
+        return out;
+    }();
     /// The columns of white space and the apostrophe (0 where no label holds one).
     std::uint32_t spaceColumn_ = 0;
     std::uint32_t apostropheColumn_ = 0;
@@ -1457,9 +1499,15 @@ class QualifierReach {
 public:
     explicit QualifierReach(std::u16string_view text) : text_(text) {}
 
+    std::u16string_view text() const { return text_; }
+
     /// Whether no qualifier's colon follows a label that ends at `e`, its first word at `q`.
     bool rulesOut(std::size_t e, std::size_t q) {
         if (e < from_ || e > stop_) readOn(e);
+        // A first word before the fourth before the colon begins at least nine units before it
+        // (five words and the blanks between them), so one nearer has no need of the reach.
+        if (!colonAtStop_ || q + 9 > stop_) return false;
+        if (reach_ == unread) reach_ = fourthWordBefore(stop_);
         return q < reach_;
     }
 
@@ -1469,7 +1517,8 @@ private:
         static constexpr ASCIIRuns::CharacterClass plain{false, std::u16string_view(u"\x00\x0A\x0C\x39\x3B\x7F", 6), u""};
         from_ = e;
         stop_ = ASCIIRuns::runEnd(text_, e, plain);
-        reach_ = stop_ < text_.size() && text_[stop_] == u':' ? fourthWordBefore(stop_) : 0;
+        colonAtStop_ = stop_ < text_.size() && text_[stop_] == u':';
+        reach_ = unread;
     }
 
     /// Where the fourth word of ASCII before the colon at `c` begins, or 0 when fewer stand there.
@@ -1484,10 +1533,13 @@ private:
         return k;
     }
 
+    static constexpr std::size_t unread = std::u16string_view::npos;
     std::u16string_view text_;
     std::size_t from_ = 1;
     std::size_t stop_ = 0;
-    std::size_t reach_ = 0;
+    bool colonAtStop_ = false;
+    /// Where the fourth word before the colon at the stop begins, read once asked for.
+    std::size_t reach_ = unread;
 };
 
 /// What may follow a label for the password sentence and PIN rules to match, judged without
@@ -1541,11 +1593,11 @@ public:
     /// Whether a password may be told after a label that ends at `e`: a colon or equals sign, a
     /// qualifier and a colon, or a joining word or particle before a value that may be one.
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
-    /// somewhere after it; `reach`, the text's, read on from label to label. Kept out of line:
+    /// somewhere after it; `reach`, the text's (which it holds), read on from label to label. Kept out of line:
     /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
     /// holds.
-    [[gnu::noinline]] bool passwordMayFollow(std::u16string_view text, std::size_t e, bool colonAfter, bool marked,
-                                             QualifierReach& reach) const {
+    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, std::size_t e, bool colonAfter, bool marked) const {
+        const std::u16string_view text = reach.text();
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
         if (!marked && !englishLabelMayEndAt(text, e)) return false;
@@ -1573,7 +1625,7 @@ public:
                           found)) {
                 return true;
             }
-            return marked && q < text.size() &&
+            return marked && q < text.size() && particles_.mayOpenWith(text[q]) &&
                    (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
                                            LabelStartTable::Found::unsure ||
                                        found);
@@ -2244,7 +2296,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(text, e, marked && colonAfter(e), marked, reach);
+            return tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit

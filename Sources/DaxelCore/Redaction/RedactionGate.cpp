@@ -1295,6 +1295,9 @@ struct WordCollector {
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const WordCollector& collector = *static_cast<const WordCollector*>(context);
         if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
+        // Never full (the room was made for the most the test above lets in): so the list never
+        // grows here, and the report needs no more than a store.
+        if (collector.found->size() == collector.found->capacity()) return 1;
         const auto& word = (*collector.words)[id];
         collector.found->push_back({static_cast<std::uint32_t>(to - word.length), word.rules});
         return 0;
@@ -1306,7 +1309,8 @@ struct WordCollector {
 void RedactionGate::Scan::findWords() const {
     const Database& d = *database_;
     std::vector<WordStart> found;
-    found.reserve(sparsePieces + projection_.size() / 64);
+    // Room for as many as the scan takes (a report ends at most at the projection's end).
+    found.reserve(sparsePieces + projection_.size() / 8);
     hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
     using Collecting = WordCollector<std::vector<Database::Word>, std::vector<WordStart>>;
     Collecting collector{&found, &d.wordPatterns};
@@ -1325,6 +1329,29 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!words_) return std::nullopt;
     // Characters are units where no pair stands.
     const std::uint32_t bit = d.wordRuleBit[rule];
+    std::vector<RegexStartRange> out;
+    // Words of different lengths end in order, and may start out of it (rarely): each start
+    // once, in order, and a start right after the last one joins its range.
+    if (pairCharacters_.empty() && !d.wordsAtLineStart[rule]) {
+        out.reserve(words_->size());
+        std::size_t last = std::string_view::npos;
+        bool ordered = true;
+        for (const WordStart& word : *words_) {
+            if ((word.rules & bit) == 0 || word.at == last) continue;
+            if (last != std::string_view::npos && word.at < last) {
+                ordered = false;
+                break;
+            }
+            last = word.at;
+            if (!out.empty() && out.back().to == last) {
+                out.back().to = last + 1;
+            } else {
+                out.push_back({last, last + 1, std::string_view::npos});
+            }
+        }
+        if (ordered) return out;
+        out.clear();
+    }
     std::vector<std::size_t> starts;
     starts.reserve(words_->size());
     for (const WordStart& word : *words_) {
@@ -1333,7 +1360,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
     if (!pairCharacters_.empty()) {
         for (std::size_t& at : starts) at = unitOf(at);
     }
-    // Words of different lengths end in order, and may start out of it.
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     if (d.wordsAtLineStart[rule]) {
@@ -1347,7 +1373,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
         for (const std::size_t at : starts) {
             // Eight units at a time, back to the word before at the farthest.
             const std::size_t floor = previous == none ? 0 : previous;
-            const std::size_t k = floor + ASCIIRuns::runBegin(text.substr(floor, at - floor), at - floor, passes);
+            const std::size_t k = floor + ASCIIRuns::runBegin(std::u16string_view(text.data() + floor, at - floor), at - floor, passes);
             std::size_t lineStart = none;
             if (k == previous && previous != none) {
                 lineStart = previousStart;
@@ -1360,7 +1386,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(
         }
         starts.resize(kept);
     }
-    std::vector<RegexStartRange> out;
     out.reserve(starts.size());
     for (const std::size_t at : starts) {
         if (!out.empty() && out.back().to == at) {
