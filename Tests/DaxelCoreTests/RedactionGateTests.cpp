@@ -1196,6 +1196,31 @@ TEST(RedactionGate, LabelLinesAreCountedPieceByPieceWhereverTheirLineFeedStands)
     }
 }
 
+TEST(RedactionGate, TheLineAfterALabelLineIsJudgedAsTheExpressionJudgesIt) {
+    // Values of one piece, short and long (characters beyond the first plane counted once),
+    // blanks around them, units after them that are white space by one reading only, a second
+    // piece, and lines cut by the text's end; each after label lines of few and of too many
+    // words, first in the text and after a line with a label and too many pieces (after which
+    // the pieces are counted first).
+    const std::vector<std::string> values = {
+        "Hunter2024\n", "Hunter2024", "abc\n", "abcd\n", "  Hunter2024 \t\r\n", "Hunter2024\v", "Hunter2024\u0085x",
+        "Hunter 2024\n", "\U0001F511\U0001F511ab\n", "\U0001F511ab\n", "Hunter2024\u00A0x\n", "Hunter2024\u2028", "", "\n",
+    };
+    const std::vector<std::string> labelLines = {"password\n", "my password:\n", "Choosing a password\n", "a b c password\n",
+                                                 "secret access key :\r\n", "passwords\n"};
+    for (const std::string& labelLine : labelLines) {
+        for (const std::string& value : values) {
+            for (const std::string& text : {labelLine + value, "Your password must be from 8 to 64 characters long.\n" + labelLine + value,
+                                            "Your password must be from 8 to 64 characters long.\nx\n" + labelLine + value + "\n" + labelLine}) {
+                expectSameAsPlain(text);
+                expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(redactor().redact("Your password must be from 8 to 64 characters long.\npassword\nHunter2024\n").count, 1);
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBeforeTheLabel) {
     // Letters, digits and blanks before a label on its line, as many as make the walk back to
     // the line's start pass them eight at a time or end anywhere in such a stretch, with another

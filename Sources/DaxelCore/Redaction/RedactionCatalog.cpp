@@ -2362,9 +2362,13 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
         // The units read before the first line feed, and where a piece begins among them.
         const std::uint64_t before = feeds != 0 ? (feeds & (~feeds + 1)) - 1 : read == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << read) - 1;
         const std::uint64_t inPieces = ~separators & before;
-        std::size_t pieces = 0;
-        for (std::uint64_t starts = inPieces & ~(inPieces << 1); starts != 0; starts &= starts - 1)
-            if (++pieces > most) return std::u16string_view::npos;
+        // The pieces' starts, counted in parallel within the word (the processor's own count
+        // is not assumed to be there).
+        std::uint64_t starts = inPieces & ~(inPieces << 1);
+        starts -= (starts >> 1) & 0x5555555555555555u;
+        starts = (starts & 0x3333333333333333u) + ((starts >> 2) & 0x3333333333333333u);
+        starts = (starts + (starts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        if (static_cast<std::size_t>((starts * 0x0101010101010101u) >> 56) > most) return std::u16string_view::npos;
         if (feeds != 0) return q + static_cast<std::size_t>(std::countr_zero(feeds));
     }
 #endif
@@ -2382,26 +2386,32 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
     return feed;
 }
 
+/// What the line after a label line's line feed (at `feed`, found by `feedAfterPieces`) says
+/// of it: a label line's value line holds one piece of at least four characters between
+/// blanks (`holds`); after the piece may stand a unit that is white space by one reading and
+/// not by another, and the search decides (`unsure`).
+enum class ValueLine { no, holds, unsure };
+
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
+    const auto blanks = [&](std::size_t k) {
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        return k;
+    };
+    // Characters that end a line, or may be white space to the search.
+    const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    std::size_t k = blanks(feed + 1), characters = 0;
+    for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
+        if (!U16_IS_TRAIL(text[k])) ++characters;
+    if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
+    if (characters < 4) return ValueLine::no;
+    k = blanks(k);
+    return k < text.size() && !endsLine(text[k]) ? ValueLine::no : ValueLine::holds;
+}
+
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
-/// does: a line feed follows it (at `feed`, found by `feedAfterPieces`), and before the line feed
-/// (an optional carriage return, blanks, a colon and blanks aside) stand at most `mostWords` words
-/// apart by blanks; the next line holds one piece of at least four characters between blanks.
-bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
-    {
-        const auto blanks = [&](std::size_t k) {
-            while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
-            return k;
-        };
-        // Characters that end a line, or may be white space to the search.
-        const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-        std::size_t k = blanks(feed + 1), characters = 0;
-        for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
-            if (!U16_IS_TRAIL(text[k])) ++characters;
-        if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return true;  // white space or not: the search decides
-        if (characters < 4) return false;
-        k = blanks(k);
-        if (k < text.size() && !endsLine(text[k])) return false;
-    }
+/// does: before its line feed (an optional carriage return, blanks, a colon and blanks aside)
+/// stand at most `mostWords` words apart by blanks.
+bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
     std::size_t back = feed;
     const auto blanksBack = [&] {
         while (back > q && (text[back - 1] == u' ' || text[back - 1] == u'\t')) --back;
@@ -2457,9 +2467,15 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         // `mostWords` words (a colon and a carriage return) before its line feed, which are
         // counted only so far. Most lines hold no label's first letters, which are ruled out
         // sooner; once a line with a label held too many pieces, the pieces are counted first.
+        // The line after it is asked before the words as well.
         const std::size_t first = blanks(p);
         std::size_t feed = shapeFirst ? feedAfterPieces(text, first, mostWords + 2) : text.size();
-        if (shapeFirst && feed >= text.size()) continue;
+        ValueLine value = ValueLine::no;
+        if (shapeFirst) {
+            if (feed >= text.size()) continue;
+            value = valueLineAfter(text, feed);
+            if (value == ValueLine::no) continue;
+        }
         bool may = false;
         std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
@@ -2472,8 +2488,9 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         if (!shapeFirst) {
             feed = feedAfterPieces(text, first, mostWords + 2);
             shapeFirst = feed == std::u16string_view::npos;
+            if (feed < text.size()) value = valueLineAfter(text, feed);
         }
-        if (feed < text.size() && lineEndsAfterLabel(text, first, feed, mostWords) && tryAt(p)) return;
+        if ((value == ValueLine::unsure || (value == ValueLine::holds && fewWordsBeforeFeed(text, first, feed, mostWords))) && tryAt(p)) return;
     }
 }
 
