@@ -999,6 +999,52 @@ TEST(RedactionGate, KeysBeforeAColonOrEqualsSignAreTriedWhereverTheirWordsStandI
     }
 }
 
+TEST(RedactionGate, KeysWrittenWithSpacesAndKeysBesideMarksBeyondASCIIAreTriedWhereTheyMayBegin) {
+    const auto keyRules = [](const RedactionRule& rule) { return rule.restBegins != nullptr; };
+    const auto check = [&](const std::string& piece) {
+        expectSameAsPlain(piece);
+        expectHintsAloneFindWhatTheirExpressionsFind(piece, keyRules);
+    };
+    // The run before a sign is read back over a space only where a key word's later word may
+    // follow it: each kind of unit after the space (a second word's letter in either case, one
+    // beyond ASCII that may fold to it, a quote, another letter), the words cut or misspelt,
+    // and words before the key.
+    const std::vector<std::string> spaced = {
+        "mot de passe: x1y2 mot de xpasse: x1y2 mot xde passe: x1y2 mot de passe x: x1y2 x mot de passe: x1y2",
+        "Mot De Passe: x1y2 MOT DE PASSE = x1y2 mot de \u212Aasse: x1y2 mot de pa\u017F\u017Fe: x1y2 mot \u00E9e passe: x1",
+        "de passe: x1y2 de de passe: x1y2 the mot de passe\": x1y2 mot de \"passe: x1y2 mot de 'x: x1y2 mot pass: x1y2",
+        "api key: abcd1234 api xkey: abcd1234 my api Key: abcd1234 access token = abcd1234 access xtoken: abcd1234",
+        "client \u017Fecret: abcd1234 session Id: abcd1234 auth \u212Aey: abcd1234 private key \": abcd1234 a api key: abcd",
+        "long. Password: see below. was shared. Passwort: 8 x. password for user: alice. token for key: abcd1234",
+    };
+    // A key ends before a mark or a symbol beyond ASCII, which no assignment passes; white space,
+    // letters and other characters beyond ASCII go on to the expression.
+    const std::vector<std::string> marks = {
+        "pass\u2013: abc1 pass \u2013: abc1 pass: 8\u201364 Zeichen token\u2014x: abcd1234 x\u2014token: abcd1234",
+        "\u2014pass: abc1 pass: abc\u2014 \u201Cpass\u201D: abc1 pass\u2019: abc1 pass\u00B7: abc1 pass\u20AC= abc1",
+        "pass\u00A0: abc1 pass\u3000= abc1 pass\u2028: abc1 pass\u0085: abc1 pass\u00AD: abc1 contrase\u00F1a: abcd",
+        "pass\U0001F511: abc1 \U0001F511pass: abc1 token\u00E9: abcd1234 \u00B7token: abcd1234 api\u2013key: abcd1234",
+    };
+    for (const std::vector<std::string>* table : {&spaced, &marks}) {
+        for (const std::string& text : *table) {
+            inEveryRunOfWords(text, check);
+            if (HasFailure()) return;
+        }
+    }
+    // The sign or the unit beyond ASCII at every place of the stretches read at once, after a
+    // run of key characters and after a run that only passes to it.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string run(length, 'a'), spaces(length, ' ');
+        for (const std::string& text : {run + " pass: abc123", "pass" + spaces + "= abc123", run + "\u2013pass: abc1", run + "\u00E9 pass: abc1",
+                                        "x" + spaces + "\u00A0pass: abc1", run + "=pass: abc1 " + run + ":token: abcd1234"}) {
+            check(text);
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(redactor().redact("the mot de passe: x1y2").count, 1);
+    EXPECT_EQ(redactor().redact("pass\u2013: abc1").count, 0);
+}
+
 TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     // Beyond ASCII the expression decides: a letter or a mark after a letter is part of the
     // word, a dash or a mark after a space is not.
@@ -1213,6 +1259,31 @@ TEST(RedactionGate, LabelLinesAreCountedPieceByPieceWhereverTheirLineFeedStands)
         }
         if (HasFailure()) return;
     }
+}
+
+TEST(RedactionGate, TheLineAfterALabelLineIsJudgedAsTheExpressionJudgesIt) {
+    // Values of one piece, short and long (characters beyond the first plane counted once),
+    // blanks around them, units after them that are white space by one reading only, a second
+    // piece, and lines cut by the text's end; each after label lines of few and of too many
+    // words, first in the text and after a line with a label and too many pieces (after which
+    // the pieces are counted first).
+    const std::vector<std::string> values = {
+        "Hunter2024\n", "Hunter2024", "abc\n", "abcd\n", "  Hunter2024 \t\r\n", "Hunter2024\v", "Hunter2024\u0085x",
+        "Hunter 2024\n", "\U0001F511\U0001F511ab\n", "\U0001F511ab\n", "Hunter2024\u00A0x\n", "Hunter2024\u2028", "", "\n",
+    };
+    const std::vector<std::string> labelLines = {"password\n", "my password:\n", "Choosing a password\n", "a b c password\n",
+                                                 "secret access key :\r\n", "passwords\n"};
+    for (const std::string& labelLine : labelLines) {
+        for (const std::string& value : values) {
+            for (const std::string& text : {labelLine + value, "Your password must be from 8 to 64 characters long.\n" + labelLine + value,
+                                            "Your password must be from 8 to 64 characters long.\nx\n" + labelLine + value + "\n" + labelLine}) {
+                expectSameAsPlain(text);
+                expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(redactor().redact("Your password must be from 8 to 64 characters long.\npassword\nHunter2024\n").count, 1);
 }
 
 TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBeforeTheLabel) {

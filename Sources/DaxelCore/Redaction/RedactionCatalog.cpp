@@ -245,13 +245,19 @@ bool isInitial(char16_t lower) {
     return lower >= u'a' && lower <= u'z' && ((initials<words> >> (lower - u'a')) & 1) != 0;
 }
 
+/// Whether a space stands at `q` with a unit after it that may open one of the `seconds` words
+/// of a key word written with a space. Most spaces are followed by a letter of ASCII that no
+/// second word begins with.
+template <const auto& seconds>
+bool spaceMayOpenSecondWord(std::u16string_view text, std::size_t q) {
+    return q + 1 < text.size() && text[q] == u' ' && (text[q + 1] >= 0x80 || isInitial<seconds>(text[q + 1] | 0x20));
+}
+
 /// Whether a key word that may hold a space, one of `firsts` then one of `seconds` ("api key",
 /// "mot de passe"), may span the space at `q`, which ends a run of key characters.
 template <const auto& firsts, const auto& seconds>
 bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
-    if (q + 1 >= text.size() || text[q] != u' ') return false;
-    // Most spaces are followed by a letter of ASCII that no second word begins with.
-    if (text[q + 1] < 0x80 && !isInitial<seconds>(text[q + 1] | 0x20)) return false;
+    if (!spaceMayOpenSecondWord<seconds>(text, q)) return false;
     const auto endsWith = [&](std::u16string_view word) {
         if (q < word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k) {
@@ -495,7 +501,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 /// with spaces: "mot de passe"), so it lies in the run of such characters that ends there.
 /// That run is read once, with where each of its runs of key characters ends: only the last
 /// one (`assigned`, where the quote and white space begin) has the assignment after it; every
-/// other one ends at a single space.
+/// other one ends at a single space. A key written with spaces has one of its second words
+/// (`seconds`) after each space it holds, so the zone begins after the first space, read
+/// back from the sign, that no second word may follow.
 struct KeyZone {
     std::size_t start = 0;
     std::size_t assigned = 0;
@@ -504,7 +512,9 @@ struct KeyZone {
     std::size_t first = 3;
 };
 
-KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
+/// Out of line: in line, it makes the secret rule's walk dearer on texts whose signs it passes.
+template <const auto& seconds>
+[[gnu::noinline]] KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
@@ -514,7 +524,10 @@ KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
         const std::size_t end = k;
         k = ASCIIRuns::runBegin(text, k, keyCharacters);
         if (k < end) zone.ends[--zone.first] = end;
-        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2])) break;
+        if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2]) ||
+            !spaceMayOpenSecondWord<seconds>(text, k - 1)) {
+            break;
+        }
         --k;
     }
     zone.start = k;
@@ -522,10 +535,21 @@ KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
 }
 
 /// The first place at or after `p` whose unit is a colon, an equals sign or beyond ASCII (the
-/// text's size when there is none), eight units at a time.
+/// text's size when there is none). Sixteen units of ASCII at a time, packed into bytes; where
+/// a unit beyond ASCII stands among them, eight at a time.
 std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
+    const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i colonBytes = _mm_set1_epi8(':'), equalsBytes = _mm_set1_epi8('=');
+    for (; p + 16 <= text.size(); p += 16) {
+        const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
+        const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), aboveASCII);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        const auto signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colonBytes), _mm_cmpeq_epi8(bytes, equalsBytes))));
+        if (signs != 0) return p + static_cast<std::size_t>(__builtin_ctz(signs));
+    }
     for (; p + 8 <= text.size(); p += 8) {
         const __m128i units = ASCIIRuns::detail::load(text.data() + p);
         const __m128i inASCII = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128());
@@ -538,12 +562,16 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
     return p;
 }
 
+/// Whether a character beyond ASCII is a punctuation mark or a symbol. Out of line: the walk
+/// below meets few such characters, and in line it costs the walk where it meets none.
+[[gnu::noinline]] bool isMarkOrSymbol(char16_t c) { return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) != 0; }
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all, nor one without a key word;
 /// before a colon or equals sign, only the run that ends at its quote and white space can.
-template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& keyWords>
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
@@ -579,10 +607,17 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
                 s = stop;  // no key begins in the run that ends here
                 continue;
             }
-            // Before a colon or an equals sign, only the key ending at it; before a character
-            // beyond ASCII, the whole run.
+            // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
+            // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
-            if (signed_) keys = keyZoneBefore(text, stop);
+            if (!signed_ && isMarkOrSymbol(c)) {
+                s = stop;
+                continue;
+            }
+            // Before a colon or an equals sign, only the key ending at it; before any other
+            // character beyond ASCII (white space, a letter that may fold into a key, or one the
+            // expression is left to judge), the whole run.
+            if (signed_) keys = keyZoneBefore<spacedSeconds>(text, stop);
             zone = signed_ ? keys.start : ASCIIRuns::runBegin(text, stop, passing);
         }
         if (s < zone) {
@@ -2379,9 +2414,13 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
         // The units read before the first line feed, and where a piece begins among them.
         const std::uint64_t before = feeds != 0 ? (feeds & (~feeds + 1)) - 1 : read == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << read) - 1;
         const std::uint64_t inPieces = ~separators & before;
-        std::size_t pieces = 0;
-        for (std::uint64_t starts = inPieces & ~(inPieces << 1); starts != 0; starts &= starts - 1)
-            if (++pieces > most) return std::u16string_view::npos;
+        // The pieces' starts, counted in parallel within the word (the processor's own count
+        // is not assumed to be there).
+        std::uint64_t starts = inPieces & ~(inPieces << 1);
+        starts -= (starts >> 1) & 0x5555555555555555u;
+        starts = (starts & 0x3333333333333333u) + ((starts >> 2) & 0x3333333333333333u);
+        starts = (starts + (starts >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        if (static_cast<std::size_t>((starts * 0x0101010101010101u) >> 56) > most) return std::u16string_view::npos;
         if (feeds != 0) return q + static_cast<std::size_t>(std::countr_zero(feeds));
     }
 #endif
@@ -2399,26 +2438,32 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
     return feed;
 }
 
+/// What the line after a label line's line feed (at `feed`, found by `feedAfterPieces`) says
+/// of it: a label line's value line holds one piece of at least four characters between
+/// blanks (`holds`); after the piece may stand a unit that is white space by one reading and
+/// not by another, and the search decides (`unsure`).
+enum class ValueLine { no, holds, unsure };
+
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
+    const auto blanks = [&](std::size_t k) {
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        return k;
+    };
+    // Characters that end a line, or may be white space to the search.
+    const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    std::size_t k = blanks(feed + 1), characters = 0;
+    for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
+        if (!U16_IS_TRAIL(text[k])) ++characters;
+    if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
+    if (characters < 4) return ValueLine::no;
+    k = blanks(k);
+    return k < text.size() && !endsLine(text[k]) ? ValueLine::no : ValueLine::holds;
+}
+
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
-/// does: a line feed follows it (at `feed`, found by `feedAfterPieces`), and before the line feed
-/// (an optional carriage return, blanks, a colon and blanks aside) stand at most `mostWords` words
-/// apart by blanks; the next line holds one piece of at least four characters between blanks.
-bool lineEndsAfterLabel(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
-    {
-        const auto blanks = [&](std::size_t k) {
-            while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
-            return k;
-        };
-        // Characters that end a line, or may be white space to the search.
-        const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-        std::size_t k = blanks(feed + 1), characters = 0;
-        for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
-            if (!U16_IS_TRAIL(text[k])) ++characters;
-        if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return true;  // white space or not: the search decides
-        if (characters < 4) return false;
-        k = blanks(k);
-        if (k < text.size() && !endsLine(text[k])) return false;
-    }
+/// does: before its line feed (an optional carriage return, blanks, a colon and blanks aside)
+/// stand at most `mostWords` words apart by blanks.
+bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
     std::size_t back = feed;
     const auto blanksBack = [&] {
         while (back > q && (text[back - 1] == u' ' || text[back - 1] == u'\t')) --back;
@@ -2474,9 +2519,15 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         // `mostWords` words (a colon and a carriage return) before its line feed, which are
         // counted only so far. Most lines hold no label's first letters, which are ruled out
         // sooner; once a line with a label held too many pieces, the pieces are counted first.
+        // The line after it is asked before the words as well.
         const std::size_t first = blanks(p);
         std::size_t feed = shapeFirst ? feedAfterPieces(text, first, mostWords + 2) : text.size();
-        if (shapeFirst && feed >= text.size()) continue;
+        ValueLine value = ValueLine::no;
+        if (shapeFirst) {
+            if (feed >= text.size()) continue;
+            value = valueLineAfter(text, feed);
+            if (value == ValueLine::no) continue;
+        }
         bool may = false;
         std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
@@ -2489,8 +2540,9 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         if (!shapeFirst) {
             feed = feedAfterPieces(text, first, mostWords + 2);
             shapeFirst = feed == std::u16string_view::npos;
+            if (feed < text.size()) value = valueLineAfter(text, feed);
         }
-        if (feed < text.size() && lineEndsAfterLabel(text, first, feed, mostWords) && tryAt(p)) return;
+        if ((value == ValueLine::unsure || (value == ValueLine::holds && fewWordsBeforeFeed(text, first, feed, mostWords))) && tryAt(p)) return;
     }
 }
 
@@ -2692,12 +2744,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)re") +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBegins},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
