@@ -665,7 +665,7 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
     // Text before a secret that a later rule's piece runs on from into the marker's opening
     // bracket (a query value, an address after its scheme, the secret key's context that the
     // access key's marker gives), or that no later piece runs over.
-    for (const std::string& before : {"?token=", "&X-Amz-Security-Token=", "https://", "aws_key=", "key: "}) {
+    for (const std::string before : {"?token=", "&X-Amz-Security-Token=", "https://", "aws_key=", "key: "}) {
         for (const std::string secret : {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "AKIAIOSFODNN7EXAMPLE",
                                          "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJlX3Rlc3Q", "123-45-6789"}) {
             texts.push_back(before + secret + " " + before + secret + "\U0001F680" + before + secret);
@@ -674,7 +674,7 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
     // Secrets with what a later rule's pieces take right after them: the pieces that ran on from
     // the secret are gone, and those that start after it stay.
     for (const std::string secret : {"ghp_abcdefghijklmnopqrstuvwxyz0123456789", "123-45-6789", "4111 1111 1111 1111"}) {
-        for (const std::string& after : {"4111 1111 1111 1111", " 4111 1111 1111 1111", "0000 code 123456", "-45-6789 otp 1234 ",
+        for (const std::string after : {"4111 1111 1111 1111", " 4111 1111 1111 1111", "0000 code 123456", "-45-6789 otp 1234 ",
                                          "\U0001F680123456 ", ".ab"}) {
             texts.push_back(secret + after + "\n" + secret + after + secret + after);
             texts.push_back(secret + "\n" + secret + after + "\n" + secret);
@@ -1155,7 +1155,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentSta
     // spaces and dotted ones reaching back to the place the walk came from, and a folding letter
     // inside a key or right before its assignment.
     std::vector<std::string> texts = keyTexts();
-    for (const std::string& text : {
+    for (const std::string text : {
              "a,b;c(d)e token=abcd1 x?y!z/token:abcd1 (token)=abcd1 [secret]: abcd1 a|b password=hunter22",
              "aa bb cc token=abcd1 mot de passe: x1y2 mot de  passe: x1y2 de passe: abc1 x mot de passe=x1y2",
              "a.b.c.d.e.f.token=abcd1 a.b c.d token: abcd1 x-y_z.api.key=abcd1 my \"token\" : 'abcd1' ==token=abcd1",
