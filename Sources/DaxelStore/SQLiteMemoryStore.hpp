@@ -447,7 +447,7 @@ private:
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
     std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once
-    std::atomic<bool> filesPurgeFailedSaid_{false};  // a purge of the memory's files failed, said once
+    std::set<std::string> filesPurgeFailuresSaid_;  // guarded by purgeStateMutex_: failed purges of the memory's files said since the last that succeeded
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
     TextSearch::FullTextView fullTextView_;  // where searches find that index
     /// Set by a deletion's commit and when the purge or log could not be finished, cleared by

@@ -6,12 +6,14 @@
 // write-ahead log, run after the commits: each turn records in its own transaction which
 // indexes owe a purge, and the purge runs in short slices once deletions have been quiet for a
 // while, so a deletion holds the writer only for its own rows, a turn at a time. The turns'
-// commits do not checkpoint by themselves; once its last turn has committed, the deletion copies
-// the log into the file beside the writer and empties it (a long one started again and cut back a
-// step a turn), so that no deleted text stays in the log once it returns, and the commits'
-// checkpoints go on. The purge's slices leave the log to its own checkpoints the same way. The
-// search index's part of the purge never holds the rest back: what the index cannot do now stays
-// owed on its own.
+// commits have their log copied into the file beside the writer as any commit's, and between
+// the turns a long log is copied whole before the next turn, which starts it again, so that the
+// log stays bounded however many sources go; once its last turn has committed, the deletion
+// copies the log beside the writer and empties it, so that no deleted text stays in the log once
+// it returns. The purge's slices leave the log to its own checkpoints. The log is only ever
+// started again, emptied or cut back by SQLite's own checkpoints and journal size limit, under
+// its locks, so that another process may write the memory meanwhile. The search index's part of
+// the purge never holds the rest back: what the index cannot do now stays owed on its own.
 
 #include <algorithm>
 #include <array>
@@ -30,6 +32,7 @@
 #include "DaxelCore/Support/Text.hpp"
 #include "DaxelStore/Database/QuietPeriodWorker.hpp"
 #include "DaxelStore/Database/RowCoding.hpp"
+#include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Records/DerivedRows.hpp"
 #include "DaxelStore/Records/SourceDeletion.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
@@ -88,7 +91,7 @@ constexpr int64_t kPurgePagesPerCheckpoint = 1600;
 /// slices wait for the copy of a quarter of the pages, not of all of them.
 constexpr int64_t kPurgePagesBeforeCopyAhead = kPurgePagesPerCheckpoint * 3 / 4;
 /// The longest log file a purge leaves to grow while captures keep every copy of it beside the
-/// writer from being whole: past it the log is started again on a copied log and cut back.
+/// writer from being whole: past it the log is started again on a copied log.
 constexpr std::uintmax_t kLongestPurgeLog = std::uintmax_t{32} << 20;
 
 /// How long one turn of clearing old bytes from the file's pages may hold the writer.
@@ -165,8 +168,9 @@ bool holdsOldBytes(const uint8_t* page, uint32_t usableSize, bool first) {
 }
 
 /// The numbers of the file's tree pages whose unused area holds a byte other than zero. It
-/// reads the file itself, not through SQLite: only while every page of the log is in the file
-/// and nothing writes the file.
+/// reads the file itself, not through SQLite, while this store's checkpoints are held: the
+/// pages to look at again, no more. Another process's checkpoint may write a page meanwhile, so
+/// each is read again, and changed, only under SQLite's lock (`clearingTurn`).
 std::vector<uint32_t> pagesHoldingOldBytes(Database& db) {
     std::vector<uint32_t> found;
     const auto layout = pageLayout(db);
@@ -347,7 +351,6 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
             // own with the purge it owes, so that captures write between the turns.
             turn = writeInvalidatingVectors([&](Database& db) {
                 noteDeletion();
-                db.setAutomaticCheckpoints(false);
                 if (firstTurn && first) first(db);
                 const auto began = std::chrono::steady_clock::now();
                 const std::vector<std::string> ids = next(db, static_cast<size_t>(sources));
@@ -363,7 +366,6 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
         } catch (...) {
             // Rolled back: nothing of it is in the log, but the turns before it are.
             if (committed) emptyLogAfterDeletion();
-            else if (!logHeldForPurge()) resumeAutomaticCheckpoints();
             throw;
         }
         committed = true;
@@ -375,6 +377,8 @@ DeletionReport SQLiteMemoryStore::deleting(const std::function<std::vector<std::
         }
         sources = nextTurnSize(sources, took, kDeletionTurnTarget, kDeletionTurnMinimumSources,
                                kDeletionTurnMaximumSources);
+        // A long log is copied whole before the next turn, which then starts it again.
+        writer_->keepLogBounded();
     }
 }
 
@@ -389,16 +393,9 @@ void SQLiteMemoryStore::resumeAutomaticCheckpoints() noexcept {
 void SQLiteMemoryStore::emptyLogAfterDeletion() noexcept {
     if (isReadOnly_) return;
     try {
-        if (location_.kind() != StoreLocation::Kind::inMemory) {
-            // A reader that still uses the log keeps it from being emptied now: the purge
-            // empties it later.
-            std::error_code unknown;
-            const auto size = std::filesystem::file_size(writer_->path() + "-wal", unknown);
-            if (!unknown && size >= static_cast<std::uintmax_t>(DatabaseWriter::logStepBytes))
-                writer_->restartAndShortenLog();
-            else
-                writer_->onCopiedLog(truncateLog);
-        }
+        // A reader that still uses the log keeps it from being emptied now: the purge empties
+        // it later.
+        if (location_.kind() != StoreLocation::Kind::inMemory) writer_->onCopiedLog(truncateLog);
     } catch (...) {
     }
     if (!logHeldForPurge()) resumeAutomaticCheckpoints();
@@ -650,8 +647,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // the next: copying the rest on the writer's turn holds the captures for the log's and
         // the file's syncs, hundreds of milliseconds on a busy disk. Only once the log's file
         // has grown long (a large deletion's log, or one that captures kept from starting
-        // again) is it started again, on a turn that finds it copied whole, and its file then
-        // shortened a step a turn: the file system frees a long file at about 0.7 ms a megabyte.
+        // again) is it started again, on a turn that finds it copied whole, and SQLite cuts its
+        // file back to the journal size limit; past half the log's bound the purge waits for a
+        // whole copy before its next slice.
         const std::filesystem::path logFile = writer_->path() + "-wal";
         const auto logIsLong = [&](std::uintmax_t longest) {
             std::error_code unknown;
@@ -661,7 +659,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         const auto restartLog = [&] {
             for (int attempt = 0; attempt < 3; ++attempt)
                 if (writer_->copyLogBesideWriter()) return;
-            if (logIsLong(kLongestPurgeLog)) writer_->restartAndShortenLog();
+            if (logIsLong(kLongestPurgeLog)) writer_->restartLog();
         };
         const auto slice = [&](FTSPurge::Index index, bool start) {
             const auto began = std::chrono::steady_clock::now();
@@ -685,6 +683,7 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 if (pagesSinceCheckpoint >= kPurgePagesPerCheckpoint) {
                     waitForCopyAhead();
                     restartLog();
+                    writer_->keepLogBounded();
                     pagesSinceCheckpoint = 0;
                 }
                 more = slice(index, false);
@@ -729,23 +728,17 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             }
         };
         const auto emptyLog = [&] { untilTheLogIsEmpty([&] { return writer_->onCopiedLog(truncateLog); }); };
-        // A long log (a large deletion's, and what captures wrote during the purge) is started
-        // again instead, and its file shortened a step a turn: emptying it in one turn would hold
-        // the captures while the file system frees the whole file.
         const bool inFile = location_.kind() != StoreLocation::Kind::inMemory;
-        const bool restarted = inFile && logIsLong(DatabaseWriter::logStepBytes);
-        // The commits' own checkpoints resume once the log is short: beside the shortening, their
-        // syncs would have each step wait for the disk.
-        if (restarted) untilTheLogIsEmpty([&] { return writer_->restartAndShortenLog(); });
         purgeHoldsLog_ = false;
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
-        if (!restarted) emptyLog();
-        // Once the log has been copied whole and emptied or started again, the file holds the
+        // Emptied by SQLite's truncating checkpoint: its file holds no frame of before it.
+        emptyLog();
+        // Once the log has been copied whole and emptied, the file holds the
         // whole database as it was then, and only checkpoints write it: it is read beside the
         // writer, with checkpoints held (the captures meanwhile go into the log), for the pages
         // that still hold old cell bytes in their unused area. Those bytes are zeroed in the
         // file in short turns of the writer, each on an empty log, and the file synced beside
-        // it. The first of those turns empties the log; with none, it is emptied here.
+        // it. Each of those turns empties the log again first.
         if (inFile) {
             const auto pages =
                 writer_->withoutCheckpoints([&] { return read([](Database& db) { return pagesHoldingOldBytes(db); }); });
@@ -761,7 +754,6 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
                 if (next < pages.size() && mustStop()) return false;
             }
             if (!pages.empty()) read([](Database& db) { db.syncFile(); });
-            if (pages.empty() && restarted) emptyLog();
         }
         {
             std::lock_guard lock(purgeStateMutex_);
@@ -769,7 +761,10 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             filesPurgedGeneration_ = generation;
             deletionCheckpointPending_ = !indexPurged;
         }
-        filesPurgeFailedSaid_ = false;
+        {
+            std::lock_guard lock(purgeStateMutex_);
+            filesPurgeFailuresSaid_.clear();
+        }
         if (!indexPurged) {
             sayIndexPartOwed(indexFailure);
             return false;
@@ -782,17 +777,20 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         deletionCheckpointPending_ = true;
         purgeHoldsLog_ = false;
         resumeAutomaticCheckpoints();
-        // Said once until a purge of the memory's files succeeds again.
-        if (!filesPurgeFailedSaid_.exchange(true)) {
-            const auto* sqlite = dynamic_cast<const SQLiteError*>(&e);
-            const bool full = sqlite && (sqlite->primaryCode() == SQLITE_FULL || sqlite->primaryCode() == SQLITE_IOERR);
-            const std::filesystem::path folder = std::filesystem::path(writer_->path()).parent_path();
-            Log::warning("search-index",
-                         std::string("The words of deleted records could not yet be removed from the memory's files (") +
-                             e.what() + ")" +
-                             (full ? "; if the disk holding " + folder.string() + " is full, free some space on it" : "") +
-                             ". This is tried again.");
+        // Each cause said once, until a purge of the memory's files succeeds again; a disk named
+        // only where it had no room for SQLite's write.
+        const std::filesystem::path folder = std::filesystem::path(writer_->path()).parent_path();
+        const auto full = fullDiskFolder(e, folder);
+        const std::string line =
+            std::string("The words of deleted records could not yet be removed from the memory's files (") + e.what() +
+            ")" + (full ? "; the disk holding " + full->string() + " is full, free some space on it" : "") +
+            ". This is tried again.";
+        bool said;
+        {
+            std::lock_guard lock(purgeStateMutex_);
+            said = !filesPurgeFailuresSaid_.insert(line).second;
         }
+        if (!said) Log::warning("search-index", line);
         return false;
     } catch (...) {
         deletionCheckpointPending_ = true;

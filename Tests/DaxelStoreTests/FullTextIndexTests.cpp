@@ -643,6 +643,8 @@ public:
     uint64_t writerTurns() const noexcept override { return inner_.writerTurns(); }
     std::optional<int> logPagesToCopy() const noexcept override { return inner_.logPagesToCopy(); }
     bool copyLogAsAsked() override { return inner_.copyLogAsAsked(); }
+    uint32_t framesLeftAfterCopy() const noexcept override { return inner_.framesLeftAfterCopy(); }
+    void keepLogBounded() override { inner_.keepLogBounded(); }
     bool isReadOnly() const noexcept override { return inner_.isReadOnly(); }
     void dropReaderAttachments() override { inner_.dropReaderAttachments(); }
     const std::string& path() const noexcept override { return inner_.path(); }

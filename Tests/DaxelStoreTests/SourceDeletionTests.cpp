@@ -26,6 +26,7 @@
 #include "DaxelStore/Records/MemoryRows.hpp"
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
+#include "ChildProcess.hpp"
 #include "DerivedRecordFixture.hpp"
 #include "LogLines.hpp"
 
@@ -135,34 +136,7 @@ protected:
     /// `variable` set to `value`; closes the pipe's writing end here. The child's pid, or -1.
     pid_t startChild(const std::string& name, const std::string& variable, const std::string& value,
                      const int pipe[2]) {
-        // Everything the child needs is made before the fork; after it the child only calls exec.
-        std::string filter = "--gtest_filter=SourceDeletionTest." + name;
-        std::string also = "--gtest_also_run_disabled_tests";
-        std::string self = "/proc/self/exe";
-        std::vector<char*> argv{self.data(), filter.data(), also.data(), nullptr};
-        // A killed child never removes its own temporary folder: it makes it inside this test's.
-        const auto children = tmp / "children";
-        std::filesystem::create_directories(children);
-        std::vector<std::string> environment;
-        // A sharded run's settings would leave the child's one test to another shard.
-        for (char** e = environ; *e; ++e)
-            if (const std::string_view entry(*e);
-                entry.rfind(variable + "=", 0) != 0 && entry.rfind("GTEST_SHARD_INDEX=", 0) != 0 &&
-                entry.rfind("GTEST_TOTAL_SHARDS=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0)
-                environment.emplace_back(entry);
-        environment.push_back("TMPDIR=" + children.string());
-        environment.push_back(variable + "=" + value);
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe[0]);
-            ::execve(self.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(pipe[1]);
-        return child;
+        return testing::startTestChild("SourceDeletionTest." + name, variable, value, pipe, tmp / "children");
     }
     /// A marker word for capture `n`; markers differ from their first letter on, so no index
     /// keeps them in part.
@@ -617,10 +591,10 @@ TEST_F(SourceDeletionTest, NoWordOfADeletedSourceRemainsInTheFile) {
     EXPECT_EQ(bytes.find("Zqxvortel"), std::string::npos);
 }
 
-// A deletion that finds a log file of many megabytes starts it again and cuts it off a step at a
-// time rather than truncate it in one turn: the log holds no deleted capture once the deletion
-// returns, the store stays whole, and after the purge no file holds one.
-TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
+// A deletion that finds a log file of many megabytes empties it as it ends: the log holds no
+// deleted capture once the deletion returns, the store stays whole, and after the purge no file
+// holds one.
+TEST_F(SourceDeletionTest, ALongLogIsEmptiedWithNoDeletedCaptureLeft) {
     std::mt19937 random(4242);
     std::vector<int> live, deleted;
     for (int n = 0; n < 120; ++n) {
@@ -638,7 +612,7 @@ TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
     for (int n : deleted) ids.push_back("s" + std::to_string(n));
     const auto file = tmp / "daxel.sqlite";
     ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{8} << 20)
-        << "the log must be long enough to be cut off in several steps";
+        << "the log must be long";
     remove(ids);
     EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{1} << 20);
     V inLog;
@@ -652,57 +626,6 @@ TEST_F(SourceDeletionTest, ALongLogIsCutOffInStepsWithNoDeletedCaptureLeft) {
     EXPECT_EQ(markersLeft(file, live).size(), live.size());
     EXPECT_EQ(count("SELECT COUNT(*) FROM source_records"), static_cast<int64_t>(live.size()));
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
-}
-
-// Shortening the log's file cuts only what lies past the frames the log holds: before the log
-// is started again nothing, after it the old frames, a bounded step at a time, down to the end
-// of the new frames, which every connection still reads.
-TEST(LogShortening, CutsOnlyTheOldFramesPastTheLastFrameTheLogHolds) {
-    testing::TempFolder tmp;
-    const std::string file = (tmp / "log.sqlite").string();
-    const auto logSize = [&] { return static_cast<int64_t>(std::filesystem::file_size(file + "-wal")); };
-    const auto rows = [&](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM t").value_or(-1); };
-    {
-        DatabasePool pool(file, DatabaseConfiguration{});
-        pool.writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(false); });
-        const auto insert = [&](int from, int to) {
-            pool.write([&](Database& db) {
-                for (int n = from; n < to; ++n) db.execute("INSERT INTO t VALUES (?, ?)", {n, std::string(1000, 'a')});
-            });
-        };
-        pool.write([](Database& db) { db.execute("CREATE TABLE t (n INTEGER PRIMARY KEY, body TEXT)"); });
-        insert(0, 2000);
-        const int64_t longLog = logSize();
-        constexpr int64_t kStep = 256 << 10;
-        const auto shorten = [&] { return pool.writeWithoutTransaction([&](Database& db) { return db.shortenLog(kStep); }); };
-        EXPECT_EQ(shorten(), std::optional<int64_t>(0)) << "every frame of the log is still in use";
-        EXPECT_EQ(logSize(), longLog);
-
-        ASSERT_TRUE(pool.writeWithoutTransaction(
-            [](Database& db) { return db.checkpointWithoutWaiting(CheckpointMode::restart); }));
-        insert(2000, 2010);
-        int64_t cutInAll = 0;
-        int steps = 0;
-        for (std::optional<int64_t> cut = shorten(); cut && *cut > 0; cut = shorten(), ++steps) {
-            EXPECT_LE(*cut, kStep);
-            cutInAll += *cut;
-        }
-        EXPECT_GT(steps, 2);
-        EXPECT_EQ(logSize(), longLog - cutInAll);
-        const int64_t pageSize = pool.read([](Database& db) { return db.fetchInt64("PRAGMA page_size").value_or(0); });
-        EXPECT_EQ((logSize() - 32) % (pageSize + 24), 0) << "the file ends at the end of a frame";
-        EXPECT_LT(logSize(), longLog / 10);
-
-        // Another connection reads the new frames from the shortened file.
-        Database other(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
-        EXPECT_EQ(rows(other), 2010);
-        EXPECT_EQ(other.fetchText("PRAGMA integrity_check"), "ok");
-    }
-    Database reopened(file, Database::OpenMode::readOnly, DatabaseConfiguration{});
-    EXPECT_EQ(rows(reopened), 2010);
-
-    Database memory(":memory:", Database::OpenMode::readWriteCreate, DatabaseConfiguration{});
-    EXPECT_EQ(memory.shortenLog(1 << 20), std::nullopt) << "no log";
 }
 
 // A large transaction (an import's, a backfill's) leaves the log's file long: once a copy beside

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 
 #include "DaxelCore/Support/DaxelError.hpp"
 #include "DaxelCore/Support/DaxelPaths.hpp"
+#include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Database/StoreSchema.hpp"
 
 namespace daxel {
@@ -95,16 +95,6 @@ void refuseNewerSchema(DatabaseWriter& pool, const fs::path& file, bool readOnly
                               " it. Update corvan-daxel.");
 }
 
-/// Whether the disk that holds `folder` has (next to) no room left: SQLite reports a write a
-/// full disk refused as a full database, or, when even its log or index cannot grow, as a disk
-/// input or output error.
-bool diskIsFull(const fs::path& folder, const SQLiteError& error) {
-    if (error.primaryCode() == SQLITE_FULL) return true;
-    if (error.primaryCode() != SQLITE_IOERR) return false;
-    struct statvfs disk {};
-    return ::statvfs(folder.c_str(), &disk) == 0 && uint64_t{disk.f_bavail} * disk.f_frsize < (uint64_t{1} << 20);
-}
-
 std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
     checkPath(file, false);
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
@@ -117,8 +107,9 @@ std::unique_ptr<DatabaseWriter> openWritable(const fs::path& file) {
         FileProtection::applyDataProtection(file);
         return pool;
     } catch (const SQLiteError& e) {
-        if (!diskIsFull(folder, e)) throw;
-        throw DaxelError::storage("The disk holding " + folder.string() +
+        const auto full = fullDiskFolder(e, folder);
+        if (!full) throw;
+        throw DaxelError::storage("The disk holding " + full->string() +
                                   " is full, so the memory cannot be opened. Free some space on it, then try again.");
     }
 }

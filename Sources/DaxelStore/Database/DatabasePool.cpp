@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,16 @@ namespace {
 
 /// How soon a long log that could not be cut back is tried again.
 constexpr auto kLongLogRetry = std::chrono::milliseconds(250);
+
+/// The bound of the pools opened next (`DatabasePool::setLogBound`).
+std::atomic<std::uintmax_t> logBoundOfNewPools{DatabasePool::defaultLogBound};
+
+/// Set on a thread while it holds the pool's checkpoints (`withoutCheckpoints`): a write it makes
+/// meanwhile does not wait for a copy, which could not run.
+thread_local bool holdingCheckpoints = false;
+
+/// A log frame's header beside its page.
+constexpr int64_t kFrameHeaderBytes = 24;
 
 /// Counts a turn of the writer as ended when it goes out of scope, however the turn ended.
 struct CountsTurn {
@@ -37,24 +48,20 @@ void DatabaseWriter::pauseBetweenCopies(int attempt) {
     std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
 }
 
-bool DatabaseWriter::restartAndShortenLog(std::stop_token stop) {
+bool DatabaseWriter::restartLog(std::stop_token stop) {
     const auto restart = [](Database& db, std::chrono::microseconds readersWait) {
         if (!db.checkpointWaitingAtMost(CheckpointMode::restart, readersWait)) return false;
         // The log starts again from its beginning with the next commit that writes a page:
         // one that writes the header's user version as it is, so that the old frames lie past
-        // the log's end at once, whether or not another write comes.
+        // the log's end at once, whether or not another write comes, and SQLite cuts the file
+        // back to its journal size limit there and then.
         db.inTransaction(Database::TransactionKind::immediate, [&] {
             const int64_t version = db.fetchInt64("PRAGMA user_version").value_or(0);
             db.execute("PRAGMA user_version = " + std::to_string(version));
         });
         return true;
     };
-    if (!onCopiedLog(restart, stop)) return false;
-    while (!stop.stop_requested()) {
-        const auto cut = writeWithoutTransaction([](Database& db) { return db.shortenLog(logStepBytes); });
-        if (!cut || *cut < logStepBytes) break;
-    }
-    return true;
+    return onCopiedLog(restart, stop);
 }
 
 // MARK: - Pool
@@ -63,7 +70,8 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
     : path_(std::move(path)),
       openPath_(options.openPath.empty() ? path_ : options.openPath),
       configuration_(std::move(configuration)),
-      maximumReaderCount_(options.maximumReaderCount == 0 ? 1 : options.maximumReaderCount) {
+      maximumReaderCount_(options.maximumReaderCount == 0 ? 1 : options.maximumReaderCount),
+      logBound_(logBoundOfNewPools.load()) {
     if (configuration_.readOnly) {
         // Nothing is created or changed: one reader proves the file opens.
         idleReaders_.push_back(openConnection(Database::OpenMode::readOnly));
@@ -75,11 +83,15 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
     if (!mode || *mode != "wal")
         throw SQLiteError(SQLITE_ERROR, "Could not switch the database to write-ahead logging (journal mode is " +
                                             mode.value_or("unknown") + ").");
+    pageSize_ = writer_->fetchInt64("PRAGMA page_size").value_or(pageSize_);
+    // SQLite itself cuts a long log's file back as it starts the log again, under its own write
+    // lock: no file of the store is cut beside it, so any number of processes may write.
+    writer_->execute("PRAGMA journal_size_limit = " + std::to_string(longestLogFile));
     // The log is copied into the file beside the writer, by a thread of the pool's own: a
     // commit that copied it itself would hold the writer for the copy and the file's syncs.
     // Once a copy has taken the whole log, a log file left long (a large transaction's, or one
-    // that readers kept from starting again) is started again and cut back in steps, so that
-    // it never stays large while the store is open; one that cannot be yet is tried again a
+    // that readers kept from starting again) is started again and so cut back, so that it
+    // never stays large while the store is open; one that cannot be yet is tried again a
     // little later, also when no commit asks.
     checkpointThread_ = std::jthread([this](std::stop_token stop) {
         std::unique_lock lock(checkpointWantedMutex_);
@@ -95,7 +107,7 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
             longLogLeft = whole && logFileLength() > longestLogFile;
             if (longLogLeft && *whole) {
                 try {
-                    longLogLeft = !restartAndShortenLog(stop) || logFileLength() > longestLogFile;
+                    longLogLeft = !restartLog(stop) || logFileLength() > longestLogFile;
                 } catch (const SQLiteError&) {
                 }
             }
@@ -111,6 +123,8 @@ DatabasePool::DatabasePool(std::string path, DatabaseConfiguration configuration
     });
     writer_->setAutomaticCheckpoints(true);
 }
+
+std::uintmax_t DatabasePool::setLogBound(std::uintmax_t bytes) { return logBoundOfNewPools.exchange(bytes); }
 
 DatabasePool::~DatabasePool() {
     if (checkpointThread_.joinable()) {
@@ -130,11 +144,26 @@ std::unique_ptr<Database> DatabasePool::openConnection(Database::OpenMode mode) 
 }
 
 void DatabasePool::writeErased(const Body& body) {
-    std::lock_guard lock(writerMutex_);
-    // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
-    if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
-    const CountsTurn ended{writerTurns_};
-    runWriteTurn(*writer_, body);
+    bool wroteMany = false;
+    {
+        std::lock_guard lock(writerMutex_);
+        // A read-only pool still has a writer, opened read-only, so that SQLite itself refuses writes.
+        if (!writer_) writer_ = openConnection(Database::OpenMode::readOnly);
+        const CountsTurn ended{writerTurns_};
+        const uint64_t commits = writer_->logCommits();
+        const int pages = writer_->logPagesAfterCommit();
+        runWriteTurn(*writer_, body);
+        if (writer_->logCommits() != commits) {
+            // A log started again by this commit holds only its pages.
+            const int after = writer_->logPagesAfterCommit();
+            const auto added = static_cast<std::uintmax_t>(after > pages ? after - pages : after);
+            wroteMany = added * static_cast<std::uintmax_t>(pageSize_ + kFrameHeaderBytes) >= logBound_ / manyPagesShare;
+        }
+    }
+    // A large transaction (an import's, a backfill's, never a capture's) waits for the log's copy
+    // itself, outside the writer's turn: the writes of others go on, and its next transaction
+    // starts the log again.
+    if (wroteMany) keepLogBounded();
 }
 
 void DatabasePool::writeWithoutTransactionErased(const Body& body) {
@@ -149,7 +178,14 @@ void DatabasePool::writeWithoutTransactionErased(const Body& body) {
 
 void DatabasePool::withoutCheckpointsErased(const std::function<void()>& body) {
     std::lock_guard checkpoints(checkpointerMutex_);
-    body();
+    const bool held = std::exchange(holdingCheckpoints, true);
+    try {
+        body();
+    } catch (...) {
+        holdingCheckpoints = held;
+        throw;
+    }
+    holdingCheckpoints = held;
 }
 
 void DatabasePool::dropReaderAttachments() {
@@ -208,12 +244,39 @@ bool DatabasePool::checkpointBesideWriter() { return passiveBesideWriter().has_v
 
 bool DatabasePool::copyLogBesideWriter() {
     if (!passiveBesideWriter().value_or(false)) return false;
-    if (configuration_.readOnly) return true;
+    if (configuration_.readOnly || writer_->logCommits() == commitsAtCopy_) return true;
     // The checkpoint copies the frames the log held as it began: a commit while it ran leaves
     // frames it never saw, and until they are copied too the log cannot start again from its
-    // beginning. Whole only when the log holds none that the file lacks after it.
-    std::lock_guard lock(checkpointerMutex_);
-    return checkpointer_ && checkpointer_->logFramesNotCopied() == 0;
+    // beginning. A second copy takes them (a short one), whole only when no commit came during it.
+    return passiveBesideWriter().value_or(false) && writer_->logCommits() == commitsAtCopy_;
+}
+
+uint32_t DatabasePool::framesLeftAfterCopy() const noexcept {
+    if (configuration_.readOnly) return 0;
+    const int copied = framesCopied_;
+    if (writer_->logCommits() == commitsAtCopy_) {
+        const int inLog = framesAtCopy_;
+        return inLog > copied ? static_cast<uint32_t>(inLog - copied) : 0;
+    }
+    // Commits since: the frames past what was copied, or all of them in a log started again.
+    const int now = writer_->logPagesAfterCommit();
+    return static_cast<uint32_t>(now >= copied ? now - copied : now);
+}
+
+bool DatabasePool::logPastAQuarterOfItsBound() const noexcept {
+    const auto pages = static_cast<std::uintmax_t>(std::max(writer_->logPagesAfterCommit(), 0));
+    return 4 * pages * static_cast<std::uintmax_t>(pageSize_ + kFrameHeaderBytes) >= logBound_;
+}
+
+void DatabasePool::keepLogBounded() {
+    if (configuration_.readOnly || holdingCheckpoints || !logPastAQuarterOfItsBound()) return;
+    // A copy alone leaves the start of the log to the next commit, which a capture begun during
+    // the copy makes longer instead: the log is started again on the writer's turn.
+    try {
+        restartLog();
+    } catch (const SQLiteError&) {
+        // Left to the next turn's look, or to the pool's own checkpoints.
+    }
 }
 
 std::optional<int> DatabasePool::logPagesToCopy() const noexcept {
@@ -232,11 +295,17 @@ std::optional<bool> DatabasePool::passiveBesideWriter(bool asked) {
     try {
         if (!checkpointer_) {
             checkpointer_ = openConnection(Database::OpenMode::readWriteCreate);
+            checkpointer_->execute("PRAGMA journal_size_limit = " + std::to_string(longestLogFile));
             // A connection that has read nothing yet does not know the file's log, and its
             // checkpoints copy nothing (reporting the log copied).
             checkpointer_->fetchInt64("PRAGMA schema_version");
         }
-        return checkpointer_->checkpoint(CheckpointMode::passive);
+        const uint64_t commits = writer_->logCommits();
+        const Database::CheckpointFrames frames = checkpointer_->checkpointCounting(CheckpointMode::passive);
+        framesAtCopy_ = frames.inLog;
+        framesCopied_ = frames.inFile;
+        commitsAtCopy_ = commits;
+        return frames.whole();
     } catch (const SQLiteError&) {
         return std::nullopt;
     }

@@ -69,6 +69,10 @@ public:
     /// The same checkpoint beside the writer; true only when every page of the log was in the
     /// file after it (none the writer committed meanwhile, none a reader kept it from copying).
     virtual bool copyLogBesideWriter() { return checkpointBesideWriter(); }
+    /// The frames of the log that the last copy beside the writer left out of the file, with the
+    /// frames this process's commits have added since: what a checkpoint on the writer's turn
+    /// has still to copy (another process's commits since are not seen). 0 without a log.
+    virtual uint32_t framesLeftAfterCopy() const noexcept { return 0; }
     /// How many turns of the writer have ended: a turn that began and ended between two reads
     /// shows as a change.
     virtual uint64_t writerTurns() const noexcept { return 0; }
@@ -112,7 +116,7 @@ public:
             copyLogBesideWriter();
             const bool copyWasShort = std::chrono::steady_clock::now() - copyBegan <= shortCopy;
             auto out = writeWithoutTransaction([&](Database& db) -> std::optional<R> {
-                const uint32_t left = db.logFramesNotCopied();
+                const uint32_t left = framesLeftAfterCopy();
                 const bool shortTail =
                     left <= fewFrames ||
                     (left <= manyFrames && (copyWasShort || attempt >= 2 * copiesBeforeShortTail));
@@ -127,14 +131,19 @@ public:
         }
         return R{};
     }
-    /// Starts the log again from its beginning on a copied log (`onCopiedLog`), then cuts its
-    /// file's old frames off a step a turn of the writer: emptying a long log in one turn would
-    /// hold the captures while the file system frees the file (about 0.7 ms a megabyte). False
-    /// when the log could not be started again (a reader still uses it, or no copy came near
-    /// whole in time); the cutting stops early when `stop` is asked.
-    bool restartAndShortenLog(std::stop_token stop = {});
-    /// How much of the log's file one turn of the writer cuts off (about 3 ms on a quiet disk).
-    static constexpr int64_t logStepBytes = int64_t{4} << 20;
+    /// Starts the log again from its beginning on a copied log (`onCopiedLog`): a restarting
+    /// checkpoint, then a commit that writes the log's first frame again, at which SQLite cuts
+    /// the log's file back to `longestLogFile` (its journal size limit) under its own write lock.
+    /// False when the log could not be started again (a reader still uses it, or no copy came
+    /// near whole in time).
+    bool restartLog(std::stop_token stop = {});
+    /// Between the turns of a long write (an import's transactions, a deletion's turns, a
+    /// purge's slices): once the log holds a quarter of `logBound()` or more, starts it again
+    /// (`restartLog`: copied beside the writer while captures go on, then restarted on a turn of
+    /// the writer), so that the next turn writes at its beginning rather than make it longer. A
+    /// reader that keeps it from starting again is waited for up to `onCopiedLog`'s patience. A
+    /// write whose own transaction wrote many pages does so by itself as it ends.
+    virtual void keepLogBounded() {}
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -201,8 +210,20 @@ public:
     ~DatabasePool() override;
 
     /// The longest the log's file stays while the writer's commits ask for checkpoints: past it,
-    /// once a copy has taken the whole log, it is cut back beside the writer.
+    /// once a copy has taken the whole log, it is started again, and SQLite cuts its file back
+    /// to this length (the connections' journal size limit) as it does.
     static constexpr std::uintmax_t longestLogFile = std::uintmax_t{16} << 20;
+    /// The most the log's file reaches while long writes go on (`keepLogBounded`), leaving room
+    /// for the transaction that passes a quarter of it (an import's of thousands of rows, an
+    /// index merge FTS5 makes in one commit) and the captures beside it: the pools opened from
+    /// now on in this process take `bytes` (tests make it small, with writes to match). Returns
+    /// the bound it replaces.
+    static constexpr std::uintmax_t defaultLogBound = std::uintmax_t{256} << 20;
+    static std::uintmax_t setLogBound(std::uintmax_t bytes);
+    std::uintmax_t logBound() const noexcept { return logBound_; }
+    /// A transaction that writes this share of the bound or more (2 MB of the default bound)
+    /// looks at the log as it ends (`keepLogBounded`).
+    static constexpr std::uintmax_t manyPagesShare = 128;
 
     void checkpoint(CheckpointMode mode) override;
     bool checkpointBesideWriter() override;
@@ -210,6 +231,8 @@ public:
     uint64_t writerTurns() const noexcept override { return writerTurns_.load(); }
     std::optional<int> logPagesToCopy() const noexcept override;
     bool copyLogAsAsked() override;
+    uint32_t framesLeftAfterCopy() const noexcept override;
+    void keepLogBounded() override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
@@ -227,6 +250,8 @@ private:
     /// none when it could not run. One a commit `asked` for runs only while the writer's
     /// commits still ask for them.
     std::optional<bool> passiveBesideWriter(bool asked = false);
+    /// Whether the log holds a quarter of the bound or more after the writer's last commit.
+    bool logPastAQuarterOfItsBound() const noexcept;
 
     std::string path_;
     std::string openPath_;
@@ -241,6 +266,13 @@ private:
 
     std::mutex checkpointerMutex_;
     std::unique_ptr<Database> checkpointer_;  // opened on first use
+    // What the last passive copy found, and the writer's commits as it began.
+    std::atomic<int> framesAtCopy_{0};
+    std::atomic<int> framesCopied_{0};
+    std::atomic<uint64_t> commitsAtCopy_{0};
+
+    std::uintmax_t logBound_;
+    int64_t pageSize_ = 4096;
 
     // The writer's automatic checkpoints, run beside it.
     std::mutex checkpointWantedMutex_;

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,8 +24,8 @@ std::string describeSQLiteError(int code, const std::string& message, const std:
 }
 }  // namespace
 
-SQLiteError::SQLiteError(int extendedCode, std::string message, std::string sql)
-    : extendedCode_(extendedCode), message_(Text::repairingUTF8(message)), sql_(Text::repairingUTF8(sql)) {
+SQLiteError::SQLiteError(int extendedCode, std::string message, std::string sql, int systemErrno)
+    : extendedCode_(extendedCode), systemErrno_(systemErrno), message_(Text::repairingUTF8(message)), sql_(Text::repairingUTF8(sql)) {
     if (message_.empty()) message_ = sqlite3_errstr(extendedCode_);
     description_ = describeSQLiteError(extendedCode_, message_, sql_);
 }
@@ -250,7 +249,7 @@ Database::~Database() {
 
 void Database::fail(int code, std::string_view sql) const {
     (void)code;
-    throw SQLiteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql));
+    throw SQLiteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_), std::string(sql), sqlite3_system_errno(db_));
 }
 
 Database::StatementLease Database::prepare(std::string_view sql, const StatementArguments& arguments) {
@@ -405,11 +404,14 @@ int sqliteCheckpointMode(CheckpointMode mode) {
 
 }  // namespace
 
-bool Database::checkpoint(CheckpointMode mode) {
-    int logFrames = 0, copiedFrames = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), &logFrames, &copiedFrames);
+Database::CheckpointFrames Database::checkpointCounting(CheckpointMode mode) {
+    CheckpointFrames frames;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), &frames.inLog, &frames.inFile);
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
-    return copiedFrames >= logFrames;
+    // Without a log SQLite reports -1 for both.
+    frames.inLog = std::max(frames.inLog, 0);
+    frames.inFile = std::max(frames.inFile, 0);
+    return frames;
 }
 
 bool Database::checkpointWaitingAtMost(CheckpointMode mode, std::chrono::microseconds longest) {
@@ -476,79 +478,20 @@ void Database::syncFile() {
         throw SQLiteError(rc, "The database file cannot be synced.");
 }
 
-namespace {
-
-/// What the log's index in shared memory says of the log: its page size, the frames it holds
-/// and how many of them are in the file. None without a log index (no log, or one being
-/// rebuilt).
-struct LogIndexHeader {
-    int64_t pageSize = 0;
-    uint32_t frames = 0;
-    uint32_t framesInFile = 0;
-};
-std::optional<LogIndexHeader> logIndexHeader(sqlite3_file* file) {
-    if (!file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) return std::nullopt;
-    // The log's index begins with two copies of its header (48 bytes each); a writer changes
-    // the first, then the second, so two equal copies are a whole header. The checkpoint's
-    // count of frames copied into the file follows them.
-    volatile void* region = nullptr;
-    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return std::nullopt;
-    std::array<uint8_t, 100> header{};
-    const volatile uint8_t* index = static_cast<const volatile uint8_t*>(region);
-    for (size_t i = 0; i < header.size(); ++i) header[i] = index[i];
-    file->pMethods->xShmBarrier(file);
-    if (std::memcmp(header.data(), header.data() + 48, 48) != 0 || header[12] == 0) return std::nullopt;
-    uint16_t pageField = 0;
-    LogIndexHeader out;
-    std::memcpy(&pageField, header.data() + 14, sizeof pageField);  // in the machine's byte order
-    std::memcpy(&out.frames, header.data() + 16, sizeof out.frames);
-    std::memcpy(&out.framesInFile, header.data() + 96, sizeof out.framesInFile);
-    out.pageSize = (pageField & 0xfe00) + (int64_t{pageField & 1} << 16);
-    if (out.pageSize < 512) return std::nullopt;
-    return out;
-}
-
-sqlite3_file* fileOf(sqlite3* db) {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) return nullptr;
-    return file;
-}
-
-}  // namespace
-
-uint32_t Database::logFramesNotCopied() {
-    const auto header = logIndexHeader(fileOf(db_));
-    return !header || header->framesInFile >= header->frames ? 0 : header->frames - header->framesInFile;
-}
-
-std::optional<int64_t> Database::shortenLog(int64_t most) {
-    sqlite3_file* log = nullptr;
-    const auto header = logIndexHeader(fileOf(db_));
-    if (!header || sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
-        !log->pMethods)
-        return std::nullopt;
-    // The log's own header of 32 bytes, then each frame: 24 bytes and a page.
-    const int64_t inUse = 32 + int64_t{header->frames} * (24 + header->pageSize);
-    sqlite3_int64 size = 0;
-    if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return std::nullopt;
-    if (size <= inUse) return 0;
-    const int64_t shortened = std::max<int64_t>(inUse, size - std::max<int64_t>(most, 0));
-    if (const int rc = log->pMethods->xTruncate(log, shortened); rc != SQLITE_OK)
-        throw SQLiteError(rc, "The write-ahead log cannot be shortened.");
-    return size - shortened;
-}
-
 void Database::forgetCachedPages() { sqlite3_db_release_memory(db_); }
 
 void Database::setAutomaticCheckpoints(bool on) {
     checkpointsElsewhereOn_ = on && checkpointElsewhere_;
-    if (on && checkpointElsewhere_) {
-        // In place of SQLite's own hook, which checkpoints on this connection.
+    if (checkpointElsewhere_) {
+        // In place of SQLite's own hook, which checkpoints on this connection: the commits'
+        // pages are counted also while they ask for no checkpoint.
         sqlite3_wal_hook(
             db_,
             [](void* self, sqlite3*, const char*, int pages) {
-                static_cast<Database*>(self)->logPagesAfterCommit_ = pages;
-                if (pages >= automaticCheckpointPages) static_cast<Database*>(self)->checkpointElsewhere_();
+                auto& db = *static_cast<Database*>(self);
+                db.logPagesAfterCommit_ = pages;
+                ++db.logCommits_;
+                if (db.checkpointsElsewhereOn_ && pages >= automaticCheckpointPages) db.checkpointElsewhere_();
                 return SQLITE_OK;
             },
             this);

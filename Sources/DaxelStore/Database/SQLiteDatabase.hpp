@@ -32,9 +32,12 @@ namespace daxel {
 /// An error reported by SQLite: its extended result code, its message and the statement.
 class SQLiteError : public std::exception {
 public:
-    SQLiteError(int extendedCode, std::string message, std::string sql = {});
+    SQLiteError(int extendedCode, std::string message, std::string sql = {}, int systemErrno = 0);
 
     int extendedCode() const noexcept { return extendedCode_; }
+    /// The operating system's error number behind an input or output error (ENOSPC for a full
+    /// disk), 0 when SQLite reported none.
+    int systemErrno() const noexcept { return systemErrno_; }
     /// The low 8 bits of the extended code (every constraint code is SQLITE_CONSTRAINT).
     int primaryCode() const noexcept { return extendedCode_ & 0xff; }
     /// SQLite's error message; never empty.
@@ -45,6 +48,7 @@ public:
 
 private:
     int extendedCode_;
+    int systemErrno_;
     std::string message_;
     std::string sql_;
     std::string description_;
@@ -230,9 +234,18 @@ public:
     bool isInTransaction() const;
     bool tableExists(std::string_view name);
 
+    /// What a checkpoint found, as SQLite reports it: the frames the log held as it began, and how
+    /// many of them are in the file after it.
+    struct CheckpointFrames {
+        int inLog = 0;
+        int inFile = 0;
+        bool whole() const noexcept { return inFile >= inLog; }
+    };
     /// Checkpoints the log; true when every page it holds is in the file afterwards (a passive
     /// checkpoint leaves those that a reader still needs from the file).
-    bool checkpoint(CheckpointMode mode);
+    bool checkpoint(CheckpointMode mode) { return checkpointCounting(mode).whole(); }
+    /// The same checkpoint with what it found.
+    CheckpointFrames checkpointCounting(CheckpointMode mode);
     /// The same checkpoint without the busy wait: false, having copied what it could, when a
     /// reader or another connection kept it from finishing at once.
     bool checkpointWithoutWaiting(CheckpointMode mode) { return checkpointWaitingAtMost(mode, {}); }
@@ -248,7 +261,7 @@ public:
     /// Whether a commit that leaves the write-ahead log at SQLite's threshold (1,000 pages) or
     /// longer checkpoints it there and then, on this connection (the default), or leaves it for
     /// an explicit checkpoint. Read at each commit, so a change inside a transaction governs
-    /// its own commit.
+    /// its own commit. With checkpoints elsewhere, the commits' pages are counted either way.
     void setAutomaticCheckpoints(bool on);
     /// Has the automatic checkpoints of this connection's commits run elsewhere: a commit that
     /// leaves the log at the threshold or longer calls `request` (which starts a checkpoint on
@@ -259,32 +272,24 @@ public:
     /// that a checkpoint asked for before they were turned off (a deletion that leaves its log
     /// to the purge) is not run after.
     bool checkpointsElsewhereOn() const noexcept { return checkpointsElsewhereOn_; }
-    /// The pages the log held after this connection's last commit, as far as its commits ask
-    /// for checkpoints elsewhere (from any thread).
+    /// The pages the log held after this connection's last commit, with checkpoints elsewhere
+    /// (from any thread).
     int logPagesAfterCommit() const noexcept { return logPagesAfterCommit_; }
+    /// How many of this connection's commits have written the log, with checkpoints elsewhere
+    /// (from any thread).
+    uint64_t logCommits() const noexcept { return logCommits_; }
 
     /// The database file itself, beneath the page cache and the log, read and written through
     /// this connection's own handle of it (opening and closing another handle of the file would
     /// drop the locks the process holds on it). Its size in bytes; `bytes.size()` bytes at
     /// `offset` read into `bytes` (false, the rest zeroed, when the file ends first); written
-    /// from `bytes`; synced to the disk. Only for bytes no page uses: the caller keeps every
-    /// checkpoint from writing the file meanwhile.
+    /// from `bytes`; synced to the disk. Only for bytes no page uses, and only inside a read
+    /// that began on an empty log: SQLite keeps every connection's checkpoint, in any process,
+    /// from writing the file while such a read lasts (it reads the file alone).
     int64_t fileSize();
     bool readFile(int64_t offset, std::span<uint8_t> bytes);
     void writeFile(int64_t offset, std::span<const uint8_t> bytes);
     void syncFile();
-    /// Shortens the write-ahead log's file by at most `most` bytes, never into the frames the log
-    /// holds now: a log started again from its beginning leaves the old frames after its last
-    /// one, and cutting them all off at once holds the caller for as long as the file system
-    /// takes to free them (about a millisecond a megabyte on a busy disk). Only on the writer,
-    /// outside a transaction and with no other write running, so that no frame is added
-    /// meanwhile. The bytes cut off (0 when none lie past the frames in use), or none when the
-    /// log's index cannot be read (no log file, or an index being rebuilt).
-    std::optional<int64_t> shortenLog(int64_t most);
-    /// How many frames of the write-ahead log are not in the file yet (0 without a log): with
-    /// none, a checkpoint now has nothing to copy or sync. Only on the writer, with no other
-    /// write running.
-    uint32_t logFramesNotCopied();
     /// Drops the pages this connection keeps in its cache, so that its next reads take them from
     /// the file and the log again (after `writeFile`, which the cache does not see).
     void forgetCachedPages();
@@ -338,6 +343,7 @@ private:
     std::function<void()> checkpointElsewhere_;
     std::atomic<bool> checkpointsElsewhereOn_{false};
     std::atomic<int> logPagesAfterCommit_{0};
+    std::atomic<uint64_t> logCommits_{0};
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;

@@ -1,0 +1,173 @@
+// The log's file stays under its bound while long writes go on beside captures: an import in
+// large transactions, and the deletion of one application's many sources.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Database/DatabasePool.hpp"
+#include "DaxelStore/Records/SourceRows.hpp"
+#include "DaxelStore/SQLiteMemoryStore.hpp"
+#include "TempFolder.hpp"
+
+namespace daxel {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A bound small enough for writes of seconds to pass it several times over without it, with
+/// room for the largest commit they make (FTS5 merges a level of its segments in one, some
+/// megabytes here); the pools opened while it is in scope take it.
+struct ScaledLogBound {
+    static constexpr std::uintmax_t bytes = std::uintmax_t{16} << 20;
+    ScaledLogBound() : replaced(DatabasePool::setLogBound(bytes)) {}
+    ~ScaledLogBound() { DatabasePool::setLogBound(replaced); }
+    std::uintmax_t replaced;
+};
+
+/// Samples the size of the log's file beside `file` every millisecond while it lives.
+class LogSampler {
+public:
+    explicit LogSampler(const fs::path& file)
+        : thread_([this, log = file.string() + "-wal"](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  std::error_code none;
+                  const auto size = fs::file_size(log, none);
+                  if (!none && size > largest_) largest_ = size;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    std::uintmax_t largest() const { return largest_; }
+
+private:
+    std::atomic<std::uintmax_t> largest_{0};
+    std::jthread thread_;
+};
+
+/// Captures at the usual pace of a busy desktop, one every 20 ms, while it lives.
+class Captures {
+public:
+    explicit Captures(SQLiteMemoryStore& store)
+        : thread_([this, &store](std::stop_token stop) {
+              for (int n = 0; !stop.stop_requested(); ++n) {
+                  store.insertSource(record("capture-" + std::to_string(n), "com.example.mail",
+                                            "A capture during the long write, number " + std::to_string(n)));
+                  ++made_;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    int made() const { return made_; }
+
+    static SourceRecord record(const std::string& id, const std::string& app, std::string text) {
+        SourceRecord r;
+        r.id = TypedID<SourceRecord>(id);
+        r.capturedAt = r.lastSeenAt = Date(100);
+        r.app = AppIdentity{app, "App", std::nullopt};
+        r.text = std::move(text);
+        r.contentHash = "hash-" + id;
+        return r;
+    }
+
+private:
+    std::atomic<int> made_{0};
+    std::jthread thread_;
+};
+
+std::string wordsOf(const std::string& app, int n, std::mt19937& random) {
+    std::string text = "Row " + app + "-q" + std::to_string(n) + "z";
+    for (int words = 60 + static_cast<int>(random() % 120); words > 0; --words)
+        text += " w" + std::to_string(random() % 30000);
+    return text;
+}
+
+class LogBound : public ::testing::Test {
+protected:
+    std::unique_ptr<SQLiteMemoryStore> open() {
+        return std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                   std::make_shared<FixedWallClock>(Date(1000)),
+                                                   std::make_shared<VirtualScheduler>());
+    }
+    /// Rows of `app` written `perTransaction` to a transaction, one transaction after another.
+    void importRows(SQLiteMemoryStore& store, const std::string& app, int rows, int perTransaction) {
+        std::mt19937 random(77);
+        for (int from = 0; from < rows; from += perTransaction)
+            store.write([&](Database& db) {
+                for (int n = from; n < std::min(rows, from + perTransaction); ++n)
+                    SourceRows::insert(Captures::record(app + "-" + std::to_string(n), app, wordsOf(app, n, random)), db);
+            });
+    }
+    std::string logBytes() const {
+        std::ifstream in(file.string() + "-wal", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ScaledLogBound bound;
+    testing::TempFolder tmp;
+    fs::path file = tmp / "daxel.sqlite";
+};
+
+// Transactions of a hundred-odd rows (a megabyte of log) one after another: without a pause between them no copy
+// beside the writer ends before the next begins, and the log would grow by every one.
+TEST_F(LogBound, AnImportInLargeTransactionsKeepsTheLogUnderItsBound) {
+    auto store = open();
+    constexpr int kRows = 6000;
+    std::uintmax_t largest = 0;
+    std::optional<Captures> captures;
+    {
+        LogSampler sampler(file);
+        captures.emplace(*store);
+        importRows(*store, "com.example.import", kRows, 120);
+        largest = sampler.largest();
+    }
+    const int captured = captures->made();
+    captures.reset();
+    EXPECT_LE(largest, ScaledLogBound::bytes) << "the log's file reached " << largest << " bytes";
+    EXPECT_GT(captured, 0);
+    EXPECT_GE(store->read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM source_records"); }),
+              kRows + captured);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
+// One application's thousands of sources deleted in the deletion's turns beside captures: the
+// turns' log is copied and started again as they go, and none of the deleted rows' words stays
+// in it once the deletion returns.
+TEST_F(LogBound, DeletingOneApplicationsManySourcesKeepsTheLogUnderItsBound) {
+    auto store = open();
+    constexpr int kRows = 4000;
+    importRows(*store, "com.example.chat", kRows, 250);
+    importRows(*store, "com.example.notes", 200, 200);
+    store->databaseWriter().checkpoint(CheckpointMode::truncate);
+    ASSERT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+    DeletionReport report;
+    std::uintmax_t largest = 0;
+    {
+        LogSampler sampler(file);
+        Captures captures(*store);
+        report = store->deleteSourcesFrom("com.example.chat", std::nullopt);
+        largest = sampler.largest();
+    }
+    EXPECT_EQ(report.sourcesDeleted, kRows);
+    EXPECT_LE(largest, ScaledLogBound::bytes) << "the log's file reached " << largest << " bytes";
+    const std::string log = logBytes();
+    for (int n : {0, 1, kRows / 2, kRows - 1})
+        EXPECT_EQ(log.find("com.example.chat-q" + std::to_string(n) + "z "), std::string::npos)
+            << "row " << n << " is in the log";
+    EXPECT_EQ(store->read([](Database& db) {
+                  return db.fetchInt64("SELECT COUNT(*) FROM source_records WHERE app_bundle_id = 'com.example.notes'");
+              }),
+              200);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
+}  // namespace
+}  // namespace daxel
