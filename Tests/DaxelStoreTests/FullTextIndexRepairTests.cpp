@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 
 #include "DaxelCore/Support/Log.hpp"
 #include "DaxelCore/Support/VirtualScheduler.hpp"
+#include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
 #include "DerivedRecordFixture.hpp"
@@ -565,6 +569,110 @@ TEST_F(FullTextRepairTest, AMemoryOnAFullDiskSaysWhichDiskIsFull) {
             const std::string said = "The disk holding " + data.string() + " is full, so the memory cannot be opened.";
             check(c.full ? message.find(said) != std::string::npos : message.empty(),
                   std::string(c.name) + ": " + (message.empty() ? "opened" : message));
+        }
+        return true;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(status, 0);
+}
+
+// What a failed write says of the room on the disk: a disk is named only where SQLite (or the
+// system beneath it) says it had no room, or where an input or output error met a full one;
+// never for a short read or another error. The disk named is the fuller of the database's and
+// SQLite's temporary folder, the database's own when neither is full now.
+TEST_F(FullTextRepairTest, AFailedWriteNamesTheFullDiskAndNoOtherError) {
+    const fs::path roomy = tmp / "roomy";
+    fs::create_directories(roomy);
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool named;
+    } cases[] = {
+        {"SQLite's full disk", [] { throw SQLiteError(SQLITE_FULL, "database or disk is full"); }, true},
+        {"no space beneath an I/O error", [] { throw SQLiteError(SQLITE_IOERR_WRITE, "disk I/O error", "", ENOSPC); }, true},
+        {"quota beneath an I/O error", [] { throw SQLiteError(SQLITE_IOERR_FSYNC, "disk I/O error", "", EDQUOT); }, true},
+        {"a full disk mapped to a store error", [] { throw mapStoreError(std::make_exception_ptr(SQLiteError(SQLITE_FULL, ""))); }, true},
+        {"a file system's full disk", [] { throw fs::filesystem_error("write", std::make_error_code(std::errc::no_space_on_device)); }, true},
+        {"a short read", [] { throw SQLiteError(SQLITE_IOERR_SHORT_READ, "disk I/O error"); }, false},
+        {"a short read mapped to a store error", [] { throw mapStoreError(std::make_exception_ptr(SQLiteError(SQLITE_IOERR_SHORT_READ, ""))); }, false},
+        {"an I/O error on a roomy disk", [] { throw SQLiteError(SQLITE_IOERR_WRITE, "disk I/O error", "", EIO); }, false},
+        {"a busy database", [] { throw DaxelError::storage("database is locked"); }, false},
+        {"a damaged database", [] { throw SQLiteError(SQLITE_CORRUPT, "database disk image is malformed"); }, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<fs::path> named;
+        try {
+            c.fail();
+        } catch (const std::exception& e) {
+            named = fullDiskFolder(e, roomy);
+        }
+        EXPECT_EQ(named, c.named ? std::optional<fs::path>(roomy) : std::nullopt) << c.name;
+    }
+
+    // On disks of their own: an I/O error on the full one names it, and so does a full disk
+    // SQLite met in its temporary folder while the database's own has room.
+    const fs::path small = tmp / "small disk";
+    const fs::path roomyToo = tmp / "roomy too";
+    fs::create_directories(small);
+    fs::create_directories(roomyToo);
+    const int status = withMountsOfItsOwn([&](const Check& check) {
+        for (const fs::path& folder : {small, roomyToo})
+            if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, folder == small ? "size=1m,mode=0700" : "size=64m,mode=0700") != 0)
+                return false;
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+        const auto said = [&](const std::exception& e, const fs::path& folder) { return fullDiskFolder(e, folder); };
+        check(said(SQLiteError(SQLITE_IOERR_WRITE, "disk I/O error"), small) == small, "the full disk's I/O error");
+        check(!said(SQLiteError(SQLITE_IOERR_SHORT_READ, "disk I/O error"), small), "a short read on the full disk");
+        ::setenv("SQLITE_TMPDIR", small.c_str(), 1);
+        check(said(SQLiteError(SQLITE_FULL, "database or disk is full"), roomyToo) == small,
+              "the temporary folder's full disk");
+        return true;
+    });
+    if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(status, 0);
+}
+
+// A purge owed on a memory whose disk has no room left says once that it could not be done,
+// naming that disk, however often it is tried; once there is room it is done.
+TEST_F(FullTextRepairTest, APurgeOnAFullDiskNamesTheDiskOnce) {
+    store.reset();
+    const fs::path folder = tmp / "small disk";
+    fs::create_directories(folder);
+    const int status = withMountsOfItsOwn([&](const Check& check) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m,mode=0700") != 0) return false;
+        const fs::path data = folder / "data";
+        fs::create_directories(data);
+        {
+            LogLines log;
+            auto full = open(data / "daxel.sqlite");
+            for (int n = 0; n < 60; ++n) {
+                SourceRecord r;
+                r.id = TypedID<SourceRecord>("s" + std::to_string(n));
+                r.capturedAt = r.lastSeenAt = Date(100);
+                r.text = "A capture about zqfullword number " + std::to_string(n) + " " + std::string(2000, 'x');
+                r.contentHash = "hash-" + r.id.rawValue;
+                full->insertSource(r);
+            }
+            std::vector<TypedID<SourceRecord>> doomed;
+            for (int n = 0; n < 60; n += 2) doomed.emplace_back("s" + std::to_string(n));
+            full->deleteSources(doomed);
+            std::ofstream filler(folder / "filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            }
+            filler.close();
+            for (int attempt = 0; attempt < 3; ++attempt) check(!full->checkpointAfterDeletion(), "a purge on the full disk");
+            const std::string said = "; the disk holding " + data.string() + " is full, free some space on it.";
+            check(log.count("could not yet be removed from the memory's files") == 1, "said once: " + log.all());
+            check(log.count(said) == 1, "the disk named: " + log.all());
+            fs::remove(folder / "filler");
+            bool purged = false;
+            for (int attempt = 0; attempt < 3 && !(purged = full->checkpointAfterDeletion()); ++attempt) {}
+            check(purged, "the purge once there is room: " + log.all());
+            check(!anyFileHolds(data, "zqfullword number 0 "), "a deleted capture is in the memory's files");
         }
         return true;
     });

@@ -157,6 +157,7 @@ TEST(TwoWriters, NeitherDamagesTheMemoryNorLosesACommit) {
         // The reader, until both writers are done.
         std::atomic<bool> writing{true};
         std::atomic<int> reads{0};
+        std::atomic<std::uintmax_t> longestLog{0};
         std::string readFailure;
         std::thread reader([&] {
             try {
@@ -167,6 +168,9 @@ TEST(TwoWriters, NeitherDamagesTheMemoryNorLosesACommit) {
                     reading->databaseWriter().read(
                         [](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM source_records"); });
                     ++reads;
+                    std::error_code none;
+                    if (const auto size = fs::file_size(file.string() + "-wal", none); !none && size > longestLog)
+                        longestLog = size;
                 }
             } catch (const std::exception& e) {
                 readFailure = e.what();
@@ -207,6 +211,11 @@ TEST(TwoWriters, NeitherDamagesTheMemoryNorLosesACommit) {
         EXPECT_TRUE(lost.empty()) << lost.size() << " committed captures are gone, the first " << lost.front();
         EXPECT_TRUE(kept.empty()) << kept.size() << " deleted captures are still there, the first " << kept.front();
         EXPECT_GT(captured.size(), deleted.size() / 2);
+        // A run by hand says what each round did.
+        if (roundsSetting)
+            std::fprintf(stderr, "round %d: %zu captured, %zu deleted so far, %d reads, log's file at most %ju bytes, %s\n",
+                         round, captured.size(), deleted.size(), reads.load(), longestLog.load(),
+                         lost.empty() && kept.empty() ? "nothing lost" : "LOST OR KEPT");
 
         // The next store to open keeps the index; once it has taken in what both wrote, the index
         // holds what FTS5 holds.
