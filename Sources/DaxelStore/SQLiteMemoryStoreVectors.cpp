@@ -201,6 +201,9 @@ void SQLiteMemoryStore::fillEmbeddingQueue(const std::string& modelID) {
                 writer_->checkpointBesideWriter();
                 rowsSinceCheckpoint = 0;
             }
+            // Slices that follow each other without a pause never let the log start again by
+            // itself: a long one is started again between them.
+            writer_->keepLogBounded();
         }
     } catch (...) {
         release();
