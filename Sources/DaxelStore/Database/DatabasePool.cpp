@@ -271,11 +271,18 @@ bool DatabasePool::logPastAQuarterOfItsBound() const noexcept {
 void DatabasePool::keepLogBounded() {
     if (configuration_.readOnly || holdingCheckpoints || !logPastAQuarterOfItsBound()) return;
     // A copy alone leaves the start of the log to the next commit, which a capture begun during
-    // the copy makes longer instead: the log is started again on the writer's turn.
-    try {
-        restartLog();
-    } catch (const SQLiteError&) {
-        // Left to the next turn's look, or to the pool's own checkpoints.
+    // the copy makes longer instead: the log is started again on the writer's turn. The long
+    // write waits for it (captures go on meanwhile), up to `boundPatience` for readers.
+    const auto giveUp = std::chrono::steady_clock::now() + boundPatience;
+    for (int attempt = 0; logPastAQuarterOfItsBound(); ++attempt) {
+        try {
+            if (restartLog()) return;
+        } catch (const SQLiteError&) {
+            // Left to the next turn's look, or to the pool's own checkpoints.
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) return;
+        pauseBetweenCopies(attempt);
     }
 }
 

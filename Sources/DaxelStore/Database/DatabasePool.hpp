@@ -141,9 +141,11 @@ public:
     /// purge's slices): once the log holds a quarter of `logBound()` or more, starts it again
     /// (`restartLog`: copied beside the writer while captures go on, then restarted on a turn of
     /// the writer), so that the next turn writes at its beginning rather than make it longer. A
-    /// reader that keeps it from starting again is waited for up to `onCopiedLog`'s patience. A
-    /// write whose own transaction wrote many pages does so by itself as it ends.
+    /// reader (or another process's writer) that keeps it from starting again is waited for up
+    /// to `boundPatience`. A write whose own transaction wrote many pages does so by itself as it
+    /// ends.
     virtual void keepLogBounded() {}
+    static constexpr std::chrono::seconds boundPatience{10};
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a

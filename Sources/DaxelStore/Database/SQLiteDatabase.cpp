@@ -225,8 +225,8 @@ Database::Database(const std::string& path, OpenMode mode, const DatabaseConfigu
     sqlite3_extended_result_codes(db_, 1);
     RankBound::install(db_);  // the ranked searches' score ceiling; without FTS5 there is nothing to rank
     try {
-        sqlite3_busy_timeout(db_, configuration.busyTimeoutMilliseconds);
         busyTimeoutMilliseconds_ = configuration.busyTimeoutMilliseconds;
+        waitForLocksAsConfigured();
         execute(configuration.foreignKeysEnabled ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
         // Before query_only, which refuses even the connection's own TEMP objects.
         for (const auto& statement : configuration.setupStatements) executeScript(statement);
@@ -414,6 +414,28 @@ Database::CheckpointFrames Database::checkpointCounting(CheckpointMode mode) {
     return frames;
 }
 
+void Database::waitForLocksAsConfigured() {
+    if (busyTimeoutMilliseconds_ <= 0) {
+        sqlite3_busy_timeout(db_, 0);
+        return;
+    }
+    // SQLite's own busy timeout looks again after sleeps that grow to a tenth of a second: a
+    // writer of another process that takes the lock turn after turn, with short gaps between
+    // them, would keep this one out for the whole timeout. Looking every millisecond or so
+    // finds a gap within a few of its turns.
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int attempt) -> int {
+            auto& db = *static_cast<Database*>(self);
+            const auto now = std::chrono::steady_clock::now();
+            if (attempt == 0) db.busySince_ = now;
+            if (now - db.busySince_ >= std::chrono::milliseconds(db.busyTimeoutMilliseconds_)) return 0;
+            std::this_thread::sleep_for(attempt < 10 ? std::chrono::microseconds(100) : std::chrono::microseconds(1000));
+            return 1;
+        },
+        this);
+}
+
 bool Database::checkpointWaitingAtMost(CheckpointMode mode, std::chrono::microseconds longest) {
     // SQLite's own busy timeout sleeps a millisecond at first and longer after, for a wait that
     // holds the writer: a handler of its own looks again far sooner, until the deadline.
@@ -431,7 +453,7 @@ bool Database::checkpointWaitingAtMost(CheckpointMode mode, std::chrono::microse
     else
         sqlite3_busy_timeout(db_, 0);
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, sqliteCheckpointMode(mode), nullptr, nullptr);
-    sqlite3_busy_timeout(db_, busyTimeoutMilliseconds_);
+    waitForLocksAsConfigured();
     if ((rc & 0xff) == SQLITE_BUSY) return false;
     if (rc != SQLITE_OK) fail(rc, "checkpoint");
     return true;

@@ -334,6 +334,9 @@ private:
     class StatementLease;
 
     [[noreturn]] void fail(int code, std::string_view sql) const;
+    /// Waits for a lock another connection holds up to the configured timeout, looking again
+    /// often (SQLite's busy handler).
+    void waitForLocksAsConfigured();
     template <class T>
     std::optional<T> fetchFirstColumn(std::string_view sql, const StatementArguments& arguments,
                                       std::optional<T> (Row::*read)(int) const);
@@ -347,6 +350,7 @@ private:
     std::string label_;
     bool readOnly_ = false;
     int busyTimeoutMilliseconds_ = 0;
+    std::chrono::steady_clock::time_point busySince_;  // when the lock now waited for was first busy
     uint64_t useCounter_ = 0;
     std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
     std::unordered_map<std::type_index, std::unique_ptr<Attachment>> attachments_;
