@@ -160,9 +160,9 @@ void DatabasePool::writeErased(const Body& body) {
             wroteMany = added * static_cast<std::uintmax_t>(pageSize_ + kFrameHeaderBytes) >= logBound_ / manyPagesShare;
         }
     }
-    // A large transaction (an import's, a backfill's, never a capture's) waits for the log's copy
-    // itself, outside the writer's turn: the writes of others go on, and its next transaction
-    // starts the log again.
+    // A large transaction (an import's, a backfill's, never a capture's) has a long log started
+    // again itself, outside its own turn: the writes of others go on meanwhile, and its next
+    // transaction writes at the log's beginning.
     if (wroteMany) keepLogBounded();
 }
 
