@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -117,6 +118,31 @@ protected:
     static std::string bytesOf(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    /// What an interrupted rebuild into `folder` (shards of `shardRows` rows) beside `file` has
+    /// still to take in.
+    static std::optional<int64_t> rebuildLeftIn(const std::string& file, const fs::path& folder, int64_t shardRows) {
+        DatabasePool pool(file, DatabaseConfiguration{});
+        return pool.read([&](Database& db) { return FullTextIndex::rebuildLeft(folder, shardRows, db); });
+    }
+    /// A child process that makes the index in `folder` again from `file`'s rows (or goes on with
+    /// the rebuild a kill interrupted), exiting 0 once it is done.
+    static pid_t rebuildInAChild(const std::string& file, const fs::path& folder, int64_t shardRows) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 3;
+            try {
+                DatabasePool pool(file, DatabaseConfiguration{});
+                FullTextIndex index(folder, shardRows);
+                if (!index.rebuildOwed() && index.shards(IndexKind::source).committedRowCount() == 0)
+                    pool.write([&](Database&) { index.rebuild(); });
+                status = index.rebuildBesideWriter(pool) ? 0 : 2;
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        return child;
     }
 
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
@@ -922,27 +948,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
     const auto finishedShards = [&] { return FullTextShards::shardFoldersIn(rebuilding).size(); };
     // What the interrupted rebuild has still to take in: the rows of the shards it has not
     // finished, and the changes since it began.
-    const auto left = [&] {
-        DatabasePool pool(file, DatabaseConfiguration{});
-        return pool.read([&](Database& db) { return FullTextIndex::rebuildLeft(folder, 100, db); });
-    };
+    const auto left = [&] { return rebuildLeftIn(file, folder, 100); };
     // Made again unless a rebuild is owed already (one a kill interrupted) or made.
-    const auto rebuildInAChild = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int status = 3;
-            try {
-                DatabasePool pool(file, DatabaseConfiguration{});
-                FullTextIndex small(folder, 100);
-                if (!small.rebuildOwed() && small.shards(IndexKind::source).committedRowCount() == 0)
-                    pool.write([&](Database&) { small.rebuild(); });
-                status = small.rebuildBesideWriter(pool) ? 0 : 2;
-            } catch (...) {
-            }
-            ::_exit(status);
-        }
-        return child;
-    };
+    const auto rebuildChild = [&] { return rebuildInAChild(file, folder, 100); };
     std::mt19937 random(20261230);
     std::vector<std::string> deleted, changed;
     std::vector<int64_t> deletedSeqs;
@@ -966,7 +974,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
             });
         }
         const std::optional<int64_t> leftAtStart = left();
-        const pid_t child = rebuildInAChild();
+        const pid_t child = rebuildChild();
         ASSERT_GT(child, 0);
         // Killed once it has finished a few more shards than it found, a moment later.
         const size_t target = finishedBefore + 1 + random() % 4;
@@ -994,15 +1002,15 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         std::fprintf(stderr, "killed with %zu shards finished, %lld records left to take in\n", finished,
                      static_cast<long long>(*leftAfter));
         EXPECT_GE(finished, finishedBefore) << "a kill lost shards a rebuild had finished";
-        // Every run takes in a shard at least before it is killed; the writes between the runs
-        // add a few records at most.
-        if (leftAtStart) EXPECT_LT(*leftAfter, *leftAtStart);
+        // Every run takes in a shard at least before it is killed (or merges one from the parts
+        // an earlier run made); the writes between the runs add a few records at most.
+        if (leftAtStart) EXPECT_TRUE(*leftAfter < *leftAtStart || finished > finishedBefore) << *leftAfter;
         EXPECT_LT(*leftAfter, rows);
         finishedBefore = finished;
     }
     EXPECT_GT(kills, 0);
     if (!done) {
-        const pid_t child = rebuildInAChild();
+        const pid_t child = rebuildChild();
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1022,6 +1030,103 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
             EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", id)).count("changed"), 1u)
                 << id;
     EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", "new0")).count("later"), 1u);
+}
+
+// At the shipped shard size a store of a few seconds' rebuild is one unfinished shard for most
+// of it: what a run has made is kept in parts of a second or so of work, so a run killed at any
+// moment after its first seconds leaves less to do, and killed again and again it still ends
+// with the index FTS5 holds.
+TEST_F(FullTextIndexTest, ARebuildKilledEverySecondOrSoAtTheShippedShardSizeKeepsWhatItMade) {
+    const int rows = 16000;
+    store.reset();
+    const std::string file = (tmp / "daxel.sqlite").string();
+    {
+        // Written beside any store, as an import leaves the rows listed.
+        DatabasePool pool(file, DatabaseConfiguration{});
+        pool.write([&](Database& db) {
+            for (int i = 0; i < rows; ++i)
+                SourceRows::insert(record("r" + std::to_string(i),
+                                          "shipped words " + std::to_string(i) + " w" + std::to_string(i % 37) + " v" +
+                                              std::to_string(i % 101) + " a capture of a window with a few more words " +
+                                              std::to_string(i * 7919 % 10007)),
+                                   db);
+        });
+    }
+    const fs::path folder = tmp / "shipped-fulltext";
+    const auto left = [&] { return rebuildLeftIn(file, folder, FullTextIndex::defaultShardRows); };
+    const auto rebuildChild = [&] { return rebuildInAChild(file, folder, FullTextIndex::defaultShardRows); };
+    std::mt19937 random(20261231);
+    std::vector<int64_t> deletedSeqs;
+    std::optional<int64_t> leftBefore;
+    int kills = 0;
+    bool done = false;
+    for (int run = 0; run < 16 && !done; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            // A deletion, a change and a capture between the runs.
+            DatabasePool pool(file, DatabaseConfiguration{});
+            const std::string n = std::to_string(run);
+            pool.write([&](Database& db) {
+                const std::string id = "r" + std::to_string(run * 997 % rows);
+                deletedSeqs.push_back(db.fetchInt64("SELECT seq FROM source_records WHERE id = ?", {id}).value_or(0));
+                db.execute("DELETE FROM source_records WHERE id = ?", {id});
+                db.execute("UPDATE source_records SET text = ? WHERE id = ?",
+                           {"changed shipped words " + n, "r" + std::to_string(run * 991 % rows + 1)});
+                SourceRows::insert(record("new" + n, "later shipped words " + n), db);
+            });
+        }
+        const std::optional<int64_t> leftAtStart = left();
+        const pid_t child = rebuildChild();
+        ASSERT_GT(child, 0);
+        // A moment from one to two and a half seconds in.
+        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 + random() % 1500);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < killAt) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (done) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            break;
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ++kills;
+        const std::optional<int64_t> leftAfter = left();
+        if (!leftAfter) continue;  // killed after it put the new shards in place
+        std::fprintf(stderr, "killed after run %d with %lld records left to take in\n", run,
+                     static_cast<long long>(*leftAfter));
+        // Every run keeps what it made; the writes between the runs add three records at most.
+        EXPECT_LT(*leftAfter, leftAtStart.value_or(rows + 3 * run + 3)) << "a run killed after a second kept nothing";
+        if (leftBefore) EXPECT_LT(*leftAfter, *leftBefore) << "the records left did not fall from kill to kill";
+        leftBefore = leftAfter;
+    }
+    EXPECT_GT(kills, 1);
+    if (!done) {
+        const pid_t child = rebuildChild();
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    EXPECT_EQ(left(), std::nullopt);
+    store = open(tmp / "daxel.sqlite");
+    FullTextIndex shipped(folder);
+    EXPECT_FALSE(shipped.rebuildOwed());
+    EXPECT_EQ(shipped.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
+    EXPECT_TRUE(store->read([&](Database& db) { return shipped.committedAgreesWithFTS5(db); }));
+    for (const int64_t seq : deletedSeqs)
+        if (seq > 0) EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+    const int64_t later = seqOf("source_records", "new1");
+    if (later > 0) EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(later).count("later"), 1u);
+    // Row by row as FTS5 holds it, at a sample of rows across the shard.
+    for (int64_t seq = 1; seq <= rows; seq += 2999) {
+        if (std::find(deletedSeqs.begin(), deletedSeqs.end(), seq) != deletedSeqs.end()) continue;
+        EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), fts5Terms(seq)) << seq;
+    }
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {
