@@ -363,8 +363,15 @@ public:
     /// when it has one or another store keeps it.
     std::optional<std::string> fullTextIndexProblem() const;
     static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
+    /// How often the store that keeps the index looks for changes another store on the file
+    /// listed (its own writes take theirs in at once): an idle keeper takes in the other's
+    /// captures, and does the index's part of its purges, within this time and a commit.
+    static constexpr MonotonicClock::Duration keeperLookInterval = std::chrono::seconds(2);
 
 private:
+    /// The keeper's look: has the index's worker take in what is listed beyond what the index
+    /// has applied. Always false, to look again after `keeperLookInterval`.
+    bool lookForOtherStoresChanges(std::stop_token stop);
     /// The merge worker's turn once writes have been quiet: one slice of merging FTS5's segments
     /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
     /// was left to merge.
@@ -443,9 +450,11 @@ private:
     std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
+    std::atomic<bool> fullTextRebuiltForCheck_{false};  // a rebuild that said its end made that check's catch-up
     std::mutex fullTextCheckMutex_;  // one catch-up at a time checks, concludes and says so
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
+    std::unique_ptr<QuietPeriodWorker> keeperLook_;  // only while this store keeps an index on disk
     std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once
     std::atomic<bool> filesPurgeFailedSaid_{false};  // a purge of the memory's files failed, said once
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread

@@ -440,6 +440,47 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     EXPECT_TRUE(third->fullTextIndex()->kept());
 }
 
+// The keeper need not write for another store's writes to reach the index: while it is idle, its
+// own look takes in the other's captures and removals within seconds, and does the index's part
+// of the other's purge, which then completes.
+TEST_F(FullTextIndexTest, AnIdleKeeperTakesInAnotherStoresWritesAndDoesItsPurgeWithinSeconds) {
+    addSource("old", "An old capture about vortexquill.");
+    ASSERT_TRUE(store->commitFullText());
+    auto second = open(tmp / "daxel.sqlite");
+    ASSERT_TRUE(store->fullTextIndex()->kept());
+    ASSERT_FALSE(second->fullTextIndex()->kept());
+    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
+    second->deleteSources({TypedID<SourceRecord>("old")});
+    ASSERT_TRUE(second->deletionCheckpointPending());
+
+    const auto indexFilesHold = [&](const std::string& word) {
+        std::string bytes;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+            if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+        return bytes.find(word) != std::string::npos;
+    };
+    const auto takenIn = [&] {
+        return committedSource("new").count("quinces") == 1 &&
+               store->fullTextIndex()->shards(IndexKind::source).committedRowCount() == 1;
+    };
+    // Nothing is asked of either store: only time passes, half a second at a time.
+    auto waited = std::chrono::milliseconds(0);
+    for (; waited < std::chrono::seconds(30) && !(takenIn() && !second->deletionCheckpointPending());
+         waited += std::chrono::milliseconds(500))
+        scheduler->advance(std::chrono::milliseconds(500));
+    std::fprintf(stderr, "taken in and purged after %lld ms of the stores' time\n",
+                 static_cast<long long>(waited.count()));
+    EXPECT_TRUE(takenIn());
+    EXPECT_FALSE(second->deletionCheckpointPending());
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
+    EXPECT_LE(waited, SQLiteMemoryStore::keeperLookInterval + SQLiteMemoryStore::deletionPurgeLongestWait +
+                          SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    // The keeper answers from the index again.
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    EXPECT_EQ(store->searchText(TextSearchQuery{"quinces", SearchFilters::unfiltered(), 10}).size(), 1u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
 TEST_F(FullTextIndexTest, AnIndexThatFailsUnderTheWriterNeverFailsTheStoresWrites) {
     for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "steady words " + std::to_string(i));
     ASSERT_TRUE(store->commitFullText());
@@ -560,6 +601,83 @@ TEST_F(FullTextIndexTest, WhatTheIndexFindsAtOpenIsSaidOnceWithItsCause) {
         EXPECT_EQ(log.count(c.said), 1u) << log.all();
         EXPECT_EQ(log.count(c.notSaid), 0u) << log.all();
         EXPECT_EQ(log.count("could not be trusted"), 0u) << log.all();
+        EXPECT_TRUE(store->read([&](Database& db) { return store->fullTextIndex()->committedAgreesWithFTS5(db); }));
+        store.reset();
+    }
+}
+
+// Each of the index's events is said once, with its own cause, and nothing is said of an event
+// that did not happen: an open that finds the shards holding every change catches nothing up.
+TEST_F(FullTextIndexTest, EachEventOfTheIndexIsSaidOnceWithItsOwnCause) {
+    // Writes while no store is open: the pending list takes them, as the triggers list them.
+    const auto writeBeside = [&](const fs::path& file, int rows, const std::string& prefix) {
+        DatabasePool pool(file.string(), DatabaseConfiguration{});
+        pool.write([&](Database& db) {
+            for (int i = 0; i < rows; ++i)
+                SourceRows::insert(record(prefix + std::to_string(i), "words written beside " + std::to_string(i)), db);
+        });
+    };
+    const auto settle = [&] {
+        for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> whileClosed;
+        int opens;                       // each with a capture
+        std::vector<const char*> once;   // said once over the opens
+        std::vector<const char*> never;
+    };
+    const int imported = static_cast<int>(FullTextIndex::catchUpChanges) + 100;
+    const Case cases[] = {
+        {"an import too large to take in a change at a time",
+         [&](const fs::path& f) { writeBeside(f, imported, "i"); }, 1,
+         {"which is faster than taking in its changes one by one", "was made again from"},
+         {"has caught up", "does not hold every record"}},
+        {"the opens after a whole rebuild",
+         [&](const fs::path& f) {
+             // More changes than the turns of one session drop from the list once committed.
+             writeBeside(f, 8 * static_cast<int>(FullTextIndex::prunedPerTurn), "i");
+             LogLines quiet;
+             store = open(f);
+             settle();
+             // A capture after the rebuild: the sources' shard records a later change than the
+             // memories' shard, which took none since it was made.
+             addSource("after", "a capture after the rebuild");
+             ASSERT_TRUE(store->commitFullText());
+             store.reset();
+         },
+         3, {}, {"has caught up", "made again", "is made again"}},
+        {"a list of real changes longer than a turn's",
+         [&](const fs::path& f) { writeBeside(f, FullTextIndex::turnChanges + 1, "l"); }, 1,
+         {"has caught up with the memory; searches use it again"}, {"made again"}},
+        {"a shard's files missing", [&](const fs::path& f) {
+             fs::remove_all(FullTextIndex::folderBeside(f) / "sources" / "000000");
+         },
+         1, {"does not hold every record of the memory", "was made again from"}, {"has caught up", "faster"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / c.name / "daxel.sqlite";
+        fs::create_directories(file.parent_path());
+        store = open(file);
+        for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "plain words " + std::to_string(i));
+        store->insertMemory(memory("m", {}, "A memory of plain words."));
+        ASSERT_TRUE(store->commitFullText());
+        store.reset();
+        c.whileClosed(file);
+
+        LogLines log;
+        for (int opened = 0; opened < c.opens; ++opened) {
+            store = open(file);
+            settle();
+            addSource("o" + std::to_string(opened), "a capture of this open");
+            settle();
+            store.reset();
+        }
+        for (const char* said : c.once) EXPECT_EQ(log.count(said), 1u) << said << "\n" << log.all();
+        for (const char* unsaid : c.never) EXPECT_EQ(log.count(unsaid), 0u) << unsaid << "\n" << log.all();
+        store = open(file);
         EXPECT_TRUE(store->read([&](Database& db) { return store->fullTextIndex()->committedAgreesWithFTS5(db); }));
         store.reset();
     }

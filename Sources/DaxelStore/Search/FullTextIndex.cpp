@@ -257,6 +257,11 @@ int64_t FullTextIndex::lastListedChange(Database& db) {
 
 const char* const kLogCategory = "search-index";
 
+bool FullTextIndex::saysNoSpace(std::string_view what) {
+    return what.find(std::strerror(ENOSPC)) != std::string_view::npos ||
+           what.find(std::strerror(EDQUOT)) != std::string_view::npos;
+}
+
 /// A folder as the log names it.
 std::string named(const std::filesystem::path& folder) { return "\u201c" + folder.string() + "\u201d"; }
 
@@ -392,7 +397,34 @@ void FullTextIndex::skipCommitted(Database& db) {
         }
         floor = floor ? std::min(*floor, *oldest) : *oldest;
     }
-    if (floor && *floor > applied_ && uncommitted_ == 0) applied_ = committed_ = *floor;
+    if (!floor || uncommitted_ > 0) return;
+    // A shard records a change only when a commit changed it: the changes listed after the oldest
+    // record are in the shards too as long as the shard of each one's row recorded it or a later
+    // one (a rebuild leaves the shards that took nothing since with the change it began from,
+    // and every open would otherwise take those changes in again and call it catching up).
+    std::map<int64_t, int64_t> recorded[2];
+    try {
+        for (const int kind : kinds) recorded[kind] = shardsOf(kind).committedChanges();
+    } catch (const std::exception&) {
+        return;
+    }
+    int64_t through = *floor;
+    bool held = true;
+    for (int64_t stepped = catchUpChanges; held && stepped == catchUpChanges;) {
+        stepped = 0;
+        db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                      {through, catchUpChanges}, [&](const Row& row) {
+                          ++stepped;
+                          if (!held) return;
+                          const int kind = row.int64(1) == static_cast<int>(Kind::memory) ? 1 : 0;
+                          const int64_t seq = row.int64(2);
+                          const auto shard = seq > 0 ? recorded[kind].find((seq - 1) / shardsOf(kind).shardRows())
+                                                     : recorded[kind].end();
+                          held = shard != recorded[kind].end() && shard->second >= row.int64(0);
+                          if (held) through = row.int64(0);
+                      });
+    }
+    if (through > applied_) applied_ = committed_ = through;
 }
 
 void FullTextIndex::turnOff(const std::string& why) noexcept {
@@ -404,9 +436,15 @@ void FullTextIndex::turnOff(const std::string& why) noexcept {
         keeper_.fd = -1;
     }
     try {
-        Log::warning(kLogCategory, "The search index at " + named(folder_) + " cannot be used this session: " + why +
-                                       ". Searches use the database's own index, which is slower. Check that the "
-                                       "folder is a folder you can write to, then open the memory again.");
+        if (saysNoSpace(why))
+            Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
+                                           " is full, so the index cannot be used this session (" + why +
+                                           "). Searches use the database's own index, which is slower. Free some "
+                                           "space on that disk, then open the memory again.");
+        else
+            Log::warning(kLogCategory, "The search index at " + named(folder_) + " cannot be used this session: " +
+                                           why + ". Searches use the database's own index, which is slower. Check "
+                                           "that the folder is a folder you can write to, then open the memory again.");
         if (sources_ && memories_) {
             // What the shards had taken in but not committed is listed still; nothing more goes in.
             sources_->discard();
@@ -1049,6 +1087,11 @@ FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
     return committedAgreesWithFTS5(db) ? Agreement::agrees : Agreement::differs;
 }
 
+int64_t FullTextIndex::appliedChange() const {
+    std::lock_guard held(shardsMutex_);
+    return applied_;
+}
+
 bool FullTextIndex::owesPurge() const {
     if (!kept()) return false;
     if (turnLock_.owns_lock()) return owesPurgeHeld();
@@ -1143,6 +1186,9 @@ bool FullTextIndex::rebuildIfFaster(Database& db) {
                                        "COALESCE((SELECT MAX(seq) FROM memories), 0)")
                              .value_or(0);
     if (waiting <= rows / 4) return false;
+    Log::info(kLogCategory, "The search index at " + named(folder_) + " is made again from the memory, which is faster "
+                            "than taking in its changes one by one (" + std::to_string(waiting) +
+                            " wait); searches use the database's own index until it is done.");
     rebuildHeld();
     return true;
 }
@@ -1514,8 +1560,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
     } catch (const std::exception& e) {
         // For want of room the rebuild waits a while, as the shards' own writes do.
         const bool forSpace = (built && (built->sources.failedForSpace() || built->memories.failedForSpace())) ||
-                              std::string_view(e.what()).find(std::strerror(ENOSPC)) != std::string_view::npos ||
-                              std::string_view(e.what()).find(std::strerror(EDQUOT)) != std::string_view::npos;
+                              saysNoSpace(e.what());
         abandon();
         if (forSpace) diskIsFull();
         return false;

@@ -114,6 +114,8 @@ public:
     /// On the writer's turn, after a check found the shard in `shardFolder` of `kind` damaged
     /// (`why`): sets it aside and makes the index again.
     void setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why);
+    /// Whether an error's text says that a disk (or the user's quota on it) is full.
+    static bool saysNoSpace(std::string_view what);
     /// How long a full disk is left alone before the shards are opened again.
     static constexpr std::chrono::seconds diskFullRetry{5};
     /// The clock that times those attempts (the system's steady clock unless set).
@@ -160,6 +162,10 @@ public:
     /// commit forgets the uncommitted changes, to be applied again from the pending table.
     /// `committedThrough`, when given, is set to the last change the shards hold committed.
     bool commitBesideWriter(int64_t* committedThrough = nullptr) noexcept;
+    /// The last listed change the turns have taken into the shards (committed or not), from
+    /// any thread but the writer's turn: a list that numbers more holds changes no turn has
+    /// taken in yet.
+    int64_t appliedChange() const;
     /// The change the pending list numbered last, as `db`'s snapshot holds it.
     static int64_t lastListedChange(Database& db);
     /// What runs after each commit beside the writer, on the committing thread: told whether a

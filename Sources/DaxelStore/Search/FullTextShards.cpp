@@ -661,6 +661,13 @@ std::optional<int64_t> FullTextShards::oldestCommittedChange() const {
     return oldest;
 }
 
+std::map<int64_t, int64_t> FullTextShards::committedChanges() const {
+    std::map<int64_t, int64_t> out;
+    for (const auto& [index, shard] : shards_)
+        out[index] = xapianErrors("be read", [&, s = shard.get()] { return lastChangeOf(committedView(*s)); });
+    return out;
+}
+
 std::string FullTextShards::formatOf(const Xapian::Database& shards) { return shards.get_metadata(kFormatKey); }
 
 int64_t FullTextShards::lastChangeOf(const Xapian::Database& shard) {

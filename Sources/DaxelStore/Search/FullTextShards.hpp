@@ -121,6 +121,8 @@ public:
     /// The oldest of the last store changes the shards' commits recorded (each commit records
     /// it in the shards it changed), absent without shards.
     std::optional<int64_t> oldestCommittedChange() const;
+    /// The last store change each shard's commits recorded, by shard.
+    std::map<int64_t, int64_t> committedChanges() const;
 
     /// What a search of every committed shard as one database needs: the last store change
     /// they hold (0 without shards) and the shard of each of the database's positions. Xapian
