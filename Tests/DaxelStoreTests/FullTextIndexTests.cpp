@@ -120,6 +120,29 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    /// A second store on the file, which leaves the index to this one: it captures a row about
+    /// quinces and deletes this one's row about vortexquill, as a restart beside a store not yet
+    /// closed would.
+    std::unique_ptr<SQLiteMemoryStore> secondStoreThatCapturesAndDeletes() {
+        addSource("old", "An old capture about vortexquill.");
+        EXPECT_TRUE(store->commitFullText());
+        // The keeper's work after its open is done (its first look at the shards is a write
+        // turn, which would take in whatever is listed then): from here on it is idle.
+        scheduler->advance(std::chrono::seconds(5));
+        auto second = open(tmp / "daxel.sqlite");
+        EXPECT_TRUE(store->fullTextIndex()->kept());
+        EXPECT_FALSE(second->fullTextIndex()->kept());
+        EXPECT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
+        second->deleteSources({TypedID<SourceRecord>("old")});
+        return second;
+    }
+    /// Whether any file of the index holds `word`.
+    bool indexFilesHold(const std::string& word) const {
+        std::string bytes;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+            if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+        return bytes.find(word) != std::string::npos;
+    }
     /// What an interrupted rebuild into `folder` (shards of `shardRows` rows) beside `file` has
     /// still to take in.
     static std::optional<int64_t> rebuildLeftIn(const std::string& file, const fs::path& folder, int64_t shardRows) {
@@ -381,23 +404,12 @@ TEST_F(FullTextIndexTest, APurgeAfterADeletionLargerThanATurnLeavesNoDeletedWord
     store->deleteSourcesCapturedBefore(Date(500));
     ASSERT_TRUE(store->checkpointAfterDeletion());
 
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
 }
 
 TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTakesInAndPurgesItsChanges) {
-    addSource("old", "An old capture about vortexquill.");
-    ASSERT_TRUE(store->commitFullText());
-    // Two stores of one file in one process, as a restart beside a store not yet closed makes.
-    auto second = open(tmp / "daxel.sqlite");
-    ASSERT_TRUE(store->fullTextIndex()->kept());
-    EXPECT_FALSE(second->fullTextIndex()->kept());
-
-    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
-    second->deleteSources({TypedID<SourceRecord>("old")});
+    auto second = secondStoreThatCapturesAndDeletes();
     const TextSearchQuery quinces{"quinces", SearchFilters::unfiltered(), 10};
     EXPECT_EQ(second->searchText(quinces).size(), 1u);  // from FTS5 until the keeper takes it in
     // The second store purges the database's files, but only the keeper can say that the
@@ -412,10 +424,7 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
     EXPECT_TRUE(store->deletionCheckpointPending());  // the other store's deletion owes a purge here
     ASSERT_TRUE(store->checkpointAfterDeletion());
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     // The keeper's record tells the second store that the index's part is done: its purge is
     // complete now, and says so once.
     {
@@ -444,21 +453,8 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
 // own look takes in the other's captures and removals within seconds, and does the index's part
 // of the other's purge, which then completes.
 TEST_F(FullTextIndexTest, AnIdleKeeperTakesInAnotherStoresWritesAndDoesItsPurgeWithinSeconds) {
-    addSource("old", "An old capture about vortexquill.");
-    ASSERT_TRUE(store->commitFullText());
-    auto second = open(tmp / "daxel.sqlite");
-    ASSERT_TRUE(store->fullTextIndex()->kept());
-    ASSERT_FALSE(second->fullTextIndex()->kept());
-    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
-    second->deleteSources({TypedID<SourceRecord>("old")});
+    auto second = secondStoreThatCapturesAndDeletes();
     ASSERT_TRUE(second->deletionCheckpointPending());
-
-    const auto indexFilesHold = [&](const std::string& word) {
-        std::string bytes;
-        for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-            if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-        return bytes.find(word) != std::string::npos;
-    };
     const auto takenIn = [&] {
         return committedSource("new").count("quinces") == 1 &&
                store->fullTextIndex()->shards(IndexKind::source).committedRowCount() == 1;
@@ -769,10 +765,7 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
     for (const std::string id : {"r1", "r2", "r8", "r15", "r999", "new0", "new29"})
         EXPECT_EQ(committedSource(id), fts5Terms(seqOf("source_records", id))) << id;
     EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("before"), 1u);
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
 }
 
@@ -1113,7 +1106,12 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         ++kills;
-        if (!fs::exists(rebuilding)) continue;  // killed after it put the new shards in place
+        if (!fs::exists(rebuilding)) {
+            // Killed after it put the new shards in place: done (a later run would find nothing
+            // owed, and leave the writes between the runs out of the index).
+            done = true;
+            break;
+        }
         const size_t finished = finishedShards();
         const std::optional<int64_t> leftAfter = left();
         ASSERT_TRUE(leftAfter.has_value());
@@ -1154,8 +1152,8 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
 // of it: what a run has made is kept in parts of a second or so of work, so a run killed at any
 // moment after its first seconds leaves less to do, and killed again and again it still ends
 // with the index FTS5 holds.
-TEST_F(FullTextIndexTest, ARebuildKilledEverySecondOrSoAtTheShippedShardSizeKeepsWhatItMade) {
-    const int rows = 16000;
+TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeepsWhatItMade) {
+    const int rows = 24000;
     store.reset();
     const std::string file = (tmp / "daxel.sqlite").string();
     {
@@ -1214,15 +1212,18 @@ TEST_F(FullTextIndexTest, ARebuildKilledEverySecondOrSoAtTheShippedShardSizeKeep
         ::waitpid(child, &status, 0);
         ++kills;
         const std::optional<int64_t> leftAfter = left();
-        if (!leftAfter) continue;  // killed after it put the new shards in place
+        if (!leftAfter) {
+            done = true;  // killed after it put the new shards in place
+            break;
+        }
         std::fprintf(stderr, "killed after run %d with %lld records left to take in\n", run,
                      static_cast<long long>(*leftAfter));
         // Every run keeps what it made; the writes between the runs add three records at most.
-        EXPECT_LT(*leftAfter, leftAtStart.value_or(rows + 3 * run + 3)) << "a run killed after a second kept nothing";
+        EXPECT_LT(*leftAfter, leftAtStart.value_or(rows + 3 * run + 3)) << "a run killed after its first seconds kept nothing";
         if (leftBefore) EXPECT_LT(*leftAfter, *leftBefore) << "the records left did not fall from kill to kill";
         leftBefore = leftAfter;
     }
-    EXPECT_GT(kills, 1);
+    EXPECT_GE(kills, 2);
     if (!done) {
         const pid_t child = rebuildChild();
         int status = 0;

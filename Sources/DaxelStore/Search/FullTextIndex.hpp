@@ -244,9 +244,9 @@ public:
     /// Whether a rebuild waits for `rebuildBesideWriter`.
     bool rebuildOwed() const noexcept { return rebuildOwed_; }
     /// What a rebuild that a kill or a close interrupted in `folder` (shards of `shardRows` rows)
-    /// has still to take in, as `db`'s snapshot holds the rows and the pending list: the rows of
-    /// the shards it has not finished and the changes it takes in again, or every row when it
-    /// cannot go on from what it made. It falls as the rebuild goes on, from one run to the next.
+    /// has still to take in, as `db`'s snapshot holds the rows and the pending list: the rows
+    /// neither in a shard it finished nor in a finished part of one, and the changes it takes in
+    /// again, or every row when it cannot go on from what it made. It falls as the rebuild goes on, from one run to the next.
     /// None when the folder holds no such rebuild.
     static std::optional<int64_t> rebuildLeft(const std::filesystem::path& folder, int64_t shardRows, Database& db);
     /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
@@ -307,10 +307,10 @@ private:
     /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
     void removeRebuildLeftovers() const;
     /// Whether the folder holds a rebuild a kill or a close interrupted: no live shard of either
-    /// kind, and finished shards in a rebuilding folder.
+    /// kind, and finished shards or parts in a rebuilding folder.
     bool rebuildToResume() const { return rebuildToResumeIn(folder_); }
     static bool rebuildToResumeIn(const std::filesystem::path& folder);
-    /// The change from which such a rebuild goes on (the oldest its finished shards hold), none
+    /// The change from which such a rebuild goes on (the oldest its finished shards and parts hold), none
     /// when it cannot: a shard that records none, or a pending list that lost changes since.
     std::optional<int64_t> resumableChange(Database& db) const { return resumableChangeIn(folder_, db); }
     static std::optional<int64_t> resumableChangeIn(const std::filesystem::path& folder, Database& db);
