@@ -1120,7 +1120,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         EXPECT_GE(finished, finishedBefore) << "a kill lost shards a rebuild had finished";
         // Every run takes in a shard at least before it is killed (or merges one from the parts
         // an earlier run made); the writes between the runs add a few records at most.
-        if (leftAtStart) EXPECT_TRUE(*leftAfter < *leftAtStart || finished > finishedBefore) << *leftAfter;
+        if (leftAtStart) {
+            EXPECT_TRUE(*leftAfter < *leftAtStart || finished > finishedBefore) << *leftAfter;
+        }
         EXPECT_LT(*leftAfter, rows);
         finishedBefore = finished;
     }
@@ -1140,11 +1142,15 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
     EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
     EXPECT_TRUE(store->read([&](Database& db) { return small.committedAgreesWithFTS5(db); }));
     for (const int64_t seq : deletedSeqs)
-        if (seq > 0) EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
-    for (const auto& id : changed)
-        if (count("SELECT COUNT(*) FROM source_records WHERE id = '" + id + "'") == 1)
+        if (seq > 0) {
+            EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+        }
+    for (const auto& id : changed) {
+        if (count("SELECT COUNT(*) FROM source_records WHERE id = '" + id + "'") == 1) {
             EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", id)).count("changed"), 1u)
                 << id;
+        }
+    }
     EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", "new0")).count("later"), 1u);
 }
 
@@ -1220,7 +1226,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
                      static_cast<long long>(*leftAfter));
         // Every run keeps what it made; the writes between the runs add three records at most.
         EXPECT_LT(*leftAfter, leftAtStart.value_or(rows + 3 * run + 3)) << "a run killed after its first seconds kept nothing";
-        if (leftBefore) EXPECT_LT(*leftAfter, *leftBefore) << "the records left did not fall from kill to kill";
+        if (leftBefore) {
+            EXPECT_LT(*leftAfter, *leftBefore) << "the records left did not fall from kill to kill";
+        }
         leftBefore = leftAfter;
     }
     EXPECT_GE(kills, 2);
@@ -1238,9 +1246,13 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
     EXPECT_EQ(shipped.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
     EXPECT_TRUE(store->read([&](Database& db) { return shipped.committedAgreesWithFTS5(db); }));
     for (const int64_t seq : deletedSeqs)
-        if (seq > 0) EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+        if (seq > 0) {
+            EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+        }
     const int64_t later = seqOf("source_records", "new1");
-    if (later > 0) EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(later).count("later"), 1u);
+    if (later > 0) {
+        EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(later).count("later"), 1u);
+    }
     // Row by row as FTS5 holds it, at a sample of rows across the shard.
     for (int64_t seq = 1; seq <= rows; seq += 2999) {
         if (std::find(deletedSeqs.begin(), deletedSeqs.end(), seq) != deletedSeqs.end()) continue;
