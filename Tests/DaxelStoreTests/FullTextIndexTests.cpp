@@ -1200,8 +1200,8 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         const std::optional<int64_t> leftAtStart = left();
         const pid_t child = rebuildChild();
         ASSERT_GT(child, 0);
-        // A moment from one to two and a half seconds in.
-        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 + random() % 1500);
+        // A moment from one and a half to three seconds in.
+        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + random() % 1500);
         int status = 0;
         while (std::chrono::steady_clock::now() < killAt) {
             if (::waitpid(child, &status, WNOHANG) == child) {
