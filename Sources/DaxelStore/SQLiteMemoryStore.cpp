@@ -153,8 +153,9 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     // in: its own writes' turns do, and while it writes nothing, this look does.
     if (fullText_->kept() && file) {
         keeperLook_ = std::make_unique<QuietPeriodWorker>(
-            scheduler_, keeperLookInterval, [this](std::stop_token stop) { return lookForOtherStoresChanges(stop); });
-        keeperLook_->request();
+            scheduler_, MonotonicClock::Duration::zero(),
+            [this](std::stop_token stop) { return lookForOtherStoresChanges(stop); });
+        scheduleKeeperLook();
     }
     // A purge the last run recorded but did not finish resumes in the background: until then
     // its deleted rows are already gone from every search, only their words wait in the file.
@@ -175,6 +176,12 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
 }
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
+    {
+        // No look is asked for once the timer is cancelled (a look running now sets none).
+        std::lock_guard lock(keeperLookMutex_);
+        keeperLookEnded_ = true;
+        keeperLookTimer_.cancel();
+    }
     keeperLook_.reset();
     if (fullText_) fullText_->setAfterCommit({});
     // The other workers' turns may still ask for the merge worker while it stops.
@@ -201,19 +208,25 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
     }
 }
 
+void SQLiteMemoryStore::scheduleKeeperLook() {
+    std::lock_guard lock(keeperLookMutex_);
+    if (keeperLookEnded_) return;
+    keeperLookTimer_ = scheduler_->scheduleAfter(keeperLookInterval, [this] { keeperLook_->request(); });
+}
+
 bool SQLiteMemoryStore::lookForOtherStoresChanges(std::stop_token stop) {
     if (stop.stop_requested()) return true;
-    if (!fullText_->kept()) return false;
     try {
         const int64_t listed = read([](Database& db) { return FullTextIndex::lastListedChange(db); });
-        if (listed > fullText_->appliedChange()) {
+        if (fullText_->kept() && listed > fullText_->appliedChange()) {
             fullTextOwed_ = true;
             fullTextWorker_->request();
         }
     } catch (...) {
         // A busy file: the next look.
     }
-    return false;
+    scheduleKeeperLook();
+    return true;
 }
 
 bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {

@@ -369,9 +369,12 @@ public:
     static constexpr MonotonicClock::Duration keeperLookInterval = std::chrono::seconds(2);
 
 private:
-    /// The keeper's look: has the index's worker take in what is listed beyond what the index
-    /// has applied. Always false, to look again after `keeperLookInterval`.
+    /// The keeper's look, on its worker's thread: has the index's worker take in what is listed
+    /// beyond what the index has applied, and sets the timer of the next look.
     bool lookForOtherStoresChanges(std::stop_token stop);
+    /// Sets the timer that asks for the next look, `keeperLookInterval` from now (none once the
+    /// store closes).
+    void scheduleKeeperLook();
     /// The merge worker's turn once writes have been quiet: one slice of merging FTS5's segments
     /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
     /// was left to merge.
@@ -454,7 +457,12 @@ private:
     std::mutex fullTextCheckMutex_;  // one catch-up at a time checks, concludes and says so
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
-    std::unique_ptr<QuietPeriodWorker> keeperLook_;  // only while this store keeps an index on disk
+    // Only while this store keeps an index on disk: a timer on the scheduler (not a sleeper of
+    // its own) asks the worker for each look.
+    std::unique_ptr<QuietPeriodWorker> keeperLook_;
+    std::mutex keeperLookMutex_;
+    TimerHandle keeperLookTimer_;   // guarded by keeperLookMutex_
+    bool keeperLookEnded_ = false;  // guarded by keeperLookMutex_
     std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once
     std::atomic<bool> filesPurgeFailedSaid_{false};  // a purge of the memory's files failed, said once
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread
