@@ -149,6 +149,14 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     fullTextCheckWorker_ = std::make_unique<QuietPeriodWorker>(scheduler_, fullTextQuietPeriod,
                                                                [this](std::stop_token stop) { return checkFullTextIndex(stop); });
     if (fullText_->kept() && file) fullTextCheckWorker_->request();
+    // Another store on the file lists its changes for this one, which keeps the index, to take
+    // in: its own writes' turns do, and while it writes nothing, this look does.
+    if (fullText_->kept() && file) {
+        keeperLook_ = std::make_unique<QuietPeriodWorker>(
+            scheduler_, MonotonicClock::Duration::zero(),
+            [this](std::stop_token stop) { return lookForOtherStoresChanges(stop); });
+        scheduleKeeperLook();
+    }
     // A purge the last run recorded but did not finish resumes in the background: until then
     // its deleted rows are already gone from every search, only their words wait in the file.
     if (!read([](Database& db) { return FTSPurge::owed(db); }).empty() ||
@@ -168,6 +176,13 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
 }
 
 SQLiteMemoryStore::~SQLiteMemoryStore() {
+    {
+        // No look is asked for once the timer is cancelled (a look running now sets none).
+        std::lock_guard lock(keeperLookMutex_);
+        keeperLookEnded_ = true;
+        keeperLookTimer_.cancel();
+    }
+    keeperLook_.reset();
     if (fullText_) fullText_->setAfterCommit({});
     // The other workers' turns may still ask for the merge worker while it stops.
     std::unique_ptr<QuietPeriodWorker> merging;
@@ -191,6 +206,27 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
         } catch (...) {
         }
     }
+}
+
+void SQLiteMemoryStore::scheduleKeeperLook() {
+    std::lock_guard lock(keeperLookMutex_);
+    if (keeperLookEnded_) return;
+    keeperLookTimer_ = scheduler_->scheduleAfter(keeperLookInterval, [this] { keeperLook_->request(); });
+}
+
+bool SQLiteMemoryStore::lookForOtherStoresChanges(std::stop_token stop) {
+    if (stop.stop_requested()) return true;
+    try {
+        const int64_t listed = read([](Database& db) { return FullTextIndex::lastListedChange(db); });
+        if (fullText_->kept() && listed > fullText_->appliedChange()) {
+            fullTextOwed_ = true;
+            fullTextWorker_->request();
+        }
+    } catch (...) {
+        // A busy file: the next look.
+    }
+    scheduleKeeperLook();
+    return true;
 }
 
 bool SQLiteMemoryStore::commitFullTextSoon(std::stop_token stop) {
@@ -217,6 +253,7 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
             if (fullText_->rebuildOwed()) {
                 if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
+                if (fullTextCheckOwed_) fullTextRebuiltForCheck_ = true;
                 // Made from the rows, the index holds no removed row's words, unless it took
                 // removals in after its shards were made: then a purge follows.
                 fullText_->recordPurged();
@@ -252,8 +289,11 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
                 return true;
             }
             fullTextCheckOwed_ = false;
+            // A rebuild has said already that searches use the index again.
+            const bool rebuilt = fullTextRebuiltForCheck_.exchange(false);
             if (agreement == FullTextIndex::Agreement::agrees) {
-                Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
+                if (!rebuilt)
+                    Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
                 return true;
             }
             write([&](Database&) { fullText_->rebuildAsItDiffers(); });

@@ -363,8 +363,18 @@ public:
     /// when it has one or another store keeps it.
     std::optional<std::string> fullTextIndexProblem() const;
     static constexpr MonotonicClock::Duration fullTextCommitSpacing = std::chrono::milliseconds(50);
+    /// How often the store that keeps the index looks for changes another store on the file
+    /// listed (its own writes take theirs in at once): an idle keeper takes in the other's
+    /// captures, and does the index's part of its purges, within this time and a commit.
+    static constexpr MonotonicClock::Duration keeperLookInterval = std::chrono::seconds(2);
 
 private:
+    /// The keeper's look, on its worker's thread: has the index's worker take in what is listed
+    /// beyond what the index has applied, and sets the timer of the next look.
+    bool lookForOtherStoresChanges(std::stop_token stop);
+    /// Sets the timer that asks for the next look, `keeperLookInterval` from now (none once the
+    /// store closes).
+    void scheduleKeeperLook();
     /// The merge worker's turn once writes have been quiet: one slice of merging FTS5's segments
     /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
     /// was left to merge.
@@ -443,9 +453,16 @@ private:
     std::unique_ptr<FullTextIndex> fullText_;  // used only on the writer's turn
     std::atomic<bool> fullTextOwed_{false};     // the last turn left full-text changes uncommitted
     std::atomic<bool> fullTextCheckOwed_{false};  // once caught up, the index is checked against FTS5
+    std::atomic<bool> fullTextRebuiltForCheck_{false};  // a rebuild that said its end made that check's catch-up
     std::mutex fullTextCheckMutex_;  // one catch-up at a time checks, concludes and says so
     std::unique_ptr<QuietPeriodWorker> fullTextWorker_;
     std::unique_ptr<QuietPeriodWorker> fullTextCheckWorker_;
+    // Only while this store keeps an index on disk: a timer on the scheduler (not a sleeper of
+    // its own) asks the worker for each look.
+    std::unique_ptr<QuietPeriodWorker> keeperLook_;
+    std::mutex keeperLookMutex_;
+    TimerHandle keeperLookTimer_;   // guarded by keeperLookMutex_
+    bool keeperLookEnded_ = false;  // guarded by keeperLookMutex_
     std::atomic<bool> indexPurgeOwedSaid_{false};  // the index's part of a purge is owed, said once
     std::set<std::string> filesPurgeFailuresSaid_;  // guarded by purgeStateMutex_: failed purges of the memory's files said since the last that succeeded
     std::optional<MonotonicClock::Instant> lastFullTextCommit_;  // the worker's last, on its thread

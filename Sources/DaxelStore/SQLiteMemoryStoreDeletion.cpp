@@ -548,6 +548,10 @@ void SQLiteMemoryStore::sayIndexPartOwed(const std::string& failure) {
         say(Log::Level::warning, "The words of deleted records were removed from the memory's files, but they stay in "
                                  "the search index's files beside the memory until the index's folder can be written "
                                  "again; they are removed then.");
+    else if (FullTextIndex::saysNoSpace(failure))
+        say(Log::Level::warning, "The words of deleted records were removed from the memory's files; their removal "
+                                 "from the search index's files waits until the disk that holds the index at \u201c" +
+                                     fullTextView_.folder.string() + "\u201d has room again (" + failure + ").");
     else if (!failure.empty())
         say(Log::Level::warning, "The words of deleted records were removed from the memory's files; their removal "
                                  "from the search index's files waits and is tried again (" + failure + ").");

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -117,6 +118,54 @@ protected:
     static std::string bytesOf(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    /// A second store on the file, which leaves the index to this one: it captures a row about
+    /// quinces and deletes this one's row about vortexquill, as a restart beside a store not yet
+    /// closed would.
+    std::unique_ptr<SQLiteMemoryStore> secondStoreThatCapturesAndDeletes() {
+        addSource("old", "An old capture about vortexquill.");
+        EXPECT_TRUE(store->commitFullText());
+        // The keeper's work after its open is done (its first look at the shards is a write
+        // turn, which would take in whatever is listed then): from here on it is idle.
+        scheduler->advance(std::chrono::seconds(5));
+        auto second = open(tmp / "daxel.sqlite");
+        EXPECT_TRUE(store->fullTextIndex()->kept());
+        EXPECT_FALSE(second->fullTextIndex()->kept());
+        EXPECT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
+        second->deleteSources({TypedID<SourceRecord>("old")});
+        return second;
+    }
+    /// Whether any file of the index holds `word`.
+    bool indexFilesHold(const std::string& word) const {
+        std::string bytes;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
+            if (entry.is_regular_file()) bytes += bytesOf(entry.path());
+        return bytes.find(word) != std::string::npos;
+    }
+    /// What an interrupted rebuild into `folder` (shards of `shardRows` rows) beside `file` has
+    /// still to take in.
+    static std::optional<int64_t> rebuildLeftIn(const std::string& file, const fs::path& folder, int64_t shardRows) {
+        DatabasePool pool(file, DatabaseConfiguration{});
+        return pool.read([&](Database& db) { return FullTextIndex::rebuildLeft(folder, shardRows, db); });
+    }
+    /// A child process that makes the index in `folder` again from `file`'s rows (or goes on with
+    /// the rebuild a kill interrupted), exiting 0 once it is done.
+    static pid_t rebuildInAChild(const std::string& file, const fs::path& folder, int64_t shardRows) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 3;
+            try {
+                DatabasePool pool(file, DatabaseConfiguration{});
+                FullTextIndex index(folder, shardRows);
+                if (!index.rebuildOwed() && index.shards(IndexKind::source).committedRowCount() == 0)
+                    pool.write([&](Database&) { index.rebuild(); });
+                status = index.rebuildBesideWriter(pool) ? 0 : 2;
+            } catch (...) {
+            }
+            ::_exit(status);
+        }
+        return child;
     }
 
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
@@ -355,23 +404,12 @@ TEST_F(FullTextIndexTest, APurgeAfterADeletionLargerThanATurnLeavesNoDeletedWord
     store->deleteSourcesCapturedBefore(Date(500));
     ASSERT_TRUE(store->checkpointAfterDeletion());
 
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
 }
 
 TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTakesInAndPurgesItsChanges) {
-    addSource("old", "An old capture about vortexquill.");
-    ASSERT_TRUE(store->commitFullText());
-    // Two stores of one file in one process, as a restart beside a store not yet closed makes.
-    auto second = open(tmp / "daxel.sqlite");
-    ASSERT_TRUE(store->fullTextIndex()->kept());
-    EXPECT_FALSE(second->fullTextIndex()->kept());
-
-    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
-    second->deleteSources({TypedID<SourceRecord>("old")});
+    auto second = secondStoreThatCapturesAndDeletes();
     const TextSearchQuery quinces{"quinces", SearchFilters::unfiltered(), 10};
     EXPECT_EQ(second->searchText(quinces).size(), 1u);  // from FTS5 until the keeper takes it in
     // The second store purges the database's files, but only the keeper can say that the
@@ -386,10 +424,7 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     EXPECT_EQ(store->fullTextIndex()->shards(IndexKind::source).committedRowCount(), 1);
     EXPECT_TRUE(store->deletionCheckpointPending());  // the other store's deletion owes a purge here
     ASSERT_TRUE(store->checkpointAfterDeletion());
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     // The keeper's record tells the second store that the index's part is done: its purge is
     // complete now, and says so once.
     {
@@ -412,6 +447,34 @@ TEST_F(FullTextIndexTest, ASecondStoreOnTheFileLeavesTheIndexToTheFirstWhichTake
     store.reset();
     auto third = open(tmp / "daxel.sqlite");
     EXPECT_TRUE(third->fullTextIndex()->kept());
+}
+
+// The keeper need not write for another store's writes to reach the index: while it is idle, its
+// own look takes in the other's captures and removals within seconds, and does the index's part
+// of the other's purge, which then completes.
+TEST_F(FullTextIndexTest, AnIdleKeeperTakesInAnotherStoresWritesAndDoesItsPurgeWithinSeconds) {
+    auto second = secondStoreThatCapturesAndDeletes();
+    ASSERT_TRUE(second->deletionCheckpointPending());
+    const auto takenIn = [&] {
+        return committedSource("new").count("quinces") == 1 &&
+               store->fullTextIndex()->shards(IndexKind::source).committedRowCount() == 1;
+    };
+    // Nothing is asked of either store: only time passes, half a second at a time.
+    auto waited = std::chrono::milliseconds(0);
+    for (; waited < std::chrono::seconds(30) && !(takenIn() && !second->deletionCheckpointPending());
+         waited += std::chrono::milliseconds(500))
+        scheduler->advance(std::chrono::milliseconds(500));
+    std::fprintf(stderr, "taken in and purged after %lld ms of the stores' time\n",
+                 static_cast<long long>(waited.count()));
+    EXPECT_TRUE(takenIn());
+    EXPECT_FALSE(second->deletionCheckpointPending());
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
+    EXPECT_LE(waited, SQLiteMemoryStore::keeperLookInterval + SQLiteMemoryStore::deletionPurgeLongestWait +
+                          SQLiteMemoryStore::deletionPurgeQuietPeriod);
+    // The keeper answers from the index again.
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    EXPECT_EQ(store->searchText(TextSearchQuery{"quinces", SearchFilters::unfiltered(), 10}).size(), 1u);
+    EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
 }
 
 TEST_F(FullTextIndexTest, AnIndexThatFailsUnderTheWriterNeverFailsTheStoresWrites) {
@@ -539,6 +602,83 @@ TEST_F(FullTextIndexTest, WhatTheIndexFindsAtOpenIsSaidOnceWithItsCause) {
     }
 }
 
+// Each of the index's events is said once, with its own cause, and nothing is said of an event
+// that did not happen: an open that finds the shards holding every change catches nothing up.
+TEST_F(FullTextIndexTest, EachEventOfTheIndexIsSaidOnceWithItsOwnCause) {
+    // Writes while no store is open: the pending list takes them, as the triggers list them.
+    const auto writeBeside = [&](const fs::path& file, int rows, const std::string& prefix) {
+        DatabasePool pool(file.string(), DatabaseConfiguration{});
+        pool.write([&](Database& db) {
+            for (int i = 0; i < rows; ++i)
+                SourceRows::insert(record(prefix + std::to_string(i), "words written beside " + std::to_string(i)), db);
+        });
+    };
+    const auto settle = [&] {
+        for (int turn = 0; turn < 5 && !store->commitFullText(); ++turn) {
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> whileClosed;
+        int opens;                       // each with a capture
+        std::vector<const char*> once;   // said once over the opens
+        std::vector<const char*> never;
+    };
+    const int imported = static_cast<int>(FullTextIndex::catchUpChanges) + 100;
+    const Case cases[] = {
+        {"an import too large to take in a change at a time",
+         [&](const fs::path& f) { writeBeside(f, imported, "i"); }, 1,
+         {"which is faster than taking in its changes one by one", "was made again from"},
+         {"has caught up", "does not hold every record"}},
+        {"the opens after a whole rebuild",
+         [&](const fs::path& f) {
+             // More changes than the turns of one session drop from the list once committed.
+             writeBeside(f, 8 * static_cast<int>(FullTextIndex::prunedPerTurn), "i");
+             LogLines quiet;
+             store = open(f);
+             settle();
+             // A capture after the rebuild: the sources' shard records a later change than the
+             // memories' shard, which took none since it was made.
+             addSource("after", "a capture after the rebuild");
+             ASSERT_TRUE(store->commitFullText());
+             store.reset();
+         },
+         3, {}, {"has caught up", "made again", "is made again"}},
+        {"a list of real changes longer than a turn's",
+         [&](const fs::path& f) { writeBeside(f, FullTextIndex::turnChanges + 1, "l"); }, 1,
+         {"has caught up with the memory; searches use it again"}, {"made again"}},
+        {"a shard's files missing", [&](const fs::path& f) {
+             fs::remove_all(FullTextIndex::folderBeside(f) / "sources" / "000000");
+         },
+         1, {"does not hold every record of the memory", "was made again from"}, {"has caught up", "faster"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / c.name / "daxel.sqlite";
+        fs::create_directories(file.parent_path());
+        store = open(file);
+        for (int i = 0; i < 3; ++i) addSource("r" + std::to_string(i), "plain words " + std::to_string(i));
+        store->insertMemory(memory("m", {}, "A memory of plain words."));
+        ASSERT_TRUE(store->commitFullText());
+        store.reset();
+        c.whileClosed(file);
+
+        LogLines log;
+        for (int opened = 0; opened < c.opens; ++opened) {
+            store = open(file);
+            settle();
+            addSource("o" + std::to_string(opened), "a capture of this open");
+            settle();
+            store.reset();
+        }
+        for (const char* said : c.once) EXPECT_EQ(log.count(said), 1u) << said << "\n" << log.all();
+        for (const char* unsaid : c.never) EXPECT_EQ(log.count(unsaid), 0u) << unsaid << "\n" << log.all();
+        store = open(file);
+        EXPECT_TRUE(store->read([&](Database& db) { return store->fullTextIndex()->committedAgreesWithFTS5(db); }));
+        store.reset();
+    }
+}
+
 TEST_F(FullTextIndexTest, TheIndexIsJudgedAgainstFTS5OnlyOnceItHoldsEveryListedChange) {
     const auto agreement = [&] {
         return store->write([&](Database& db) { return store->fullTextIndex()->agreementWithFTS5(db); });
@@ -625,10 +765,7 @@ TEST_F(FullTextIndexTest, AnIndexMadeAgainBesideTheWriterTakesInWhatChangedMeanw
     for (const std::string id : {"r1", "r2", "r8", "r15", "r999", "new0", "new29"})
         EXPECT_EQ(committedSource(id), fts5Terms(seqOf("source_records", id))) << id;
     EXPECT_EQ(committed(*store, IndexKind::memory, seqOf("memories", "m")).count("before"), 1u);
-    std::string bytes;
-    for (const auto& entry : fs::recursive_directory_iterator(tmp / "daxel.sqlite-fulltext"))
-        if (entry.is_regular_file()) bytes += bytesOf(entry.path());
-    EXPECT_EQ(bytes.find("vortexquill"), std::string::npos);
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
     EXPECT_FALSE(fs::exists(tmp / "daxel.sqlite-fulltext" / "sources.rebuilding"));
 }
 
@@ -924,27 +1061,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
     const auto finishedShards = [&] { return FullTextShards::shardFoldersIn(rebuilding).size(); };
     // What the interrupted rebuild has still to take in: the rows of the shards it has not
     // finished, and the changes since it began.
-    const auto left = [&] {
-        DatabasePool pool(file, DatabaseConfiguration{});
-        return pool.read([&](Database& db) { return FullTextIndex::rebuildLeft(folder, 100, db); });
-    };
+    const auto left = [&] { return rebuildLeftIn(file, folder, 100); };
     // Made again unless a rebuild is owed already (one a kill interrupted) or made.
-    const auto rebuildInAChild = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int status = 3;
-            try {
-                DatabasePool pool(file, DatabaseConfiguration{});
-                FullTextIndex small(folder, 100);
-                if (!small.rebuildOwed() && small.shards(IndexKind::source).committedRowCount() == 0)
-                    pool.write([&](Database&) { small.rebuild(); });
-                status = small.rebuildBesideWriter(pool) ? 0 : 2;
-            } catch (...) {
-            }
-            ::_exit(status);
-        }
-        return child;
-    };
+    const auto rebuildChild = [&] { return rebuildInAChild(file, folder, 100); };
     std::mt19937 random(20261230);
     std::vector<std::string> deleted, changed;
     std::vector<int64_t> deletedSeqs;
@@ -968,7 +1087,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
             });
         }
         const std::optional<int64_t> leftAtStart = left();
-        const pid_t child = rebuildInAChild();
+        const pid_t child = rebuildChild();
         ASSERT_GT(child, 0);
         // Killed once it has finished a few more shards than it found, a moment later.
         const size_t target = finishedBefore + 1 + random() % 4;
@@ -989,22 +1108,29 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         ++kills;
-        if (!fs::exists(rebuilding)) continue;  // killed after it put the new shards in place
+        if (!fs::exists(rebuilding)) {
+            // Killed after it put the new shards in place: done (a later run would find nothing
+            // owed, and leave the writes between the runs out of the index).
+            done = true;
+            break;
+        }
         const size_t finished = finishedShards();
         const std::optional<int64_t> leftAfter = left();
         ASSERT_TRUE(leftAfter.has_value());
         std::fprintf(stderr, "killed with %zu shards finished, %lld records left to take in\n", finished,
                      static_cast<long long>(*leftAfter));
         EXPECT_GE(finished, finishedBefore) << "a kill lost shards a rebuild had finished";
-        // Every run takes in a shard at least before it is killed; the writes between the runs
-        // add a few records at most.
-        if (leftAtStart) EXPECT_LT(*leftAfter, *leftAtStart);
+        // Every run takes in a shard at least before it is killed (or merges one from the parts
+        // an earlier run made); the writes between the runs add a few records at most.
+        if (leftAtStart) {
+            EXPECT_TRUE(*leftAfter < *leftAtStart || finished > finishedBefore) << *leftAfter;
+        }
         EXPECT_LT(*leftAfter, rows);
         finishedBefore = finished;
     }
     EXPECT_GT(kills, 0);
     if (!done) {
-        const pid_t child = rebuildInAChild();
+        const pid_t child = rebuildChild();
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1018,12 +1144,122 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
     EXPECT_EQ(small.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
     EXPECT_TRUE(store->read([&](Database& db) { return small.committedAgreesWithFTS5(db); }));
     for (const int64_t seq : deletedSeqs)
-        if (seq > 0) EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
-    for (const auto& id : changed)
-        if (count("SELECT COUNT(*) FROM source_records WHERE id = '" + id + "'") == 1)
+        if (seq > 0) {
+            EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+        }
+    for (const auto& id : changed) {
+        if (count("SELECT COUNT(*) FROM source_records WHERE id = '" + id + "'") == 1) {
             EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", id)).count("changed"), 1u)
                 << id;
+        }
+    }
     EXPECT_EQ(small.shards(IndexKind::source).committedTerms(seqOf("source_records", "new0")).count("later"), 1u);
+}
+
+// At the shipped shard size a store of a few seconds' rebuild is one unfinished shard for most
+// of it: what a run has made is kept in parts of a second or so of work, so a run killed at any
+// moment after its first seconds leaves less to do, and killed again and again it still ends
+// with the index FTS5 holds.
+TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeepsWhatItMade) {
+    const int rows = 24000;
+    store.reset();
+    const std::string file = (tmp / "daxel.sqlite").string();
+    {
+        // Written beside any store, as an import leaves the rows listed.
+        DatabasePool pool(file, DatabaseConfiguration{});
+        pool.write([&](Database& db) {
+            for (int i = 0; i < rows; ++i)
+                SourceRows::insert(record("r" + std::to_string(i),
+                                          "shipped words " + std::to_string(i) + " w" + std::to_string(i % 37) + " v" +
+                                              std::to_string(i % 101) + " a capture of a window with a few more words " +
+                                              std::to_string(i * 7919 % 10007)),
+                                   db);
+        });
+    }
+    const fs::path folder = tmp / "shipped-fulltext";
+    const auto left = [&] { return rebuildLeftIn(file, folder, FullTextIndex::defaultShardRows); };
+    const auto rebuildChild = [&] { return rebuildInAChild(file, folder, FullTextIndex::defaultShardRows); };
+    std::mt19937 random(20261231);
+    std::vector<int64_t> deletedSeqs;
+    std::optional<int64_t> leftBefore;
+    int kills = 0;
+    bool done = false;
+    for (int run = 0; run < 16 && !done; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            // A deletion, a change and a capture between the runs.
+            DatabasePool pool(file, DatabaseConfiguration{});
+            const std::string n = std::to_string(run);
+            pool.write([&](Database& db) {
+                const std::string id = "r" + std::to_string(run * 997 % rows);
+                deletedSeqs.push_back(db.fetchInt64("SELECT seq FROM source_records WHERE id = ?", {id}).value_or(0));
+                db.execute("DELETE FROM source_records WHERE id = ?", {id});
+                db.execute("UPDATE source_records SET text = ? WHERE id = ?",
+                           {"changed shipped words " + n, "r" + std::to_string(run * 991 % rows + 1)});
+                SourceRows::insert(record("new" + n, "later shipped words " + n), db);
+            });
+        }
+        const std::optional<int64_t> leftAtStart = left();
+        const pid_t child = rebuildChild();
+        ASSERT_GT(child, 0);
+        // A moment from one and a half to three seconds in.
+        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + random() % 1500);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < killAt) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                done = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (done) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            break;
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ++kills;
+        const std::optional<int64_t> leftAfter = left();
+        if (!leftAfter) {
+            done = true;  // killed after it put the new shards in place
+            break;
+        }
+        std::fprintf(stderr, "killed after run %d with %lld records left to take in\n", run,
+                     static_cast<long long>(*leftAfter));
+        // Every run keeps what it made; the writes between the runs add three records at most.
+        EXPECT_LT(*leftAfter, leftAtStart.value_or(rows + 3 * run + 3)) << "a run killed after its first seconds kept nothing";
+        if (leftBefore) {
+            EXPECT_LT(*leftAfter, *leftBefore) << "the records left did not fall from kill to kill";
+        }
+        leftBefore = leftAfter;
+    }
+    EXPECT_GE(kills, 2);
+    if (!done) {
+        const pid_t child = rebuildChild();
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    EXPECT_EQ(left(), std::nullopt);
+    store = open(tmp / "daxel.sqlite");
+    FullTextIndex shipped(folder);
+    EXPECT_FALSE(shipped.rebuildOwed());
+    EXPECT_EQ(shipped.shards(IndexKind::source).committedRowCount(), count("SELECT COUNT(*) FROM source_records"));
+    EXPECT_TRUE(store->read([&](Database& db) { return shipped.committedAgreesWithFTS5(db); }));
+    for (const int64_t seq : deletedSeqs)
+        if (seq > 0) {
+            EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), IndexTerms{}) << seq;
+        }
+    const int64_t later = seqOf("source_records", "new1");
+    if (later > 0) {
+        EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(later).count("later"), 1u);
+    }
+    // Row by row as FTS5 holds it, at a sample of rows across the shard.
+    for (int64_t seq = 1; seq <= rows; seq += 2999) {
+        if (std::find(deletedSeqs.begin(), deletedSeqs.end(), seq) != deletedSeqs.end()) continue;
+        EXPECT_EQ(shipped.shards(IndexKind::source).committedTerms(seq), fts5Terms(seq)) << seq;
+    }
 }
 
 TEST(FullTextShards, RowsLiveInTheShardOfTheirNumberAndCommitsTouchOnlyChangedShards) {

@@ -257,6 +257,11 @@ int64_t FullTextIndex::lastListedChange(Database& db) {
 
 const char* const kLogCategory = "search-index";
 
+bool FullTextIndex::saysNoSpace(std::string_view what) {
+    return what.find(std::strerror(ENOSPC)) != std::string_view::npos ||
+           what.find(std::strerror(EDQUOT)) != std::string_view::npos;
+}
+
 /// A folder as the log names it.
 std::string named(const std::filesystem::path& folder) { return "\u201c" + folder.string() + "\u201d"; }
 
@@ -392,7 +397,34 @@ void FullTextIndex::skipCommitted(Database& db) {
         }
         floor = floor ? std::min(*floor, *oldest) : *oldest;
     }
-    if (floor && *floor > applied_ && uncommitted_ == 0) applied_ = committed_ = *floor;
+    if (!floor || uncommitted_ > 0) return;
+    // A shard records a change only when a commit changed it: the changes listed after the oldest
+    // record are in the shards too as long as the shard of each one's row recorded it or a later
+    // one (a rebuild leaves the shards that took nothing since with the change it began from,
+    // and every open would otherwise take those changes in again and call it catching up).
+    std::map<int64_t, int64_t> recorded[2];
+    try {
+        for (const int kind : kinds) recorded[kind] = shardsOf(kind).committedChanges();
+    } catch (const std::exception&) {
+        return;
+    }
+    int64_t through = *floor;
+    bool held = true;
+    for (int64_t stepped = catchUpChanges; held && stepped == catchUpChanges;) {
+        stepped = 0;
+        db.forEachRow("SELECT change, kind, seq FROM full_text_pending WHERE change > ? ORDER BY change LIMIT ?",
+                      {through, catchUpChanges}, [&](const Row& row) {
+                          ++stepped;
+                          if (!held) return;
+                          const int kind = row.int64(1) == static_cast<int>(Kind::memory) ? 1 : 0;
+                          const int64_t seq = row.int64(2);
+                          const auto shard = seq > 0 ? recorded[kind].find((seq - 1) / shardsOf(kind).shardRows())
+                                                     : recorded[kind].end();
+                          held = shard != recorded[kind].end() && shard->second >= row.int64(0);
+                          if (held) through = row.int64(0);
+                      });
+    }
+    if (through > applied_) applied_ = committed_ = through;
 }
 
 void FullTextIndex::turnOff(const std::string& why) noexcept {
@@ -404,9 +436,15 @@ void FullTextIndex::turnOff(const std::string& why) noexcept {
         keeper_.fd = -1;
     }
     try {
-        Log::warning(kLogCategory, "The search index at " + named(folder_) + " cannot be used this session: " + why +
-                                       ". Searches use the database's own index, which is slower. Check that the "
-                                       "folder is a folder you can write to, then open the memory again.");
+        if (saysNoSpace(why))
+            Log::warning(kLogCategory, "The disk that holds the search index at " + named(folder_) +
+                                           " is full, so the index cannot be used this session (" + why +
+                                           "). Searches use the database's own index, which is slower. Free some "
+                                           "space on that disk, then open the memory again.");
+        else
+            Log::warning(kLogCategory, "The search index at " + named(folder_) + " cannot be used this session: " +
+                                           why + ". Searches use the database's own index, which is slower. Check "
+                                           "that the folder is a folder you can write to, then open the memory again.");
         if (sources_ && memories_) {
             // What the shards had taken in but not committed is listed still; nothing more goes in.
             sources_->discard();
@@ -502,31 +540,39 @@ fs::path kindFolder(const fs::path& folder, int kind) {
 }  // namespace
 
 bool FullTextIndex::rebuildToResumeIn(const fs::path& folder) {
-    // The live shards go when a rebuild begins: with none of either kind and finished shards
-    // beside them, those are an interrupted rebuild's.
+    // The live shards go when a rebuild begins: with none of either kind and finished shards or
+    // parts of them beside them, those are an interrupted rebuild's.
     if (folder.empty()) return false;
     bool finished = false;
     for (const int kind : kinds) {
         if (!FullTextShards::shardFoldersIn(kindFolder(folder, kind)).empty()) return false;
-        finished = finished || !FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind))).empty();
+        const fs::path rebuilding = rebuildFolder(kindFolder(folder, kind));
+        finished = finished || !FullTextShards::shardFoldersIn(rebuilding).empty() ||
+                   !FullTextShards::finishedPartsIn(rebuilding).empty();
     }
     return finished;
 }
 
 std::optional<int64_t> FullTextIndex::resumableChangeIn(const fs::path& folder, Database& db) {
-    // The oldest change the finished shards hold: every change listed after it is taken again.
+    // The oldest change the finished shards and parts hold: every change listed after it is
+    // taken again.
     std::optional<int64_t> oldest;
-    for (const int kind : kinds)
-        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind)))) {
+    for (const int kind : kinds) {
+        const fs::path rebuilding = rebuildFolder(kindFolder(folder, kind));
+        std::vector<fs::path> made;
+        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuilding)) made.push_back(shard);
+        for (const auto& part : FullTextShards::finishedPartsIn(rebuilding)) made.push_back(part.folder);
+        for (const auto& shard : made) {
             int64_t change = 0;
             try {
                 change = FullTextShards::lastChangeOf(Xapian::Database(shard.string()));
             } catch (const Xapian::Error&) {
-                continue;  // set aside when the shards open, and made again
+                continue;  // a shard is set aside when the shards open, a part removed, and made again
             }
             if (change <= 0) return std::nullopt;
             oldest = oldest ? std::min(*oldest, change) : change;
         }
+    }
     if (!oldest) return std::nullopt;
     // Only while the list still holds every change since: nothing prunes it while a rebuild is
     // owed, but a store that could not keep the index may have cut it short (its numbers have
@@ -549,10 +595,15 @@ std::optional<int64_t> FullTextIndex::rebuildLeft(const fs::path& folder, int64_
         const char* table = kind == static_cast<int>(Kind::memory) ? "memories" : "source_records";
         left += db.fetchInt64(std::string("SELECT COUNT(*) FROM ") + table).value_or(0);
         if (!from) continue;  // made from the start
-        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuildFolder(kindFolder(folder, kind))))
-            left -= db.fetchInt64(std::string("SELECT COUNT(*) FROM ") + table + " WHERE seq > ? AND seq <= ?",
-                                  {index * shardRows, (index + 1) * shardRows})
-                        .value_or(0);
+        const auto rowsIn = [&](int64_t after, int64_t through) {
+            return db.fetchInt64(std::string("SELECT COUNT(*) FROM ") + table + " WHERE seq > ? AND seq <= ?",
+                                 {after, through})
+                .value_or(0);
+        };
+        const fs::path rebuilding = rebuildFolder(kindFolder(folder, kind));
+        for (const auto& [index, shard] : FullTextShards::shardFoldersIn(rebuilding))
+            left -= rowsIn(index * shardRows, (index + 1) * shardRows);
+        for (const auto& part : FullTextShards::finishedPartsIn(rebuilding)) left -= rowsIn(part.after, part.through);
     }
     if (from) left += db.fetchInt64("SELECT COUNT(*) FROM full_text_pending WHERE change > ?", {*from}).value_or(0);
     return left;
@@ -1036,6 +1087,11 @@ FullTextIndex::Agreement FullTextIndex::agreementWithFTS5(Database& db) const {
     return committedAgreesWithFTS5(db) ? Agreement::agrees : Agreement::differs;
 }
 
+int64_t FullTextIndex::appliedChange() const {
+    std::lock_guard held(shardsMutex_);
+    return applied_;
+}
+
 bool FullTextIndex::owesPurge() const {
     if (!kept()) return false;
     if (turnLock_.owns_lock()) return owesPurgeHeld();
@@ -1130,6 +1186,9 @@ bool FullTextIndex::rebuildIfFaster(Database& db) {
                                        "COALESCE((SELECT MAX(seq) FROM memories), 0)")
                              .value_or(0);
     if (waiting <= rows / 4) return false;
+    Log::info(kLogCategory, "The search index at " + named(folder_) + " is made again from the memory, which is faster "
+                            "than taking in its changes one by one (" + std::to_string(waiting) +
+                            " wait); searches use the database's own index until it is done.");
     rebuildHeld();
     return true;
 }
@@ -1218,17 +1277,21 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // A shard's rows are taken in slices of a few parts, any builder taking the next slice
         // of any shard, so that the builders end together (shard by shard, the last one ran
         // alone for up to a shard's time); the builder that ends a shard's last slice merges it.
+        // Each part is kept once committed: a run a kill or a close interrupted left the parts it
+        // finished, and this one takes only the rows between them, so that what a rebuild has
+        // made survives at the grain of a part (a second or so of work), not of a whole shard.
         constexpr int64_t rowsPerSlice = 8 * rowsPerPart;
         struct ShardBuild {
             int kind;
             int64_t shard;
             std::mutex mutex;
-            std::vector<std::vector<fs::path>> parts;  // a slice's parts, by slice
+            std::vector<FullTextShards::FinishedPart> parts;  // finished, in any order
             size_t slicesLeft;
         };
         struct Task {
             ShardBuild* shard;
-            size_t slice;
+            int64_t after;    // the slice's rows: those after it
+            int64_t through;  // up to this one
         };
         std::vector<std::unique_ptr<ShardBuild>> shardBuilds;
         std::vector<Task> tasks;
@@ -1236,16 +1299,39 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             for (const int kind : kinds) {
                 const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
                 const int64_t rowsPerShard = built->of(kind).shardRows();
+                std::map<int64_t, std::vector<FullTextShards::FinishedPart>> kept;
+                for (auto& part : FullTextShards::finishedPartsIn(built->of(kind).folder()))
+                    kept[part.shard].push_back(std::move(part));
                 for (int64_t shard = 0; shard * rowsPerShard < last; ++shard) {
                     if (finished.count({kind, shard})) continue;
-                    const int64_t rows = std::min(rowsPerShard, last - shard * rowsPerShard);
-                    const auto slices = static_cast<size_t>((rows + rowsPerSlice - 1) / rowsPerSlice);
                     auto& build = *shardBuilds.emplace_back(std::make_unique<ShardBuild>());
                     build.kind = kind;
                     build.shard = shard;
-                    build.parts.resize(slices);
-                    build.slicesLeft = slices;
-                    for (size_t slice = 0; slice < slices; ++slice) tasks.push_back({&build, slice});
+                    build.parts = std::move(kept[shard]);
+                    // The rows between the parts kept (all of the shard's, without any), in
+                    // slices; the shard's last slice also takes the rows added to it since they
+                    // were counted. A shard whose parts hold all its rows is only merged.
+                    const int64_t shardEnd = (shard + 1) * rowsPerShard;
+                    std::vector<std::pair<int64_t, int64_t>> gaps;
+                    int64_t from = shard * rowsPerShard;
+                    for (const auto& part : build.parts) {
+                        if (part.after > from) gaps.emplace_back(from, part.after);
+                        from = std::max(from, part.through);
+                    }
+                    if (from < shardEnd) gaps.emplace_back(from, shardEnd);
+                    const size_t before = tasks.size();
+                    for (const auto& [after, through] : gaps) {
+                        // Rows past the last one counted are read by the gap's last slice.
+                        const int64_t counted = std::min(through, last);
+                        int64_t at = after;
+                        while (counted - at > rowsPerSlice) {
+                            tasks.push_back({&build, at, at + rowsPerSlice});
+                            at += rowsPerSlice;
+                        }
+                        tasks.push_back({&build, at, through});
+                    }
+                    if (tasks.size() == before) tasks.push_back({&build, shardEnd, shardEnd});
+                    build.slicesLeft = tasks.size() - before;
                 }
             }
         });
@@ -1254,21 +1340,22 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
             ShardBuild& shardBuild = *task.shard;
             const IndexedTable& table = tableOf(shardBuild.kind);
             FullTextShards& into = built->of(shardBuild.kind);
-            const int64_t first = shardBuild.shard * into.shardRows() + static_cast<int64_t>(task.slice) * rowsPerSlice;
-            // The shard's last slice also takes the rows added to it since the slices were counted.
-            const int64_t end = task.slice + 1 == shardBuild.parts.size() ? (shardBuild.shard + 1) * into.shardRows()
-                                                                          : first + rowsPerSlice;
+            const int64_t end = task.through;
             const fs::path shardFolder = FullTextShards::shardFolderIn(into.folder(), shardBuild.shard);
-            std::vector<fs::path> parts;
+            std::vector<FullTextShards::FinishedPart> parts;
             std::optional<FullTextShards::Part> part;
-            const auto finishPart = [&] {
-                part->finish();
-                parts.push_back(part->folder());
+            // A part holds the rows after the last part's up to its own last one; the slice's
+            // last part, every row up to the slice's end.
+            int64_t partAfter = task.after;
+            const auto finishPart = [&](int64_t through) {
+                part->finish(through);
+                parts.push_back({shardBuild.shard, partAfter, through, part->folder()});
+                partAfter = through;
                 part.reset();
             };
             std::unique_ptr<FullTextTokenizer> tokenizer;
-            int64_t after = first;
-            for (bool more = true; more;) {
+            int64_t after = task.after;
+            for (bool more = after < end; more;) {
                 if (interrupted() || failed) return;
                 std::vector<RowTexts> rows;
                 more = turns.read([&](Database& db) {
@@ -1286,23 +1373,24 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
                     }
                 });
                 for (const RowTexts& row : rows) {
-                    if (!part)
-                        part.emplace(shardFolder.string() + ".part" + std::to_string(task.slice) + "." +
-                                         std::to_string(parts.size()),
-                                     into.shardRows(), row.seq, taken);
+                    if (!part) part.emplace(into.folder(), into.shardRows(), partAfter, taken);
                     part->add(row.seq, documentOf(*tokenizer, row.views(), table.weights));
-                    if (part->rows() >= rowsPerPart) finishPart();
+                    if (part->rows() >= rowsPerPart) finishPart(row.seq);
                 }
-                if (part && !more) finishPart();
+                if (part && !more) finishPart(end);
             }
-            std::vector<fs::path> shardParts;
+            std::vector<FullTextShards::FinishedPart> shardParts;
             {
                 std::lock_guard lock(shardBuild.mutex);
-                shardBuild.parts[task.slice] = std::move(parts);
+                shardBuild.parts.insert(shardBuild.parts.end(), parts.begin(), parts.end());
                 if (--shardBuild.slicesLeft > 0) return;
-                for (auto& slice : shardBuild.parts) shardParts.insert(shardParts.end(), slice.begin(), slice.end());
+                shardParts = shardBuild.parts;
             }
-            if (!shardParts.empty()) FullTextShards::mergeParts(shardParts, shardFolder);
+            std::sort(shardParts.begin(), shardParts.end(),
+                      [](const auto& a, const auto& b) { return a.after < b.after; });
+            std::vector<fs::path> folders;
+            for (const auto& shardPart : shardParts) folders.push_back(shardPart.folder);
+            if (!folders.empty()) FullTextShards::mergeParts(folders, shardFolder);
         };
         const size_t threads = std::clamp<size_t>(processorsToRunOn(), 1, 4);
         {
@@ -1472,8 +1560,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
     } catch (const std::exception& e) {
         // For want of room the rebuild waits a while, as the shards' own writes do.
         const bool forSpace = (built && (built->sources.failedForSpace() || built->memories.failedForSpace())) ||
-                              std::string_view(e.what()).find(std::strerror(ENOSPC)) != std::string_view::npos ||
-                              std::string_view(e.what()).find(std::strerror(EDQUOT)) != std::string_view::npos;
+                              saysNoSpace(e.what());
         abandon();
         if (forSpace) diskIsFull();
         return false;

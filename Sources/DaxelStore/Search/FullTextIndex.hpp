@@ -114,6 +114,8 @@ public:
     /// On the writer's turn, after a check found the shard in `shardFolder` of `kind` damaged
     /// (`why`): sets it aside and makes the index again.
     void setAsideShard(Kind kind, const std::filesystem::path& shardFolder, const std::string& why);
+    /// Whether an error's text says that a disk (or the user's quota on it) is full.
+    static bool saysNoSpace(std::string_view what);
     /// How long a full disk is left alone before the shards are opened again.
     static constexpr std::chrono::seconds diskFullRetry{5};
     /// The clock that times those attempts (the system's steady clock unless set).
@@ -160,6 +162,10 @@ public:
     /// commit forgets the uncommitted changes, to be applied again from the pending table.
     /// `committedThrough`, when given, is set to the last change the shards hold committed.
     bool commitBesideWriter(int64_t* committedThrough = nullptr) noexcept;
+    /// The last listed change the turns have taken into the shards (committed or not), from
+    /// any thread but the writer's turn: a list that numbers more holds changes no turn has
+    /// taken in yet.
+    int64_t appliedChange() const;
     /// The change the pending list numbered last, as `db`'s snapshot holds it.
     static int64_t lastListedChange(Database& db);
     /// What runs after each commit beside the writer, on the committing thread: told whether a
@@ -238,9 +244,9 @@ public:
     /// Whether a rebuild waits for `rebuildBesideWriter`.
     bool rebuildOwed() const noexcept { return rebuildOwed_; }
     /// What a rebuild that a kill or a close interrupted in `folder` (shards of `shardRows` rows)
-    /// has still to take in, as `db`'s snapshot holds the rows and the pending list: the rows of
-    /// the shards it has not finished and the changes it takes in again, or every row when it
-    /// cannot go on from what it made. It falls as the rebuild goes on, from one run to the next.
+    /// has still to take in, as `db`'s snapshot holds the rows and the pending list: the rows
+    /// neither in a shard it finished nor in a finished part of one, and the changes it takes in
+    /// again, or every row when it cannot go on from what it made. It falls as the rebuild goes on, from one run to the next.
     /// None when the folder holds no such rebuild.
     static std::optional<int64_t> rebuildLeft(const std::filesystem::path& folder, int64_t shardRows, Database& db);
     /// The rebuild `rebuild` asked for, made without holding the writer: the rows are read in
@@ -301,10 +307,10 @@ private:
     /// Removes what a rebuild or a swap a kill interrupted left beside the live shards.
     void removeRebuildLeftovers() const;
     /// Whether the folder holds a rebuild a kill or a close interrupted: no live shard of either
-    /// kind, and finished shards in a rebuilding folder.
+    /// kind, and finished shards or parts in a rebuilding folder.
     bool rebuildToResume() const { return rebuildToResumeIn(folder_); }
     static bool rebuildToResumeIn(const std::filesystem::path& folder);
-    /// The change from which such a rebuild goes on (the oldest its finished shards hold), none
+    /// The change from which such a rebuild goes on (the oldest its finished shards and parts hold), none
     /// when it cannot: a shard that records none, or a pending list that lost changes since.
     std::optional<int64_t> resumableChange(Database& db) const { return resumableChangeIn(folder_, db); }
     static std::optional<int64_t> resumableChangeIn(const std::filesystem::path& folder, Database& db);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <tuple>
 #include <xapian.h>
 
 #include "DaxelCore/Support/DaxelError.hpp"
@@ -344,8 +346,61 @@ fs::path FullTextShards::shardFolderIn(const fs::path& folder, int64_t index) {
     return folder / name;
 }
 
-FullTextShards::Part::Part(fs::path folder, int64_t shardRows, int64_t firstSeq, int64_t change)
-    : folder_(std::move(folder)), shardRows_(shardRows < 1 ? 1 : shardRows), shard_((firstSeq - 1) / shardRows_) {
+namespace {
+
+const char* const kPartMark = ".part-";
+const char* const kWritingSuffix = ".writing";
+
+/// The number `text` spells in decimal digits alone, absent otherwise.
+std::optional<int64_t> decimal(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return std::stoll(std::string(text));
+}
+
+}  // namespace
+
+fs::path FullTextShards::partFolderIn(const fs::path& folder, int64_t shard, int64_t after, int64_t through) {
+    return shardFolderIn(folder, shard).string() + kPartMark + std::to_string(after) + "-" + std::to_string(through);
+}
+
+std::vector<FullTextShards::FinishedPart> FullTextShards::finishedPartsIn(const fs::path& folder) {
+    std::vector<FinishedPart> parts;
+    std::set<int64_t> merged;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (isShardFolder(entry)) {
+            merged.insert(std::stoll(name));
+            continue;
+        }
+        // "<shard>.part-<after>-<through>"
+        const size_t mark = name.find(kPartMark);
+        if (mark == std::string::npos) continue;
+        const std::string_view rows = std::string_view(name).substr(mark + std::strlen(kPartMark));
+        const size_t dash = rows.find('-');
+        if (dash == std::string_view::npos) continue;
+        const auto shard = decimal(std::string_view(name).substr(0, mark));
+        const auto after = decimal(rows.substr(0, dash));
+        const auto through = decimal(rows.substr(dash + 1));
+        if (!shard || !after || !through || *through <= *after) continue;
+        parts.push_back({*shard, *after, *through, entry.path()});
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const FinishedPart& a, const FinishedPart& b) { return std::tie(a.shard, a.after) < std::tie(b.shard, b.after); });
+    std::vector<FinishedPart> out;
+    for (auto& part : parts) {
+        if (merged.count(part.shard)) continue;
+        if (!out.empty() && out.back().shard == part.shard && part.after < out.back().through) continue;
+        out.push_back(std::move(part));
+    }
+    return out;
+}
+
+FullTextShards::Part::Part(const fs::path& kindFolder, int64_t shardRows, int64_t after, int64_t change)
+    : kindFolder_(kindFolder), shardRows_(shardRows < 1 ? 1 : shardRows), shard_(after / shardRows_), after_(after) {
+    folder_ = shardFolderIn(kindFolder_, shard_).string() + kPartMark + std::to_string(after_) + kWritingSuffix;
     xapianErrors("be made", [&] {
         fs::remove_all(folder_);
         db_ = std::make_unique<Xapian::WritableDatabase>(
@@ -365,11 +420,15 @@ void FullTextShards::Part::add(int64_t seq, const FullTextDocument& document) {
     ++rows_;
 }
 
-void FullTextShards::Part::finish() {
+void FullTextShards::Part::finish(int64_t through) {
     xapianErrors("commit", [&] {
         db_->commit();
         db_->close();
     });
+    const fs::path finished = partFolderIn(kindFolder_, shard_, after_, through);
+    fs::remove_all(finished);
+    fs::rename(folder_, finished);
+    folder_ = finished;
 }
 
 void FullTextShards::mergeParts(const std::vector<fs::path>& parts, const fs::path& shardFolder) {
@@ -389,10 +448,18 @@ void FullTextShards::mergeParts(const std::vector<fs::path>& parts, const fs::pa
 }
 
 void FullTextShards::removeUnfinished(const fs::path& folder) {
+    // A finished part is kept while it opens and records the change it was made from.
+    std::set<fs::path> kept;
+    for (const FinishedPart& part : finishedPartsIn(folder)) {
+        try {
+            if (lastChangeOf(Xapian::Database(part.folder.string())) > 0) kept.insert(part.folder);
+        } catch (const Xapian::Error&) {
+        }
+    }
     std::error_code missing;
     std::vector<fs::path> unfinished;
     for (const auto& entry : fs::directory_iterator(folder, missing))
-        if (!isShardFolder(entry)) unfinished.push_back(entry.path());
+        if (!isShardFolder(entry) && !kept.count(entry.path())) unfinished.push_back(entry.path());
     for (const auto& path : unfinished) fs::remove_all(path);
 }
 
@@ -592,6 +659,13 @@ std::optional<int64_t> FullTextShards::oldestCommittedChange() const {
         oldest = oldest ? std::min(*oldest, change) : change;
     }
     return oldest;
+}
+
+std::map<int64_t, int64_t> FullTextShards::committedChanges() const {
+    std::map<int64_t, int64_t> out;
+    for (const auto& [index, shard] : shards_)
+        out[index] = xapianErrors("be read", [&, s = shard.get()] { return lastChangeOf(committedView(*s)); });
+    return out;
 }
 
 std::string FullTextShards::formatOf(const Xapian::Database& shards) { return shards.get_metadata(kFormatKey); }

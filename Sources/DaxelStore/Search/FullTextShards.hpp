@@ -121,6 +121,8 @@ public:
     /// The oldest of the last store changes the shards' commits recorded (each commit records
     /// it in the shards it changed), absent without shards.
     std::optional<int64_t> oldestCommittedChange() const;
+    /// The last store change each shard's commits recorded, by shard.
+    std::map<int64_t, int64_t> committedChanges() const;
 
     /// What a search of every committed shard as one database needs: the last store change
     /// they hold (0 without shards) and the shard of each of the database's positions. Xapian
@@ -156,33 +158,54 @@ public:
     /// its own (from empty, in one commit, unsynced: a shard a power cut damaged is found unsound and made again), the
     /// runs then merged into the shard by `mergeParts`. Indexing rows into a database that
     /// holds none yet writes each word's postings once, where adding them to a large shard
-    /// rewrites the end of every posting list the rows touch at each flush.
+    /// rewrites the end of every posting list the rows touch at each flush. A part is written
+    /// under a name of its own and takes the name of the rows it holds once it is committed, so
+    /// that a part a kill left under that name is a whole one, which the next run keeps.
     class Part {
     public:
-        /// A part in `folder` (replaced if it exists) for rows of the shard of `shardRows` rows
-        /// that `firstSeq` lives in, recording `change` as the last store change it holds.
-        Part(std::filesystem::path folder, int64_t shardRows, int64_t firstSeq, int64_t change);
+        /// A part inside `kindFolder` for the rows after `after` of the shard of `shardRows`
+        /// rows that row `after` + 1 lives in, recording `change` as the last store change it
+        /// holds.
+        Part(const std::filesystem::path& kindFolder, int64_t shardRows, int64_t after, int64_t change);
         ~Part();
         Part(const Part&) = delete;
         Part& operator=(const Part&) = delete;
         void add(int64_t seq, const FullTextDocument& document);
         int64_t rows() const noexcept { return rows_; }
-        /// Commits and closes it.
-        void finish();
+        /// Commits and closes it as the part of every row after `after` up to `through` (the
+        /// rows it does not hold were none when they were read).
+        void finish(int64_t through);
+        /// Where it is: once finished, its finished folder.
         const std::filesystem::path& folder() const noexcept { return folder_; }
 
     private:
+        std::filesystem::path kindFolder_;
         std::filesystem::path folder_;
         int64_t shardRows_;
         int64_t shard_;
+        int64_t after_;
         int64_t rows_ = 0;
         std::unique_ptr<Xapian::WritableDatabase> db_;
     };
+    /// A finished part inside a rebuild's folder: the rows of `shard` after `after` up to
+    /// `through`.
+    struct FinishedPart {
+        int64_t shard = 0;
+        int64_t after = 0;
+        int64_t through = 0;
+        std::filesystem::path folder;
+    };
+    /// The finished parts inside `folder`, by shard and row, of shards not merged yet: a part
+    /// whose rows an earlier one holds already (none is made so) is left out.
+    static std::vector<FinishedPart> finishedPartsIn(const std::filesystem::path& folder);
+    /// The folder of a finished part.
+    static std::filesystem::path partFolderIn(const std::filesystem::path& folder, int64_t shard, int64_t after,
+                                              int64_t through);
     /// Merges the finished `parts` of one shard, in row order, into `shardFolder` (which must not
     /// exist) and removes them.
     static void mergeParts(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& shardFolder);
-    /// Removes from `folder` everything but finished shard folders: the parts and merges a kill
-    /// interrupted.
+    /// Removes from `folder` everything but finished shard folders and the finished parts of
+    /// shards not merged yet that open: the parts and merges a kill interrupted.
     static void removeUnfinished(const std::filesystem::path& folder);
     /// The folder of shard `index` inside `folder`.
     static std::filesystem::path shardFolderIn(const std::filesystem::path& folder, int64_t index);
