@@ -52,9 +52,10 @@ public:
     enum class Kind { source = 0, memory = 1 };
     /// A prefix of one character is answered by FTS5. One of five or more characters is the
     /// prefix term of its first four where every word that term stands for begins with it (a
-    /// word's first syllables), else the union of the words it begins, which are few: holding
-    /// prefixes of five and six characters as terms too would add half again to the index's
-    /// terms and to the work of indexing a row.
+    /// word's first syllables), else the postings of the words it begins merged into one list,
+    /// which holds fewer rows than its first four characters' term: holding prefixes of five and
+    /// six characters as terms too would add half again to the index's terms and to the work of
+    /// indexing a row.
     static constexpr size_t shortestPrefix = 2;
     static constexpr size_t longestPrefix = 4;
     static constexpr uint32_t lengthUnits = 4 * longestPrefix;
