@@ -367,10 +367,11 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         const size_t wanted = static_cast<size_t>(limit);
         // A prefix that stands for several words (its first characters begin others too) is
         // walked as one merged posting list of its words: what it reads is the postings of the
-        // rows it matches, fewer than those of its first characters' prefix term. Only where its
-        // words are in many rows, one of them in half or more (so that their rows need no
-        // counting for its idf: FTS5's is the same for any count from half up), does the
-        // ranking's own walk read fewer, the best first.
+        // rows it matches, fewer than those of its first characters' prefix term. Where it is in
+        // many rows, Xapian's own walk reads fewer, the best first, as for a word in many rows:
+        // a prefix alone whose idf needs no count (one of its words is in half the rows or more,
+        // and FTS5's idf is the same for any count from half up), and one beside words when the
+        // walk would lead with many rows.
         std::vector<PrefixPosting> prefixRows;
         bool walkPrefix = false;
         if (question->prefix()) {
@@ -379,9 +380,18 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
                 postings += x.get_termfreq(word);
                 most = std::max(most, x.get_termfreq(word));
             }
-            walkPrefix = 2 * static_cast<int64_t>(most) < rows || postings <= view.walkedRows;
-            if (walkPrefix) prefixRows = prefixPostings(x, question->expansions);
-            idf.push_back(BM25::inverseFrequency(rows, walkPrefix ? static_cast<int64_t>(prefixRows.size()) : most));
+            const bool common = 2 * static_cast<int64_t>(most) >= rows;
+            Xapian::doccount lead = postings;
+            for (size_t i = 0; i < words; ++i) lead = std::min(lead, x.get_termfreq((*terms)[i]));
+            walkPrefix = words == 0 ? !common || postings <= view.walkedRows : lead <= view.walkedRows;
+            if (walkPrefix) {
+                prefixRows = prefixPostings(x, question->expansions);
+                idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(prefixRows.size())));
+            } else {
+                const auto holding = common ? std::optional<int64_t>(most) : rowsHoldingAny(x, question->expansions, rows);
+                if (!holding) return std::nullopt;
+                idf.push_back(BM25::inverseFrequency(rows, *holding));
+            }
         }
         if (!question->any && (!question->prefix() || walkPrefix)) {
             Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
