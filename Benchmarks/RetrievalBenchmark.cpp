@@ -304,18 +304,15 @@ BENCHMARK(BM_ZipfQuestionLongCaptures)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-/// Arguments: records, question (a last word that begins 28 common, 334, or 28 rarer words of
-/// the Zipf vocabulary, or one of five or six letters that begins the same 28, longer than the
-/// index's prefix terms; alone and after a common word), what (0 the store's
-/// `searchText`, 1 the same search through FTS5 alone, 2 the raw FTS5 statement).
-void BM_ZipfPrefixQuestion(benchmark::State& state) {
-    const int64_t count = state.range(0);
-    const std::string common = bench::syllableWords()[3];
-    const std::string questions[] = {"mik",          "mi",    "deln",           common + " mik", common + " mi",
-                                     common + " deln", "delno", common + " delno", "delnor",        common + " delnor"};
-    const std::string text = questions[state.range(1)];
-    const int64_t what = state.range(2);
-    auto memory = zipfStore(count);
+/// The store of real words, `count` records of 60.
+std::shared_ptr<SQLiteMemoryStore> realWordsStore(int64_t count) {
+    return cachedStore("retrieval-words-" + std::to_string(count),
+                       [=](SQLiteMemoryStore& s) { bench::RealWordsRetrievalCorpus::fill(s, count); });
+}
+
+/// A prefix question's figures (`searchText`, through FTS5 alone, or the raw FTS5 statement).
+void prefixQuestion(benchmark::State& state, const std::shared_ptr<SQLiteMemoryStore>& memory, const std::string& text,
+                    int64_t what) {
     const int64_t limit = std::max<int64_t>(20, RetrievalTuning::defaultTuning().candidatesPerSignal);
     const std::string match = FTSQuery::allTerms(text, true).value_or("\"\"");
     const TextSearchQuery query{text, SearchFilters::unfiltered(), limit};
@@ -333,11 +330,64 @@ void BM_ZipfPrefixQuestion(benchmark::State& state) {
     state.counters["kinds_from_index"] = static_cast<double>(TextSearch::kindsRankedFromIndex() - before) /
                                          static_cast<double>(state.iterations() + 1);
 }
+
+/// The Zipf store's prefix questions: a last word that begins 28 common, 334, or 28 rarer words
+/// of the vocabulary, or one of five or six letters that begins the same 28, longer than the
+/// index's prefix terms, alone and after a common word; then four-letter heads each beside
+/// keywords of five and six letters they begin: "dello", "qualo", "renlo" stand for every word
+/// their heads begin, "lokak", "lokaka", "lolok", "loloka" for a few of the 28 words of theirs.
+const std::vector<std::string>& zipfPrefixQuestions() {
+    static const std::vector<std::string> questions = [] {
+        const std::string common = bench::syllableWords()[3];
+        return std::vector<std::string>{
+            "mik",   "mi",     "deln",  common + " mik", common + " mi", common + " deln", "delno", common + " delno",
+            "delnor", common + " delnor", "dell", "dello", "qual", "qualo", "renl", "renlo", "loka", "lokak", "lokaka",
+            "lolo",  "lolok",  "loloka", common + " lolo", common + " lolok"};
+    }();
+    return questions;
+}
+
+/// Arguments: records, question (of `zipfPrefixQuestions`), what (0 the store's `searchText`,
+/// 1 the same search through FTS5 alone, 2 the raw FTS5 statement).
+void BM_ZipfPrefixQuestion(benchmark::State& state) {
+    prefixQuestion(state, zipfStore(state.range(0)), zipfPrefixQuestions()[static_cast<size_t>(state.range(1))],
+                   state.range(2));
+}
 void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
     for (int64_t count : bench::storeSizes())
-        for (int64_t question = 0; question < 10; ++question)
+        for (int64_t question = 0; question < static_cast<int64_t>(zipfPrefixQuestions().size()); ++question)
             for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
 }
+
+/// Real words' heads, each beside keywords of five and six letters it begins, whose heads other
+/// words share (English "inte": intend, intern...; German "vers": versuchen, verstehen...).
+const std::vector<std::string>& realWordsPrefixQuestions() {
+    static const std::vector<std::string> questions = {"inte", "inter", "intern", "vers", "versc", "versch",
+                                                       "unte", "unter", "unterh", "stra", "stran", "strand"};
+    return questions;
+}
+
+/// Arguments: records, question (of `realWordsPrefixQuestions`), what (as the Zipf store's).
+void BM_RealWordsPrefixQuestion(benchmark::State& state) {
+    static const bool installed = !bench::RealWordsRetrievalCorpus::vocabulary().empty();
+    if (!installed) {
+        state.SkipWithError("Debian's word lists (wamerican, wngerman) are not installed");
+        return;
+    }
+    prefixQuestion(state, realWordsStore(state.range(0)),
+                   realWordsPrefixQuestions()[static_cast<size_t>(state.range(1))], state.range(2));
+}
+void realWordsPrefixArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t count : bench::storeSizes())
+        for (int64_t question = 0; question < static_cast<int64_t>(realWordsPrefixQuestions().size()); ++question)
+            for (int64_t what = 0; what < 3; ++what) b->Args({count, question, what});
+}
+BENCHMARK(BM_RealWordsPrefixQuestion)
+    ->Apply(realWordsPrefixArguments)
+    ->ArgNames({"records", "question", "what"})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZipfPrefixQuestion)
     ->Apply(zipfPrefixArguments)
     ->ArgNames({"records", "question", "what"})

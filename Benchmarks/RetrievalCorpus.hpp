@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,13 +126,58 @@ struct ZipfRetrievalCorpus {
         ZipfRetrievalCorpus corpus;
         corpus.shortest = shortest;
         corpus.longest = longest;
+        corpus.fillWithRecords(store, count);
+    }
+
+    /// Fills `store` with `count` of this corpus's records, then commits the full-text index
+    /// and empties the log.
+    void fillWithRecords(SQLiteMemoryStore& store, int64_t count) {
         for (int64_t start = 0; start < count; start += 5000)
             store.write([&](Database& db) {
-                for (int64_t i = start; i < std::min(count, start + 5000); ++i)
-                    SourceRows::insert(corpus.record(i, count), db);
+                for (int64_t i = start; i < std::min(count, start + 5000); ++i) SourceRows::insert(record(i, count), db);
             });
         store.commitFullText();
         store.databaseWriter().checkpoint(CheckpointMode::truncate);
+    }
+};
+
+/// Records of 60 real words drawn with the same Zipf weights, over 10,000 English and 10,000
+/// German words, so that the heads of keywords are shared as in a real language ("budge":
+/// budget, budgie). The words come from Debian's word lists, read when the benchmark runs (none
+/// is kept in the project): wamerican's /usr/share/dict/american-english (SCOWL, under its
+/// permissive licence, /usr/share/doc/wamerican/copyright) and wngerman's /usr/share/dict/ngerman
+/// (GPL-2+), each list's words of letters only, picked and ordered the same every run. No words
+/// when the lists are not installed (scripts/install-deps --tests installs them).
+struct RealWordsRetrievalCorpus {
+    static constexpr size_t wordsEachList = 10000;
+
+    static std::vector<std::string> vocabulary() {
+        std::vector<std::string> out;
+        std::mt19937_64 rng(17);
+        for (const char* list : {"/usr/share/dict/american-english", "/usr/share/dict/ngerman"}) {
+            std::ifstream in(list);
+            std::vector<std::string> words;
+            for (std::string word; std::getline(in, word);) {
+                const bool letters = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (static_cast<unsigned char>(c) & 0x80);
+                });
+                if (letters) words.push_back(std::move(word));
+            }
+            std::shuffle(words.begin(), words.end(), rng);
+            if (words.size() > wordsEachList) words.resize(wordsEachList);
+            out.insert(out.end(), words.begin(), words.end());
+        }
+        std::shuffle(out.begin(), out.end(), rng);
+        return out;
+    }
+
+    static void fill(SQLiteMemoryStore& store, int64_t count) {
+        ZipfRetrievalCorpus corpus;
+        corpus.vocabulary = vocabulary();
+        std::vector<double> weights;
+        for (size_t i = 0; i < corpus.vocabulary.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
+        corpus.zipf = std::discrete_distribution<size_t>(weights.begin(), weights.end());
+        corpus.fillWithRecords(store, count);
     }
 };
 

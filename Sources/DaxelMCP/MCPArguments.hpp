@@ -4,10 +4,12 @@
 // its fixed message.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DaxelCore/Support/Coding.hpp"
@@ -19,14 +21,26 @@ namespace daxel {
 
 class MCPArguments {
 public:
+    /// Members an arguments object may hold: a tool reads a handful.
+    static constexpr size_t mostMembers = 256;
+    /// Values a list argument may hold.
+    static constexpr size_t mostListValues = 1000;
+
     MCPArguments() = default;
-    explicit MCPArguments(JSONValue::Object values) : values_(std::move(values)) {}
+    explicit MCPArguments(const JSONValue::Object& values);
+    /// The arguments as the request's text of one JSON object, kept as it came: each reader
+    /// reads its own member's text when asked, so that what an argument costs is its text, and
+    /// an argument no reader asks for costs nothing. More than `mostMembers` members are
+    /// refused; text that is not one object throws CodingError.
+    static MCPArguments fromText(std::string text);
 
-    const JSONValue::Object& values() const noexcept { return values_; }
+    /// The most characters of a question a tool reads: a longer one is refused.
+    static constexpr size_t longestQuestion = 4000;
 
-    /// Trimmed of white space and line breaks; blank counts as absent.
-    std::optional<std::string> string(std::string_view key) const;
-    std::string requiredString(std::string_view key) const;
+    /// Trimmed of white space and line breaks; blank counts as absent. One of more than
+    /// `longestCharacters` characters once trimmed is refused.
+    std::optional<std::string> string(std::string_view key, size_t longestCharacters = SIZE_MAX) const;
+    std::string requiredString(std::string_view key, size_t longestCharacters = SIZE_MAX) const;
     /// A whole number (5.0 included) within `lower`...`upper`; the default when absent.
     int64_t integer(std::string_view key, int64_t defaultValue, int64_t lower, int64_t upper) const;
     std::optional<double> number(std::string_view key, double lower, double upper) const;
@@ -50,10 +64,14 @@ public:
     }
 
 private:
-    /// The member under `key`, none when it is absent or null.
-    const JSONValue* present(std::string_view key) const;
+    /// The text of the member under `key`, none when it is absent or null.
+    std::optional<std::string_view> present(std::string_view key) const;
+    /// That member's value, its arrays and objects read only for their kind.
+    std::optional<JSONValue> scalar(std::string_view key) const;
 
-    JSONValue::Object values_;
+    std::string text_ = "{}";
+    /// Where each member's value lies in `text_` (a repeated key, its last): its offset and size.
+    std::map<std::string, std::pair<size_t, size_t>, std::less<>> members_;
 };
 
 }  // namespace daxel

@@ -39,19 +39,31 @@ public:
     /// The answer to one decoded message, or none.
     std::optional<JSONValue> handle(const JSONValue& message);
     /// The same for one raw line, answered as wire text without the line feed: nothing for a
-    /// blank line, the parse error for text that is not JSON.
+    /// blank line, the parse error for text that is not JSON. The line is checked whole, but only
+    /// what the server reads is built from it (the members of the message and its params it
+    /// knows, the params' first `paramsReadWhole` bytes in full), and a tool's arguments stay as
+    /// their text until the tool reads each: what a line costs is bounded by a small multiple of
+    /// its length, whatever it holds.
     std::optional<std::string> handle(std::string_view line);
     /// The parse error, as wire text: the answer to a line that is not JSON, or too long to read.
     static std::string parseErrorAnswer();
+    /// The bytes of a message's params (but for a tool's arguments) built in full; a member
+    /// beyond them is read for its kind only (an array or object, empty).
+    static constexpr size_t paramsReadWhole = 64 * 1024;
 
     std::optional<std::string> negotiatedProtocolVersion() const;
     bool clientInitialized() const;
 
 private:
+    /// `handle` of a message whose tool arguments, when `argumentsText` is given, are that text
+    /// of one object instead of a member of its params.
+    std::optional<JSONValue> handle(const JSONValue& message, std::optional<std::string_view> argumentsText);
     /// The method's result, or its protocol error.
-    std::variant<JSONValue, JSONRPCError> dispatch(const JSONRPCMessage& message);
+    std::variant<JSONValue, JSONRPCError> dispatch(const JSONRPCMessage& message,
+                                                   std::optional<std::string_view> argumentsText);
     JSONValue initialize(const JSONValue::Object& params);
-    std::variant<JSONValue, JSONRPCError> callTool(const JSONValue::Object& params);
+    std::variant<JSONValue, JSONRPCError> callTool(const JSONValue::Object& params,
+                                                   std::optional<std::string_view> argumentsText);
 
     Info info_;
     std::map<std::string, std::shared_ptr<const MCPTool>, std::less<>> tools_;

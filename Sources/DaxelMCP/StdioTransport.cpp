@@ -1,6 +1,9 @@
 #include "DaxelMCP/StdioTransport.hpp"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -74,6 +77,9 @@ public:
         }
     }
 
+    /// Lets go of the room a long line left in the buffer.
+    void shrink() { buffer_.shrink_to_fit(); }
+
 private:
     /// Whether a line of `length` bytes before its line feed is longer than the limit (a
     /// carriage return before the line feed not counted).
@@ -100,17 +106,31 @@ private:
 
 }  // namespace
 
+/// A line or answer this long leaves the memory it took to the system once answered.
+constexpr std::size_t largeLine = 1 << 20;
+
 void run(MCPServer& server, int inputFD, int outputFD, std::size_t longestLine) {
     std::signal(SIGPIPE, SIG_IGN);
     LineReader reader(inputFD, longestLine);
     std::string line;
     for (LineReader::Read read; (read = reader.next(line)) != LineReader::Read::end;) {
         auto answer = read == LineReader::Read::line ? server.handle(std::string_view(line)) : std::optional(MCPServer::parseErrorAnswer());
-        if (!answer) continue;
-        answer->push_back('\n');
-        if (!writeAll(outputFD, *answer)) {
-            logToStandardError("standard output is closed; stopping");
-            return;
+        const bool large = line.capacity() >= largeLine || (answer && answer->capacity() >= largeLine);
+        if (answer) {
+            answer->push_back('\n');
+            if (!writeAll(outputFD, *answer)) {
+                logToStandardError("standard output is closed; stopping");
+                return;
+            }
+        }
+        if (large) {
+            // What a large request took goes back to the system, not kept for the next.
+            std::string().swap(line);
+            answer.reset();
+            reader.shrink();
+#if defined(__GLIBC__)
+            ::malloc_trim(0);
+#endif
         }
     }
 }

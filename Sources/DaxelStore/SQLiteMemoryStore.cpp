@@ -101,17 +101,21 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     // changes, and the index's own thread may commit them, before a later look.
     bool longList = false;
     auto foundAtOpen = FullTextIndex::Agreement::agrees;
-    write([&](Database& db) {
-        fullText_->skipCommitted(db);
-        longList = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0) > FullTextIndex::turnChanges;
-        if (longList) foundAtOpen = fullText_->agreementWithFTS5(db);
-    });
+    {
+        const auto claim = fullText_->claimShards();
+        write([&](Database& db) {
+            fullText_->skipCommitted(db);
+            longList = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0) > FullTextIndex::turnChanges;
+            if (longList) foundAtOpen = fullText_->agreementWithFTS5(db);
+        });
+    }
     write([](Database& db) { FTSPurge::leaveMergingToTurns(db); });
     if (longList) {
         // A list of changes the shards all hold already (the last ones leave it a bounded number
         // a turn) leaves nothing to catch up with.
         if (foundAtOpen != FullTextIndex::Agreement::agrees) {
             fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
+            const auto claim = fullText_->claimShards();
             write([&](Database& db) { fullText_->rebuildIfFaster(db); });
             inBackground();
         }
@@ -122,12 +126,18 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
         // An index that does not count what FTS5 counts lost shards (or was never copied beside
         // the file): it is made again from the rows. One that another store's writes keep
         // behind is checked once it has caught up.
-        const auto agreement = write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+        const auto agreement = [&] {
+            const auto claim = fullText_->claimShards();
+            return write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+        }();
         if (agreement == FullTextIndex::Agreement::behind) {
             fullTextCheckOwed_ = true;
             inBackground();
         } else if (agreement == FullTextIndex::Agreement::differs) {
-            write([&](Database&) { fullText_->rebuildAsItDiffers(); });
+            {
+                const auto claim = fullText_->claimShards();
+                write([&](Database&) { fullText_->rebuildAsItDiffers(); });
+            }
             const int64_t rows = read([](Database& db) {
                 return db.fetchInt64("SELECT (SELECT COUNT(*) FROM source_records) + (SELECT COUNT(*) FROM memories)")
                     .value_or(0);
@@ -159,8 +169,11 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     }
     // A purge the last run recorded but did not finish resumes in the background: until then
     // its deleted rows are already gone from every search, only their words wait in the file.
-    if (!read([](Database& db) { return FTSPurge::owed(db); }).empty() ||
-        write([&](Database&) { return fullText_->owesPurge(); })) {
+    const auto indexOwesPurge = [&] {
+        const auto claim = fullText_->claimShards();
+        return write([&](Database&) { return fullText_->owesPurge(); });
+    };
+    if (!read([](Database& db) { return FTSPurge::owed(db); }).empty() || indexOwesPurge()) {
         deletionCheckpointPending_ = true;
         purgeWorker_->request();
     }
@@ -249,7 +262,12 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
             // An index made again, or one so far behind that making it again costs less, is
             // made beside the writer first; the readers then drop what they kept of the shards
             // it replaced.
-            if (fullTextOwed_ && !fullText_->rebuildOwed()) write([&](Database& db) { fullText_->rebuildIfFaster(db); });
+            // The shards are claimed first: a commit of the index's own thread under way ends
+            // before the write begins, so that captures never wait behind it.
+            if (fullTextOwed_ && !fullText_->rebuildOwed()) {
+                const auto claim = fullText_->claimShards();
+                write([&](Database& db) { fullText_->rebuildIfFaster(db); });
+            }
             if (fullText_->rebuildOwed()) {
                 if (!rebuildHere || !fullText_->rebuildBesideWriter(*writer_, stop)) return false;
                 writer_->dropReaderAttachments();
@@ -282,7 +300,10 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
             // it a second time.
             std::lock_guard checking(fullTextCheckMutex_);
             if (!fullTextCheckOwed_) return true;
-            const auto agreement = write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+            const auto agreement = [&] {
+                const auto claim = fullText_->claimShards();
+                return write([&](Database& db) { return fullText_->agreementWithFTS5(db); });
+            }();
             if (agreement == FullTextIndex::Agreement::behind) {
                 // Writes keep coming (or a purge holds the commits): the worker looks again.
                 if (fullTextWorker_) fullTextWorker_->request();
@@ -296,7 +317,10 @@ bool SQLiteMemoryStore::commitFullText(std::stop_token stop, bool rebuildHere) {
                     Log::info("search-index", "The search index has caught up with the memory; searches use it again.");
                 return true;
             }
-            write([&](Database&) { fullText_->rebuildAsItDiffers(); });
+            {
+                const auto claim = fullText_->claimShards();
+                write([&](Database&) { fullText_->rebuildAsItDiffers(); });
+            }
             fullTextOwed_ = true;
         }
     } catch (...) {
@@ -314,7 +338,10 @@ bool SQLiteMemoryStore::checkFullTextIndex(std::stop_token stop) {
             if (stop.stop_requested()) return false;
             const std::string why = FullTextShards::checkFully(folder);
             if (why.empty()) continue;
-            write([&](Database&) { fullText_->setAsideShard(kind, folder, why); });
+            {
+                const auto claim = fullText_->claimShards();
+                write([&](Database&) { fullText_->setAsideShard(kind, folder, why); });
+            }
             setAside = true;
             break;  // the index is made again whole
         }

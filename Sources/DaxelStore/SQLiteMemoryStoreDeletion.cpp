@@ -471,7 +471,10 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         // What the captures since have applied is committed beside the writer first; the rest
         // is applied again into the copy.
         fullText_->commitBesideWriter();
-        const auto compaction = write([&](Database&) { return fullText_->beginCompaction(); });
+        const auto compaction = [&] {
+            const auto claim = fullText_->claimShards();
+            return write([&](Database&) { return fullText_->beginCompaction(); });
+        }();
         if (!compaction) {
             // Shards set aside or made again since (a damaged one, a rebuild) leave removed files
             // that idle readers may still hold open.
@@ -481,6 +484,7 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
         }
         try {
             FullTextShards::writeCompacted(compaction->folder);
+            const auto claim = fullText_->claimShards();
             write([&](Database&) { fullText_->finishCompaction(*compaction); });
         } catch (...) {
             fullText_->abandonCompaction();
@@ -490,6 +494,7 @@ bool SQLiteMemoryStore::purgeFullTextShards(std::stop_token stop,
                                   ? FullTextIndex::Kind::memory
                                   : FullTextIndex::Kind::source;
             if (const std::string why = FullTextShards::checkFully(compaction->folder); !why.empty()) {
+                const auto claim = fullText_->claimShards();
                 write([&](Database&) { fullText_->setAsideShard(kind, compaction->folder, why); });
                 writer_->dropReaderAttachments();
                 fullTextOwed_ = true;
@@ -561,7 +566,9 @@ bool SQLiteMemoryStore::indexOwesPurgeSince() {
     // The commits that see a shard owing a purge leave the flag as they find it set; the shards
     // owe it until a purge rewrites them, and only this one does. The shards are read on the
     // writer's turn, as everywhere else.
-    if (!fullText_ || !write([&](Database&) { return fullText_->owesPurge(); })) return false;
+    if (!fullText_) return false;
+    const auto claim = fullText_->claimShards();
+    if (!write([&](Database&) { return fullText_->owesPurge(); })) return false;
     deletionCheckpointPending_ = true;
     if (purgeWorker_) purgeWorker_->request();
     return true;

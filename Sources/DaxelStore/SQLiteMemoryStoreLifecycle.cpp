@@ -28,6 +28,8 @@ constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_record
 }  // namespace
 
 void SQLiteMemoryStore::wipeAll() {
+    // A commit of the index's own thread under way ends before the write takes the shards.
+    const auto claim = fullText_ ? fullText_->claimShards() : FullTextIndex::ShardsClaim();
     writeResettingVectors([this](Database& db) {
         for (auto table = StoreSchema::dataTables.rbegin(); table != StoreSchema::dataTables.rend(); ++table)
             db.execute("DELETE FROM " + std::string(*table));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DaxelCore/Support/CodingError.hpp"
 #include "DaxelCore/Support/JSONValue.hpp"
@@ -62,14 +66,59 @@ TEST(JSONValue, MalformedInputFailsAsDataCorrupted) {
                            "-",         "tru",         "\"abc",       "\"\\x\"",    "[1] 2",     "{a:1}",
                            "\"\\ud800\"", "\"\\udc00x\"", "\"\x01\"",    "\"\xff\"",   "\"\xc0\xaf\"", "1e400",
                            "NaN",       "// c\n1"};
-    for (const char* c : cases) {
-        try {
-            (void)JSONValue::parse(c);
-            ADD_FAILURE() << "parsed: " << c;
-        } catch (const CodingError& e) {
-            EXPECT_EQ(e.kind(), CodingError::Kind::dataCorrupted) << c;
+    // The readers that build nothing check as strictly, inside any member or element too.
+    const std::function<void(std::string_view)> readers[] = {
+        [](std::string_view text) { (void)JSONValue::parse(text); },
+        [](std::string_view text) { (void)JSONValue::parseShallow(text); },
+        [](std::string_view text) { JSONValue::forEachMember(text, [](const std::string&, std::string_view) {}); },
+        [](std::string_view text) { JSONValue::forEachElement(text, [](std::string_view) {}); },
+        [](std::string_view text) {
+            if (text.empty()) (void)JSONValue::parse(text);  // an empty element would be an empty array
+            JSONValue::forEachMember("{\"a\":[" + std::string(text) + "]}", [](const std::string&, std::string_view) {});
+        },
+    };
+    for (const auto& read : readers) {
+        for (const char* c : cases) {
+            try {
+                read(c);
+                ADD_FAILURE() << "read: " << c;
+            } catch (const CodingError& e) {
+                EXPECT_EQ(e.kind(), CodingError::Kind::dataCorrupted) << c;
+            }
         }
+        EXPECT_THROW(read(std::string(100000, '[')), CodingError);
     }
+}
+
+TEST(JSONValue, MembersAndElementsAreHandedOutAsTheirTextWithoutBuildingThem) {
+    std::vector<std::pair<std::string, std::string>> members;
+    const auto kind = JSONValue::forEachMember(
+        "\xEF\xBB\xBF { \"q\" : \"a\\u00e9\" , \"list\":[1, {\"x\":[]}] ,\"n\":null,\"q\":-1.5e3 } ",
+        [&](const std::string& key, std::string_view value) { members.emplace_back(key, value); });
+    EXPECT_EQ(kind, JSONValue::Kind::object);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"q", "\"a\\u00e9\""}, {"list", "[1, {\"x\":[]}]"}, {"n", "null"}, {"q", "-1.5e3"}};
+    EXPECT_EQ(members, expected);
+
+    std::vector<std::string> elements;
+    EXPECT_EQ(JSONValue::forEachElement("[\"\", {}, [0,0], true]", [&](std::string_view e) { elements.emplace_back(e); }),
+              JSONValue::Kind::array);
+    EXPECT_EQ(elements, (std::vector<std::string>{"\"\"", "{}", "[0,0]", "true"}));
+
+    // Another kind: checked, its kind told, nothing handed out.
+    int calls = 0;
+    const auto count = [&](const std::string&, std::string_view) { ++calls; };
+    EXPECT_EQ(JSONValue::forEachMember("[1,2]", count), JSONValue::Kind::array);
+    EXPECT_EQ(JSONValue::forEachMember("\"x\"", count), JSONValue::Kind::string);
+    EXPECT_EQ(JSONValue::forEachMember("7", count), JSONValue::Kind::number);
+    EXPECT_EQ(JSONValue::forEachElement("{\"a\":1}", [&](std::string_view) { ++calls; }), JSONValue::Kind::object);
+    EXPECT_EQ(calls, 0);
+
+    // Arrays and objects read for their kind only; scalars as parse reads them.
+    EXPECT_EQ(JSONValue::parseShallow("[0,0,0]"), JSONValue::emptyArray());
+    EXPECT_EQ(JSONValue::parseShallow("{\"a\":[1]}"), JSONValue::emptyObject());
+    EXPECT_EQ(JSONValue::parseShallow(" \"a\\/b\" "), JSONValue("a/b"));
+    EXPECT_EQ(JSONValue::parseShallow("18446744073709551616").serialized(), "18446744073709551616");
 }
 
 TEST(JSONValue, StringEscapesReadAndWrite) {

@@ -58,6 +58,31 @@ TEST(MCPArguments, ReadersAcceptAndRefuseWithTheirMessages) {
     EXPECT_FALSE(args(R"({"unused":{"deep":[1]}})").string("query").has_value());  // unknown keys never looked at
 }
 
+TEST(MCPArguments, WhatAToolTakesIsBounded) {
+    const auto text = MCPArguments::fromText;
+    // A question of at most so many characters (not bytes), trimmed.
+    std::string longest;
+    for (size_t i = 0; i < MCPArguments::longestQuestion; ++i) longest += "\u00e9";
+    EXPECT_EQ(text(R"({"query":"  )" + longest + R"( "})").string("query", MCPArguments::longestQuestion)->size(),
+              2 * MCPArguments::longestQuestion);
+    EXPECT_EQ(toolErrorOf([&] {
+                  text(R"({"query":")" + longest + R"(e"})").requiredString("query", MCPArguments::longestQuestion);
+              }),
+              "'query' must be at most 4000 characters.");
+    // A list of at most so many values, refused before it is all read.
+    std::string list = R"({"apps":[)";
+    for (size_t i = 0; i <= MCPArguments::mostListValues; ++i) list += i == 0 ? R"("a")" : R"(,"a")";
+    EXPECT_EQ(toolErrorOf([&] { text(list + "]}").strings("apps"); }), "'apps' may hold at most 1000 values.");
+    EXPECT_EQ(text(R"({"apps":[)" + std::string(R"("a",)") + R"("b"]})").strings("apps"),
+              (std::vector<std::string>{"a", "b"}));
+    // At most so many members; a repeated one counts once and reads as its last value.
+    std::string members = "{";
+    for (size_t i = 0; i <= MCPArguments::mostMembers; ++i) members += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":0";
+    EXPECT_EQ(toolErrorOf([&] { text(members + "}"); }), "The arguments hold more than 256 members.");
+    EXPECT_EQ(text(R"({"query":"a","query":"b"})").string("query"), "b");
+    EXPECT_EQ(toolErrorOf([] { MCPArguments::fromText("[1]"); }), "arguments must be an object.");
+}
+
 TEST(MCPDates, ReadsTheThreeFormsAndWritesWholeSecondsInUTC) {
     const Date morning = *DateText::parseISO8601("2026-10-12T09:30:00Z");
     EXPECT_EQ(MCPDates::parse("2026-10-12T09:30:00Z"), morning);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +13,7 @@
 #include "DaxelStoreTests/TempFolder.hpp"
 #include "Fixtures/mcp/FixtureDatabase.hpp"
 #include "ServerProcess.hpp"
+#include "Support/SanitizedBuild.hpp"
 
 namespace daxel::testing {
 namespace {
@@ -179,6 +181,69 @@ TEST_F(ProgramFixture, SearchOnTheDatabaseReportsTheMissingVectorSignal) {
     EXPECT_EQ(*hit.find("id"), JSONValue("cap-web"));
     EXPECT_EQ(*hit.find("url"), JSONValue("https://example.com/atlas/pricing"));
     EXPECT_EQ(*hit.find("app"), JSONValue("Firefox"));
+}
+
+// Lines just under the line limit whose values would each take hundreds of megabytes as a tree:
+// the program holds a small multiple of the line (under the address sanitizer, with the freed
+// blocks it keeps in quarantine), answers each, refuses an over-long question, and gives the
+// memory back after the last of several.
+TEST_F(ProgramFixture, ALargeRequestUnderTheLineLimitKeepsTheProgramSmall) {
+    const auto db = folder / "fixture.sqlite";
+    buildFixtureDatabase(db);
+    const auto repeated = [](const std::string& unit, size_t bytes) {
+        std::string out;
+        out.reserve(bytes + unit.size());
+        while (out.size() < bytes) out += unit;
+        return out;
+    };
+    const auto searchCall = [](const std::string& query, const std::string& ignored) {
+        return R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"search_memory","arguments":{"query":)" +
+               query + (ignored.empty() ? "" : R"(,"ignored":[)" + ignored.substr(0, ignored.size() - 1) + "]") +
+               "}}}\n";
+    };
+    constexpr size_t fifteenMB = 15 * 1000 * 1000;
+    struct Case {
+        const char* shape;
+        std::string line;
+        int lines;
+        const char* answered;  // a part of each answer
+    } cases[] = {
+        {"7.5 million zeros in an argument the tool ignores", searchCall(R"("atlas")", repeated("0,", fifteenMB)), 1,
+         R"("isError":false)"},
+        {"empty objects", searchCall(R"("atlas")", repeated("{},", fifteenMB)), 1, R"("isError":false)"},
+        {"empty strings", searchCall(R"("atlas")", repeated(R"("",)", fifteenMB)), 1, R"("isError":false)"},
+        {"a question of short words", searchCall("\"" + repeated("ab ", fifteenMB) + "atlas\"", ""), 1,
+         "'query' must be at most 4000 characters."},
+        {"five lines of zeros", searchCall(R"("atlas")", repeated("0,", fifteenMB)), 5, R"("isError":false)"},
+    };
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
+    // The address sanitizer keeps up to 256 MB of freed blocks resident before it reuses them:
+    // a figure of its own, not the program's.
+    auto smallQuarantine = environment;
+    smallQuarantine["ASAN_OPTIONS"] += ":quarantine_size_mb=16";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_LT(c.line.size(), size_t{16} * 1024 * 1024);
+        ServerProcess process({"--db", db.string()}, smallQuarantine);
+        process.write(ping);
+        ASSERT_EQ(process.readLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})");
+        const long before = process.peakResidentKB();
+        for (int n = 0; n < c.lines; ++n) {
+            process.write(c.line);
+            const std::string answer = process.readLine();
+            EXPECT_NE(answer.find(c.answered), std::string::npos) << answer.substr(0, 400);
+        }
+        const long peak = process.peakResidentKB();
+        ASSERT_GT(before, 0);
+        EXPECT_LT(peak, 200 * 1024) << "peak " << peak << " kB, " << before << " kB before the lines";
+#ifndef DAXEL_ADDRESS_SANITIZED
+        // What the lines took went back (the sanitizer's allocator keeps freed blocks a while).
+        EXPECT_LT(process.residentKB(), before + 24 * 1024) << "after the lines, " << before << " kB before";
+#endif
+        std::fprintf(stderr, "%s: %ld kB at rest, %ld kB at the peak, %ld kB after\n", c.shape, before, peak,
+                     process.residentKB());
+        EXPECT_EQ(process.finish(), 0);
+    }
 }
 
 }  // namespace

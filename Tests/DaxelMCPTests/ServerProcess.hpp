@@ -94,6 +94,13 @@ public:
             if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
         return 0;
     }
+    /// The memory the running process holds resident now, in kB; 0 when unknown.
+    long residentKB() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        return 0;
+    }
     /// Everything written to standard output that no readLine took, and standard error.
     const std::string& output() const { return pendingOut_; }
     const std::string& errors() const { return errors_; }

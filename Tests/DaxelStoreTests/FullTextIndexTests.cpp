@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <random>
@@ -1374,6 +1375,89 @@ TEST(FullTextShards, InMemoryChangesWaitForTheCommitToo) {
     EXPECT_EQ(shards.committedRowCount(), 2);
     EXPECT_TRUE(shards.committedTerms(2).empty());
     EXPECT_TRUE(shards.shardFolders().empty());
+}
+
+// The index's own thread commits a burst (its files written and synced, which takes long on a
+// large index) while a large deletion is purged: the purge's index step waits for that commit
+// off the writer's turn, and a capture meanwhile takes the writer at once. The commit is held
+// in flight until the capture has come back.
+TEST_F(FullTextIndexTest, ACaptureDuringAPurgesIndexStepNeverWaitsForTheIndexsOwnCommit) {
+    constexpr int rows = 600;
+    store->write([&](Database& db) {
+        for (int i = 0; i < rows; ++i)
+            SourceRows::insert(record("row-" + std::to_string(i), "harbour lantern w" + std::to_string(i)), db);
+    });
+    ASSERT_TRUE(store->commitFullText());
+
+    std::promise<void> committing, claimWaits, letGo;
+    auto committingSeen = committing.get_future();
+    auto claimSeen = claimWaits.get_future();
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> committingSaid{false}, claimSaid{false}, letGoSaid{false};
+    const auto release = [&] {
+        if (!letGoSaid.exchange(true)) letGo.set_value();
+    };
+    FullTextIndex::setPauseForTests([&](std::string_view where) {
+        if (where == "commit" && !committingSaid.exchange(true)) {
+            committing.set_value();
+            released.wait();
+        } else if (where == "claim" && !claimSaid.exchange(true)) {
+            claimWaits.set_value();
+        }
+    });
+    struct PauseCleared {
+        ~PauseCleared() { FullTextIndex::setPauseForTests({}); }
+    } cleared;
+    const auto ready = [](auto& future, std::chrono::seconds within) {
+        return future.wait_for(within) == std::future_status::ready;
+    };
+    std::vector<std::thread> threads;
+    const auto finish = [&] {
+        release();
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    };
+
+    // A burst the index's own thread commits: the turns that take it in wake that thread.
+    store->write([&](Database& db) {
+        for (int i = 0; i < 2 * static_cast<int>(FullTextIndex::burstChanges); ++i)
+            SourceRows::insert(record("burst-" + std::to_string(i), "quay w" + std::to_string(i)), db);
+    });
+    for (int turn = 0; turn < 100 && !ready(committingSeen, std::chrono::seconds(0)); ++turn)
+        store->write([](Database&) {});
+    ASSERT_TRUE(ready(committingSeen, std::chrono::seconds(60))) << "the index's own thread never committed the burst";
+
+    // With that commit in flight: a large deletion, then its purge.
+    std::vector<TypedID<SourceRecord>> gone;
+    for (int i = 0; i < rows - 100; ++i) gone.emplace_back("row-" + std::to_string(i));
+    store->deleteSources(gone);
+    std::atomic<bool> purged{false};
+    threads.emplace_back([&] { purged = store->purgeFullTextIndex(); });
+    // The purge reaches its index step and waits there for the commit.
+    const bool claimed = ready(claimSeen, std::chrono::seconds(10));
+
+    // A capture now.
+    std::promise<void> captured;
+    auto capturedSeen = captured.get_future();
+    threads.emplace_back([&] {
+        store->insertSource(record("captured", "a capture made while the index commits"));
+        captured.set_value();
+    });
+    const bool capturedInTime = ready(capturedSeen, std::chrono::seconds(60));
+    const bool commitStillInFlight = !letGoSaid;
+    finish();
+    EXPECT_TRUE(claimed) << "the purge never reached its index step while the commit ran";
+    EXPECT_TRUE(capturedInTime && commitStillInFlight) << "the capture waited for the index's own commit";
+    EXPECT_TRUE(purged);
+
+    // Everything went in: the capture and the burst are found, the deleted rows are not.
+    ASSERT_TRUE(store->commitFullText());
+    const auto found = [&](const std::string& text) {
+        return store->searchText(TextSearchQuery{text, SearchFilters::unfiltered(), 2 * rows}).size();
+    };
+    EXPECT_EQ(found("capture"), 1u);
+    EXPECT_EQ(found("quay"), 2 * FullTextIndex::burstChanges);
+    EXPECT_EQ(found("lantern"), 100u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "DaxelCore/Support/JSONValue.hpp"
 
+#include <functional>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "DaxelCore/Support/CodingError.hpp"
 #include "DaxelCore/Support/Hashing.hpp"
@@ -102,6 +105,35 @@ public:
         return v;
     }
 
+    /// The document's top-level object's members (or array's elements, with no key) handed to
+    /// `each` as their text, every value checked as strictly as `parseDocument` does but none
+    /// built. The document's kind.
+    JSONValue::Kind scanDocument(const std::function<void(const std::string&, std::string_view)>& each, bool members) {
+        if (s_.size() >= 3 && std::memcmp(s_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+        skipSpace();
+        if (pos_ >= s_.size()) fail("The given data was not valid JSON: it is empty.");
+        const char open = s_[pos_];
+        JSONValue::Kind kind = JSONValue::Kind::null;
+        if (open == (members ? '{' : '[')) {
+            kind = members ? JSONValue::Kind::object : JSONValue::Kind::array;
+            scanContainer(0, &each);
+        } else {
+            switch (open) {
+                case '{': kind = JSONValue::Kind::object; break;
+                case '[': kind = JSONValue::Kind::array; break;
+                case '"': kind = JSONValue::Kind::string; break;
+                case 't':
+                case 'f': kind = JSONValue::Kind::boolean; break;
+                case 'n': kind = JSONValue::Kind::null; break;
+                default: kind = JSONValue::Kind::number;
+            }
+            skipValue(0);
+        }
+        skipSpace();
+        if (pos_ != s_.size()) fail("Unexpected character after the top-level value");
+        return kind;
+    }
+
 private:
     static constexpr int kMaxDepth = 512;
     std::string_view s_;
@@ -149,6 +181,67 @@ private:
                 if (c == '-' || (c >= '0' && c <= '9')) return parseNumber();
         }
         fail(std::string("Invalid value"));
+    }
+
+    /// Checks one value as `parseValue` does, building no array or object.
+    void skipValue(int depth) {
+        if (depth > kMaxDepth) fail("Too many nested arrays or objects");
+        if (pos_ >= s_.size()) fail("Unexpected end of data");
+        const char c = s_[pos_];
+        if (c == '[' || c == '{') scanContainer(depth, nullptr);
+        else if (c == '"') readString(nullptr);
+        else if (c == '-' || (c >= '0' && c <= '9')) skipNumber();
+        else (void)parseValue(depth);
+    }
+
+    /// Checks a number as `parseNumber` does; one short enough to be any double's, without an
+    /// exponent, needs no reading.
+    void skipNumber() {
+        const size_t start = pos_;
+        bool exponent = false;
+        readNumberText(exponent);
+        if (pos_ - start <= 15 && !exponent) return;
+        pos_ = start;
+        (void)parseNumber();
+    }
+
+    /// Checks the array or object at `pos_`, handing each element or member to `each` when given.
+    void scanContainer(int depth, const std::function<void(const std::string&, std::string_view)>* each) {
+        const bool object = s_[pos_] == '{';
+        const char close = object ? '}' : ']';
+        ++pos_;
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] == close) {
+            ++pos_;
+            return;
+        }
+        const std::string noKey;
+        for (;;) {
+            skipSpace();
+            std::string key;
+            if (object) {
+                if (pos_ >= s_.size() || s_[pos_] != '"') fail("Expected a string key in an object");
+                key = parseString();
+                skipSpace();
+                if (pos_ >= s_.size() || s_[pos_] != ':') fail("Expected ':' after an object key");
+                ++pos_;
+                skipSpace();
+            }
+            const size_t start = pos_;
+            skipValue(depth + 1);
+            if (each) (*each)(object ? key : noKey, s_.substr(start, pos_ - start));
+            skipSpace();
+            if (pos_ >= s_.size()) fail(object ? "Unexpected end of data in an object" : "Unexpected end of data in an array");
+            if (s_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (s_[pos_] == close) {
+                ++pos_;
+                return;
+            }
+            fail(object ? "Expected ',' or '}' in an object" : "Expected ',' or ']' in an array");
+        }
     }
 
     JSONValue parseArray(int depth) {
@@ -263,14 +356,26 @@ private:
     }
 
     std::string parseString() {
-        ++pos_;  // opening quote
         std::string out;
+        // A long string is given its room at once: no room of a smaller size is left behind.
+        if (const size_t quote = s_.find('"', pos_ + 1); quote != std::string_view::npos && quote - pos_ > 4096)
+            out.reserve(quote - pos_);
+        readString(&out);
+        return out;
+    }
+
+    /// Reads the string at `pos_` into `into`, or only checks it without one.
+    void readString(std::string* into) {
+        ++pos_;  // opening quote
+        std::string scratch;
+        std::string& out = into ? *into : scratch;
         for (;;) {
+            if (!into) out.clear();  // checked only: nothing kept
             if (pos_ >= s_.size()) fail("Unterminated string");
             auto c = static_cast<unsigned char>(s_[pos_]);
             if (c == '"') {
                 ++pos_;
-                return out;
+                return;
             }
             if (c < 0x20) fail("Unescaped control character in a string");
             if (c == '\\') {
@@ -314,8 +419,10 @@ private:
         }
     }
 
-    JSONValue parseNumber() {
-        size_t start = pos_;
+    /// Moves past a number's text as the grammar has it, failing where it breaks the grammar.
+    /// True for an integer (no fraction, no exponent); `exponent` tells whether it has one.
+    bool readNumberText(bool& exponent) {
+        exponent = false;
         if (s_[pos_] == '-') ++pos_;
         if (pos_ >= s_.size()) fail("Invalid number");
         if (s_[pos_] == '0') {
@@ -335,12 +442,20 @@ private:
         }
         if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
             integral = false;
+            exponent = true;
             ++pos_;
             if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
             size_t d = pos_;
             while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
             if (pos_ == d) fail("Invalid number: no digits in the exponent");
         }
+        return integral;
+    }
+
+    JSONValue parseNumber() {
+        const size_t start = pos_;
+        bool exponent = false;
+        const bool integral = readNumberText(exponent);
         const char* first = s_.data() + start;
         const char* last = s_.data() + pos_;
         double d = 0;
@@ -367,6 +482,23 @@ private:
 };
 
 JSONValue JSONValue::parse(std::string_view utf8) { return JSONParser(utf8).parseDocument(); }
+
+JSONValue::Kind JSONValue::forEachMember(std::string_view utf8,
+                                         const std::function<void(const std::string&, std::string_view)>& member) {
+    return JSONParser(utf8).scanDocument(member, true);
+}
+
+JSONValue::Kind JSONValue::forEachElement(std::string_view utf8, const std::function<void(std::string_view)>& element) {
+    return JSONParser(utf8).scanDocument([&](const std::string&, std::string_view text) { element(text); }, false);
+}
+
+JSONValue JSONValue::parseShallow(std::string_view utf8) {
+    switch (forEachMember(utf8, [](const std::string&, std::string_view) {})) {
+        case Kind::object: return emptyObject();
+        case Kind::array: return emptyArray();
+        default: return parse(utf8);
+    }
+}
 
 // MARK: - Writer
 

@@ -82,6 +82,20 @@ public:
     /// input throws CodingError of kind dataCorrupted.
     static JSONValue parse(std::string_view utf8);
 
+    /// Reads one JSON document as strictly as `parse` (malformed input throws the same errors)
+    /// without building its values: each member of a top-level object goes to `member` with its
+    /// key and the text of its value, which `parse` and these readers then read as they need it.
+    /// What it keeps beyond the text is one key, however large the document. The document's kind;
+    /// `member` is called only for an object.
+    static Kind forEachMember(std::string_view utf8,
+                              const std::function<void(const std::string& key, std::string_view value)>& member);
+    /// The same for the elements of a top-level array, each element's text in order.
+    static Kind forEachElement(std::string_view utf8, const std::function<void(std::string_view element)>& element);
+    /// `parse` of a document whose arrays and objects matter only by their kind: an array or
+    /// object comes back empty (its contents checked but not built), anything else as `parse`
+    /// reads it.
+    static JSONValue parseShallow(std::string_view utf8);
+
     /// Writes the JSON text. A non-finite number throws CodingError of kind invalidValue.
     std::string serialized(const JSONWriteOptions& options = {}) const;
     /// Writes in the compact default form but with "/" left alone, and keys sorted.

@@ -55,7 +55,7 @@ JSONValue RecentActivityTool::call(const MCPArguments& arguments, const MCPBacke
         apps = std::set<std::string>(list->begin(), list->end());
     std::optional<DateInterval> window;
     if (start) window = DateInterval::between(*start, std::max(now, *start));
-    const auto text = arguments.string("query");
+    const auto text = arguments.string("query", MCPArguments::longestQuestion);
 
     // One capture beyond the page shows whether the page ends inside a group of captures last
     // seen at the same time.

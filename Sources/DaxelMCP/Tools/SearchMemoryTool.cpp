@@ -53,7 +53,7 @@ std::optional<DateInterval> SearchMemoryTool::interval(const std::optional<Date>
 }
 
 JSONValue SearchMemoryTool::call(const MCPArguments& arguments, const MCPBackend& backend) const {
-    const std::string query = arguments.requiredString("query");
+    const std::string query = arguments.requiredString("query", MCPArguments::longestQuestion);
     const int64_t limit = arguments.integer("limit", 10, 1, 50);
     SearchFilters filters = SearchFilters::unfiltered();
     if (auto kinds = arguments.enumValues<SearchTargetKind>("types"); kinds && !kinds->empty())

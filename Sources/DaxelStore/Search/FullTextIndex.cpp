@@ -367,6 +367,62 @@ void FullTextIndex::setAfterCommit(std::function<void(bool, bool)> afterCommit) 
     afterCommit_ = std::move(afterCommit);
 }
 
+FullTextIndex::ShardsClaim FullTextIndex::claimShards() {
+    if (!kept()) return ShardsClaim();
+    std::unique_lock lock(claimMutex_);
+    ++claims_;
+    if (committing_ > 0) {
+        lock.unlock();
+        pauseForTests("claim");
+        lock.lock();
+    }
+    claimChanged_.wait(lock, [&] { return committing_ == 0; });
+    return ShardsClaim(this);
+}
+
+void FullTextIndex::releaseClaim() noexcept {
+    {
+        std::lock_guard lock(claimMutex_);
+        --claims_;
+    }
+    claimChanged_.notify_all();
+}
+
+bool FullTextIndex::beginCommit() noexcept {
+    try {
+        std::unique_lock lock(claimMutex_);
+        claimChanged_.wait(lock, [&] { return claims_ == 0; });
+        ++committing_;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void FullTextIndex::endCommit() noexcept {
+    {
+        std::lock_guard lock(claimMutex_);
+        --committing_;
+    }
+    claimChanged_.notify_all();
+}
+
+void FullTextIndex::setPauseForTests(std::function<void(std::string_view)> pause) {
+    std::lock_guard lock(pauseMutex_);
+    pause_ = std::move(pause);
+    pauseSet_ = static_cast<bool>(pause_);
+}
+
+void FullTextIndex::pauseForTests(std::string_view where) {
+    if (!pauseSet_.load(std::memory_order_relaxed)) return;
+    std::function<void(std::string_view)> pause;
+    {
+        std::lock_guard lock(pauseMutex_);
+        pause = pause_;
+    }
+    if (pause) pause(where);
+}
+
 void FullTextIndex::holdShards() const {
     if (!turnLock_.owns_lock()) turnLock_.lock();
 }
@@ -945,13 +1001,20 @@ FullTextIndex::TurnEnd FullTextIndex::turnCommitted() noexcept {
 bool FullTextIndex::commitBesideWriter(int64_t* committedThrough) noexcept {
     if (!kept()) return false;
     bool owed = false, owesPurge = false, rebuilding = false;
+    // A write that claimed the shards goes first: it takes them on the writer's turn, where a
+    // commit under way would hold the writer, and every capture behind it, until its files are
+    // synced.
+    if (!beginCommit()) return true;
     try {
         std::unique_lock held(shardsMutex_);
         rebuilding = rebuildOwed_;
         if (commitsHeld_ || rebuildOwed_ || (failing_ && reopenOwed_)) {
             owed = rebuildOwed_;
         } else {
-            if (uncommitted_ > 0 && (!unapplied_ || uncommitted_ >= catchUpChanges)) commitApplied();
+            if (uncommitted_ > 0 && (!unapplied_ || uncommitted_ >= catchUpChanges)) {
+                pauseForTests("commit");
+                commitApplied();
+            }
             owed = uncommitted_ > 0 || unapplied_;
             if (!owed && !failing_) noteRebuildDone();
             rebuilding = rebuildOwed_;
@@ -959,8 +1022,10 @@ bool FullTextIndex::commitBesideWriter(int64_t* committedThrough) noexcept {
         owesPurge = owesPurgeHeld();
         if (committedThrough) *committedThrough = committed_;
     } catch (...) {
+        endCommit();
         return true;
     }
+    endCommit();
     try {
         std::lock_guard lock(afterCommitMutex_);
         if (afterCommit_) afterCommit_(owesPurge, rebuilding);
@@ -1532,6 +1597,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         if (interrupted()) return abandon();
         // The writer's turn: the last changes, the commit and the swap. A change listed since the
         // last read is taken whatever their number: the few a capture stream writes meanwhile.
+        const auto claim = claimShards();
         const bool swapped = writer.write([&](Database& db) {
             if (!kept() || rebuildGeneration_ != generation) return false;
             holdShards();

@@ -36,6 +36,7 @@
 #include <stop_token>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DaxelStore/Search/FullTextShards.hpp"
@@ -51,9 +52,10 @@ public:
     enum class Kind { source = 0, memory = 1 };
     /// A prefix of one character is answered by FTS5. One of five or more characters is the
     /// prefix term of its first four where every word that term stands for begins with it (a
-    /// word's first syllables), else the union of the words it begins, which are few: holding
-    /// prefixes of five and six characters as terms too would add half again to the index's
-    /// terms and to the work of indexing a row.
+    /// word's first syllables), else the postings of the words it begins merged into one list,
+    /// which holds fewer rows than its first four characters' term: holding prefixes of five and
+    /// six characters as terms too would add half again to the index's terms and to the work of
+    /// indexing a row.
     static constexpr size_t shortestPrefix = 2;
     static constexpr size_t longestPrefix = 4;
     static constexpr uint32_t lengthUnits = 4 * longestPrefix;
@@ -177,6 +179,31 @@ public:
     void wipe();
     /// Stops the thread that commits bursts (before the store that owns the index goes).
     void stopCommitter() noexcept;
+    /// Off the writer's turn, before a write that takes the shards on its turn (a purge's index
+    /// step, a check against FTS5, a rebuild, a wipe, a shard set aside): waits for a commit
+    /// beside the writer to end, and keeps the next from starting until the claim goes, so that
+    /// the write takes the shards at once and never holds the writer, with captures waiting
+    /// behind it, while the index's commit writes and syncs its files. A capture's own turn needs
+    /// no claim: while a commit runs it leaves its changes listed for the next.
+    class ShardsClaim {
+    public:
+        ShardsClaim() = default;
+        explicit ShardsClaim(FullTextIndex* index) : index_(index) {}
+        ShardsClaim(ShardsClaim&& other) noexcept : index_(std::exchange(other.index_, nullptr)) {}
+        ShardsClaim& operator=(ShardsClaim&&) = delete;
+        ~ShardsClaim() {
+            if (index_) index_->releaseClaim();
+        }
+
+    private:
+        FullTextIndex* index_ = nullptr;
+    };
+    [[nodiscard]] ShardsClaim claimShards();
+    /// For tests that hold a commit beside the writer in flight or see a claim wait for one:
+    /// called with "commit" on the committing thread, the shards taken, before their commit, and
+    /// with "claim" when a claim begins to wait for a commit that runs. Empty unless a test sets
+    /// it.
+    static void setPauseForTests(std::function<void(std::string_view where)> pause);
     /// For tests that look at what a turn left uncommitted: while held, no index's own thread
     /// commits its bursts (they wait for the next commit asked for beside the writer). Off unless
     /// a test sets it.
@@ -320,8 +347,8 @@ private:
     void forgetUncommitted() noexcept;
     /// `commitShards`, a failure handled as a turn's is.
     void commitApplied() noexcept;
-    /// On the writer's turn: takes the shards from the committer (waiting for a commit that runs)
-    /// until the turn ends. Every change of the shards and of what they hold happens with them
+    /// On the writer's turn: takes the shards from the committer until the turn ends (at once
+    /// where the write claimed them; else after a commit that runs). Every change of the shards and of what they hold happens with them
     /// taken, on the writer's turn or by a commit beside it.
     void holdShards() const;
     void releaseShards() const noexcept;
@@ -331,6 +358,11 @@ private:
     /// Logs that a rebuild is done once nothing waits.
     void noteRebuildDone() noexcept;
     void wakeCommitter() noexcept;
+    void releaseClaim() noexcept;
+    /// A commit beside the writer begins once no claim is held, and ends.
+    bool beginCommit() noexcept;
+    void endCommit() noexcept;
+    static void pauseForTests(std::string_view where);
 
     /// The keeper's record of how far its purges reached, beside the shards.
     std::filesystem::path purgedRecord() const { return folder_ / "purged-through"; }
@@ -366,6 +398,13 @@ private:
     std::atomic<bool> skipped_{false};  // a turn applied nothing (a commit beside the writer ran) since the last that did
     mutable std::mutex shardsMutex_;  // the shards and the counts above, between the writer and a commit
     mutable std::unique_lock<std::mutex> turnLock_{shardsMutex_, std::defer_lock};  // the writer's, for a turn
+    std::mutex claimMutex_;
+    std::condition_variable claimChanged_;
+    int claims_ = 0;      // guarded by claimMutex_: claims held or waiting
+    int committing_ = 0;  // guarded by claimMutex_: commits beside the writer in flight
+    static inline std::mutex pauseMutex_;
+    static inline std::function<void(std::string_view)> pause_;
+    static inline std::atomic<bool> pauseSet_{false};
     std::mutex afterCommitMutex_;
     std::function<void(bool, bool)> afterCommit_;
     std::mutex committerMutex_;

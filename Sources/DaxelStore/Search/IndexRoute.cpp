@@ -195,45 +195,135 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
 
 namespace {
 
-/// Every row of the index that holds all of `terms`, scored exactly as FTS5 scores it (its
-/// terms in the question's order, from the same statistics), in one forward walk of each
-/// term's postings: the rarest term leads and the others skip to its rows, so no posting is
-/// read twice. With `cut`, a row scoring below the best ones seen so far is left out: it
-/// cannot enter the top. `matched` counts every row found, and its smallest and largest.
-std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
-                               const std::vector<double>& idf, double averageLength,
-                               const FullTextShards::Committed& committed, RunningCut* cut, Matched& matched) {
-    std::vector<size_t> rarestFirst(terms.size());
-    for (size_t i = 0; i < rarestFirst.size(); ++i) rarestFirst[i] = i;
-    std::vector<Xapian::doccount> rowsWith;
-    for (const auto& term : terms) rowsWith.push_back(x.get_termfreq(term));
-    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
-    std::vector<Xapian::PostingIterator> postings, ends;
-    for (const auto& term : terms) {
-        postings.push_back(x.postlist_begin(term));
-        ends.push_back(x.postlist_end(term));
+/// A row of a prefix's postings: its words' frequencies summed, and the row's length.
+struct PrefixPosting {
+    Xapian::docid row;
+    Xapian::termcount wdf;
+    Xapian::termcount length;
+};
+
+/// The postings of the rows holding any of `words` (the indexed words a prefix begins), in row
+/// order, each row's frequency the sum of its words' as FTS5 counts a prefix in it: one forward
+/// walk of every word's postings, merged, reading each posting once.
+std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::vector<std::string>& words) {
+    struct Walk {
+        Xapian::PostingIterator at, end;
+    };
+    std::vector<Walk> walks;
+    size_t postings = 0;
+    for (const auto& word : words) {
+        Walk walk{x.postlist_begin(word), x.postlist_end(word)};
+        if (walk.at == walk.end) continue;
+        postings += x.get_termfreq(word);
+        walks.push_back(std::move(walk));
     }
+    // The walks by their next row, the smallest first.
+    const auto later = [&](size_t a, size_t b) { return *walks[a].at > *walks[b].at; };
+    std::vector<size_t> heap(walks.size());
+    for (size_t i = 0; i < heap.size(); ++i) heap[i] = i;
+    std::make_heap(heap.begin(), heap.end(), later);
+    std::vector<PrefixPosting> out;
+    out.reserve(std::min<size_t>(postings, x.get_doccount()));
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Walk& walk = walks[heap.back()];
+        const Xapian::docid row = *walk.at;
+        if (!out.empty() && out.back().row == row) {
+            out.back().wdf += walk.at.get_wdf();
+        } else {
+            out.push_back(PrefixPosting{row, walk.at.get_wdf(), walk.at.get_doclength()});
+        }
+        if (++walk.at == walk.end) heap.pop_back();
+        else std::push_heap(heap.begin(), heap.end(), later);
+    }
+    return out;
+}
+
+/// One term's postings in a walk, or a prefix's merged ones.
+class TermCursor {
+public:
+    TermCursor(const Xapian::Database& x, const std::string& term) : at_(x.postlist_begin(term)), end_(x.postlist_end(term)) {}
+    explicit TermCursor(const std::vector<PrefixPosting>& merged) : merged_(&merged) {}
+
+    bool atEnd() const { return merged_ ? next_ >= merged_->size() : at_ == end_; }
+    Xapian::docid row() const { return merged_ ? (*merged_)[next_].row : *at_; }
+    Xapian::termcount wdf() const { return merged_ ? (*merged_)[next_].wdf : at_.get_wdf(); }
+    Xapian::termcount length() const { return merged_ ? (*merged_)[next_].length : at_.get_doclength(); }
+    void advance() {
+        if (merged_) ++next_;
+        else ++at_;
+    }
+    /// To the first row at or after `row`.
+    void skipTo(Xapian::docid row) {
+        if (!merged_) {
+            at_.skip_to(row);
+            return;
+        }
+        // Galloping from where it stands: the rows asked for come in order.
+        size_t step = 1, low = next_, high = next_;
+        while (high < merged_->size() && (*merged_)[high].row < row) {
+            low = high + 1;
+            high += step;
+            step *= 2;
+        }
+        high = std::min(high, merged_->size());
+        next_ = static_cast<size_t>(
+            std::lower_bound(merged_->begin() + static_cast<std::ptrdiff_t>(low),
+                             merged_->begin() + static_cast<std::ptrdiff_t>(high), row,
+                             [](const PrefixPosting& p, Xapian::docid r) { return p.row < r; }) -
+            merged_->begin());
+    }
+
+private:
+    Xapian::PostingIterator at_, end_;
+    const std::vector<PrefixPosting>* merged_ = nullptr;
+    size_t next_ = 0;
+};
+
+/// Every row of the index that holds all of `terms` (and, with `prefix`, one of the prefix's
+/// words: its merged postings, last), scored exactly as FTS5 scores it (its terms in the
+/// question's order, from the same statistics), in one forward walk of each term's postings:
+/// the rarest term leads and the others skip to its rows, so no posting is read twice. With
+/// `cut`, a row scoring below the best ones seen so far is left out: it cannot enter the top.
+/// `matched` counts every row found, and its smallest and largest.
+std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
+                               const std::vector<PrefixPosting>* prefix, const std::vector<double>& idf,
+                               double averageLength, const FullTextShards::Committed& committed, RunningCut* cut,
+                               Matched& matched) {
+    std::vector<TermCursor> postings;
+    std::vector<size_t> rowsWith;
+    for (const auto& term : terms) {
+        postings.emplace_back(x, term);
+        rowsWith.push_back(x.get_termfreq(term));
+    }
+    if (prefix) {
+        postings.emplace_back(*prefix);
+        rowsWith.push_back(prefix->size());
+    }
+    std::vector<size_t> rarestFirst(postings.size());
+    for (size_t i = 0; i < rarestFirst.size(); ++i) rarestFirst[i] = i;
+    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
     matched = Matched{};
     std::vector<Scored> out;
     const size_t lead = rarestFirst.front();
-    if (postings[lead] == ends[lead]) return out;
-    Xapian::docid target = *postings[lead];
+    if (postings[lead].atEnd()) return out;
+    Xapian::docid target = postings[lead].row();
     for (;;) {
         bool everyTerm = true;
         for (size_t i : rarestFirst) {
-            postings[i].skip_to(target);
-            if (postings[i] == ends[i]) return out;
-            if (*postings[i] != target) {
-                target = *postings[i];
+            postings[i].skipTo(target);
+            if (postings[i].atEnd()) return out;
+            if (postings[i].row() != target) {
+                target = postings[i].row();
                 everyTerm = false;
                 break;
             }
         }
         if (!everyTerm) continue;
-        const double length = static_cast<double>(postings[lead].get_doclength() / FullTextIndex::lengthUnits);
+        const double length = static_cast<double>(postings[lead].length() / FullTextIndex::lengthUnits);
         double score = 0.0;
-        for (size_t i = 0; i < terms.size(); ++i)
-            score += BM25::termScore(idf[i], static_cast<double>(postings[i].get_wdf()) / FullTextIndex::frequencyUnits,
+        for (size_t i = 0; i < postings.size(); ++i)
+            score += BM25::termScore(idf[i], static_cast<double>(postings[i].wdf()) / FullTextIndex::frequencyUnits,
                                      length, averageLength);
         const int64_t seq = committed.seqOf(target);
         matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
@@ -241,9 +331,9 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
         ++matched.rows;
         if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
         if (cut) cut->see(score);
-        ++postings[lead];
-        if (postings[lead] == ends[lead]) return out;
-        target = *postings[lead];
+        postings[lead].advance();
+        if (postings[lead].atEnd()) return out;
+        target = postings[lead].row();
     }
 }
 
@@ -275,13 +365,45 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         for (size_t i = 0; i < words; ++i)
             idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(x.get_termfreq((*terms)[i]))));
         const size_t wanted = static_cast<size_t>(limit);
-        if (!question->prefix() && !question->any) {
+        // A prefix that stands for several words (its first characters begin others too) is
+        // walked as one merged posting list of its words: what it reads is the postings of the
+        // rows it matches, fewer than those of its first characters' prefix term. Where it is in
+        // many rows, Xapian's own walk reads fewer, the best first, as for a word in many rows:
+        // a prefix alone whose idf needs no count (one of its words is in half the rows or more,
+        // and FTS5's idf is the same for any count from half up), and one beside words when the
+        // walk would lead with many rows.
+        std::vector<PrefixPosting> prefixRows;
+        bool walkPrefix = false;
+        if (question->prefix()) {
+            Xapian::doccount postings = 0, most = 0;
+            for (const auto& word : question->expansions) {
+                postings += x.get_termfreq(word);
+                most = std::max(most, x.get_termfreq(word));
+            }
+            const bool common = 2 * static_cast<int64_t>(most) >= rows;
+            Xapian::doccount lead = postings;
+            for (size_t i = 0; i < words; ++i) lead = std::min(lead, x.get_termfreq((*terms)[i]));
+            walkPrefix = words == 0 ? !common || postings <= view.walkedRows : lead <= view.walkedRows;
+            if (walkPrefix) {
+                prefixRows = prefixPostings(x, question->expansions);
+                idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(prefixRows.size())));
+            } else {
+                const auto holding = common ? std::optional<int64_t>(most) : rowsHoldingAny(x, question->expansions, rows);
+                if (!holding) return std::nullopt;
+                idf.push_back(BM25::inverseFrequency(rows, *holding));
+            }
+        }
+        if (!question->any && (!question->prefix() || walkPrefix)) {
             Xapian::doccount rarest = std::numeric_limits<Xapian::doccount>::max();
-            for (const auto& term : *terms) rarest = std::min(rarest, x.get_termfreq(term));
+            for (size_t i = 0; i < words; ++i) rarest = std::min(rarest, x.get_termfreq((*terms)[i]));
+            // The merged postings are read whole already: they are walked whatever their rows.
+            if (question->prefix()) rarest = 0;
             for (bool pruned = filter.andClauses().empty(); rarest <= view.walkedRows; pruned = false) {
                 RunningCut best(wanted);
+                const std::vector<std::string> wordsOnly(terms->begin(), terms->begin() + static_cast<std::ptrdiff_t>(words));
                 std::vector<Scored> scored =
-                    scoredRows(x, *terms, idf, averageLength, index->committed, pruned ? &best : nullptr, matched);
+                    scoredRows(x, wordsOnly, question->prefix() ? &prefixRows : nullptr, idf, averageLength,
+                               index->committed, pruned ? &best : nullptr, matched);
                 size_t read = 0;
                 std::vector<Found> found = bestRecords(k, filter, wanted, db, std::move(scored), read);
                 // A row of the top without its record: rows the cut left out may belong in it.
@@ -292,23 +414,9 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         }
         std::vector<Xapian::Query> conjuncts;
         for (size_t i = 0; i < words; ++i) conjuncts.emplace_back((*terms)[i], StoreBM25::wordWqf);
-        // A prefix alone ranks its rows alike whatever its idf, so the ranking's own walk counts
-        // them: Xapian weighs it with idf 1, and its weights are scaled by the idf once known.
-        bool countWhileRanking = false;
-        double scale = 1;
-        if (question->prefix()) {
-            auto holding = words > 0 ? rowsHoldingAny(x, question->expansions, rows)
-                                     : rowsHoldingAnyByStatistics(x, question->expansions, rows);
-            if (!holding && words > 0) return std::nullopt;
-            countWhileRanking = !holding;
-            idf.push_back(holding ? BM25::inverseFrequency(rows, *holding) : 1.0);
-            conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(),
-                                   question->expansions.end());
-        }
+        if (question->prefix())
+            conjuncts.emplace_back(Xapian::Query::OP_SYNONYM, question->expansions.begin(), question->expansions.end());
 
-        std::vector<size_t> byTerm(words);
-        for (size_t i = 0; i < byTerm.size(); ++i) byTerm[i] = i;
-        std::sort(byTerm.begin(), byTerm.end(), [&](size_t a, size_t b) { return (*terms)[a] < (*terms)[b]; });
         std::vector<double> frequency(terms->size());
 
         // Rows of equal weight come in row order, so that the pages of one question follow on.
@@ -325,60 +433,42 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
         size_t offset = 0, page = std::max<size_t>(2 * wanted, 32);
         int64_t lastRow = 0;
         for (;;) {
-            const Xapian::MSet mset = enquire.get_mset(static_cast<Xapian::doccount>(offset),
-                                                       static_cast<Xapian::doccount>(page),
-                                                       countWhileRanking && offset == 0 ? halfOf(rows) : 0);
+            const Xapian::MSet mset =
+                enquire.get_mset(static_cast<Xapian::doccount>(offset), static_cast<Xapian::doccount>(page));
             if (offset == 0) matched.rows = static_cast<int64_t>(mset.get_matches_estimated());
-            if (offset == 0 && countWhileRanking) {
-                const auto holding = rowsCounted(mset, rows);
-                if (!holding) return std::nullopt;
-                idf.back() = scale = BM25::inverseFrequency(rows, *holding);
-            }
             if (mset.empty()) break;
             std::unordered_map<int64_t, double> scoreOf;
             std::vector<int64_t> taken;
             double lowest = 0;
-            // A question of whole terms, every one (or, of any terms, at least one) in every row
-            // of the page: their frequencies and the rows' lengths from one forward walk of each
-            // term's postings over the page's rows in order, which reads less than each row's term
-            // list (prefix terms make those long). A term a row lacks counts 0 in it.
+            // Every term (or, of any terms, at least one) in every row of the page: their
+            // frequencies and the rows' lengths from one forward walk of each term's postings over
+            // the page's rows in order, which reads less than each row's term list (prefix terms
+            // make those long). A term a row lacks counts 0 in it.
             std::unordered_map<Xapian::docid, std::pair<Xapian::termcount, std::vector<Xapian::termcount>>> postedOf;
-            if (!question->prefix()) {
-                std::vector<Xapian::docid> inOrder;
-                for (auto it = mset.begin(); it != mset.end(); ++it) inOrder.push_back(*it);
-                std::sort(inOrder.begin(), inOrder.end());
-                for (size_t i = 0; i < terms->size(); ++i) {
-                    auto posting = x.postlist_begin((*terms)[i]);
-                    const auto end = x.postlist_end((*terms)[i]);
-                    for (const Xapian::docid d : inOrder) {
-                        posting.skip_to(d);
-                        auto& [length, wdf] = postedOf[d];
-                        wdf.resize(terms->size());
-                        if (posting == end || *posting != d) continue;
-                        wdf[i] = posting.get_wdf();
-                        length = posting.get_doclength();
-                    }
+            std::vector<Xapian::docid> inOrder;
+            for (auto it = mset.begin(); it != mset.end(); ++it) inOrder.push_back(*it);
+            std::sort(inOrder.begin(), inOrder.end());
+            for (size_t i = 0; i < words; ++i) {
+                auto posting = x.postlist_begin((*terms)[i]);
+                const auto end = x.postlist_end((*terms)[i]);
+                for (const Xapian::docid d : inOrder) {
+                    posting.skip_to(d);
+                    auto& [length, wdf] = postedOf[d];
+                    wdf.resize(terms->size());
+                    if (posting == end || *posting != d) continue;
+                    wdf[i] = posting.get_wdf();
+                    length = posting.get_doclength();
                 }
             }
             for (auto it = mset.begin(); it != mset.end(); ++it) {
                 const Xapian::docid docid = *it;
-                lowest = it.get_weight() * scale;
+                lowest = it.get_weight();
                 const auto posted = postedOf.find(docid);
                 const double length = static_cast<double>(
                     (posted != postedOf.end() ? posted->second.first : x.get_doclength(docid)) / FullTextIndex::lengthUnits);
                 // The row's frequencies, then summed in the question's order as FTS5 sums them.
-                if (posted != postedOf.end()) {
-                    for (size_t i = 0; i < terms->size(); ++i)
-                        frequency[i] = static_cast<double>(posted->second.second[i]) / FullTextIndex::frequencyUnits;
-                } else {
-                    auto term = x.termlist_begin(docid);
-                    for (size_t i : byTerm) {
-                        term.skip_to((*terms)[i]);
-                        frequency[i] = term != x.termlist_end(docid) && *term == (*terms)[i]
-                                           ? static_cast<double>(term.get_wdf()) / FullTextIndex::frequencyUnits
-                                           : 0.0;
-                    }
-                }
+                for (size_t i = 0; i < words; ++i)
+                    frequency[i] = static_cast<double>(posted->second.second[i]) / FullTextIndex::frequencyUnits;
                 // A prefix occurs in a row as often as all its words together.
                 if (question->prefix()) {
                     const std::string& stem = terms->back();
