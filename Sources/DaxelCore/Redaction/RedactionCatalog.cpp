@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -1212,6 +1213,36 @@ std::string alternativesOf(std::vector<std::string_view> words, std::string_view
     return out;
 }
 
+/// The words as alternatives, those that begin with the same character behind it once: the
+/// search then compares a text's character with each first character once, not with every
+/// word (a list of many hundred words is otherwise read word by word at each place). A word
+/// whose first character folds to more than one, or is a space or an apostrophe, stands alone.
+std::string alternativesByFirstCharacter(std::vector<std::string_view> words) {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::map<std::string, std::vector<std::string_view>> byFirst;
+    std::vector<std::string_view> alone;
+    for (const std::string_view word : words) {
+        const auto lead = static_cast<unsigned char>(word.empty() ? 0 : word[0]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view first = word.substr(0, std::min(length, word.size()));
+        if (word.empty() || first == " " || first == "'" || CaseFolding::folded(first).size() != 1 || CaseFolding::folded(first)[0] >= 0xD800) {
+            alone.push_back(word);
+        } else {
+            byFirst[std::string(first)].push_back(word.substr(first.size()));
+        }
+    }
+    std::string out = alternativesOf(alone);
+    for (auto& [first, rests] : byFirst) {
+        // A word of the one character: the empty rest, after the others.
+        const bool whole = std::erase(rests, std::string_view()) > 0;
+        if (!out.empty()) out += '|';
+        out += labelExpression(first, R"re(\s+)re");
+        if (!rests.empty()) out += "(?:" + alternativesOf(rests) + (whole ? "|)" : ")");
+    }
+    return out;
+}
+
 /// What the table gives for one kind of label, gathered over every language.
 struct LabelWords {
     std::vector<std::string_view> apart, glued, copulas, particles, ordinary;
@@ -1239,7 +1270,7 @@ std::string labelsExpression(const LabelWords& words, std::string_view gap = R"r
 /// Not a word that describes the password instead of giving it: the word then ends the value
 /// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
 std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
-    return "(?!(?:" + alternativesOf(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
 }
 
 /// A quantity where a value would stand: a number and the word of its unit after a space, after
@@ -1348,7 +1379,7 @@ std::string passwordSentencePattern() {
     return "(?i)" + labelsExpression(words) +                                                                        //
            "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesOf(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
