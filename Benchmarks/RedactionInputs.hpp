@@ -121,7 +121,6 @@ inline const std::vector<std::pair<std::string, std::string>>& adversarialTexts(
     return texts;
 }
 
-/// The named shapes, each measured on its own.
 /// Lines of the kinds people's screens show (forms, tickets, travel and bank mail, settings and
 /// code, chat, in several languages), ordinary ones and a few with a secret, in a fixed order.
 inline const std::vector<std::string>& corpusLines() {
@@ -164,6 +163,7 @@ inline std::string corpusMix(std::size_t size = kRedactionTextSize, unsigned see
     return out;
 }
 
+/// The named shapes, each measured on its own.
 inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
     static const std::vector<std::pair<std::string, std::string>> texts = [] {
         const std::size_t size = kRedactionTextSize;

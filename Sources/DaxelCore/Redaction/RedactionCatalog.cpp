@@ -2218,13 +2218,25 @@ private:
         // A word that ties, or names, and three more, then the brackets.
         for (int words = 0; words < 5 && q < text.size(); ++words) {
             const char16_t c = text[q];
-            if (c == u'(' || c == u'[' || c == u'\uFF08') return true;
+            if (c == u'\uFF08') return true;
+            if (c == u'(' || c == u'[') {
+                // Up to forty characters but brackets and line feeds, the closing bracket, then
+                // a colon, an equals sign or a dash.
+                std::size_t close = q + 1;
+                while (close < text.size() && close - q <= 81 && std::u16string_view(u"()[]\n").find(text[close]) == std::u16string_view::npos) ++close;
+                if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
+                const std::size_t after = r.spaces(close + 1);
+                return r.isColon(after) || r.at(after, u'=') || r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
+            }
             if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014')) return madeUpMayFollow(r, q + 1);
+            // A qualifier's word holds word characters and hyphens; beyond ASCII the expression decides.
             const std::size_t start = q;
             q = r.pieceEnd(q);
             if (q == start) return false;
-            for (std::size_t k = start; k < q; ++k)
+            for (std::size_t k = start; k < q; ++k) {
                 if (text[k] == u'=') return true;
+                if (text[k] < 0x80 && !isASCIIWord(text[k]) && (text[k] != u'-' || k == start)) return false;
+            }
             const std::size_t next = r.spaces(q);
             if (r.at(next, u'=')) return true;
             if (next == q || !r.blanks(q, next)) return false;
