@@ -1217,7 +1217,7 @@ std::string alternativesOf(std::vector<std::string_view> words, std::string_view
 /// search then compares a text's character with each first character once, not with every
 /// word (a list of many hundred words is otherwise read word by word at each place). A word
 /// whose first character folds to more than one, or is a space or an apostrophe, stands alone.
-std::string alternativesByFirstCharacter(std::vector<std::string_view> words) {
+std::string alternativesByFirstCharacter(std::vector<std::string_view> words, std::string_view gap = R"re(\s+)re") {
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     std::map<std::string, std::vector<std::string_view>> byFirst;
@@ -1232,13 +1232,13 @@ std::string alternativesByFirstCharacter(std::vector<std::string_view> words) {
             byFirst[std::string(first)].push_back(word.substr(first.size()));
         }
     }
-    std::string out = alternativesOf(alone);
+    std::string out = alternativesOf(alone, gap);
     for (auto& [first, rests] : byFirst) {
         // A word of the one character: the empty rest, after the others.
         const bool whole = std::erase(rests, std::string_view()) > 0;
         if (!out.empty()) out += '|';
-        out += labelExpression(first, R"re(\s+)re");
-        if (!rests.empty()) out += "(?:" + alternativesOf(rests) + (whole ? "|)" : ")");
+        out += labelExpression(first, gap);
+        if (!rests.empty()) out += "(?:" + alternativesOf(rests, gap) + (whole ? "|)" : ")");
     }
     return out;
 }
@@ -1263,8 +1263,8 @@ LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*l
 /// A label: one that starts a word, or is glued to the word before it with a capital
 /// ("alicePassword"), or one of a script written without spaces anywhere.
 std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
-    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesOf(words.apart, gap) + ")|(?:" +
-           alternativesOf(words.glued, gap) + "))";
+    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(words.apart, gap) + ")|(?:" +
+           alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
 /// Not a word that describes the password instead of giving it: the word then ends the value
@@ -1315,8 +1315,16 @@ constexpr std::string_view tieWord =
 constexpr std::string_view qualifierWord = R"re((?:[ \t]+\w[\w\-]*))re";
 /// A word after a label that names which password it is ("nueva", "actuel", "neues"), in the
 /// languages that write such a word after its noun, and English.
-constexpr std::string_view namingWord =
-    R"re([ \t]+(?:new|current|old|previous|temporary|initial|default|neu|neues|neue|aktuell|aktuelles|alt|altes|bisheriges|vorläufig|vorläufiges|nouveau|nouvel|actuel|ancien|provisoire|temporaire|initial|nueva|nuevo|actual|anterior|temporal|provisional|inicial|nuova|nuovo|attuale|vecchia|precedente|temporanea|provvisoria|iniziale|nova|novo|atual|antiga|anterior|temporária|temporaria|provisória|provisoria|nieuw|nieuwe|huidig|huidige|oud|oude|tijdelijk|tijdelijke|nowe|obecne|stare|tymczasowe|nytt|nuvarande|gammalt|tillfälligt|nyt|nuværende|gamle|midlertidig|midlertidigt|nou|actuală|actuala|vechi|temporară|temporara|новый|текущий|старый|временный|новий|поточний|старий|тимчасовий|yeni|mevcut|eski|geçici)(?![\w\-]))re";
+constexpr std::string_view namingWords[] = {
+    "new", "current", "old", "previous", "temporary", "initial", "default", "neu", "neues", "neue", "aktuell", "aktuelles",
+    "alt", "altes", "bisheriges", "vorläufig", "vorläufiges", "nouveau", "nouvel", "actuel", "ancien", "provisoire",
+    "temporaire", "nueva", "nuevo", "actual", "anterior", "temporal", "provisional", "inicial", "nuova", "nuovo",
+    "attuale", "vecchia", "precedente", "temporanea", "provvisoria", "iniziale", "nova", "novo", "atual", "antiga",
+    "temporária", "temporaria", "provisória", "provisoria", "nieuw", "nieuwe", "huidig", "huidige", "oud", "oude",
+    "tijdelijk", "tijdelijke", "nowe", "obecne", "stare", "tymczasowe", "nytt", "nuvarande", "gammalt", "tillfälligt",
+    "nyt", "nuværende", "gamle", "midlertidig", "midlertidigt", "nou", "actuală", "actuala", "vechi", "temporară",
+    "temporara", "новый", "текущий", "старый", "временный", "новий", "поточний", "старий", "тимчасовий", "yeni", "mevcut",
+    "eski", "geçici"};
 /// The words that name an account, in lower case.
 constexpr std::string_view accountWords[] = {"user",    "users",     "username", "account", "login", "e-mail", "email",   "benutzer",
                                              "benutzername", "konto", "utilisateur", "compte", "usuario", "cuenta", "usuário", "conta",
@@ -1336,7 +1344,7 @@ std::string namingQualifier() {
     std::string accounts;
     for (const std::string_view account : accountWords) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     const std::string notAccount = R"re([ \t]+(?!(?:)re" + accounts + R"re()(?![\w\-]))\w[\w\-]*)re";
-    return "(?:(?:" + std::string(tieWord) + word + "{0,2}" + notAccount + "|" + std::string(namingWord) + "(?:" + word + "?" + notAccount +
+    return "(?:(?:" + std::string(tieWord) + word + "{0,2}" + notAccount + "|" + "[ \\t]+(?:" + alternativesByFirstCharacter({std::begin(namingWords), std::end(namingWords)}) + R"re()(?![\w\-]))re" + "(?:" + word + "?" + notAccount +
            ")?)(?:" + std::string(bracketed) + ")?|" + word + "{0,3}" + std::string(bracketed) + ")";
 }
 
@@ -2226,7 +2234,8 @@ private:
                 while (close < text.size() && close - q <= 81 && std::u16string_view(u"()[]\n").find(text[close]) == std::u16string_view::npos) ++close;
                 if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
                 const std::size_t after = r.spaces(close + 1);
-                return r.isColon(after) || r.at(after, u'=') || r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
+                if (r.isColon(after) || r.at(after, u'=')) return redactedWordAt(text, r.spaces(after + 1)) != Boundary::yes || r.unsure;
+                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
             }
             if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014')) return madeUpMayFollow(r, q + 1);
             // A qualifier's word holds word characters and hyphens; beyond ASCII the expression decides.
