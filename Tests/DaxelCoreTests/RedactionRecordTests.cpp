@@ -109,7 +109,9 @@ TEST(RedactionRecord, EveryLineOfTheRecordIsRedactedAsRecordedOnBothRoads) {
         written += entry.input + '\t' + got + '\n';
         if (writing) continue;
         EXPECT_TRUE(entry.hasResult) << "no result recorded yet: " << entry.input;
-        if (entry.hasResult) EXPECT_EQ(got, entry.result) << entry.input;
+        if (entry.hasResult) {
+            EXPECT_EQ(got, entry.result) << entry.input;
+        }
     }
     EXPECT_GE(texts, 300u);
 
