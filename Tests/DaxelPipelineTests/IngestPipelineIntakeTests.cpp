@@ -459,10 +459,11 @@ TEST_F(IngestPipelineIntakeTest, PasswordsLabelledInEveryLanguageReachNeitherThe
     sqlite.reset();  // closed, so everything it wrote is in the files
     // Every file of the folder: the database, its log, the full-text index beside it and what
     // the pipeline keeps.
-    std::size_t files = 0;
+    std::size_t files = 0, indexFiles = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
         if (!entry.is_regular_file()) continue;
         ++files;
+        if (entry.path().string().find("daxel.sqlite-fulltext") != std::string::npos) ++indexFiles;
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
@@ -472,6 +473,7 @@ TEST_F(IngestPipelineIntakeTest, PasswordsLabelledInEveryLanguageReachNeitherThe
         }
     }
     EXPECT_GE(files, 1u);
+    EXPECT_GE(indexFiles, 1u) << "the full-text index beside the database";
 }
 
 TEST_F(IngestPipelineIntakeTest, AFailedInsertIsReportedAndTheNextCaptureIsJudgedAfresh) {
