@@ -142,6 +142,38 @@ int main(int argc, char** argv) {
             runGateScan(state, text);
         })->Unit(benchmark::kMillisecond);
     }
+    // A long mix of the corpus lines redacted in pieces of 20 kB, as the capture path cuts what
+    // it redacts, and the gate's scan of the same pieces.
+    static const std::vector<std::string> pieces = [] {
+        const std::string text = daxel::bench::corpusMix(10 * daxel::bench::kRedactionTextSize, 11);
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < text.size(); at += daxel::bench::kRedactionTextSize) out.push_back(text.substr(at, daxel::bench::kRedactionTextSize));
+        return out;
+    }();
+    benchmark::RegisterBenchmark("BM_CorpusMixIn20kBPieces", [](benchmark::State& state) {
+        const daxel::CredentialRedactor& redactor = daxel::CredentialRedactor::shared();
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            for (const std::string& piece : pieces) {
+                benchmark::DoNotOptimize(redactor.redact(piece));
+                bytes += piece.size();
+            }
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_CorpusMixIn20kBPiecesGateScanAlone", [](benchmark::State& state) {
+        static const daxel::RedactionGate gate(daxel::CredentialRedactor::shared().rules());
+        std::vector<std::u16string> utf16;
+        for (const std::string& piece : pieces) utf16.push_back(daxel::Text::toUTF16(piece));
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            for (std::size_t k = 0; k < utf16.size(); ++k) {
+                benchmark::DoNotOptimize(gate.mayMatch(utf16[k]));
+                bytes += pieces[k].size();
+            }
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -121,6 +121,48 @@ inline const std::vector<std::pair<std::string, std::string>>& adversarialTexts(
     return texts;
 }
 
+/// Lines of the kinds people's screens show (forms, tickets, travel and bank mail, settings and
+/// code, chat, in several languages), ordinary ones and a few with a secret, in a fixed order.
+inline const std::vector<std::string>& corpusLines() {
+    static const std::vector<std::string> lines = {
+        "Meeting moved to Thursday 3pm, room 2.14.", "Username: alice.m", "Password: Hunter2024x",
+        "Your booking reference is K7XQ2P.", "Flight LH1234 departs Frankfurt at 07:45 from gate B22.",
+        "Boarding pass: attached", "Seat 14C, boarding 07:05, boarding pass attached.", "Hotel confirmation number: 84512976",
+        "Room 412. Wifi: HotelGuest, password: welcome123", "Your one-time code is 482913. It expires in 10 minutes.",
+        "Your bank card ending 1111 was charged 42.50 EUR.", "Transfer of 250.00 EUR to DE89 3704 0044 0532 0130 00 completed.",
+        "We will never ask you for your password or PIN.", "Ticket #48213: cannot log in after password change",
+        "showPassword: true", "passwordLength: 12", "db.password=Hunter2024x", "export API_TOKEN=abc123def456ghi789",
+        "DATABASE_URL=postgres://app:Hunter2024x@db.internal:5432/app", "if (password == null) return;",
+        "ERROR auth failed for user alice: password mismatch", "WARN password expires in 3 days for user bob",
+        "curl -H \"Authorization: Bearer abcdefghijklmnop1234\" https://api.example.com", "git commit -m \"Fix password reset link\"",
+        "what's the wifi password?", "wifi pw is marigold22", "the password is on the fridge", "ok the code is 1234 for the gate",
+        "Password (wifi): Hunter2024x", "Password for the wifi: marigoldsky", "Password: minimum 8 characters", "Pass: Yes",
+        "Passwort: Sommer2024", "Das Passwort ist falsch.", "Passwort f\u00FCr das WLAN: sonnenblumen", "Termin am 14.02.2027 um 09:30 Uhr.",
+        "Mot de passe : voir ci-dessous", "Le mot de passe est incorrect.", "Votre code de v\u00E9rification est 551204.",
+        "Contrase\u00F1a: ver abajo", "Contrase\u00F1a nueva: girasol", "Su reserva para el 14/02/2027 est\u00E1 confirmada.",
+        "Senha: m\u00EDnimo de 8 caracteres", "Wachtwoord: Zomer2024", "Has\u0142o: Lato2024!", "\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028",
+        "\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024", "Order #112-5528 shipped. Tracking: 1Z999AA10123456784",
+        "Invoice INV-2026-0042 is due on 2027-01-31.", "Remember to buy milk, eggs and 2 kg of flour.",
+        "The quarterly report is due on 2027-03-31.", "Version 2.4.1 fixes the crash on start-up.",
+        "Draft: Hi all, please review the attached slides before Monday.", "Card number: 4111 1111 1111 1111",
+        "SSN: 123-45-6789", "Weather: 4\u00B0C, light rain, wind 20 km/h.", "Lunch with Sam at 12:30 \u2014 the Thai place on Baker Street.",
+    };
+    return lines;
+}
+
+/// The corpus lines, shuffled by a fixed seed, up to `size` bytes.
+inline std::string corpusMix(std::size_t size = kRedactionTextSize, unsigned seed = 7) {
+    std::string out;
+    unsigned state = seed;
+    const std::vector<std::string>& lines = corpusLines();
+    while (out.size() < size) {
+        state = state * 1103515245u + 12345u;
+        out += lines[(state >> 16) % lines.size()];
+        out += '\n';
+    }
+    return out;
+}
+
 /// The named shapes, each measured on its own.
 inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
     static const std::vector<std::pair<std::string, std::string>> texts = [] {
@@ -154,6 +196,19 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
                         "A strong password is hard to guess; a weak password is easy. Change your password if it was "
                         "shared. Passwort: 8\u201364 Zeichen. Le mot de passe est trop court. Das Passwort ist zu kurz.\n"
                         "PIN is four digits, the PIN is personal. Forgot your password? Reset password for user: alice\n")},
+            // A label whose value must be judged: hints, labelled secrets, qualified labels and the
+            // ordinary values a label keeps, each line on its own and all of them mixed.
+            {"LabelHintAtLeast", repeatedTo("Password: at least 12 characters\n")},
+            {"LabelHintSpanish", repeatedTo("Contrase\u00F1a: ver abajo\n")},
+            {"LabelHintFrench", repeatedTo("Mot de passe : voir ci-dessous\n")},
+            {"LabelledSecretsDense", repeatedTo("Password: Hunter2024x\n")},
+            {"QualifiedLabels", repeatedTo("Password (wifi): Hunter2024x\nPasswort f\u00FCr das WLAN: sonnenblumen\nPassword for wifi \u2013 "
+                                           "Hunter2024x\nContrase\u00F1a nueva: girasol\nWifi password (5 GHz): marigoldsky\n")},
+            {"LabelKeeps", repeatedTo("Boarding pass: attached\nPassword expires: 2027-01-15\nshowPassword: true\nPass: Yes\n"
+                                      "pass: 12/12 tests\nPassword: minimum 8 characters\nDay pass: 12.50\n")},
+            {"SSNSpaced", repeatedTo("123 45 6789 ")},
+            {"SSNMixedDigits", repeatedTo("SSN 078 05 1120, 219-09-9999 or 123456789; ref 4821 77 0931 ")},
+            {"CorpusMix", corpusMix()},
         };
     }();
     return texts;

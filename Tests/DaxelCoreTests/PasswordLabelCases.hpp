@@ -140,6 +140,17 @@ inline const std::vector<LabelledSecret>& labelledSecrets() {
         {"ko", "비밀번호: yeoreum2024", "yeoreum2024"},
         {"ko", "비밀번호는 yeoreum2025입니다", "yeoreum2025"},
         {"ko", "PIN 번호: 4851", "4851"},
+        // A label qualified in brackets, by words tied to it or naming the password, before a
+        // colon, an equals sign or a dash; the value whatever it is made of.
+        {"en", "Password (wifi): Hunter2024q", "Hunter2024q"},
+        {"en", "Wifi password (5 GHz): marigoldsky", "marigoldsky"},
+        {"en", "Password [router]: Routerkey77", "Routerkey77"},
+        {"en", "Password for wifi \u2013 Hunter2024r", "Hunter2024r"},
+        {"en", "Password for wifi = Hunter2024s", "Hunter2024s"},
+        {"en", "Password for the wifi: marigoldrain", "marigoldrain"},
+        {"de", "Passwort (WLAN): Sommer2028", "Sommer2028"},
+        {"de", "Passwort f\u00FCr das WLAN: sonnenblumen", "sonnenblumen"},
+        {"es", "Contrase\u00F1a nueva: girasolazul", "girasolazul"},
     };
     return cases;
 }

@@ -444,6 +444,73 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
     }
 }
 
+TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAreJudgedAsTheExpressionJudgesThem) {
+    // Brackets after a label or its words, an equals sign or a dash after a qualifier, a
+    // qualifier that names the password before a value of letters only, and their neighbours:
+    // brackets glued to the label or left open, dashes glued to a word, five words before them.
+    const std::vector<std::string> texts = {
+        "Password (wifi): Hunter2024x Password [router]: Hunter2024x Wifi password (5 GHz): marigoldsky Password (x): ab",
+        "Password(wifi): Hunter2024x Password (wifi Hunter2024x Password () : x1 Password (a\nb): x1 Password \uFF08wifi\uFF09: x1",
+        "Password (wifi) = Hunter2024x Password (wifi) \u2013 Hunter2024x Password (wifi) - see below Password (wifi): see below",
+        "Password for wifi \u2013 Hunter2024x Password for wifi - Hunter2024x Password for wifi = Hunter2024x Password for wifi=Hunter2024x",
+        "Password for wifi \u2014 marigold Password for wifi -Hunter2024x Password for wi-fi Hunter2024x Password a b c d e - x1y2",
+        "Password for the wifi: marigoldsky Passwort f\u00FCr das WLAN: sonnenblumen Contrase\u00F1a nueva: girasol Contrase\u00F1a nueva del wifi: girasol",
+        "Password manager: Bitwarden Password policy: strict Password expires: 2027-01-15 Password changed: 12 Jan 2027",
+        "Password new x: abc Password new (x): abc Password newer: abc Password new-ish: abc Password current = abc",
+        "Password for wifi (5 GHz): abcd Password for a b c (d): abcd Password for a b c d (e): abcd Password a b c d (e): abcd",
+        "Password for wifi\n= Hunter2024x Password for wifi\n\u2013 Hunter2024x Password for\twifi\t\u2013\tHunter2024x Password for wifi \u2013",
+        // The keeps after a label: dates, truth values, quantities, and numbers after a glued label.
+        "Password: 2027-01-15 Password: 2027-01-15x Password: 31.12.2026. Password: 1.1.26 Password: 2027-01-15T10:00Z Password: 12/12/2027/1",
+        "Password: true Password: trueish Password: yes. Password: Yes! Password: null, Password: nein Password: s\u00ED Password: \u043D\u0435\u0442",
+        "Password: 12 characters Password: at least 12 characters Password: minimum 8 characters Password: a b c d 8 chars Password: 12/12 tests",
+        "showPassword: true userPassword: 123456 userPassword: 123456x userPassword: 12.50 userPassword : 1234 userPasswordX: 1234 Password: 123456",
+        // A joining word whole, before the value; never inside it.
+        "Password Hunter2024x password hunter2024x Password issue2024 Password is Hunter2024x Password is: Hunter2024x Password hu: x1y2",
+        "Parola este Vara2024 Parola esteVara2024 Parola e Vara2024 Parola eVara2024 Il-password hu Sajf2025 Il-password huSajf2025",
+        // Where the last mark stands: the colon, sign or digit the new shapes need, or none.
+        "Password for the wifi: marigold Password for the wifi \u2013 marigold Password (wifi) marigold Password for wifi = marigold",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
+    const std::vector<std::string> texts = {
+        "pass: hunter2 pass = hunter2 Pass: Yes pass: 12/12 tests Boarding pass: attached Boarding pass: LH1234 Bus pass: Zone 2",
+        "user: alice pass: hunter2 user=alice pass=hunter2 username: alice  pass: hunter2 login: a pass: b1c2 user: alice, pass: x1y2",
+        "Day pass: 12.50 Season pass: 2026-2027 smtp_pass=hunter2 smtp.pass: hunter2 Tests pass: 48/48 Boarding\tpass: x1 Boarding\u00A0pass: x1",
+        "x pass: abc1 1 pass: abc1 (pass: abc1) \"pass\": \"abc1\" my-pass: abc1 Boarding pass.x: abc1 Boarding pass_x: abc1 bypass: abc1",
+        "Boarding passes: abc1 Boarding passcode: abc1 Boarding password: abc1 user: \u00E9 pass: abc1 user: a b pass: abc1",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, LetterThatFoldsToASCIIInALabelLinesFirstWordsIsReadAsTheExpressionReadsIt) {
+    // The expression's [A-Za-z0-9] before a label line's label takes the long s and the Kelvin
+    // sign, in any place of either of the two words.
+    std::vector<std::string> texts;
+    for (const std::string folding : {"\u017F", "\u212A"}) {
+        for (const std::string& line : {"X" + folding + "y password:\nHunter2024x", folding + " password\nHunter2024x",
+                                        "ab" + folding + " cd password:\nHunter2024x", "ab cd" + folding + " password:\nHunter2024x",
+                                        folding + folding + " " + folding + " token\nabcd1234", "a b" + folding + " c password:\nHunter2024x"}) {
+            texts.push_back(line);
+            texts.push_back("Notes\n" + line + "\nend");
+        }
+    }
+    for (const std::string& text : texts) {
+        expectSameAsPlain(text);
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(redactor().redact("Wi\u017Fi password\nHunter2024x").text, "Wi\u017Fi password\n[REDACTED:secret]");
+    EXPECT_EQ(redactor().redact("\u212Aey password\nHunter2024x").text, "\u212Aey password\n[REDACTED:secret]");
+}
+
 TEST(RedactionGate, EveryLabelOfTheTableIsWalkedAsItsExpressionReadsIt) {
     // Each label of the table as written, in capitals and with a capital first: before a colon
     // and a value, before a joining word and a value, glued to letters before and after it, cut

@@ -331,6 +331,80 @@ TEST(RedactionInContext, LabelShapesPeopleWriteAndTheHintsBesideThemInEveryOrdin
     }
 }
 
+TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALabelStayOnBothRoads) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        // A qualifier in brackets, or tied to the label or naming the password, then the value
+        // whatever it is made of; a dash or an equals sign after a qualifier.
+        {"Password (wifi): Hunter2024x", "Password (wifi): [REDACTED:password]"},
+        {"Passwort (WLAN): Sommer2024", "Passwort (WLAN): [REDACTED:password]"},
+        {"Wifi password (5 GHz): marigoldsky", "Wifi password (5 GHz): [REDACTED:password]"},
+        {"Password [router]: Hunter2024x", "Password [router]: [REDACTED:password]"},
+        {"Password for wifi \u2013 Hunter2024x", "Password for wifi \u2013 [REDACTED:password]"},
+        {"Password for wifi - Hunter2024x", "Password for wifi - [REDACTED:password]"},
+        {"Password for wifi = Hunter2024x", "Password for wifi = [REDACTED:password]"},
+        {"Password for the wifi: marigoldsky", "Password for the wifi: [REDACTED:password]"},
+        {"Passwort f\u00FCr das WLAN: sonnenblumen", "Passwort f\u00FCr das WLAN: [REDACTED:password]"},
+        {"Contrase\u00F1a nueva: girasol", "Contrase\u00F1a nueva: [REDACTED:password]"},
+        {"Mot de passe actuel : tournesol", "Mot de passe actuel : [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C (wifi): \u043F\u043E\u0434\u0441\u043E\u043B\u043D\u0443\u0445",
+         "\u041F\u0430\u0440\u043E\u043B\u044C (wifi): [REDACTED:password]"},
+        // "pass" alone is a label; a glued label takes a value that could be a password.
+        {"pass: hunter2", "pass: [REDACTED:password]"},
+        {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},
+        {"smtp_pass=hunter2", "smtp_pass=[REDACTED:password]"},
+        {"userPassword: Hunter2024x", "userPassword: [REDACTED:password]"},
+        // Words after other words and a colon only where the value looks made up.
+        {"Password manager: Bitwarden", "Password manager: Bitwarden"},
+        {"Password reset: done", "Password reset: done"},
+        // A joining word is whole: no value starts inside the word after the label.
+        {"Password Hunter2024x", "Password Hunter2024x"},
+        {"Password issue2024 fixed", "Password issue2024 fixed"},
+        {"Password is Hunter2024x", "Password is [REDACTED:password]"},
+        // "pass" as the last word of a compound noun, and the values a label keeps: dates, truth
+        // values and answers, quantities, where the password is, a number after a glued label.
+        {"Boarding pass: attached", "Boarding pass: attached"},
+        {"Boarding pass: LH1234", "Boarding pass: LH1234"},
+        {"Day pass: 12.50", "Day pass: 12.50"},
+        {"Bus pass: Zone 2", "Bus pass: Zone 2"},
+        {"Season pass: 2026-2027", "Season pass: 2026-2027"},
+        {"pass: 12/12 tests", "pass: 12/12 tests"},
+        {"Pass: Yes", "Pass: Yes"},
+        {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
+        {"Passwort g\u00FCltig bis: 31.12.2026", "Passwort g\u00FCltig bis: 31.12.2026"},
+        {"showPassword: true", "showPassword: true"},
+        {"requirePassword: false", "requirePassword: false"},
+        {"\"password\": null,", "\"password\": null,"},
+        {"passwordMinLength: 120", "passwordMinLength: 120"},
+        {"userPassword: 123456", "userPassword: 123456"},
+        {"Password: attached", "Password: attached"},
+        {"Password: yes", "Password: yes"},
+        {"Password: minimum 8 characters", "Password: minimum 8 characters"},
+        {"Password: at least 12 characters", "Password: at least 12 characters"},
+        {"Contrase\u00F1a: m\u00EDnimo 8 caracteres", "Contrase\u00F1a: m\u00EDnimo 8 caracteres"},
+        {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
+        {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
+        {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+    };
+    std::vector<std::string> sentences;
+    for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const auto& c : cases) {
+        EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+        EXPECT_EQ(redactor.redactPlain(c.text).text, c.expected) << c.text;
+        // Beside ordinary sentences, which stay as they are.
+        for (std::size_t k = 0; k < sentences.size(); k += 7) {
+            const std::string text = sentences[k] + "\n" + c.text + "\n" + sentences[k];
+            const std::string expected = sentences[k] + "\n" + c.expected + "\n" + sentences[k];
+            const RedactionResult gated = redacted(text);
+            EXPECT_EQ(gated.text, expected) << text;
+            EXPECT_EQ(redactor.redactPlain(text), gated) << text;
+            if (HasFailure()) return;
+        }
+    }
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;

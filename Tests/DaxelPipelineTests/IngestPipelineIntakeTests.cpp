@@ -457,15 +457,23 @@ TEST_F(IngestPipelineIntakeTest, PasswordsLabelledInEveryLanguageReachNeitherThe
     counting.reset();
     database.reset();
     sqlite.reset();  // closed, so everything it wrote is in the files
-    for (const char* suffix : {"", "-wal"}) {
-        std::ifstream file(folder / ("daxel.sqlite" + std::string(suffix)), std::ios::binary);
+    // Every file of the folder: the database, its log, the full-text index beside it and what
+    // the pipeline keeps.
+    std::size_t files = 0, indexFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        if (entry.path().string().find("daxel.sqlite-fulltext") != std::string::npos) ++indexFiles;
+        std::ifstream file(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const testing::LabelledSecret& secret : testing::labelledSecrets()) {
             // Four digits may stand in a page by chance; the PINs are checked in the records above.
             if (secret.value.size() < 6) continue;
-            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.value << " in daxel.sqlite" << suffix;
+            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.value << " in " << entry.path();
         }
     }
+    EXPECT_GE(files, 1u);
+    EXPECT_GE(indexFiles, 1u) << "the full-text index beside the database";
 }
 
 TEST_F(IngestPipelineIntakeTest, AFailedInsertIsReportedAndTheNextCaptureIsJudgedAfresh) {

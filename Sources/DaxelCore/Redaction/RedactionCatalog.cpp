@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -480,6 +481,24 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
     return Verdict::matched;
 }
 
+/// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
+/// hint, ordinary value nor describing word can stand at it, that is where it opens with letters
+/// of ASCII that a digit or a symbol other than sentence punctuation ends ("Hunter2024x"): every
+/// alternative of the hint needs white space, a digit first or the value's end after its letters,
+/// and a describing word the value's end. Anything else the expression decides.
+RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (v < text.size() && text[v] != u'"' && text[v] != u'\'') {
+        std::size_t end = v;
+        while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+        if (end == v || end >= text.size()) return RegexRest::Verdict::undecided;
+        const char16_t c = text[end];
+        if (!((c >= u'0' && c <= u'9') || std::u16string_view(u"#$%&*+/<=>@^_|~").find(c) != std::u16string_view::npos)) {
+            return RegexRest::Verdict::undecided;
+        }
+    }
+    return judgedSecretValue(text, v, match);
+}
+
 /// The secret rule's key words (the rule's own alternation).
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     return keyValueBegins(text, s,
@@ -489,6 +508,13 @@ std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
 
 /// The password rule's key words written in ASCII ("contraseña" is left to the expression).
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
+    // "pass" alone after a blank may be a compound noun's last word or follow a user name: the
+    // expression decides.
+    if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
+        asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
+        (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
+        return RegexRest::undecided;
+    }
     return keyValueBegins(text, s,
                           {u"password", u"passwd", u"pwd", u"passphrase", u"passcode", u"passwort", u"kennwort", u"wachtwoord",
                            u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"});
@@ -1187,6 +1213,36 @@ std::string alternativesOf(std::vector<std::string_view> words, std::string_view
     return out;
 }
 
+/// The words as alternatives, those that begin with the same character behind it once: the
+/// search then compares a text's character with each first character once, not with every
+/// word (a list of many hundred words is otherwise read word by word at each place). A word
+/// whose first character folds to more than one, or is a space or an apostrophe, stands alone.
+std::string alternativesByFirstCharacter(std::vector<std::string_view> words, std::string_view gap = R"re(\s+)re") {
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::map<std::string, std::vector<std::string_view>> byFirst;
+    std::vector<std::string_view> alone;
+    for (const std::string_view word : words) {
+        const auto lead = static_cast<unsigned char>(word.empty() ? 0 : word[0]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view first = word.substr(0, std::min(length, word.size()));
+        if (word.empty() || first == " " || first == "'" || CaseFolding::folded(first).size() != 1 || CaseFolding::folded(first)[0] >= 0xD800) {
+            alone.push_back(word);
+        } else {
+            byFirst[std::string(first)].push_back(word.substr(first.size()));
+        }
+    }
+    std::string out = alternativesOf(alone, gap);
+    for (auto& [first, rests] : byFirst) {
+        // A word of the one character: the empty rest, after the others.
+        const bool whole = std::erase(rests, std::string_view()) > 0;
+        if (!out.empty()) out += '|';
+        out += labelExpression(first, gap);
+        if (!rests.empty()) out += "(?:" + alternativesOf(rests, gap) + (whole ? "|)" : ")");
+    }
+    return out;
+}
+
 /// What the table gives for one kind of label, gathered over every language.
 struct LabelWords {
     std::vector<std::string_view> apart, glued, copulas, particles, ordinary;
@@ -1207,14 +1263,37 @@ LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*l
 /// A label: one that starts a word, or is glued to the word before it with a capital
 /// ("alicePassword"), or one of a script written without spaces anywhere.
 std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
-    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesOf(words.apart, gap) + ")|(?:" +
-           alternativesOf(words.glued, gap) + "))";
+    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(words.apart, gap) + ")|(?:" +
+           alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
 /// Not a word that describes the password instead of giving it: the word then ends the value
 /// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
 std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
-    return "(?!(?:" + alternativesOf(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+}
+
+/// A quantity where a value would stand: a number and the word of its unit after a space, after
+/// up to three words that say what is counted or how ("12 characters", "12/12 tests", "in 14
+/// days", "minimum 8 characters", "at least 12 characters", "mínimo de 8 caracteres").
+std::string quantity() {
+    return R"re((?:[^\W\d_]+[ \t]+){0,3}\d{1,4}(?:[.,/:]\d{1,4})?(?:[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,4})?[ \t]+[^\W\d_])re";
+}
+
+/// The end of a value, sentence punctuation aside.
+constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
+
+/// Ordinary values where a value would stand, each the whole value: a date ("2027-01-15",
+/// "31.12.2026", "14/02/2027"); a truth value, an empty one or a form's answer, as settings, code
+/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); and, after a label glued to
+/// the word before it with a capital ("passwordLength", "maxPasswordAge": names in code), a
+/// number alone, which there is a setting's count.
+std::string plainValue() {
+    const std::string ends(valueEnds);
+    return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
+           ends +
+           R"re(|(?:true|false|null|nil|none|undefined|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
@@ -1223,14 +1302,54 @@ std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
 /// a script written without spaces ("8–16位字符").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
-    return "(?!" + word + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자)))re";
+    return "(?!" + word + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           "|" + quantity() + "|" + plainValue() + ")";
 }
 
 /// A short qualifier between a label and its colon: up to three words, after a word that ties
 /// them to the label ("for the wifi", "für das WLAN", "до пошти") or without one ("nueva",
 /// "actuel").
+/// A word that ties a qualifier to the label ("for the wifi", "für das WLAN", "до пошти").
+constexpr std::string_view tieWord =
+    R"re([ \t]+(?:for|für|pour|para|per|voor|til|för|dla|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))re";
+constexpr std::string_view qualifierWord = R"re((?:[ \t]+\w[\w\-]*))re";
+/// A word after a label that names which password it is ("nueva", "actuel", "neues"), in the
+/// languages that write such a word after its noun, and English.
+constexpr std::string_view namingWords[] = {
+    "new", "current", "old", "previous", "temporary", "initial", "default", "neu", "neues", "neue", "aktuell", "aktuelles",
+    "alt", "altes", "bisheriges", "vorläufig", "vorläufiges", "nouveau", "nouvel", "actuel", "ancien", "provisoire",
+    "temporaire", "nueva", "nuevo", "actual", "anterior", "temporal", "provisional", "inicial", "nuova", "nuovo",
+    "attuale", "vecchia", "precedente", "temporanea", "provvisoria", "iniziale", "nova", "novo", "atual", "antiga",
+    "temporária", "temporaria", "provisória", "provisoria", "nieuw", "nieuwe", "huidig", "huidige", "oud", "oude",
+    "tijdelijk", "tijdelijke", "nowe", "obecne", "stare", "tymczasowe", "nytt", "nuvarande", "gammalt", "tillfälligt",
+    "nyt", "nuværende", "gamle", "midlertidig", "midlertidigt", "nou", "actuală", "actuala", "vechi", "temporară",
+    "temporara", "новый", "текущий", "старый", "временный", "новий", "поточний", "старий", "тимчасовий", "yeni", "mevcut",
+    "eski", "geçici"};
+/// The words that name an account, in lower case.
+constexpr std::string_view accountWords[] = {"user",    "users",     "username", "account", "login", "e-mail", "email",   "benutzer",
+                                             "benutzername", "konto", "utilisateur", "compte", "usuario", "cuenta", "usuário", "conta",
+                                             "utente",  "gebruiker"};
+/// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
+/// marker, so that a redacted text holds nothing left to redact.
+constexpr std::string_view bracketed =
+    R"re([ \t]+(?:\((?!\[?REDACTED\b)[^()\[\]\n]{1,40}\)|\[(?!REDACTED\b)[^()\[\]\n]{1,40}\]|（[^()\[\]\n]{1,40}?）))re";
+
+/// A qualifier that says which password the value is: one tied to the label or naming it, then
+/// up to two or three more words, or words in brackets, or both. After it the value is taken
+/// whatever it is made of, as after the label alone.
+std::string namingQualifier() {
+    const std::string word(qualifierWord);
+    // Words that end with whose password it is ("for user:", "new account:") put the account
+    // after the colon, not the password.
+    std::string accounts;
+    for (const std::string_view account : accountWords) accounts += (accounts.empty() ? "" : "|") + std::string(account);
+    const std::string notAccount = R"re([ \t]+(?!(?:)re" + accounts + R"re()(?![\w\-]))\w[\w\-]*)re";
+    return "(?:(?:" + std::string(tieWord) + word + "{0,2}" + notAccount + "|" + "[ \\t]+(?:" + alternativesByFirstCharacter({std::begin(namingWords), std::end(namingWords)}) + R"re()(?![\w\-]))re" + "(?:" + word + "?" + notAccount +
+           ")?)(?:" + std::string(bracketed) + ")?|" + word + "{0,3}" + std::string(bracketed) + ")";
+}
+
 std::string qualifier() {
-    return R"re((?:[ \t]+(?:for|für|pour|para|per|voor|til|för|dla|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))?(?:[ \t]+\w[\w\-]*){1,3})re";
+    return "(?:" + std::string(tieWord) + ")?" + std::string(qualifierWord) + "{1,3}";
 }
 
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
@@ -1256,15 +1375,27 @@ std::string passwordSentencePattern() {
     const PasswordLabels::Language& english = PasswordLabels::languages().front();
     const std::string ordinary = notOrdinary(words);
     const std::string madeUp(madeUpValue);
-    const std::string hint = notHint();
+    // The value opens with no white space: where the white space before it gives some back, the
+    // hint and the describing words are not read again.
+    const std::string hint = "(?=\\S)" + notHint();
+    // A value that must look made up is asked first, before the hint and the describing words,
+    // and again after the opening quote, so the match is the same.
+    const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
+    // A joining word is whole: white space or a colon follows it, never the value's own letters.
+    const std::string joined = "(?=\\s|" + std::string(colon) + ")";
+    const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
     return "(?i)" + labelsExpression(words) +                                                                        //
            "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                             //
-           "|(?:\\s+(?:" + alternativesOf(words.copulas) + ")|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
-           std::string(colon) + "?\\s*" + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
-           "|" + qualifier() + "\\s*" + std::string(colon) + "\\s*" + hint + ordinary + std::string(openingQuote) + madeUp +
-           passwordValue(4) + ")";
+           // After a qualifier that names the password and a colon or equals sign, the value
+           // whatever it is made of; after other words and a colon, or a qualifier and a dash,
+           // one that looks made up.
+           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
+           "{1,3})" + dash + ")\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -1646,9 +1777,12 @@ public:
                                           ? qualifierColon(r, q)
                                           : npos;
                 c != npos) {
+                // After a qualifier that names the password, a value that is no hint nor
+                // describing word; after other words, one that looks made up.
                 const std::size_t v = r.spaces(c + 1);
-                if (!hintAt(r, v) && madeUpMayFollow(r, v)) return true;
+                if ((!accountBefore(text, q, c) && valueMayStand(r, v)) || (!hintAt(r, v) && madeUpMayFollow(r, v))) return true;
             }
+            if (q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
@@ -1763,7 +1897,10 @@ private:
         bool mayBeDigit(std::size_t q) const { return q < text.size() && LabelTails::mayBeDigit(text[q]); }
     };
 
-    bool valueMayStand(Reading& r, std::size_t v) const { return !hintAt(r, v) && !ordinaryValueAt(r, v); }
+    /// A marker's word opens no value the label rules take.
+    bool valueMayStand(Reading& r, std::size_t v) const {
+        return redactedWordAt(r.text, v) != Boundary::yes && !hintAt(r, v) && !ordinaryValueAt(r, v);
+    }
 
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     /// A letter that surely is one for the hint's words: of ASCII, or alphabetic in the first plane.
@@ -1783,6 +1920,7 @@ private:
     /// Whether a hint surely stands at `v`: words of letters up to the end of the line or
     /// sentence, or a length range and its unit.
     static bool hintAt(Reading& r, std::size_t v) {
+        if (plainValueAt(r.text, v)) return true;
         const std::u16string_view text = r.text;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
@@ -1828,6 +1966,81 @@ private:
         if (const std::size_t unit = blanks(q); unit > q && isHintLetter(text, unit)) return true;
         for (const std::u16string_view unit : {u"\u4F4D", u"\u4E2A", u"\u500B", u"\u5B57", u"\u6841", u"\uC790"})
             if (text.substr(q, unit.size()) == unit) return true;
+        return false;
+    }
+
+    /// Whether a quantity, a date or a truth value surely stands at `v`, as the hint's expression
+    /// reads them (`quantity`, `plainValue`); a number after a glued label is left to it.
+    static bool plainValueAt(std::u16string_view text, std::size_t v) {
+        const auto blanks = [&](std::size_t q) {
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+            return q;
+        };
+        const auto digits = [&](std::size_t q, std::size_t most) {
+            const std::size_t start = q;
+            while (q < text.size() && q - start < most && isASCIIDigit(text, q)) ++q;
+            return q - start;
+        };
+        // The value ends there: sentence punctuation aside, the text's end, white space by
+        // every reading, a quote, a comma or a semicolon.
+        const auto endsAt = [&](std::size_t q) {
+            if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
+            return q >= text.size() || isSurelySpace(text[q]) || text[q] == u'"' || text[q] == u'\'' || text[q] == u',' ||
+                   text[q] == u';';
+        };
+        // A quantity: up to three words of letters, each before blanks, a number (and a second
+        // after a dash), blanks and a letter.
+        std::size_t q = v;
+        for (int words = 0; words <= 3; ++words) {
+            std::size_t end = q;
+            while (isHintLetter(text, end)) ++end;
+            if (end == q) break;
+            const std::size_t next = blanks(end);
+            if (next == end || words == 3) {
+                q = npos;
+                break;
+            }
+            q = next;
+        }
+        if (q != npos) {
+            if (const std::size_t n = digits(q, 4); n > 0 && !isASCIIDigit(text, q + n)) {
+                std::size_t p = q + n;
+                if (p + 1 < text.size() && std::u16string_view(u".,/:").find(text[p]) != std::u16string_view::npos) {
+                    if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
+                }
+                const std::size_t unit = blanks(p);
+                if (unit > p && isHintLetter(text, unit)) return true;
+            }
+        }
+        // A date: four digits, a separator, one or two, a separator, one or two; or one or two,
+        // one or two, and four or two.
+        const auto separator = [&](std::size_t p) { return p < text.size() && (text[p] == u'-' || text[p] == u'.' || text[p] == u'/'); };
+        if (const std::size_t first = digits(v, 4); first == 4 || first == 1 || first == 2) {
+            std::size_t p = v + first;
+            if (!isASCIIDigit(text, p) && separator(p)) {
+                const std::size_t second = digits(p + 1, 2);
+                p += 1 + second;
+                if (second > 0 && !isASCIIDigit(text, p) && separator(p)) {
+                    const std::size_t third = digits(p + 1, 4);
+                    p += 1 + third;
+                    const bool shaped = first == 4 ? third == 1 || third == 2 : third == 2 || third == 4;
+                    if (shaped && !isASCIIDigit(text, p) && endsAt(p)) return true;
+                }
+            }
+        }
+        // A truth value or an answer written in ASCII letters, in any case.
+        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
+                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+        std::size_t end = v;
+        while (end < text.size() && end - v <= 9 && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+        if (end > v && end - v <= 9 && endsAt(end)) {
+            for (const std::u16string_view truth : truths) {
+                if (truth.size() != end - v) continue;
+                bool same = true;
+                for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
+                if (same) return true;
+            }
+        }
         return false;
     }
 
@@ -1987,6 +2200,60 @@ private:
         return npos;
     }
 
+    /// Whether the qualifier's last word before the colon at `c` surely names an account (see
+    /// `accountWords`): then only a value that looks made up follows. A word beyond ASCII is
+    /// left to the expression.
+    static bool accountBefore(std::u16string_view text, std::size_t q, std::size_t c) {
+        std::size_t end = c;
+        while (end > q && CaseFolding::isSpace(text[end - 1])) --end;
+        std::size_t start = end;
+        while (start > q && text[start - 1] < 0x80 && (isASCIIWord(text[start - 1]) || text[start - 1] == u'-')) --start;
+        if (start == end || (start > q && !CaseFolding::isSpace(text[start - 1]))) return false;
+        for (const std::string_view account : accountWords) {
+            if (account.size() != end - start) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < account.size() && same; ++k) same = asciiLower(text[start + k]) == static_cast<char16_t>(account[k]);
+            if (same) return true;
+        }
+        return false;
+    }
+
+    /// Whether a qualifier that a colon does not end may follow the label, its first word at `q`:
+    /// words in brackets, an equals sign after words, or words and a dash before a value that may
+    /// look made up. Read over the words a qualifier may hold, apart by blanks.
+    [[gnu::noinline]] static bool bracketSignOrDashMayFollow(Reading& r, std::size_t q) {
+        const std::u16string_view text = r.text;
+        // A word that ties, or names, and three more, then the brackets.
+        for (int words = 0; words < 5 && q < text.size(); ++words) {
+            const char16_t c = text[q];
+            if (c == u'\uFF08') return true;
+            if (c == u'(' || c == u'[') {
+                // Up to forty characters but brackets and line feeds, the closing bracket, then
+                // a colon, an equals sign or a dash.
+                std::size_t close = q + 1;
+                while (close < text.size() && close - q <= 81 && std::u16string_view(u"()[]\n").find(text[close]) == std::u16string_view::npos) ++close;
+                if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
+                const std::size_t after = r.spaces(close + 1);
+                if (r.isColon(after) || r.at(after, u'=')) return redactedWordAt(text, r.spaces(after + 1)) != Boundary::yes || r.unsure;
+                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
+            }
+            if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014')) return madeUpMayFollow(r, q + 1);
+            // A qualifier's word holds word characters and hyphens; beyond ASCII the expression decides.
+            const std::size_t start = q;
+            q = r.pieceEnd(q);
+            if (q == start) return false;
+            for (std::size_t k = start; k < q; ++k) {
+                if (text[k] == u'=') return true;
+                if (text[k] < 0x80 && !isASCIIWord(text[k]) && (text[k] != u'-' || k == start)) return false;
+            }
+            const std::size_t next = r.spaces(q);
+            if (r.at(next, u'=')) return true;
+            if (next == q || !r.blanks(q, next)) return false;
+            q = next;
+        }
+        return false;
+    }
+
     /// Whether a value holding a digit or a symbol may follow a joining word that ends at `end`:
     /// after white space, an optional colon and white space, an optional quote. This, the
     /// qualifier's colon and the English value are kept out of line: inlined, they change how
@@ -2009,6 +2276,7 @@ private:
         const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
+            if (redactedWordAt(text, v) == Boundary::yes) return false;
             for (; v < text.size(); ++v) {
                 const char16_t c = text[v];
                 if (c < 0x80) {
@@ -2483,7 +2751,8 @@ bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t fee
 }
 
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
-/// at most two words (of ASCII letters and digits, each followed by blanks).
+/// at most two words (of letters and digits as the expression's class takes them, each followed
+/// by blanks).
 void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
     static const LabelStartTable table = [] {
@@ -2532,7 +2801,9 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
-            const std::size_t end = ASCIIRuns::runEnd(text, q, word);
+            // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
+            std::size_t end = ASCIIRuns::runEnd(text, q, word);
+            while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
@@ -2638,9 +2909,15 @@ std::string secretKeyValue() { return keyValue(""); }
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
-    static const std::string value = keyValue(notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
+    static const std::string value = keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
     return value;
 }
+
+/// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
+/// several words ("smtp_pass"), or after a user name ("user: alice pass: …"); never as the last
+/// word of a compound noun ("Boarding pass", "Bus pass", "Day pass").
+constexpr std::string_view passAlone =
+    R"re(pass(?:(?<!\w[ \t]{1,8}pass)|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
 struct RuleDefinition {
@@ -2742,10 +3019,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
-         keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|pass)re") +
+         keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBegins},
+         "(?i)" + passwordKeyValue(), passwordValueBegins, judgedPasswordValue},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
