@@ -160,6 +160,19 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          {"Elle a 1 fille.", "Elle a une fille."},
                          {"Il a 1 chien.", "Il a un chien."},
                          {"1 maison", "une maison"},
+                         // A number grouped with a space and ending in one is one number, feminine
+                         // before a feminine noun and masculine before any other.
+                         {"Nous avons 2 001 personnes.", "Nous avons deux mille une personnes."},
+                         {"Il a lu 1 001 nuits.", "Il a lu mille une nuits."},
+                         {"Il y a 3 201 voitures.", "Il y a trois mille deux cent une voitures."},
+                         {"Nous attendons 1 021 personnes.", "Nous attendons mille vingt et une personnes."},
+                         {"Il y a 100 001 personnes.", "Il y a cent mille une personnes."},
+                         {"Il y a 2 001 livres.", "Il y a deux mille un livres."},
+                         {"Il y a 3 201 chevaux.", "Il y a trois mille deux cent un chevaux."},
+                         {"Il y a 1 500 voitures.", "Il y a mille cinq cents voitures."},
+                         {"Il y a 71 voitures.", "Il y a soixante et onze voitures."},
+                         {"Nous avons 21 personnes.", "Nous avons vingt et une personnes."},
+                         {"Il y a 001 personnes.", "Il y a zéro zéro un personnes."},
                      });
 }
 
@@ -276,6 +289,40 @@ TEST(ReadingsInContext, LongDigitRunsInJapaneseAndChineseAreDigitsThroughout) {
         EXPECT_EQ(spoken.find("\u4E07"), std::string::npos) << language;
         EXPECT_EQ(spoken.size(), run.size() * 3) << language;
     }
+}
+
+// Both English readers: a flight's number in pairs before any word, "in" between two numbers the
+// preposition, and a currency sign after its amount, plural by the number, whatever white space
+// stands between; with the neighbours that keep their readings.
+TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBothReaders) {
+    const std::vector<Case> cases = {
+        {"Flight 1234 leaves at 5 pm.", "Flight twelve thirty four leaves at five PM."},
+        {"Flights 1234 and 5678 are late.", "Flights twelve thirty four and fifty six seventy eight are late."},
+        {"Take flight 1234 to Boston.", "Take flight twelve thirty four to Boston."},
+        {"I have 1234 cats.", "I have one thousand two hundred and thirty four cats."},
+        {"The population was 5000 in 2010.", "The population was five thousand in twenty ten."},
+        {"1 in 10 people are left-handed.", "one in ten people are left-handed."},
+        {"The odds are 1 in 1000.", "The odds are one in one thousand."},
+        {"The board is 12 in long.", "The board is twelve inches long."},
+        {"He is 6 ft 2 in tall.", "He is six feet two inches tall."},
+        {"It happened in 1999 in Paris.", "It happened in nineteen ninety nine in Paris."},
+        {"It costs 20 $.", "It costs twenty dollars."},
+        {"The book costs 20 \u20AC.", "The book costs twenty euros."},
+        {"The ticket was 1 \u20AC.", "The ticket was one euro."},
+        {"The bag costs 15 \u00A3.", "The bag costs fifteen pounds."},
+        {"The price fell from 20 $ to 15 $.", "The price fell from twenty dollars to fifteen dollars."},
+        {"It costs $20.50.", "It costs twenty dollars fifty cents."},
+        {"We paid 20 euros for it.", "We paid twenty euros for it."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
+        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
+    }
+    // A no-break space or a tab between: the grammars keep it, the rule classes give one space.
+    EXPECT_EQ(fst("It costs 20\u00A0$.", "en"), "It costs twenty\u00A0dollars.");
+    EXPECT_EQ(rules("It costs 20\u00A0$."), "It costs twenty dollars.");
+    EXPECT_EQ(fst("It was 20\t\u20AC in total.", "en"), "It was twenty\teuros in total.");
+    EXPECT_EQ(rules("It was 20\t\u20AC in total."), "It was twenty euros in total.");
 }
 
 }  // namespace

@@ -68,12 +68,13 @@ Table amount_quantities() {
                  {"Mds", "milliards", 0.0F}};
 }
 
-/// "1 fille", "21 personnes": a number ending in one (not 11, 71 or 91) before a feminine noun
-/// the table knows, whose "un" is then "une".
+/// "1 fille", "21 personnes", "2 001 personnes": a whole number as written (grouped or not, no
+/// leading zero) ending in one (not 11, 71 or 91) before a feminine noun the table knows, whose
+/// "un" is then "une".
 Rule one_feminine_token() {
     const Rule d = digit();
     const Rule ending_in_one = accept("1") | (d.star() + chars("2345689") + accept("1")) | (d.plus() + chars("07") + accept("1"));
-    return counted_noun_token(ending_in_one, feminine_nouns());
+    return counted_noun_token(compose(integer_as_digits(), ending_in_one), feminine_nouns());
 }
 
 }  // namespace

@@ -396,12 +396,13 @@ std::optional<SpanAnswer> tn_parse_span(std::string_view span) {
 namespace {
 
 /// "in" after a number is the unit inches only where no word follows it, or a word that goes
-/// with a size ("2 in of rain", "6 in tall"); before any other word it is the preposition
-/// ("52-48 in favor", "in 2019 in Paris").
+/// with a size ("2 in of rain", "6 in tall"); before any other word or a number it is the
+/// preposition ("52-48 in favor", "in 2019 in Paris", "5000 in 2010", "1 in 10 people").
 bool inIsAPreposition(std::string_view span, const SpanContext& context) {
     if (span.find(' ') == std::string_view::npos || !isWord(lastWord(span), {"in"})) return false;
     if (context.after.empty()) return false;
     const char c = context.after.front();
+    if (c >= '0' && c <= '9') return true;
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     return letter && !isWord(context.after, {"of", "tall", "long", "wide", "high", "deep", "thick", "across", "by",
                                              "x", "and", "or"});
