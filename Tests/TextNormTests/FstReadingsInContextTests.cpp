@@ -32,6 +32,14 @@ void expect_fst(const char* language, const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(fst(c.written, language), c.spoken) << language << ": " << c.written;
 }
 
+/// The grammars and the rule classes alike.
+void expect_both_english(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
+        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
+    }
+}
+
 // Both English readers, the grammars and the rule classes, read each of these the same way.
 TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
     const std::vector<Case> cases = {
@@ -109,10 +117,7 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"221 Baker St.", "two twenty one Baker Street."},
         {"the 5th of May", "the fifth of May"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
-        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
-    }
+    expect_both_english(cases);
 }
 
 TEST(ReadingsInContext, EnglishCodeWordsSaidInFull) {
@@ -314,10 +319,7 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
         {"It costs $20.50.", "It costs twenty dollars fifty cents."},
         {"We paid 20 euros for it.", "We paid twenty euros for it."},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
-        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
-    }
+    expect_both_english(cases);
     // A no-break space or a tab between: the grammars keep it, the rule classes give one space.
     EXPECT_EQ(fst("It costs 20\u00A0$.", "en"), "It costs twenty\u00A0dollars.");
     EXPECT_EQ(rules("It costs 20\u00A0$."), "It costs twenty dollars.");
