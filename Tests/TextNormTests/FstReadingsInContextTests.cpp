@@ -156,6 +156,19 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          {"der 2000000. Besucher", "der zweimillionste Besucher"},
                          {"der 1000. Besucher", "der tausendste Besucher"},
                          {"der 1000000. Besucher", "der millionste Besucher"},
+                         // Above 31, a number after an article and before the sentence's full stop
+                         // is no ordinal, and the stop stays; a day at the end is still one.
+                         {"Wählen Sie die 112.", "Wählen Sie die hundertzwölf."},
+                         {"Wählen Sie 112.", "Wählen Sie hundertzwölf."},
+                         {"Die Feuerwehr hat die 112.", "Die Feuerwehr hat die hundertzwölf."},
+                         {"Zum 100. Geburtstag kamen alle.", "Zum hundertsten Geburtstag kamen alle."},
+                         // A no-break space after the sign: the sign is still the amount's.
+                         {"Das Buch kostet 20 €\u00A02 Bücher 40 €.", "Das Buch kostet zwanzig Euro zwei Bücher vierzig Euro."},
+                         {"Das Buch kostet 20\u00A0€.", "Das Buch kostet zwanzig\u00A0Euro."},
+                         {"Es kostet €12,50.", "Es kostet zwölf Euro fünfzig."},
+                         // Two years with a hyphen or an en dash between.
+                         {"Die Jahre 1939-1945 waren schwer.", "Die Jahre neunzehnhundertneununddreißig bis neunzehnhundertfünfundvierzig waren schwer."},
+                         {"Goethe lebte 1749–1832.", "Goethe lebte siebzehnhundertneunundvierzig bis achtzehnhundertzweiunddreißig."},
                      });
 }
 
@@ -178,6 +191,12 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          {"Il y a 71 voitures.", "Il y a soixante et onze voitures."},
                          {"Nous avons 21 personnes.", "Nous avons vingt et une personnes."},
                          {"Il y a 001 personnes.", "Il y a zéro zéro un personnes."},
+                         // A no-break space after the sign: the sign is still the amount's.
+                         {"Ça coûte 12,50 €\u00A021 personnes.", "Ça coûte douze euros cinquante vingt et une personnes."},
+                         {"Le livre coûte 20\u00A0€.", "Le livre coûte vingt\u00A0euros."},
+                         // Two years with a hyphen or an en dash between.
+                         {"La guerre de 1939-1945 a tout changé.", "La guerre de mille neuf cent trente-neuf à mille neuf cent quarante-cinq a tout changé."},
+                         {"Victor Hugo vécut 1802–1885.", "Victor Hugo vécut mille huit cent deux à mille huit cent quatre-vingt-cinq."},
                      });
 }
 
@@ -317,6 +336,10 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
         {"The bag costs 15 \u00A3.", "The bag costs fifteen pounds."},
         {"The price fell from 20 $ to 15 $.", "The price fell from twenty dollars to fifteen dollars."},
         {"It costs $20.50.", "It costs twenty dollars fifty cents."},
+        // Two years with a hyphen or an en dash between; short numbers a range.
+        {"The war years 1939-1945 changed everything.", "The war years nineteen thirty nine to nineteen forty five changed everything."},
+        {"The reign lasted 1558\u20131603.", "The reign lasted fifteen fifty eight to sixteen oh three."},
+        {"Children aged 5\u201312 may enter.", "Children aged five to twelve may enter."},
         {"We paid 20 euros for it.", "We paid twenty euros for it."},
     };
     expect_both_english(cases);

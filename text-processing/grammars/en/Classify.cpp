@@ -192,7 +192,7 @@ Rule range() {
     const Rule d = digit();
     const Rule left = tag_group("cardinal", cardinal_fields());
     const Rule year = tag("year", nonzero_digit() + d.repeat(3, 3));
-    const Rule to = remove("-");
+    const Rule to = remove(accept("-") | accept("\u2013"));
     // Two numbers of up to three digits are a score or a range ("52-48", fifty two to forty
     // eight); longer ones keep the hyphen.
     const Rule shortNumber = tag_group("cardinal", compose(d.repeat(1, 3), cardinal_fields()));
