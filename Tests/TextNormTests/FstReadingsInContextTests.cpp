@@ -258,6 +258,14 @@ TEST(ReadingsInContext, WhiteSpaceInsideAnAgreementIsKept) {
 
 TEST(ReadingsInContext, ChineseHyphensBetweenNumbers) {
     expect_fst("zh", {
+                         // More digits than a number has words for before a measure word: digit
+                         // by digit throughout, at the start of a text too.
+                         {"12345678901234567元", "一二三四五六七八九零一二三四五六七元"},
+                         {"12345678901234567个", "一二三四五六七八九零一二三四五六七个"},
+                         {"一共12345678901234567个", "一共一二三四五六七八九零一二三四五六七个"},
+                         {"他有12345678901234567元。", "他有一二三四五六七八九零一二三四五六七元。"},
+                         {"1234567890123456元", "一千二百三十四万五千六百七十八亿九千零一十二万三千四百五十六元"},
+                         {"2个", "两个"},
                          // A range: years, places, numbers before what they count.
                          {"2020-2024年", "二零二零至二零二四年"},
                          {"第1-3章", "第一至三章"},
@@ -348,6 +356,29 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
     EXPECT_EQ(rules("It costs 20\u00A0$."), "It costs twenty dollars.");
     EXPECT_EQ(fst("It was 20\t\u20AC in total.", "en"), "It was twenty\teuros in total.");
     EXPECT_EQ(rules("It was 20\t\u20AC in total."), "It was twenty euros in total.");
+}
+
+// Both English readers: a year and a count side by side read apart, a code after its sign, a
+// service number joined to the one called, a street named without a house number, and the month
+// of a month and a year as written; with their neighbours.
+TEST(ReadingsInContext, EnglishYearsBesideCountsCodesServiceNumbersStreetsAndMonthsByBothReaders) {
+    expect_both_english({
+        {"In 1999 1500 people came.", "In nineteen ninety nine one thousand five hundred people came."},
+        {"His number is +1 555 123 4567.", "His number is plus one, five five five, one two three, four five six seven."},
+        {"Call 555-123-4567.", "Call five five five, one two three, four five six seven."},
+        {"Order #12345 was shipped.", "Order number one two three four five was shipped."},
+        {"Order 12345 was shipped.", "Order one two three four five was shipped."},
+        {"Call 911 or 999.", "Call nine one one or nine nine nine."},
+        {"Call 999 or 911.", "Call nine nine nine or nine one one."},
+        {"The shop is on Main St.", "The shop is on Main Street."},
+        {"Meet me at Main St. and 3rd Ave.", "Meet me at Main Street and third Avenue."},
+        {"He lives at 221 Baker St.", "He lives at two twenty one Baker Street."},
+        {"St. Louis is big.", "saint Louis is big."},
+        {"The tower was finished in May 1945.", "The tower was finished in May nineteen forty five."},
+        {"We arrived on May 5, 2024.", "We arrived on may fifth, twenty twenty four."},
+    });
+    EXPECT_EQ(fst("The St. Lawrence is wide.", "en"), "The saint Lawrence is wide.");
+    EXPECT_EQ(rules("The St. Lawrence is wide."), "The saint Lawrence is wide.");
 }
 
 }  // namespace

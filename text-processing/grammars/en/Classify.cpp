@@ -251,9 +251,10 @@ Rule date() {
         numeric.push_back(numericMonth + s + day + s + yearField + order);
         numeric.push_back(bigDay + s + numericMonth + s + yearField + order);
     }
-    // A month and a year ("May 1999"); decades "1990s", "'90s". Four digits without a month
+    // A month and a year ("May 1999", the month as written); decades "1990s", "'90s". Four digits without a month
     // are a year in running text (`running_year`, `numbers_in_context`).
-    const Rule monthYear = month + gap + year + order;
+    const Rule writtenMonth = tag("month", any_case(table("en/months.tsv"), true) + accept(".").ques());
+    const Rule monthYear = writtenMonth + gap + year + order;
     const Rule decade = tag("decade", (nz + d.repeat(2, 2) + accept("0")) | (remove("'").ques() + d + accept("0"))) +
                         remove("s");
     const Rule forms = monthFirst | dayFirst | monthYear | decade | any_of(numeric);
@@ -269,8 +270,14 @@ Rule telephone() {
     // said digit by digit; an optional "+" in front.
     const Rule d = digit();
     const Rule separator = chars(" ()-.").plus();
-    const Rule groups = remove("(").ques() + d.plus() + (cross(separator, accept(", ")) + d.plus()).plus() +
-                        remove(")").ques();
+    const Rule anyGroups = remove("(").ques() + d.plus() + (cross(separator, accept(", ")) + d.plus()).plus() +
+                           remove(")").ques();
+    // Groups split by spaces alone begin with at most three digits or a 0 ("555 123 4567", "020
+    // 7946 0958"): "1999 1500" is a year and a count.
+    const Rule anything = byte_range(1, 255).star();
+    const Rule marked = compose(anything + chars("()-.") + anything, anyGroups);
+    const Rule spaced = (d.repeat(1, 3) | (accept("0") + d.plus())) + (cross(accept(" ").plus(), accept(", ")) + d.plus()).plus();
+    const Rule groups = marked | spaced;
     const Rule sevenDigits = ((accept(", ").ques() + d).repeat(7, 7) + (accept(", ") | d).star());
     const Rule number = (accept("+") + remove(accept(" ").star())).ques() + compose(groups, sevenDigits);
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kTelephoneCost);
@@ -409,9 +416,13 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
                            .weight(kTelephoneCost + 0.05F);
+    // "Call 911 or 999": a service number joined to the one called is called too.
+    const Rule orService = gap + word_token(words_of({{"or", "or", 0.0F}, {"and", "and", 0.0F}})) + gap + dialled(service);
+    // "Order #12345": the sign said "number", the code digit by digit.
+    const Rule hash = tag_token(tag("name", cross("#", "number")));
     const Rule digitsAfter = (word_token(words_of(dial)) + gap + dialled(d.repeat(2, 60))) |
-                             (codeWord + gap + spelled(d.repeat(3, 60))) |
-                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60))) |
+                             (codeWord + gap + hash.ques() + spelled(d.repeat(3, 60))) |
+                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60)) + orService.star()) |
                              (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5)));
     // A flight's number, and the numbers joined to it by "and" or "or" ("Flights 1234 and
     // 5678"), in pairs whatever word follows: "Flight 1234 leaves" is no count of leaves.
@@ -454,8 +465,17 @@ Rule street_address(const Rule& mark, const Rule& gap, bool dotted) {
     // numbered street without a house number ("on 5th St.") as an ordinal and a type.
     // Ending the text, a little cheaper still, so that its full stop is the type's too.
     const float endingText = dotted ? 0.01F : 0.0F;
+    // A street named by a capitalised word without a house number ("on Main St."): only "St."
+    // and "St", which after a name are the street, not a saint; a word that begins a sentence
+    // or phrase is no street's name ("The St. Lawrence").
+    Table streets;
+    for (const Row& row : types)
+        if (row.in == "St." || row.in == "St") streets.push_back(row);
+    const Rule street = tag_token(tag("name", string_map(streets))).weight(kAbbreviationCost);
+    const Rule named = difference(capital + byte_range('a', 'z').plus(), input_set(table("en/not_street_names.tsv")));
     const Rule body = (house + gap + (nameWord + gap).repeat(1, 3) + type).weight(3.0F - endingText) |
-                      (ordinal() + gap + type).weight(2.0F - 0.01F - endingText);
+                      (ordinal() + gap + type).weight(2.0F - 0.01F - endingText) |
+                      (word_token(named) + gap + street).weight(2.0F - 0.01F - endingText);
     const Rule units = mark.star() + body.optimize().read_first();
     if (dotted) return units + tag_token(tag("name", insert(".")));
     return units + mark.star();

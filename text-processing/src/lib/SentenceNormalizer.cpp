@@ -483,6 +483,12 @@ std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const 
         if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt, context.spanAt + span.size()))
             return SpanAnswer{std::move(*spoken), 70, {}};
     }
+    // "Order #12345": where the grammars read the sign as "number" and the digits as a code of
+    // their own, so do the classes.
+    if (span.size() > 1 && span.front() == '#' && isBareNumber(span.substr(1)) && !context.around.empty()) {
+        if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt + 1, context.spanAt + span.size()))
+            return SpanAnswer{"number " + *spoken, 70, {}};
+    }
     return tn_parse_span(span);
 }
 
