@@ -141,11 +141,12 @@ Rule money() {
     const Rule scaled = tag("integer_part", integer()) + (remove(".") + tag("decimal_part", d.plus())).ques() +
                         remove(accept(" ").star()) + tag("quantity", string_map(scales));
     // Cents after the number, 1 to 99: "50¢" is said as "$0.50".
-    const Rule centSign = tag("currency", insert("$")) + tag("integer_part", insert("0")) +
-                          tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + remove("\u00A2");
-    // The sign written after the amount ("20 $", "20\u00A0€", "5,50 €"): the amount's currency,
+    // The sign written after the amount ("20 $", "20\u00A0€", "5 ¢"): the amount's currency,
     // whatever white space stands between.
     const Rule between = remove((chars(kWhiteSpace) | accept("\u00A0") | accept("\u202F")).star());
+    const Rule centSign = tag("currency", insert("$")) + tag("integer_part", insert("0")) +
+                          tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + between +
+                          remove("\u00A2");
     const Rule signAfter = whole + (cents | noMinor) + between + tag("currency", string_map(symbols));
     return tag_token(tag_group("money", (currency + (plain | scaled)) | centSign | signAfter)).weight(kMoneyCost);
 }
