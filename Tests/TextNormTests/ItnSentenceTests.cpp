@@ -184,6 +184,14 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         {"call me at five five five one two three four", "call me at 555-1234", "call me at 5551234"},
         {"two thousand and five", "2005", "2005"},
         {"one hundred and one", "101", "101"},
+        // "hundred" inside a run of digits is its two zeros, as a toll-free number is said;
+        // elsewhere it is the number's hundred.
+        {"one eight hundred five five five zero one nine nine", "18005550199", "18005550199"},
+        {"call one eight hundred five five five zero one nine nine",
+         "call one eight hundred five five five zero one nine nine", "call 18005550199"},
+        {"one hundred one", "101", "101"},
+        {"five hundred", "500", "500"},
+        {"nineteen oh five", "1905", "1905"},
         {"zero", "zero", "zero"},
     };
     for (const Both& c : cases) {

@@ -192,26 +192,38 @@ std::optional<std::string> plainCardinal(std::string_view text) {
 }
 
 /// The digit words of a text, one for each word ("oh seven" 07), or none when a word is no digit.
+/// "hundred" inside a run, after two digit words and before another, is its two zeros ("one
+/// eight hundred five five five …" 1800555…), as a toll-free number is said.
 std::optional<std::string> spokenDigits(std::string_view text) {
     std::string digits;
-    for (const std::string_view word : itn_en::words::split(text)) {
-        const auto digit = itn_en::cardinal::single_digit_char(itn_en::words::lower(word));
+    const auto list = itn_en::words::split(text);
+    const auto digitAt = [&](std::size_t i) {
+        return itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i]));
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i >= 2 && i + 1 < list.size() && itn_en::words::lower(list[i]) == "hundred" && digitAt(i - 1) &&
+            digitAt(i - 2) && digitAt(i + 1)) {
+            digits += "00";
+            continue;
+        }
+        const auto digit = digitAt(i);
         if (!digit) return std::nullopt;
         digits += *digit;
     }
     return digits;
 }
 
-/// Whether two digit words said one after the other stand among other words ("zero four two
-/// one and zero three", "rooms one zero one and one zero two"): no cardinal reads such a text
-/// whole, which would join the runs and the words between into one number.
+/// Whether two digit words said one after the other stand among words that are no number
+/// ("zero four two one and zero three", "rooms one zero one and one zero two"): no cardinal
+/// reads such a text whole, which would join the runs and the words between into one number.
 bool digitRunAmongWords(std::string_view text) {
     const auto list = itn_en::words::split(text);
     bool run = false;
     bool other = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const bool digit = itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i])).has_value();
-        other = other || !digit;
+        const std::string lower = itn_en::words::lower(list[i]);
+        const bool digit = itn_en::cardinal::single_digit_char(lower).has_value();
+        other = other || lower == "and" || lower == "a" || !itn_en::cardinal::words_to_number(lower).has_value();
         run = run || (digit && i + 1 < list.size() &&
                       itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i + 1])).has_value());
     }
