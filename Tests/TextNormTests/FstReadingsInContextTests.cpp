@@ -162,8 +162,9 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          {"Wählen Sie 112.", "Wählen Sie hundertzwölf."},
                          {"Die Feuerwehr hat die 112.", "Die Feuerwehr hat die hundertzwölf."},
                          {"Zum 100. Geburtstag kamen alle.", "Zum hundertsten Geburtstag kamen alle."},
-                         // A no-break space after the sign: the sign is still the amount's.
-                         {"Das Buch kostet 20 €\u00A02 Bücher 40 €.", "Das Buch kostet zwanzig Euro zwei Bücher vierzig Euro."},
+                         // A no-break space after the sign: the sign is still the amount's, and
+                         // the space stays.
+                         {"Das Buch kostet 20 €\u00A02 Bücher 40 €.", "Das Buch kostet zwanzig Euro\u00A0zwei Bücher vierzig Euro."},
                          {"Das Buch kostet 20\u00A0€.", "Das Buch kostet zwanzig\u00A0Euro."},
                          {"Es kostet €12,50.", "Es kostet zwölf Euro fünfzig."},
                          // Two years with a hyphen or an en dash between.
@@ -191,8 +192,9 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          {"Il y a 71 voitures.", "Il y a soixante et onze voitures."},
                          {"Nous avons 21 personnes.", "Nous avons vingt et une personnes."},
                          {"Il y a 001 personnes.", "Il y a zéro zéro un personnes."},
-                         // A no-break space after the sign: the sign is still the amount's.
-                         {"Ça coûte 12,50 €\u00A021 personnes.", "Ça coûte douze euros cinquante vingt et une personnes."},
+                         // A no-break space after the sign: the sign is still the amount's, and
+                         // the space stays.
+                         {"Ça coûte 12,50 €\u00A021 personnes.", "Ça coûte douze euros cinquante\u00A0vingt et une personnes."},
                          {"Le livre coûte 20\u00A0€.", "Le livre coûte vingt\u00A0euros."},
                          // Two years with a hyphen or an en dash between.
                          {"La guerre de 1939-1945 a tout changé.", "La guerre de mille neuf cent trente-neuf à mille neuf cent quarante-cinq a tout changé."},
