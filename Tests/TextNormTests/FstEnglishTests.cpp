@@ -429,7 +429,7 @@ TEST(FstEnglish, ReadsNumbersAsTheirContextSays) {
         {"the year 2000", "the year two thousand"},
         {"during 1945,", "during nineteen forty five,"},
         {"from 1066 AD", "from ten sixty six AD"},
-        {"in May 1999", "in may nineteen ninety nine"},
+        {"in May 1999", "in May nineteen ninety nine"},
         {"(since 2001)", "(since two thousand one)"},
         // Emergency and service numbers, and numbers dialled or keyed, digit by digit.
         {"dial 911", "dial nine one one"},

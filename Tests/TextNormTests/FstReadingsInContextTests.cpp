@@ -32,6 +32,14 @@ void expect_fst(const char* language, const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(fst(c.written, language), c.spoken) << language << ": " << c.written;
 }
 
+/// The grammars and the rule classes alike.
+void expect_both_english(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
+        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
+    }
+}
+
 // Both English readers, the grammars and the rule classes, read each of these the same way.
 TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
     const std::vector<Case> cases = {
@@ -109,10 +117,7 @@ TEST(ReadingsInContext, EnglishYearsCountsAndCodesByBothReaders) {
         {"221 Baker St.", "two twenty one Baker Street."},
         {"the 5th of May", "the fifth of May"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fst(c.written, "en"), c.spoken) << "grammars: " << c.written;
-        EXPECT_EQ(rules(c.written), c.spoken) << "rules: " << c.written;
-    }
+    expect_both_english(cases);
 }
 
 TEST(ReadingsInContext, EnglishCodeWordsSaidInFull) {
@@ -151,6 +156,20 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          {"der 2000000. Besucher", "der zweimillionste Besucher"},
                          {"der 1000. Besucher", "der tausendste Besucher"},
                          {"der 1000000. Besucher", "der millionste Besucher"},
+                         // Above 31, a number after an article and before the sentence's full stop
+                         // is no ordinal, and the stop stays; a day at the end is still one.
+                         {"Wählen Sie die 112.", "Wählen Sie die hundertzwölf."},
+                         {"Wählen Sie 112.", "Wählen Sie hundertzwölf."},
+                         {"Die Feuerwehr hat die 112.", "Die Feuerwehr hat die hundertzwölf."},
+                         {"Zum 100. Geburtstag kamen alle.", "Zum hundertsten Geburtstag kamen alle."},
+                         // A no-break space after the sign: the sign is still the amount's, and
+                         // the space stays.
+                         {"Das Buch kostet 20 €\u00A02 Bücher 40 €.", "Das Buch kostet zwanzig Euro\u00A0zwei Bücher vierzig Euro."},
+                         {"Das Buch kostet 20\u00A0€.", "Das Buch kostet zwanzig\u00A0Euro."},
+                         {"Es kostet €12,50.", "Es kostet zwölf Euro fünfzig."},
+                         // Two years with a hyphen or an en dash between.
+                         {"Die Jahre 1939-1945 waren schwer.", "Die Jahre neunzehnhundertneununddreißig bis neunzehnhundertfünfundvierzig waren schwer."},
+                         {"Goethe lebte 1749–1832.", "Goethe lebte siebzehnhundertneunundvierzig bis achtzehnhundertzweiunddreißig."},
                      });
 }
 
@@ -160,6 +179,26 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          {"Elle a 1 fille.", "Elle a une fille."},
                          {"Il a 1 chien.", "Il a un chien."},
                          {"1 maison", "une maison"},
+                         // A number grouped with a space and ending in one is one number, feminine
+                         // before a feminine noun and masculine before any other.
+                         {"Nous avons 2 001 personnes.", "Nous avons deux mille une personnes."},
+                         {"Il a lu 1 001 nuits.", "Il a lu mille une nuits."},
+                         {"Il y a 3 201 voitures.", "Il y a trois mille deux cent une voitures."},
+                         {"Nous attendons 1 021 personnes.", "Nous attendons mille vingt et une personnes."},
+                         {"Il y a 100 001 personnes.", "Il y a cent mille une personnes."},
+                         {"Il y a 2 001 livres.", "Il y a deux mille un livres."},
+                         {"Il y a 3 201 chevaux.", "Il y a trois mille deux cent un chevaux."},
+                         {"Il y a 1 500 voitures.", "Il y a mille cinq cents voitures."},
+                         {"Il y a 71 voitures.", "Il y a soixante et onze voitures."},
+                         {"Nous avons 21 personnes.", "Nous avons vingt et une personnes."},
+                         {"Il y a 001 personnes.", "Il y a zéro zéro un personnes."},
+                         // A no-break space after the sign: the sign is still the amount's, and
+                         // the space stays.
+                         {"Ça coûte 12,50 €\u00A021 personnes.", "Ça coûte douze euros cinquante\u00A0vingt et une personnes."},
+                         {"Le livre coûte 20\u00A0€.", "Le livre coûte vingt\u00A0euros."},
+                         // Two years with a hyphen or an en dash between.
+                         {"La guerre de 1939-1945 a tout changé.", "La guerre de mille neuf cent trente-neuf à mille neuf cent quarante-cinq a tout changé."},
+                         {"Victor Hugo vécut 1802–1885.", "Victor Hugo vécut mille huit cent deux à mille huit cent quatre-vingt-cinq."},
                      });
 }
 
@@ -221,6 +260,14 @@ TEST(ReadingsInContext, WhiteSpaceInsideAnAgreementIsKept) {
 
 TEST(ReadingsInContext, ChineseHyphensBetweenNumbers) {
     expect_fst("zh", {
+                         // More digits than a number has words for before a measure word: digit
+                         // by digit throughout, at the start of a text too.
+                         {"12345678901234567元", "一二三四五六七八九零一二三四五六七元"},
+                         {"12345678901234567个", "一二三四五六七八九零一二三四五六七个"},
+                         {"一共12345678901234567个", "一共一二三四五六七八九零一二三四五六七个"},
+                         {"他有12345678901234567元。", "他有一二三四五六七八九零一二三四五六七元。"},
+                         {"1234567890123456元", "一千二百三十四万五千六百七十八亿九千零一十二万三千四百五十六元"},
+                         {"2个", "两个"},
                          // A range: years, places, numbers before what they count.
                          {"2020-2024年", "二零二零至二零二四年"},
                          {"第1-3章", "第一至三章"},
@@ -276,6 +323,64 @@ TEST(ReadingsInContext, LongDigitRunsInJapaneseAndChineseAreDigitsThroughout) {
         EXPECT_EQ(spoken.find("\u4E07"), std::string::npos) << language;
         EXPECT_EQ(spoken.size(), run.size() * 3) << language;
     }
+}
+
+// Both English readers: a flight's number in pairs before any word, "in" between two numbers the
+// preposition, and a currency sign after its amount, plural by the number, whatever white space
+// stands between; with the neighbours that keep their readings.
+TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBothReaders) {
+    const std::vector<Case> cases = {
+        {"Flight 1234 leaves at 5 pm.", "Flight twelve thirty four leaves at five PM."},
+        {"Flights 1234 and 5678 are late.", "Flights twelve thirty four and fifty six seventy eight are late."},
+        {"Take flight 1234 to Boston.", "Take flight twelve thirty four to Boston."},
+        {"I have 1234 cats.", "I have one thousand two hundred and thirty four cats."},
+        {"The population was 5000 in 2010.", "The population was five thousand in twenty ten."},
+        {"1 in 10 people are left-handed.", "one in ten people are left-handed."},
+        {"The odds are 1 in 1000.", "The odds are one in one thousand."},
+        {"The board is 12 in long.", "The board is twelve inches long."},
+        {"He is 6 ft 2 in tall.", "He is six feet two inches tall."},
+        {"It happened in 1999 in Paris.", "It happened in nineteen ninety nine in Paris."},
+        {"It costs 20 $.", "It costs twenty dollars."},
+        {"The book costs 20 \u20AC.", "The book costs twenty euros."},
+        {"The ticket was 1 \u20AC.", "The ticket was one euro."},
+        {"The bag costs 15 \u00A3.", "The bag costs fifteen pounds."},
+        {"The price fell from 20 $ to 15 $.", "The price fell from twenty dollars to fifteen dollars."},
+        {"It costs $20.50.", "It costs twenty dollars fifty cents."},
+        // Two years with a hyphen or an en dash between; short numbers a range.
+        {"The war years 1939-1945 changed everything.", "The war years nineteen thirty nine to nineteen forty five changed everything."},
+        {"The reign lasted 1558\u20131603.", "The reign lasted fifteen fifty eight to sixteen oh three."},
+        {"Children aged 5\u201312 may enter.", "Children aged five to twelve may enter."},
+        {"We paid 20 euros for it.", "We paid twenty euros for it."},
+    };
+    expect_both_english(cases);
+    // A no-break space or a tab between: the grammars keep it, the rule classes give one space.
+    EXPECT_EQ(fst("It costs 20\u00A0$.", "en"), "It costs twenty\u00A0dollars.");
+    EXPECT_EQ(rules("It costs 20\u00A0$."), "It costs twenty dollars.");
+    EXPECT_EQ(fst("It was 20\t\u20AC in total.", "en"), "It was twenty\teuros in total.");
+    EXPECT_EQ(rules("It was 20\t\u20AC in total."), "It was twenty euros in total.");
+}
+
+// Both English readers: a year and a count side by side read apart, a code after its sign, a
+// service number joined to the one called, a street named without a house number, and the month
+// of a month and a year as written; with their neighbours.
+TEST(ReadingsInContext, EnglishYearsBesideCountsCodesServiceNumbersStreetsAndMonthsByBothReaders) {
+    expect_both_english({
+        {"In 1999 1500 people came.", "In nineteen ninety nine one thousand five hundred people came."},
+        {"His number is +1 555 123 4567.", "His number is plus one, five five five, one two three, four five six seven."},
+        {"Call 555-123-4567.", "Call five five five, one two three, four five six seven."},
+        {"Order #12345 was shipped.", "Order number one two three four five was shipped."},
+        {"Order 12345 was shipped.", "Order one two three four five was shipped."},
+        {"Call 911 or 999.", "Call nine one one or nine nine nine."},
+        {"Call 999 or 911.", "Call nine nine nine or nine one one."},
+        {"The shop is on Main St.", "The shop is on Main Street."},
+        {"Meet me at Main St. and 3rd Ave.", "Meet me at Main Street and third Avenue."},
+        {"He lives at 221 Baker St.", "He lives at two twenty one Baker Street."},
+        {"St. Louis is big.", "saint Louis is big."},
+        {"The tower was finished in May 1945.", "The tower was finished in May nineteen forty five."},
+        {"We arrived on May 5, 2024.", "We arrived on may fifth, twenty twenty four."},
+    });
+    EXPECT_EQ(fst("The St. Lawrence is wide.", "en"), "The saint Lawrence is wide.");
+    EXPECT_EQ(rules("The St. Lawrence is wide."), "The saint Lawrence is wide.");
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ TEST(ItnDate, SpokenYears) {
 
 TEST(ItnTime, WritesClockTimes) {
     expectTable({
-        {"ten thirty", none}, {"ten thirty a m", "10:30 a.m."}, {"ten oh five", "10:05"}, {"two thirty", "02:30"},
+        {"ten thirty", none}, {"ten thirty a m", "10:30 a.m."}, {"two thirty", "02:30"},
+        // "oh" between an hour and a minute makes a time only beside a half of the day or a zone;
+        // alone the words are digits ("room two oh five").
+        {"ten oh five", none}, {"two oh five", none}, {"ten oh five a m", "10:05 a.m."}, {"two oh five p m", "02:05 p.m."},
+        {"nine oh five g m t", "09:05 gmt"},
         {"two thirty p m", "02:30 p.m."}, {"eleven oh five a m", "11:05 a.m."}, {"two fifty nine", "02:59"},
         {"two fifty ten", none}, {"seven", none}, {"seven p m", "07:00 p.m."}, {"seven in the morning", "07:00 a.m."},
         {"seven in the evening", "07:00 p.m."}, {"three in the afternoon", "03:00 p.m."}, {"twenty five p m", none},

@@ -27,8 +27,8 @@ TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
         {"one point five million", "1.5 million"}, {"five dollars and fifty cents", "$5.50"},
         {"sixty miles per hour", "60 mph"}, {"Doctor Smith", "Dr. Smith"}, {"question mark", "?"},
         {"b two", "b2"}, {"quarter to five", "04:45"}, {"the fifth of January", "5 January"},
-        // a digit sequence is a telephone number before it is a cardinal
-        {"nine one one", "911"}, {"one two three four five six seven", "123-4567"},
+        // a run of digit words is its digits, every one kept, as the sentence reader writes it
+        {"nine one one", "911"}, {"one two three four five six seven", "1234567"},
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
         {"john dot smith at mail dot box", "john.smith@mail.box"}, {"zero", "zero"},
         {"hello there", "hello there"},
@@ -157,6 +157,63 @@ TEST_F(ItnPhrases, ManyThreadsAtFirstUseGetTheSameAnswers) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Both spoken-to-written readers write a run of digit words as its digits, every one said,
+// leading zeros too; two runs joined by a word stay two; "X oh Y" is a time only beside a time
+// word.
+TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
+    struct Both {
+        const char* spoken;
+        const char* phrase;
+        const char* sentence;
+    };
+    const Both cases[] = {
+        {"zero four two one", "0421", "0421"},
+        {"zero one", "01", "01"},
+        {"one oh one", "101", "101"},
+        {"room two oh five", "room 205", "room 205"},
+        {"my pin is zero zero one two", "my pin is 0012", "my pin is 0012"},
+        {"order number one two three four five", "order number 12345", "order number 12345"},
+        {"zero four two one and zero three", "zero four two one and zero three", "0421 and 03"},
+        {"rooms one zero one and one zero two", "rooms one zero one and one zero two", "rooms 101 and 102"},
+        // Neighbours: a time beside a time word, a telephone number after words in the phrase
+        // reader, counts and a lone zero.
+        {"at ten oh five a m", "at 1005 am", "at 10:05 a.m."},
+        {"the meeting is at nine oh five pm", "the meeting is at nine oh five pm", "the meeting is at 09:05 p.m."},
+        {"call me at five five five one two three four", "call me at 555-1234", "call me at 5551234"},
+        {"two thousand and five", "2005", "2005"},
+        {"one hundred and one", "101", "101"},
+        // "hundred" inside a run of digits is its two zeros, as a toll-free number is said;
+        // elsewhere it is the number's hundred.
+        {"one eight hundred five five five zero one nine nine", "18005550199", "18005550199"},
+        {"call one eight hundred five five five zero one nine nine",
+         "call one eight hundred five five five zero one nine nine", "call 18005550199"},
+        {"one hundred one", "101", "101"},
+        {"five hundred", "500", "500"},
+        {"nineteen oh five", "1905", "1905"},
+        {"zero", "zero", "zero"},
+    };
+    for (const Both& c : cases) {
+        EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.phrase) << "phrase: " << c.spoken;
+        EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.sentence) << "sentence: " << c.spoken;
+    }
+
+    // Runs of 2 to 60 digit words, "oh" for some zeros: both readers write every digit.
+    const char* const words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    unsigned state = 12345;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t length = 2 + next() % 59;
+        std::string spoken, digits;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned digit = next() % 10;
+            spoken += std::string(spoken.empty() ? "" : " ") + (digit == 0 && next() % 3 == 0 ? "oh" : words[digit]);
+            digits += static_cast<char>('0' + digit);
+        }
+        EXPECT_EQ(taken(textnorm_normalize(spoken.c_str())), digits) << "phrase: " << spoken;
+        EXPECT_EQ(taken(textnorm_normalize_sentence(spoken.c_str())), digits) << "sentence: " << spoken;
+    }
 }
 
 }  // namespace

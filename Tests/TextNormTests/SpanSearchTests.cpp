@@ -246,7 +246,7 @@ TEST(PhraseNormalizer, TheFirstAnswerIsTheResultAsItIsAndOtherwiseTheTrimmedText
 
 TEST(PhraseNormalizer, SecondAsAWordSkipsOnlyTheOrdinalOfTheWholePhrase) {
     const ClassTable numbers = withoutClasses(namedClasses(itn_phrase_classes()),
-        {"custom_rules", "whitelist", "punctuation", "word", "time", "date", "money", "measure", "decimal",
+        {"custom_rules", "whitelist", "punctuation", "word", "digits", "time", "date", "money", "measure", "decimal",
          "telephone", "electronic", "fraction"});
     ASSERT_EQ(numbers.size(), 2u);
     struct Case {

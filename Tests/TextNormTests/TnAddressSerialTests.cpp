@@ -36,8 +36,15 @@ TEST(TnAddress, ReadsStreetAddresses) {
         {"123 St Marks Pl", std::nullopt},
         {"123 Main, St", std::nullopt},
         {"12B Main St", std::nullopt},
-        {"Main St", std::nullopt},
-        {"123 Main St.", std::nullopt},
+        // A street named without a house number is a street after a name, a saint after a word
+        // that begins a phrase; the full stop of an abbreviated type is the type's.
+        {"Main St", "Main Street"},
+        {"Main St.", "Main Street"},
+        {"The St", std::nullopt},
+        {"MAIN St", std::nullopt},
+        {"Main Ave", std::nullopt},
+        {"123 Main St.", "one twenty three Main Street"},
+        {"123 Main Street.", std::nullopt},
         {"123 N", std::nullopt},
         {"4294967296 Main St", std::nullopt},
         {"", std::nullopt},

@@ -21,10 +21,17 @@ Rule day_article() {
     return tag("article", input_set(table("de/articles.tsv")) | input_set(table("de/day-prepositions.tsv"))) + gap();
 }
 
-/// "der 3.", "am 21.", "der 1000.": an ordinal only after a word that takes one.
+/// "der 3.", "am 21.", "der 1000. Besucher": an ordinal only after a word that takes one, and,
+/// above 31, before a word: at the end of a sentence the stop is the sentence's ("Wählen Sie die
+/// 112." a number).
 Rule ordinal_token() {
     const Rule number = byte_range('1', '9') + digit().repeat(0, 14);
-    return tag_token(tag_group("ordinal", article() + tag("integer", number) + remove("."))).weight(kClassCost);
+    const auto ordinal = [](const Rule& digits) {
+        return tag_token(tag_group("ordinal", article() + tag("integer", digits) + remove(".")));
+    };
+    const Rule letter = byte_range('a', 'z') | byte_range('A', 'Z') | chars("\u00E4\u00F6\u00FC\u00C4\u00D6\u00DC\u00DF");
+    const Rule word = tag_token(tag("name", letter + utf8_char(std::string(kWhiteSpace) + kEdgePunctuation).star()));
+    return (ordinal(compose(number, day_digits())) | (ordinal(number) + gap() + word)).weight(kClassCost);
 }
 
 Rule date_token() {
@@ -64,6 +71,12 @@ Rule year_token() {
     const Rule introduced = tag("prefix", input_set(table("de/year-words.tsv")) | input_set(months)) + gap() + year;
     const Rule before_verb = year + gap() + tag("word", verb);
     return tag_token(tag_group("date", introduced | before_verb)).weight(kClassCost + 0.3F);
+}
+
+/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash.
+Rule year_range_token() {
+    const Rule dash = remove(accept("-") | accept("\u2013"));
+    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
 }
 
 /// "1990er", "90er", "1990er-Jahre": a decade, said "neunzehnhundertneunziger", "neunziger".
@@ -125,8 +138,8 @@ Rule classify() {
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
                          one_noun_token() | one_noun_in_case_token() | emergency_token() | years_between_token() |
-                         year_token() | decade_token() | scale_token();
-    return classify_text(classes);
+                         year_token() | decade_token() | scale_token() | year_range_token();
+    return classify_text(classes | sign_then_number_token(table("de/currencies.tsv"), classes));
 }
 
 }  // namespace textnorm::grammars::de

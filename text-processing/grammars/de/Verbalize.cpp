@@ -175,8 +175,10 @@ Rule date_class() {
     // "1990er" neunzehnhundertneunziger, "90er" neunziger, "1990er-Jahre".
     const Rule decade = field("decade", compose(digit().repeat(4, 4), year_words()) | compose(digit().repeat(2, 2), below_hundred_words())) +
                         insert("er") + field("suffix", remove("-") + insert(" ") + any_value()).ques();
+    // "1939-1945", "1939–1945": two years, "bis" between.
+    const Rule to_year = field("end_year", insert(" bis") + year_words());
     return group("date", (day + field("month", month_words()) + year.ques()) | (insert(" ") + prefix + year) |
-                         (year + insert(" ") + field("word", any_value())) | decade);
+                         (year + insert(" ") + field("word", any_value())) | (year + to_year) | decade);
 }
 
 /// "vierzehn Uhr dreißig", "ein Uhr", "null Uhr fünf".

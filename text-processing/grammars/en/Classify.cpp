@@ -130,17 +130,25 @@ Rule money() {
     const Rule zeros = remove(accept("0").star());
     const Rule minor = compose(d + ((d + zeros) | (insert("0") + zeros)), (d + nonzero_digit()) | (nonzero_digit() + d));
     const Rule noMinor = (remove(".") + remove(accept("0").plus())) | accept("");
-    const Rule whole = tag("integer_part", integer()) | tag("integer_part", insert("0"));
-    const Rule plain = whole + ((remove(".") + tag("fractional_part", minor)) | noMinor);
+    // No whole part written ("$.50") is zero, only before the minor units: a sign alone is no
+    // amount.
+    const Rule whole = tag("integer_part", integer());
+    const Rule cents = remove(".") + tag("fractional_part", minor);
+    const Rule plain = (whole + (cents | noMinor)) | (tag("integer_part", insert("0")) + cents);
     // With a scale: "$5.5B", "€3.5 million".
     Table scales;
     for (const Row& row : table("en/money_scales.tsv")) scales.push_back({row.in, row.out, 0.0F});
     const Rule scaled = tag("integer_part", integer()) + (remove(".") + tag("decimal_part", d.plus())).ques() +
                         remove(accept(" ").star()) + tag("quantity", string_map(scales));
     // Cents after the number, 1 to 99: "50¢" is said as "$0.50".
-    const Rule cents = tag("currency", insert("$")) + tag("integer_part", insert("0")) +
-                       tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + remove("\u00A2");
-    return tag_token(tag_group("money", (currency + (plain | scaled)) | cents)).weight(kMoneyCost);
+    // The sign written after the amount ("20 $", "20\u00A0€", "5 ¢"): the amount's currency,
+    // whatever white space stands between.
+    const Rule between = remove((chars(kWhiteSpace) | accept("\u00A0") | accept("\u202F")).star());
+    const Rule centSign = tag("currency", insert("$")) + tag("integer_part", insert("0")) +
+                          tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + between +
+                          remove("\u00A2");
+    const Rule signAfter = whole + (cents | noMinor) + between + tag("currency", string_map(symbols));
+    return tag_token(tag_group("money", (currency + (plain | scaled)) | centSign | signAfter)).weight(kMoneyCost);
 }
 
 /// The measure's number and unit (the body of its group).
@@ -185,7 +193,7 @@ Rule range() {
     const Rule d = digit();
     const Rule left = tag_group("cardinal", cardinal_fields());
     const Rule year = tag("year", nonzero_digit() + d.repeat(3, 3));
-    const Rule to = remove("-");
+    const Rule to = remove(accept("-") | accept("\u2013"));
     // Two numbers of up to three digits are a score or a range ("52-48", fifty two to forty
     // eight); longer ones keep the hyphen.
     const Rule shortNumber = tag_group("cardinal", compose(d.repeat(1, 3), cardinal_fields()));
@@ -244,9 +252,10 @@ Rule date() {
         numeric.push_back(numericMonth + s + day + s + yearField + order);
         numeric.push_back(bigDay + s + numericMonth + s + yearField + order);
     }
-    // A month and a year ("May 1999"); decades "1990s", "'90s". Four digits without a month
+    // A month and a year ("May 1999", the month as written); decades "1990s", "'90s". Four digits without a month
     // are a year in running text (`running_year`, `numbers_in_context`).
-    const Rule monthYear = month + gap + year + order;
+    const Rule writtenMonth = tag("month", any_case(table("en/months.tsv"), true) + accept(".").ques());
+    const Rule monthYear = writtenMonth + gap + year + order;
     const Rule decade = tag("decade", (nz + d.repeat(2, 2) + accept("0")) | (remove("'").ques() + d + accept("0"))) +
                         remove("s");
     const Rule forms = monthFirst | dayFirst | monthYear | decade | any_of(numeric);
@@ -262,8 +271,14 @@ Rule telephone() {
     // said digit by digit; an optional "+" in front.
     const Rule d = digit();
     const Rule separator = chars(" ()-.").plus();
-    const Rule groups = remove("(").ques() + d.plus() + (cross(separator, accept(", ")) + d.plus()).plus() +
-                        remove(")").ques();
+    const Rule anyGroups = remove("(").ques() + d.plus() + (cross(separator, accept(", ")) + d.plus()).plus() +
+                           remove(")").ques();
+    // Groups split by spaces alone begin with at most three digits or a 0 ("555 123 4567", "020
+    // 7946 0958"): "1999 1500" is a year and a count.
+    const Rule anything = byte_range(1, 255).star();
+    const Rule marked = compose(anything + chars("()-.") + anything, anyGroups);
+    const Rule spaced = (d.repeat(1, 3) | (accept("0") + d.plus())) + (cross(accept(" ").plus(), accept(", ")) + d.plus()).plus();
+    const Rule groups = marked | spaced;
     const Rule sevenDigits = ((accept(", ").ques() + d).repeat(7, 7) + (accept(", ") | d).star());
     const Rule number = (accept("+") + remove(accept(" ").star())).ques() + compose(groups, sevenDigits);
     return tag_token(tag_group("telephone", tag("number_part", number))).weight(kTelephoneCost);
@@ -375,7 +390,8 @@ Rule counted_noun() {
 /// ("1234 cats", "1234 black cats"), even after "call" ("call 10000 customers"), and after
 /// "than", "nearly", "page"…; after "dial" digits are said one by one, after "PIN", "code",
 /// "order", "room"… (and "number" or "is") from three digits on, after "call", "phone"… a service
-/// number or five digits and more, after a state a postal code of five; after "flight" in pairs.
+/// number or five digits and more, after a state a postal code of five; after "flight" in pairs,
+/// before any word.
 /// Each is two to four tokens with the white space between them; the marks before the first and
 /// after the last are the unit's.
 Rule numbers_in_context(const Rule& mark, const Rule& gap) {
@@ -401,11 +417,18 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
                            .weight(kTelephoneCost + 0.05F);
+    // "Call 911 or 999": a service number joined to the one called is called too.
+    const Rule orService = gap + word_token(words_of({{"or", "or", 0.0F}, {"and", "and", 0.0F}})) + gap + dialled(service);
+    // "Order #12345": the sign said "number", the code digit by digit.
+    const Rule hash = tag_token(tag("name", cross("#", "number")));
     const Rule digitsAfter = (word_token(words_of(dial)) + gap + dialled(d.repeat(2, 60))) |
-                             (codeWord + gap + spelled(d.repeat(3, 60))) |
-                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60))) |
-                             (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5))) |
-                             (word_token(words_of(flight)) + gap + pairs);
+                             (codeWord + gap + hash.ques() + spelled(d.repeat(3, 60))) |
+                             (word_token(words_of(call)) + gap + dialled(service | d.repeat(5, 60)) + orService.star()) |
+                             (word_token(string_map(states)) + gap + spelled(d.repeat(5, 5)));
+    // A flight's number, and the numbers joined to it by "and" or "or" ("Flights 1234 and
+    // 5678"), in pairs whatever word follows: "Flight 1234 leaves" is no count of leaves.
+    const Rule joined = gap + word_token(words_of({{"and", "and", 0.0F}, {"or", "or", 0.0F}})) + gap + pairs;
+    const Rule flights = word_token(words_of(flight)) + gap + pairs + joined.star();
     // A count before its noun, or after a word that makes it one ("more than 1500"): the
     // number and the word as two tokens.
     const Rule number = tag_token(tag_group("cardinal", tag("integer", integer()))).weight(kCardinalCost);
@@ -418,6 +441,7 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     // count before its noun costs a little less than a year and a word, and a little more than
     // a year a word before it makes one.
     return (mark.star() + (years | digitsAfter).optimize().read_first() + mark.star()).weight(2.0F) |
+           (mark.star() + flights.optimize().read_first() + mark.star()).weight(1.8F) |
            (mark.star() + count.optimize().read_first() + mark.star()).weight(1.85F);
 }
 
@@ -442,8 +466,17 @@ Rule street_address(const Rule& mark, const Rule& gap, bool dotted) {
     // numbered street without a house number ("on 5th St.") as an ordinal and a type.
     // Ending the text, a little cheaper still, so that its full stop is the type's too.
     const float endingText = dotted ? 0.01F : 0.0F;
+    // A street named by a capitalised word without a house number ("on Main St."): only "St."
+    // and "St", which after a name are the street, not a saint; a word that begins a sentence
+    // or phrase is no street's name ("The St. Lawrence").
+    Table streets;
+    for (const Row& row : types)
+        if (row.in == "St." || row.in == "St") streets.push_back(row);
+    const Rule street = tag_token(tag("name", string_map(streets))).weight(kAbbreviationCost);
+    const Rule named = difference(capital + byte_range('a', 'z').plus(), input_set(table("en/not_street_names.tsv")));
     const Rule body = (house + gap + (nameWord + gap).repeat(1, 3) + type).weight(3.0F - endingText) |
-                      (ordinal() + gap + type).weight(2.0F - 0.01F - endingText);
+                      (ordinal() + gap + type).weight(2.0F - 0.01F - endingText) |
+                      (word_token(named) + gap + street).weight(2.0F - 0.01F - endingText);
     const Rule units = mark.star() + body.optimize().read_first();
     if (dotted) return units + tag_token(tag("name", insert(".")));
     return units + mark.star();
@@ -474,15 +507,16 @@ Rule classify() {
     const Rule last = (mark.star() + dotted + tag_token(tag("name", insert(".")))).weight(1.0F);
     const Rule gap = remove(white.plus());
 
-    // "5 in" is inches before the text's end, a mark, a number or a word that goes with a size
-    // ("6 in tall"); before any other word it is a number and the preposition.
+    // "5 in" is inches before the text's end, a mark or a word that goes with a size ("6 in
+    // tall"); before any other word or a number it is a number and the preposition ("5000 in
+    // 2010", "1 in 10 people").
     const Rule inches = measure(Inches::only_spaced).optimize().read_first();
     const Rule inchesMarked = (mark.star() + inches + mark.plus()).weight(1.0F);
     const Rule inchesBare = (mark.star() + inches).weight(1.0F);
-    const std::string asciiLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string asciiLettersAndDigits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const Rule anything = byte_range(1, 255).star();
-    const Rule followerText = (utf8_char(asciiLetters) + anything) |
-                              (input_set(table("en/inch_followers.tsv")) + (utf8_char(asciiLetters) + anything).ques());
+    const Rule followerText = (utf8_char(asciiLettersAndDigits) + anything) |
+                              (input_set(table("en/inch_followers.tsv")) + (utf8_char(asciiLettersAndDigits) + anything).ques());
     const Rule any_unit = unit | inchesMarked | numbers_in_context(mark, gap) | street_address(mark, gap, false);
     const Rule item = any_unit | (inchesBare + gap + compose(followerText, any_unit));
     const Rule lastAddress = street_address(mark, gap, true);

@@ -111,7 +111,7 @@ Rule classify() {
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | noun_count_token() |
                          noun_pair_token() | telephone_number_token();
-    return classify_text(classes);
+    return classify_text(classes | sign_then_number_token(table("es/currencies.tsv"), classes));
 }
 
 }  // namespace textnorm::grammars::es

@@ -47,6 +47,12 @@ Rule date_token() {
     return tag_token(tag_group("date", with_day | (month + gap() + year))).weight(kClassCost);
 }
 
+/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash.
+Rule year_range_token() {
+    const Rule dash = remove(accept("-") | accept("\u2013"));
+    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
+}
+
 Rule time_token() {
     const Rule hours = tag("hours", hour_digits());
     const Rule minutes = tag("minutes", minute_digits());
@@ -68,12 +74,13 @@ Table amount_quantities() {
                  {"Mds", "milliards", 0.0F}};
 }
 
-/// "1 fille", "21 personnes": a number ending in one (not 11, 71 or 91) before a feminine noun
-/// the table knows, whose "un" is then "une".
+/// "1 fille", "21 personnes", "2 001 personnes": a whole number as written (grouped or not, no
+/// leading zero) ending in one (not 11, 71 or 91) before a feminine noun the table knows, whose
+/// "un" is then "une".
 Rule one_feminine_token() {
     const Rule d = digit();
     const Rule ending_in_one = accept("1") | (d.star() + chars("2345689") + accept("1")) | (d.plus() + chars("07") + accept("1"));
-    return counted_noun_token(ending_in_one, feminine_nouns());
+    return counted_noun_token(compose(integer_as_digits(), ending_in_one), feminine_nouns());
 }
 
 }  // namespace
@@ -81,8 +88,9 @@ Rule one_feminine_token() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("fr/units.tsv")) |
                          money_token(table("fr/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token();
-    return classify_text(classes | one_feminine_token());
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | year_range_token();
+    const Rule all = classes | one_feminine_token();
+    return classify_text(all | sign_then_number_token(table("fr/currencies.tsv"), all));
 }
 
 }  // namespace textnorm::grammars::fr

@@ -157,7 +157,9 @@ Rule date_class() {
     const Rule day = field("day", cross("1", " premier") | compose(not_one(), below_hundred_words(Form::final)));
     const Rule month = field("month", month_words());
     const Rule year = field("year", below_million(Form::final));
-    return group("date", (day + month + year.ques()) | (month + year));
+    // "1939-1945", "1939–1945": two years, "à" between.
+    const Rule to_year = field("end_year", insert(" à") + below_million(Form::final));
+    return group("date", (day + month + year.ques()) | (month + year) | (year + to_year));
 }
 
 /// "quatorze heures trente", "une heure", "vingt et une heures cinq", "zéro heure".

@@ -114,11 +114,21 @@ Rule measure_token(const Table& units) {
     return tag_token(tag_group("measure", number + optional_gap() + tag("units", string_map(units)))).weight(kClassCost);
 }
 
+namespace {
+
+/// The amount of money as written: whole units, and cents after a comma or a dot ("12,50").
+Rule amount_fields() {
+    const Rule whole = tag("integer_part", integer_as_digits());
+    return whole + ((remove(",") | remove(".")) + tag("fractional_part", digit().repeat(2, 2))).ques();
+}
+
+}  // namespace
+
 Rule money_token(const Table& currencies, const Table& quantities) {
     const Rule d = digit();
     const Rule currency = tag("currency", string_map(currencies));
     const Rule whole = tag("integer_part", integer_as_digits());
-    Rule amount = whole + ((remove(",") | remove(".")) + tag("fractional_part", d.repeat(2, 2))).ques();
+    Rule amount = amount_fields();
     // "12,–" and "12,-": whole euros.
     amount = amount | (whole + remove(",") + remove(accept("-") | accept("\u2013")));
     // "3,5 Mio. €": a scale word after the number, whose decimals are any.
@@ -130,6 +140,14 @@ Rule money_token(const Table& currencies, const Table& quantities) {
     const Rule before = currency + (gap().weight(0.05F) | accept(""));
     const Rule body = negative_field().ques() + ((before + amount) | (amount + optional_gap() + currency));
     return tag_token(tag_group("money", body)).weight(kClassCost);
+}
+
+Rule sign_then_number_token(const Table& currencies, const Rule& classes) {
+    const Rule money = tag_token(tag_group(
+        "money", negative_field().ques() + amount_fields() + optional_gap() + tag("currency", string_map(currencies))));
+    const Rule joined = remove(accept("\u00A0") | accept("\u202F"));
+    const Rule number = compose(digit() + byte_range(1, 255).star(), classes);
+    return (money + joined + number).weight(kClassCost);
 }
 
 Rule counted_noun_token(const Rule& number, const Table& nouns) {

@@ -47,6 +47,11 @@ Rule measure_token(const Table& units);
 /// ("12,50 €", "€12,50", "12 €", "$5", "3,5 Mio. €"). `currencies` maps what is written to the
 /// currency's key.
 Rule money_token(const Table& currencies, const Table& quantities);
+/// An amount with its sign after it, then a no-break space (or a narrow one) and a number the
+/// classes read ("20 €\u00A02 Bücher", "12,50 €\u00A021 personnes"): the sign is the amount's,
+/// not the next number's, as it is with a plain space between. Two tokens, the no-break space
+/// between them dropped as white space between tokens is.
+Rule sign_then_number_token(const Table& currencies, const Rule& classes);
 /// A whole number before a noun of `nouns` (their `in` column): tokens { measure { cardinal {
 /// integer: "21" } units: "casas" } }, so that the number can agree with the noun. `number` reads
 /// the written number and writes its digits.

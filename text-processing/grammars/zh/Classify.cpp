@@ -26,6 +26,16 @@ Rule before_measure_word() {
     return tag_token(tag_group("cardinal", body)).weight(kClassCost);
 }
 
+/// "12345678901234567元", "…个": more digits than a number has words for before a measure word
+/// (元 among them) are said digit by digit throughout, as anywhere else, and the word follows
+/// as written: a cardinal token of digits, then the word.
+Rule long_run_before_measure_word() {
+    const Rule d = digit_in();
+    const Rule run = compose(d.repeat(17, 60), byte_range('1', '9') + digit().star());
+    const Rule counter = tag_token(tag("name", input_set(table("zh/measure_words.tsv"))));
+    return (tag_token(tag_group("cardinal", tag("digits", run))) + counter).weight(kClassCost - 0.2F);
+}
+
 /// "第2次", "第21": a number after 第 counts the place (never 两): tokens { cardinal { prefix:
 /// "第" integer: "2" counter: "次" } }. Cheaper than 第 kept as text before a counted number.
 Rule ordinal() {
@@ -73,7 +83,8 @@ Rule ranges(const Rule& classes) {
 
 Rule classify() {
     const Rule numbers = number_classes(table("zh/units.tsv"), table("zh/currencies.tsv"));
-    return classify_text(numbers | year() | before_measure_word() | ordinal() | dialled() | ranges(numbers));
+    return classify_text(numbers | year() | before_measure_word() | long_run_before_measure_word() | ordinal() | dialled() |
+                         ranges(numbers));
 }
 
 }  // namespace textnorm::grammars::zh

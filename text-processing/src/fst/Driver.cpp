@@ -616,7 +616,10 @@ std::string normalize(const Grammar& classify, const Grammar& verbalize, const G
         const bool asWritten = known->second && name != nullptr && *known->second == *name && !name->empty() &&
                                span.size() >= name->size() && span.substr(span.size() - name->size()) == *name &&
                                leading_ascii_space(span) >= span.size() - name->size();
-        const std::string_view gap = span.substr(0, asWritten ? span.size() - name->size() : leading_ascii_space(span));
+        // A class token's text begins with white space only where the grammar dropped it between
+        // two tokens of one class ("20 €\u00A02 Bücher"): that white space is the gap too.
+        const std::size_t between = name == nullptr ? leading_white_space(span) : leading_ascii_space(span);
+        const std::string_view gap = span.substr(0, asWritten ? span.size() - name->size() : between);
         if (!gap.empty()) {
             // One space between two tokens is what the joining writes anyway.
             if (i > 0 && gap == " ") {

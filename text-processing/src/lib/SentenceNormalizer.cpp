@@ -6,6 +6,7 @@
 #include "custom_rules/CustomRules.hpp"
 #include "fst/Languages.hpp"
 #include "itn/en/Classes.hpp"
+#include "itn/en/Words.hpp"
 #include "lib/Pretokenizer.hpp"
 #include "tn/en/Classes.hpp"
 
@@ -190,6 +191,83 @@ std::optional<std::string> plainCardinal(std::string_view text) {
     return itn_en::cardinal::parse_with_reading(text, itn_en::cardinal::words_to_number);
 }
 
+/// The digit words of a text, one for each word ("oh seven" 07), or none when a word is no digit.
+/// "hundred" inside a run, after two digit words and before another, is its two zeros ("one
+/// eight hundred five five five …" 1800555…), as a toll-free number is said.
+std::optional<std::string> spokenDigits(std::string_view text) {
+    std::string digits;
+    const auto list = itn_en::words::split(text);
+    const auto digitAt = [&](std::size_t i) {
+        return itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i]));
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i >= 2 && i + 1 < list.size() && itn_en::words::lower(list[i]) == "hundred" && digitAt(i - 1) &&
+            digitAt(i - 2) && digitAt(i + 1)) {
+            digits += "00";
+            continue;
+        }
+        const auto digit = digitAt(i);
+        if (!digit) return std::nullopt;
+        digits += *digit;
+    }
+    return digits;
+}
+
+/// Whether two digit words said one after the other stand among words that are no number
+/// ("zero four two one and zero three", "rooms one zero one and one zero two"): no cardinal
+/// reads such a text whole, which would join the runs and the words between into one number.
+bool digitRunAmongWords(std::string_view text) {
+    const auto list = itn_en::words::split(text);
+    bool run = false;
+    bool other = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string lower = itn_en::words::lower(list[i]);
+        const bool digit = itn_en::cardinal::single_digit_char(lower).has_value();
+        other = other || lower == "and" || lower == "a" || !itn_en::cardinal::words_to_number(lower).has_value();
+        run = run || (digit && i + 1 < list.size() &&
+                      itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i + 1])).has_value());
+    }
+    return run && other;
+}
+
+/// A phrase of two or more digit words said one by one: every digit said, leading zeros too,
+/// as the sentence reader writes the same run ("zero four two one" 0421).
+std::optional<std::string> phraseDigits(std::string_view text) {
+    std::optional<std::string> digits = spokenDigits(text);
+    if (!digits || digits->size() < 2) return std::nullopt;
+    return digits;
+}
+
+/// Digit words said after other words ("my pin is one two three four"): the words, then every
+/// digit said, as the sentence reader writes them; only a run as long as a telephone number (7,
+/// 10 or 11 digits) and every other shape go to the telephone class, which groups them.
+std::optional<std::string> phraseTelephone(std::string_view text) {
+    const auto list = itn_en::words::split(text);
+    std::size_t first = list.size();
+    while (first > 0 && itn_en::cardinal::single_digit_char(itn_en::words::lower(list[first - 1]))) --first;
+    const std::size_t run = list.size() - first;
+    if (first > 0 && run >= 2 && run != 7 && run != 10 && run != 11)
+        if (const auto digits = spokenDigits(itn_en::words::join(list, first))) {
+            const std::string before = itn_en::words::join(list, 0, first);
+            bool numberBefore = false;
+            // A number, or a word the telephone class reads with the digits ("ssn", "plus",
+            // "double", "dot"), before the run: the telephone class's reading.
+            for (const std::string_view word : itn_en::words::split(before)) {
+                const std::string lower = itn_en::words::lower(word);
+                numberBefore = numberBefore || itn_en::cardinal::words_to_number(lower).has_value() ||
+                               lower == "ssn" || lower == "plus" || lower == "double" || lower == "triple" ||
+                               lower == "dot";
+            }
+            if (!numberBefore) return before + " " + *digits;
+        }
+    return itn_en::telephone::parse(text);
+}
+
+std::optional<std::string> phraseCardinal(std::string_view text) {
+    if (digitRunAmongWords(text)) return std::nullopt;
+    return plainCardinal(text);
+}
+
 }  // namespace
 
 const ClassTable& itn_sentence_classes() {
@@ -218,16 +296,17 @@ const ClassTable& itn_phrase_classes() {
         {"whitelist", itn_en::whitelist::parse, 0, SpanCondition::always},
         {"punctuation", itn_en::punctuation::parse, 0, SpanCondition::always},
         {"word", itn_en::word::parse, 0, SpanCondition::always},
+        {"digits", phraseDigits, 0, SpanCondition::always},
         {"time", itn_en::time::parse, 0, SpanCondition::always},
         {"date", itn_en::date::parse, 0, SpanCondition::always},
         {"money", itn_en::money::parse, 0, SpanCondition::always},
         {"measure", itn_en::measure::parse, 0, SpanCondition::always},
         {"decimal", itn_en::decimal::parse, 0, SpanCondition::always},
-        {"telephone", itn_en::telephone::parse, 0, SpanCondition::always},
+        {"telephone", phraseTelephone, 0, SpanCondition::always},
         {"electronic", itn_en::electronic::parse, 0, SpanCondition::always},
         {"fraction", itn_en::fraction::parse, 0, SpanCondition::always},
         {"ordinal", itn_en::ordinal::parse, 0, SpanCondition::notSecondAsWord},
-        {"cardinal", plainCardinal, 0, SpanCondition::always},
+        {"cardinal", phraseCardinal, 0, SpanCondition::always},
     };
     return table;
 }
@@ -315,23 +394,6 @@ std::string_view lastWord(std::string_view span) {
     return at == std::string_view::npos ? span : span.substr(at + 1);
 }
 
-/// The digits of a span of spoken digits ("oh seven" 07), leading zeros kept.
-std::optional<std::string> spokenDigits(std::string_view span) {
-    std::string digits;
-    std::string word;
-    for (std::size_t at = 0; at <= span.size();) {
-        const std::size_t end = std::min(span.find(' ', at), span.size());
-        word.assign(span.substr(at, end - at));
-        for (char& c : word)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const auto digit = itn::en::cardinal::single_digit_char(word);
-        if (!digit) return std::nullopt;
-        digits += *digit;
-        at = end + 1;
-    }
-    return digits;
-}
-
 /// "one" as a pronoun or in a fixed phrase ("no one", "the one", "one of", "one another",
 /// "one day"), which stays a word.
 bool isPronounOne(std::string_view span, const SpanContext& context) {
@@ -364,6 +426,8 @@ std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& c
             // 0421: a code or a number to dial, never a count), whichever reading is on.
             std::optional<std::string> digits = spokenDigits(span);
             if (digits && digits->size() >= 2) return SpanAnswer{*digits, c.score, std::move(*digits)};
+            // Two runs joined by a word stay apart ("zero four two one and zero three").
+            if (digitRunAmongWords(span)) continue;
             // One digit word may end a run the span before it began ("zero" and "oh" too, which
             // alone stay words).
             std::optional<std::string> result = c.parse(span);
@@ -396,12 +460,13 @@ std::optional<SpanAnswer> tn_parse_span(std::string_view span) {
 namespace {
 
 /// "in" after a number is the unit inches only where no word follows it, or a word that goes
-/// with a size ("2 in of rain", "6 in tall"); before any other word it is the preposition
-/// ("52-48 in favor", "in 2019 in Paris").
+/// with a size ("2 in of rain", "6 in tall"); before any other word or a number it is the
+/// preposition ("52-48 in favor", "in 2019 in Paris", "5000 in 2010", "1 in 10 people").
 bool inIsAPreposition(std::string_view span, const SpanContext& context) {
     if (span.find(' ') == std::string_view::npos || !isWord(lastWord(span), {"in"})) return false;
     if (context.after.empty()) return false;
     const char c = context.after.front();
+    if (c >= '0' && c <= '9') return true;
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     return letter && !isWord(context.after, {"of", "tall", "long", "wide", "high", "deep", "thick", "across", "by",
                                              "x", "and", "or"});
@@ -429,6 +494,12 @@ std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const 
     if (isBareNumber(span) && !context.around.empty()) {
         if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt, context.spanAt + span.size()))
             return SpanAnswer{std::move(*spoken), 70, {}};
+    }
+    // "Order #12345": where the grammars read the sign as "number" and the digits as a code of
+    // their own, so do the classes.
+    if (span.size() > 1 && span.front() == '#' && isBareNumber(span.substr(1)) && !context.around.empty()) {
+        if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt + 1, context.spanAt + span.size()))
+            return SpanAnswer{"number " + *spoken, 70, {}};
     }
     return tn_parse_span(span);
 }

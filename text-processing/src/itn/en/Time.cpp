@@ -108,8 +108,10 @@ std::optional<std::string> spokenWords(const Clock& clock) {
         if (value && *value < 60 && (*value >= 10 || clock.qualified())) minute = value;
     } else if (list.size() == 3) {
         if (list[1] == "o" || list[1] == "oh") {
+            // "two oh five" is a time beside a half of the day or a zone ("two oh five p m");
+            // alone it is digits ("room two oh five", "one oh one").
             const auto value = cardinal::words_to_number(list[2]);
-            if (value && *value < 10) minute = value;
+            if (value && *value < 10 && clock.qualified()) minute = value;
         } else if (isOneOf(list[1], {"twenty", "thirty", "forty", "fifty"}) &&
                    isOneOf(list[2], {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"})) {
             const auto value = cardinal::words_to_number(words::join(list, 1));

@@ -65,12 +65,35 @@ std::string read_house_number(std::uint32_t number) {
     return out;
 }
 
+/// A capitalised word of small letters that may name a street ("Main"), not one that begins a
+/// sentence or a phrase ("The", "On").
+bool is_street_name(std::string_view word) {
+    static constexpr std::string_view notNames[] = {"The", "A",    "An",   "In",    "On",    "At",   "To",
+                                                    "Of",  "From", "By",   "For",   "With",  "And",  "Or",
+                                                    "This", "That", "My",  "Your",  "Our",   "Their", "His",
+                                                    "Her", "Its",  "Visit", "See",  "Near"};
+    if (word.size() < 2 || word[0] < 'A' || word[0] > 'Z') return false;
+    for (const char c : word.substr(1))
+        if (c < 'a' || c > 'z') return false;
+    for (const std::string_view name : notNames)
+        if (word == name) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace address {
 
 std::optional<std::string> parse(std::string_view text) {
-    const std::string_view t = trim(text);
+    std::string_view t = trim(text);
+    // The full stop of an abbreviated type is the type's ("Main St. and 3rd Ave."); where it also
+    // ends the sentence, the sentence search keeps it.
+    if (t.size() > 1 && t.back() == '.') {
+        const std::size_t space = t.find_last_of(' ');
+        const std::string_view last = t.substr(space == std::string_view::npos ? 0 : space + 1);
+        if (space != std::string_view::npos && lookup(suffixes(), ascii_lower(last.substr(0, last.size() - 1))))
+            t.remove_suffix(1);
+    }
     if (!t.empty()) {
         const char last = t.back();
         if (!((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9')))
@@ -86,6 +109,10 @@ std::optional<std::string> parse(std::string_view text) {
     }
     const std::vector<std::string_view> tokens = split_words(spaced);
     if (tokens.size() < 2) return std::nullopt;
+    // A street named by a capitalised word without a house number: "Main St" Main Street (after
+    // a word that begins a sentence or phrase "St" is a saint: "The St Lawrence"; the same words
+    // as the grammars' en/not_street_names.tsv).
+    if (tokens.size() == 2 && tokens[1] == "St" && is_street_name(tokens[0])) return std::string(tokens[0]) + " Street";
     // A numbered street without a house number: "5th St" fifth Street, "42nd Ave".
     if (tokens.size() == 2 && !all_ascii_digits(tokens[0])) {
         const auto type = lookup(suffixes(), ascii_lower(tokens[1]));

@@ -151,7 +151,23 @@ std::optional<std::string> parse(std::string_view text) {
             break;
         }
     }
-    if (currency == nullptr) return std::nullopt;
+    // The sign written after the amount ("20 $", "20\u00A0€"), whatever white space stands
+    // between: the amount's currency, plural by the number.
+    if (currency == nullptr) {
+        // "5¢": 1 to 99 cents.
+        if (ends_with(t, "\u00A2")) {
+            const auto cents = parse_u32(t.substr(0, t.size() - 2));
+            if (!cents || *cents < 1 || *cents > 99 || !ascii_digit(t.front()) || (t.front() == '0')) return std::nullopt;
+            return counted(*cents, "cent", "cents");
+        }
+        for (const Currency& candidate : kCurrencies) {
+            if (!ends_with(t, candidate.symbol)) continue;
+            const std::string_view amount = trim(t.substr(0, t.size() - candidate.symbol.size()));
+            if (amount.empty() || !amount_characters(amount) || !ascii_digit(amount.front())) return std::nullopt;
+            return plain(amount, candidate);
+        }
+        return std::nullopt;
+    }
     const std::string_view amount = trim(t.substr(currency->symbol.size()));
     if (amount.empty()) return std::nullopt;
 

@@ -18,10 +18,10 @@ struct Sides {
 };
 
 /// The trimmed texts around the first `joiner`, when both are non-empty.
-std::optional<Sides> around(std::string_view text, char joiner) {
+std::optional<Sides> around(std::string_view text, std::string_view joiner) {
     const std::size_t at = text.find(joiner);
     if (at == std::string_view::npos) return std::nullopt;
-    const Sides sides{trim(text.substr(0, at)), trim(text.substr(at + 1))};
+    const Sides sides{trim(text.substr(0, at)), trim(text.substr(at + joiner.size()))};
     if (sides.left.empty() || sides.right.empty()) return std::nullopt;
     return sides;
 }
@@ -85,11 +85,13 @@ std::optional<std::string> parse(std::string_view text) {
         if (!dated) return std::nullopt;
         return "mid " + *dated;
     }
-    if (const auto sides = around(t, '+')) return both(*sides, cardinal::parse, " plus ");
-    if (const auto sides = around(t, 'x')) {
+    if (const auto sides = around(t, "+")) return both(*sides, cardinal::parse, " plus ");
+    if (const auto sides = around(t, "x")) {
         if (auto pair = both(*sides, cardinal::parse, " x ")) return pair;
     }
-    const auto sides = around(t, '-');
+    // A hyphen or an en dash ("1939–1945", "5–12").
+    auto sides = around(t, "-");
+    if (!sides) sides = around(t, "\u2013");
     if (!sides) return std::nullopt;
     return hyphen_range(*sides);
 }

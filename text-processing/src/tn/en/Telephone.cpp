@@ -70,6 +70,10 @@ std::optional<std::string> number_reading(std::string_view t) {
     const bool plus = t.front() == '+';
     const std::vector<std::string> groups = split_phone_groups(plus ? trim(t.substr(1)) : t);
     if (groups.empty()) return std::nullopt;
+    // Groups split by spaces alone begin with at most three digits or a 0 ("555 123 4567", "020
+    // 7946 0958"): "1999 1500" is a year and a count.
+    const bool spacesOnly = std::all_of(t.begin(), t.end(), [](char c) { return ascii_digit(c) || c == ' '; });
+    if (!plus && spacesOnly && groups.front().size() > 3 && groups.front().front() != '0') return std::nullopt;
     std::string out = plus ? "plus " : "";
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i > 0) out += ", ";
