@@ -65,11 +65,11 @@ Rectangle {
                 implicitWidth: Math.max(24, implicitContentWidth)
                 implicitHeight: 24
                 focusPolicy: Qt.StrongFocus
-                Accessible.name: copyLabel.text
+                text: notice.copied ? wording.forDisplay("Copied.") : wording.forDisplay("Copy")
+                Accessible.name: text
                 background: Item {}
                 contentItem: Text {
-                    id: copyLabel
-                    text: notice.copied ? wording.forDisplay("Copied.") : wording.forDisplay("Copy")
+                    text: copyButton.text
                     font: notice.font; color: notice.actionColor
                     verticalAlignment: Text.AlignVCenter
                     Accessible.ignored: true
@@ -90,11 +90,11 @@ Rectangle {
                 implicitWidth: Math.max(24, implicitContentWidth)
                 implicitHeight: 24
                 focusPolicy: Qt.StrongFocus
-                Accessible.name: dismissLabel.text
+                text: wording.forDisplay("Dismiss")
+                Accessible.name: text
                 background: Item {}
                 contentItem: Text {
-                    id: dismissLabel
-                    text: wording.forDisplay("Dismiss")
+                    text: dismissButton.text
                     font: notice.font; color: notice.textColor
                     verticalAlignment: Text.AlignVCenter
                     Accessible.ignored: true
