@@ -330,6 +330,50 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
 
 // Help › Manual: nothing of the window's own when the desktop's viewer showed the manual;
 // otherwise a dialog saying where the manual is, whole inside the smallest window.
+// The menus show each item's key at its right edge, as the desktop's menus do (F1 beside the
+// Manual, Ctrl+1 beside the Dashboard), and Keyboard Shortcuts fits the window at its size: the
+// list scrolls within it and the note under it is seen whole.
+TEST(MainWindowView, menuItemsShowTheirKeysAndKeyboardShortcutsFitsTheWindow) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    b.settle();
+    std::map<QString, QString> keyOf;
+    for (auto* key : b.window().findChildren<QQuickItem*>("menuItemKey")) {
+        auto* title = key->parentItem() ? key->parentItem()->findChild<QQuickItem*>("menuItemTitle") : nullptr;
+        if (title && !key->property("text").toString().isEmpty())
+            keyOf[title->property("text").toString().remove('&')] = key->property("text").toString();
+    }
+    ASSERT_FALSE(keyOf.empty());
+    EXPECT_EQ(keyOf["Manual"], "F1");
+    EXPECT_EQ(keyOf["Keyboard Shortcuts"], "Ctrl+/");
+    EXPECT_EQ(keyOf["Dashboard"], "Ctrl+1");
+
+    ASSERT_EQ(b.window().height(), 740);
+    b.controller->performWindowAction("showKeyboardShortcuts");
+    QObject* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = b.window().findChild<QObject*>("keyboardShortcutsDialog");
+        return dialog && dialog->property("opened").toBool();
+    }));
+    b.settle();
+    auto* note = b.window().findChild<QQuickItem*>("keyboardShortcutsNote");
+    auto* list = b.window().findChild<QQuickItem*>("keyboardShortcutsList");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(list, nullptr);
+    const QRectF noteRect = note->mapRectToScene(QRectF(0, 0, note->width(), note->height()));
+    const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    EXPECT_GE(noteRect.top(), listRect.bottom());
+    EXPECT_LE(noteRect.bottom(), b.window().height());
+    EXPECT_GE(listRect.top(), 0);
+    // Every line can be seen: those below the list's edge by scrolling it.
+    EXPECT_GE(list->property("contentHeight").toDouble() + 1, list->height());
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    b.settle();
+    b.savePicture("keyboard-shortcuts-at-740.png");
+    EXPECT_NEAR(list->property("contentY").toDouble() + list->height(),
+                list->property("contentHeight").toDouble() + list->property("originY").toDouble(), 1);
+}
+
 TEST(MainWindowView, helpManualSaysWhereTheManualIsWhenNoViewerShowsIt) {
     struct Case {
         const char* picture;
@@ -1336,6 +1380,26 @@ TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFol
         b.savePicture("settings-about.png");
         b.click("about.dataFolder");
         EXPECT_EQ(b.workspace->revealed, std::vector<std::filesystem::path>{folder});
+        EXPECT_FALSE(b.item("about.revealNotice")->isVisible());
+
+        // Where no file manager shows it: the notice with the path to copy, until dismissed.
+        std::vector<std::string> copied;
+        b.scene->settingsPanes.copyText = [&](const std::string& text) { copied.push_back(text); };
+        b.controller->show(D::dashboard());  // the section takes the copier when it comes on screen
+        b.settle();
+        b.controller->show(D::settings(SettingsPane::about));
+        b.settle();
+        b.workspace->answer = false;
+        b.click("about.dataFolder");
+        ASSERT_TRUE(b.item("about.revealNotice")->isVisible());
+        EXPECT_EQ(b.item("about.revealNoticeText")->property("text").toString(), "No application opened the folder. It is here:");
+        EXPECT_EQ(b.item("about.revealNoticePath")->property("text").toString().toStdString(), folder.string());
+        b.click("about.revealNoticeCopy");
+        EXPECT_EQ(copied, std::vector<std::string>{folder.string()});
+        EXPECT_EQ(b.item("about.revealNoticeCopy")->property("text").toString(), "Copied.");
+        b.savePicture("settings-about-folder-not-shown.png");
+        b.click("about.revealNoticeDismiss");
+        EXPECT_FALSE(b.item("about.revealNotice")->isVisible());
     }
     BundleInfo::setMain({});
     if (previous) setenv(key.c_str(), previous->c_str(), 1);
