@@ -341,7 +341,7 @@ TEST(MainWindowView, menuItemsShowTheirKeysAndKeyboardShortcutsFitsTheWindow) {
     for (auto* key : b.window().findChildren<QQuickItem*>("menuItemKey")) {
         auto* title = key->parentItem() ? key->parentItem()->findChild<QQuickItem*>("menuItemTitle") : nullptr;
         if (title && !key->property("text").toString().isEmpty())
-            keyOf[title->property("text").toString().remove('&')] = key->property("text").toString();
+            keyOf[title->property("text").toString()] = key->property("text").toString();
     }
     ASSERT_FALSE(keyOf.empty());
     EXPECT_EQ(keyOf["Manual"], "F1");

@@ -151,11 +151,10 @@ MenuBar {
                             objectName: "menuItemTitle"
                             x: parent.indicatorRoom
                             anchors.verticalCenter: parent.verticalCenter
-                            text: entry.text
+                            text: bar.readable(entry.text)
                             font: entry.font
                             color: parent.ink
                             opacity: entry.enabled ? 1 : 0.5
-                            Accessible.ignored: true
                         }
                         Text {
                             id: keys
@@ -166,10 +165,12 @@ MenuBar {
                             font: entry.font
                             color: parent.ink
                             opacity: entry.enabled ? 0.7 : 0.4
+                            // Told by the item's description instead: its name stays its title.
                             Accessible.ignored: true
                         }
                     }
                     Accessible.name: bar.readable(text)
+                    Accessible.description: modelData.separator ? "" : (modelData.shortcut || "")
                     height: modelData.separator ? 1 : implicitHeight
                     // A separator is a line, not an item to stop at.
                     Accessible.ignored: modelData.separator
