@@ -141,7 +141,7 @@ TEST(ExplorerScenarioUnderOpenbox, memoryIsBrowsedFromEntityToEvidenceAndACaptur
     test::saveScreen("explorer-scenario-7-capture");
 
     // 8. Its site is excluded with its history: the host's captures go, the host is kept.
-    ASSERT_TRUE(user.click("Exclude  ⌄", "push button")) << user.driver.dump();
+    ASSERT_TRUE(user.click("Exclude", "push button")) << user.driver.dump();
     ASSERT_TRUE(user.shows("Exclude docs.example.org…", "menu item")) << user.driver.dump();
     test::saveScreen("explorer-scenario-8-exclude-menu");
     ASSERT_TRUE(user.click("Exclude docs.example.org…", "menu item"));

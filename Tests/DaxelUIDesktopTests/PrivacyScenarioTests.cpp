@@ -95,11 +95,11 @@ TEST(PrivacyScenarioUnderOpenbox, theCapturedFixtureIsExcludedWithItsHistoryAndE
     test::AccessibilityDriver user(app);
     ASSERT_TRUE(desktoptests::eventually([&] { return user.click("Privacy & Data"); }, 60)) << readAll(log);
     ASSERT_TRUE(desktoptests::eventually([&] { return user.click("Capture", "push button"); }, 20)) << user.dump();
-    ASSERT_TRUE(desktoptests::eventually([&] { return user.find("Running Apps  ⌄").has_value(); }, 20)) << user.dump();
+    ASSERT_TRUE(desktoptests::eventually([&] { return user.find("Running Apps").has_value(); }, 20)) << user.dump();
     test::saveScreen("privacy-scenario-1-capture-pane");
 
     // 3. The fixture, by its desktop entry's name, is excluded with what was captured from it.
-    ASSERT_TRUE(user.click("Running Apps  ⌄")) << user.dump();
+    ASSERT_TRUE(user.click("Running Apps")) << user.dump();
     ASSERT_TRUE(desktoptests::eventually([&] { return user.find("Field Notes", "menu item").has_value(); }, 20)) << user.dump();
     test::saveScreen("privacy-scenario-2-running-apps");
     ASSERT_TRUE(user.click("Field Notes", "menu item"));

@@ -19,6 +19,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -177,11 +179,12 @@ bool panelHoldsAnItem() {
 struct XfceApplication {
     std::filesystem::path work;
     pid_t pid = -1;
-    explicit XfceApplication(const std::string& scenario) {
+    /// `desktop`: the session's XDG_CURRENT_DESKTOP.
+    explicit XfceApplication(const std::string& scenario, const std::string& desktop = "XFCE") {
         const std::filesystem::path data = test::scenarioDataFolder(scenario, "");
         if (data.empty()) return;
         work = data.parent_path();
-        pid = test::startApplication(data, work / "app.log", {{"XDG_CURRENT_DESKTOP", "XFCE"}});
+        pid = test::startApplication(data, work / "app.log", {{"XDG_CURRENT_DESKTOP", desktop}});
     }
     ~XfceApplication() { test::stopProgram(pid); }
     XfceApplication(const XfceApplication&) = delete;
@@ -264,12 +267,46 @@ TEST(Tray, thePanelIsDarkAsItsDesktopDrawsIt) {
         {"GNOME Flashback with a dark theme", "GNOME-Flashback:GNOME", std::nullopt, "Adwaita-dark", {}, true},
         {"GNOME Flashback asking for the dark variant", "GNOME-Flashback:GNOME", std::nullopt, "Adwaita",
          Settings{std::nullopt, true}, true},
-        {"Xfce's panel switch means nothing to Flashback's", "GNOME-Flashback:GNOME", true, "Adwaita", {}, false},
     };
     for (const auto& c : cases) {
-        QtTrayHost::PanelSignals signals{c.desktop, c.panelDarkMode, c.xsettingsTheme, c.settingsFile, &someThemes};
+        QtTrayHost::PanelSignals signals{c.desktop, "", c.panelDarkMode, c.xsettingsTheme, c.settingsFile, &someThemes};
         EXPECT_EQ(QtTrayHost::panelIsDark(signals), c.dark) << c.what;
     }
+}
+
+// The panel that hosts the item draws it, whichever desktop the session names: Xfce's panel
+// follows its own dark mode under GNOME Flashback too, and Flashback's own panel does not.
+TEST(Tray, thePanelHostingTheItemTellsHowItLooks) {
+    struct Case {
+        const char* what;
+        std::string desktop;
+        std::string host;
+        std::optional<bool> panelDarkMode;
+        std::optional<bool> dark;
+    };
+    const Case cases[] = {
+        {"Xfce's panel in its dark mode hosting under Flashback", "GNOME-Flashback:GNOME", "xfce4-panel", true, true},
+        {"Xfce's panel in its light mode hosting under Flashback", "GNOME-Flashback:GNOME", "xfce4-panel", false, false},
+        {"Xfce's panel silent under Flashback", "GNOME-Flashback:GNOME", "xfce4-panel", std::nullopt, false},
+        {"Flashback's own panel: Xfce's switch means nothing to it", "GNOME-Flashback:GNOME", "gnome-panel", true, false},
+        {"Xfce's panel with no desktop named", "", "xfce4-panel", true, true},
+        {"Xfce's panel under GNOME is not Shell's dark bar", "GNOME", "xfce4-panel", false, false},
+        {"Shell's bar under a desktop named otherwise", "XFCE", "gnome-shell", false, true},
+        {"an unknown host: the desktop's name tells", "XFCE", "", true, true},
+        {"an unknown host under Flashback: its own panel", "GNOME-Flashback:GNOME", "", true, false},
+        {"a host of which nothing is known", "KDE", "plasmashell", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QtTrayHost::PanelSignals signals{c.desktop, c.host, c.panelDarkMode, "Adwaita", {}, &someThemes};
+        EXPECT_EQ(QtTrayHost::panelIsDark(signals), c.dark) << c.what;
+    }
+}
+
+// A process is named by the nearest of its parents that is a known panel; this test program is none.
+TEST(Tray, aHostIsNamedByItsPanelProgram) {
+    EXPECT_EQ(QtTrayHost::panelProgram(getpid()), "");
+    EXPECT_EQ(QtTrayHost::panelProgram(0), "");
+    EXPECT_EQ(QtTrayHost::panelProgram(1 << 30), "");
 }
 
 // The template's shape drawn for a light, a dark and an unknown panel: the pixels that stand at
@@ -524,6 +561,34 @@ TEST(TrayOnXfcePanel, theLogoStandsOutOnTheLightPanelAndOnTheDarkOneChosenWhileI
                   0);
         ASSERT_EQ(std::system("xfce4-panel --restart"), 0);
         shows(on ? "tray-on-xfce-panel-dark-mode" : "tray-on-xfce-panel-dark-mode-off", on);
+    }
+}
+
+// GNOME Flashback's session with Xfce's panel as the host of its tray (metacity's users do so):
+// the item's ink follows the panel that hosts it, in the panel's dark mode and out of it.
+TEST(TrayOnXfcePanel, underGnomeFlashbackTheLogoFollowsTheHostingPanelsDarkMode) {
+    const char* panelAsked = std::getenv("DAXEL_DESKTOP_PANEL");
+    ASSERT_TRUE(panelAsked && std::string(panelAsked) == "xfce4-panel")
+        << "run under with-desktop.sh with DAXEL_DESKTOP_PANEL=xfce4-panel";
+    desktoptests::XSettingsManager settings;
+    settings.setTheme("Adwaita");
+    settings.manage();
+    test::XConnection x;
+    std::optional<QRect> panel;
+    ASSERT_TRUE(desktoptests::eventually([&] { return (panel = panelPlace(x)).has_value(); }, 20));
+    EXPECT_EQ(QtTrayHost::hostingPanel(), "xfce4-panel");
+
+    const XfceApplication started("tray-under-flashback", "GNOME-Flashback:GNOME");
+    ASSERT_GT(started.pid, 0);
+    ASSERT_TRUE(desktoptests::eventually(panelHoldsAnItem, 60)) << test::fileText(started.work / "app.log");
+    for (const bool on : {true, false}) {
+        ASSERT_EQ(std::system((std::string("xfconf-query -c xfce4-panel -p /panels/dark-mode -s ") + (on ? "true" : "false"))
+                                  .c_str()),
+                  0);
+        ASSERT_EQ(std::system("xfce4-panel --restart"), 0);
+        const PanelLook look =
+            showsOnPanel(x, *panel, started.pid, on ? "tray-under-flashback-dark-mode" : "tray-under-flashback-light", on);
+        EXPECT_GE(look.inkContrast(), 3.0) << look.said();
     }
 }
 

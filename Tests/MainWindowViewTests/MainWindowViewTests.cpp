@@ -330,6 +330,50 @@ TEST(MainWindowView, theMenusKeyEquivalentsReturnToTheLastEntityAndReShowTheWind
 
 // Help › Manual: nothing of the window's own when the desktop's viewer showed the manual;
 // otherwise a dialog saying where the manual is, whole inside the smallest window.
+// The menus show each item's key at its right edge, as the desktop's menus do (F1 beside the
+// Manual, Ctrl+1 beside the Dashboard), and Keyboard Shortcuts fits the window at its size: the
+// list scrolls within it and the note under it is seen whole.
+TEST(MainWindowView, menuItemsShowTheirKeysAndKeyboardShortcutsFitsTheWindow) {
+    WindowBench b;
+    ASSERT_TRUE(b.showAndWait(D::dashboard()));
+    b.settle();
+    std::map<QString, QString> keyOf;
+    for (auto* key : b.window().findChildren<QQuickItem*>("menuItemKey")) {
+        auto* title = key->parentItem() ? key->parentItem()->findChild<QQuickItem*>("menuItemTitle") : nullptr;
+        if (title && !key->property("text").toString().isEmpty())
+            keyOf[title->property("text").toString()] = key->property("text").toString();
+    }
+    ASSERT_FALSE(keyOf.empty());
+    EXPECT_EQ(keyOf["Manual"], "F1");
+    EXPECT_EQ(keyOf["Keyboard Shortcuts"], "Ctrl+/");
+    EXPECT_EQ(keyOf["Dashboard"], "Ctrl+1");
+
+    ASSERT_EQ(b.window().height(), 740);
+    b.controller->performWindowAction("showKeyboardShortcuts");
+    QObject* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = b.window().findChild<QObject*>("keyboardShortcutsDialog");
+        return dialog && dialog->property("opened").toBool();
+    }));
+    b.settle();
+    auto* note = b.window().findChild<QQuickItem*>("keyboardShortcutsNote");
+    auto* list = b.window().findChild<QQuickItem*>("keyboardShortcutsList");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(list, nullptr);
+    const QRectF noteRect = note->mapRectToScene(QRectF(0, 0, note->width(), note->height()));
+    const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    EXPECT_GE(noteRect.top(), listRect.bottom());
+    EXPECT_LE(noteRect.bottom(), b.window().height());
+    EXPECT_GE(listRect.top(), 0);
+    // Every line can be seen: those below the list's edge by scrolling it.
+    EXPECT_GE(list->property("contentHeight").toDouble() + 1, list->height());
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    b.settle();
+    b.savePicture("keyboard-shortcuts-at-740.png");
+    EXPECT_NEAR(list->property("contentY").toDouble() + list->height(),
+                list->property("contentHeight").toDouble() + list->property("originY").toDouble(), 1);
+}
+
 TEST(MainWindowView, helpManualSaysWhereTheManualIsWhenNoViewerShowsIt) {
     struct Case {
         const char* picture;
@@ -725,6 +769,7 @@ TEST(SettingsSectionView, managedModelsReplaceTheProviderListAndTheBannerPrefers
 // MARK: - The Wiki section
 
 #include "DaxelUI/MainWindow/Wiki/WikiSectionAdapter.hpp"
+#include "DaxelUI/ViewModels/AppStatusModel/AppStatusModel.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUITests/MainWindow/ExplorerTestSupport.hpp"
 #include "Fixtures/app/MemorySeeds.hpp"
@@ -749,10 +794,13 @@ struct BrowseWindowBench : test::FixtureStore {
     /// A settings file beside the store, when asked for one.
     std::shared_ptr<JSONSettingsStore> settings;
 
+    /// The application's status, when asked for one: the pipeline's reports reach the scene.
+    std::shared_ptr<AppStatusModel> status;
+
     /// `withDashboard`: the Dashboard reads its snapshot from the fixture database too.
     explicit BrowseWindowBench(bool seeded, const std::function<void(SQLiteMemoryStore&)>& more = {},
                                bool withSettings = false, MainWindowEmbeds embeds = chatEmbeds(),
-                               bool withDashboard = false) {
+                               bool withDashboard = false, bool withStatus = false) {
         if (seeded) seeds::seedBrowse(*sqlite);
         if (more) more(*sqlite);
         probed = std::make_shared<test::ProbedStore>(store);
@@ -764,7 +812,8 @@ struct BrowseWindowBench : test::FixtureStore {
                                                            std::make_shared<FixedWallClock>(seeds::seededNow()));
             services.settings = settings;
         }
-        scene = std::make_shared<MainWindowScene>(std::move(services), nullptr, nullptr, nullptr, std::move(embeds),
+        if (withStatus) status = std::make_shared<AppStatusModel>(main, services);
+        scene = std::make_shared<MainWindowScene>(std::move(services), status, nullptr, nullptr, std::move(embeds),
                                                   std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
                                                   MainWindowActions{}, main, scheduler);
         controller = std::make_shared<MainWindowController>(scene, activation, defaults);
@@ -1331,6 +1380,26 @@ TEST(SettingsSectionView, aboutPaneShowsTheVersionTheFiguresAndRevealsTheDataFol
         b.savePicture("settings-about.png");
         b.click("about.dataFolder");
         EXPECT_EQ(b.workspace->revealed, std::vector<std::filesystem::path>{folder});
+        EXPECT_FALSE(b.item("about.revealNotice")->isVisible());
+
+        // Where no file manager shows it: the notice with the path to copy, until dismissed.
+        std::vector<std::string> copied;
+        b.scene->settingsPanes.copyText = [&](const std::string& text) { copied.push_back(text); };
+        b.controller->show(D::dashboard());  // the section takes the copier when it comes on screen
+        b.settle();
+        b.controller->show(D::settings(SettingsPane::about));
+        b.settle();
+        b.workspace->answer = false;
+        b.click("about.dataFolder");
+        ASSERT_TRUE(b.item("about.revealNotice")->isVisible());
+        EXPECT_EQ(b.item("about.revealNoticeText")->property("text").toString(), "No application opened the folder. It is here:");
+        EXPECT_EQ(b.item("about.revealNoticePath")->property("text").toString().toStdString(), folder.string());
+        b.click("about.revealNoticeCopy");
+        EXPECT_EQ(copied, std::vector<std::string>{folder.string()});
+        EXPECT_EQ(b.item("about.revealNoticeCopy")->property("text").toString(), "Copied.");
+        b.savePicture("settings-about-folder-not-shown.png");
+        b.click("about.revealNoticeDismiss");
+        EXPECT_FALSE(b.item("about.revealNotice")->isVisible());
     }
     BundleInfo::setMain({});
     if (previous) setenv(key.c_str(), previous->c_str(), 1);
@@ -2425,8 +2494,21 @@ namespace {
 /// unless the embeds given leave it out.
 struct ExplorerWindowBench : BrowseWindowBench {
     explicit ExplorerWindowBench(bool seeded = true, const std::function<void(SQLiteMemoryStore&)>& more = {},
-                                 MainWindowEmbeds embeds = chatEmbeds(), bool withDashboard = false)
-        : BrowseWindowBench(seeded, more, true, std::move(embeds), withDashboard) {}
+                                 MainWindowEmbeds embeds = chatEmbeds(), bool withDashboard = false,
+                                 bool withStatus = false)
+        : BrowseWindowBench(seeded, more, true, std::move(embeds), withDashboard, withStatus) {}
+    WikiSectionAdapter* wiki() {
+        auto* view = item("wikiSection");
+        return view ? qobject_cast<WikiSectionAdapter*>(view->property("model").value<QObject*>()) : nullptr;
+    }
+    /// The pipeline stores something and goes idle, as after a capture or an extraction.
+    void pipelineWorked() {
+        PipelineStatus working;
+        working.phase = PipelineStatus::Phase::ingesting;
+        status->applyPipelineStatus(working);
+        status->applyPipelineStatus(PipelineStatus{});
+        settle();
+    }
     /// A popup (dialog or menu) by name, wherever QML parented it.
     QObject* popup(const QString& name) { return window().findChild<QObject*>(name); }
     MemorySectionAdapter* memory() {
@@ -2905,6 +2987,218 @@ TEST(MemorySectionView, theEntityListFollowsTheMemoryKeepingItsScrollAndSelectio
     EXPECT_EQ(rows().front(), "person-97");
 }
 
+namespace {
+
+/// A capture newer than every other, of a window of its own.
+void seedNewCapture(SQLiteMemoryStore& store, const std::string& id, double newerBy) {
+    SourceRecord r;
+    r.id = TypedID<SourceRecord>(id);
+    r.kind = SourceKind::windowText;
+    r.capturedAt = r.lastSeenAt = seeds::seededNow().adding(newerBy);
+    r.seenCount = 1;
+    r.app = AppIdentity{std::string("org.gnome.TextEditor"), "Text Editor", std::nullopt};
+    r.windowTitle = "New window " + id;
+    r.text = "Fresh text of " + id;
+    r.contentHash = "hash-" + id;
+    store.insertSource(r);
+}
+
+}  // namespace
+
+// Every section's list follows the memory from the pipeline's reports alone: a record stored
+// while the section is shown is listed without a click, and so is one stored while it is away,
+// when the section comes back; the selection stays.
+TEST(SectionsFollowTheMemory, aNewCaptureEntityOrPageAppearsWhileShownAndAfterBeingAway) {
+    struct Case {
+        const char* section;
+        D destination;
+        std::function<void(SQLiteMemoryStore&, int)> add;  // the n-th new record
+        std::function<QStringList(ExplorerWindowBench&)> listed;
+        std::function<QString(int)> id;
+        std::function<void(ExplorerWindowBench&)> select;  // selects a listed record
+        std::function<QString(ExplorerWindowBench&)> selected;
+    };
+    const auto nodeID = [](int n) { return QString("person-%1").arg(900 + n); };
+    const auto addPerson = [](SQLiteMemoryStore& store, int n) { seedPeople(store, 900 + n, 1, -1000.0 * (n + 1)); };
+    const Case cases[] = {
+        {"Memory", D::memoryList(), addPerson,
+         [](ExplorerWindowBench& b) { return b.ids(b.memory()->list()["rows"].toList()); }, nodeID,
+         [](ExplorerWindowBench& b) { b.memory()->selectRow("n1"); },
+         [](ExplorerWindowBench& b) {
+             const auto id = *b.scene->memory().selectedNodeID();
+             return id ? QString::fromStdString(id->rawValue) : QString();
+         }},
+        {"Activity", D::activity(),
+         [](SQLiteMemoryStore& store, int n) { seedNewCapture(store, "src-new-" + std::to_string(n), 100.0 * (n + 1)); },
+         [](ExplorerWindowBench& b) { return b.ids(b.activity()->list()["rows"].toList()); },
+         [](int n) { return QString("src-new-%1").arg(n); },
+         [](ExplorerWindowBench& b) { b.activity()->selectRow("src-1490"); },
+         [](ExplorerWindowBench& b) { return b.activity()->list()["selectedID"].toString(); }},
+        {"Wiki", D::wiki(), addPerson,
+         [](ExplorerWindowBench& b) {
+             QStringList out;
+             for (const auto& r : b.wiki()->state()["rows"].toList()) out << r.toMap()["id"].toString();
+             return out;
+         },
+         nodeID, [](ExplorerWindowBench&) {}, [](ExplorerWindowBench&) { return QString(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        ExplorerWindowBench b(true, {}, chatEmbeds(), false, true);
+        b.show(c.destination);
+        c.select(b);
+        b.settle();
+        const QString selected = c.selected(b);
+        const int before = int(c.listed(b).size());
+        ASSERT_GT(before, 0);
+        ASSERT_FALSE(c.listed(b).contains(c.id(0)));
+
+        // Shown: the pipeline stores a record and goes idle.
+        c.add(*b.sqlite, 0);
+        b.pipelineWorked();
+        EXPECT_TRUE(c.listed(b).contains(c.id(0))) << c.listed(b).mid(0, 5).join(", ").toStdString();
+        EXPECT_EQ(c.selected(b), selected);
+        b.savePicture(std::string("follow-") + c.section + "-shown.png");
+
+        // Away on the Dashboard, then back.
+        b.show(D::dashboard());
+        c.add(*b.sqlite, 1);
+        b.pipelineWorked();
+        b.show(c.destination);
+        EXPECT_TRUE(c.listed(b).contains(c.id(1)));
+        EXPECT_EQ(c.selected(b), selected);
+
+        // Nothing reported, nothing stored: the list stays as it is.
+        const QStringList now = c.listed(b);
+        b.status->applyPipelineStatus(PipelineStatus{});
+        b.settle();
+        EXPECT_EQ(c.listed(b), now);
+    }
+}
+
+namespace {
+
+/// The row that holds the window's keyboard focus, or the focused item itself, by object name.
+QString focusedName(QQuickWindow& window) {
+    auto* focused = window.activeFocusItem();
+    return focused ? focused->objectName() : QString();
+}
+
+/// Whether the accessibility interface of the focused item says it is focused, with its role.
+QAccessible::Role focusedRole(QQuickWindow& window) {
+    auto* focused = window.activeFocusItem();
+    auto* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return iface && iface->state().focused ? iface->role() : QAccessible::NoRole;
+}
+
+}  // namespace
+
+// Every list of the explorer's sections is walked from the keyboard: Tab reaches it, Down and Up
+// move the focused row, which wears its ring and is the focused element on the bus, Return opens
+// it; Down in the search field moves into the list, and a click on a row leaves the focus on it.
+TEST(SectionKeys, tabAndTheArrowsReachEveryListsRowsAndReturnOpensThem) {
+    QAccessible::setActive(true);
+    struct Off {
+        ~Off() { QAccessible::setActive(false); }
+    } off;
+    struct Case {
+        const char* section;
+        D destination;
+        QString rowPrefix;
+        const char* search;  // the search field's object name
+        std::function<QString(ExplorerWindowBench&)> opened;  // the row Return opened
+    };
+    const Case cases[] = {
+        {"Memory", D::memoryList(), "row_", "memorySearchField",
+         [](ExplorerWindowBench& b) {
+             const auto id = *b.scene->memory().selectedNodeID();
+             return id ? "row_" + QString::fromStdString(id->rawValue) : QString();
+         }},
+        {"Activity", D::activity(), "capture_", "activitySearchField",
+         [](ExplorerWindowBench& b) { return "capture_" + b.activity()->list()["selectedID"].toString(); }},
+        {"Wiki", D::wiki(), "wikiRow_", "wikiSearchField",
+         [](ExplorerWindowBench& b) {
+             const auto page = b.wiki()->state()["page"].toMap();
+             return page.isEmpty() ? QString() : "wikiRow_" + page["id"].toString();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        ExplorerWindowBench b;
+        b.show(c.destination);
+        bool reached = false;
+        QStringList stops;
+        for (int press = 0; press < 80 && !reached; ++press) {
+            QTest::keyClick(&b.window(), Qt::Key_Tab);
+            stops << focusedName(b.window());
+            reached = focusedName(b.window()).startsWith(c.rowPrefix);
+        }
+        ASSERT_TRUE(reached) << "Tab stops: " << stops.join(", ").toStdString();
+        const QString first = focusedName(b.window());
+        EXPECT_EQ(focusedRole(b.window()) == QAccessible::ListItem || focusedRole(b.window()) == QAccessible::Button, true)
+            << focusedRole(b.window());
+        auto* ring = b.window().activeFocusItem()->findChild<QQuickItem*>("rowRing");
+        if (QString(c.section) != "Wiki") {
+            ASSERT_NE(ring, nullptr);
+            EXPECT_TRUE(ring->isVisible());
+        }
+        QTest::keyClick(&b.window(), Qt::Key_Down);
+        b.settle();
+        const QString second = focusedName(b.window());
+        EXPECT_TRUE(second.startsWith(c.rowPrefix)) << second.toStdString();
+        EXPECT_NE(second, first);
+        QTest::keyClick(&b.window(), Qt::Key_Up);
+        b.settle();
+        EXPECT_EQ(focusedName(b.window()), first);
+        QTest::keyClick(&b.window(), Qt::Key_Down);
+        b.savePicture(std::string("keys-") + c.section + "-row-focused.png");
+        QTest::keyClick(&b.window(), Qt::Key_Return);
+        b.settle();
+        EXPECT_EQ(c.opened(b), second);
+        if (QString(c.section) == "Wiki") continue;  // Return opened the page in place of the list
+
+        // From the search field, Down goes into the list.
+        b.click(c.search);
+        ASSERT_TRUE(b.item(c.search)->hasActiveFocus());
+        QTest::keyClick(&b.window(), Qt::Key_Down);
+        b.settle();
+        EXPECT_TRUE(focusedName(b.window()).startsWith(c.rowPrefix)) << focusedName(b.window()).toStdString();
+    }
+
+    // A click on a row leaves the keyboard on that row.
+    ExplorerWindowBench b;
+    b.show(D::memoryList());
+    b.clickRow("memoryList", "row_n2");
+    EXPECT_EQ(focusedName(b.window()), "row_n2");
+    // The Entities and Memories tabs are Tab stops too.
+    bool tabs = false;
+    for (int press = 0; press < 80 && !tabs; ++press) {
+        QTest::keyClick(&b.window(), Qt::Key_Tab);
+        tabs = focusedName(b.window()) == "show_memories";
+    }
+    ASSERT_TRUE(tabs);
+    QTest::keyClick(&b.window(), Qt::Key_Space);
+    b.settle();
+    EXPECT_EQ(b.scene->memory().section.get(), ExplorerSection::memories);
+}
+
+// A notice reads the newest captures again and keeps the older pages the reader loaded below them.
+TEST(ActivitySectionView, followingTheMemoryKeepsTheOlderPagesShown) {
+    ExplorerWindowBench b(true, {}, chatEmbeds(), false, true);
+    b.show(D::activity());
+    ASSERT_NE(b.activity(), nullptr);
+    b.activity()->loadOlder();
+    b.settle();
+    const auto rows = [&] { return b.ids(b.activity()->list()["rows"].toList()); };
+    ASSERT_EQ(rows().size(), 400);
+    seedNewCapture(*b.sqlite, "src-new", 50);
+    b.pipelineWorked();
+    ASSERT_EQ(rows().size(), 401);
+    EXPECT_EQ(rows().front(), "src-new");
+    EXPECT_EQ(rows().back(), "src-1100");
+    EXPECT_TRUE(b.activity()->list()["hasMore"].toBool());
+}
+
 TEST(MemorySectionView, noEntitiesYetAndAMemoryWithoutEvidenceSaySo) {
     ExplorerWindowBench b(false, [](SQLiteMemoryStore& store) {
         for (const char* id : {"n1", "n2", "n3"}) store.deleteNode(TypedID<Node>(id));
@@ -2961,7 +3255,8 @@ TEST(ActivitySectionView, capturesPageByPageAndTheSelectedCaptureShowsItsFactsAn
     EXPECT_EQ(apps, (QStringList{"All apps", "Chat", "Firefox", "Text Editor", "Thunderbird"}));
     b.savePicture("activity-list.png");
 
-    // Coming back to the section draws what is loaded without asking the store again.
+    // Coming back to the section reads the newest captures once more, so that it is current,
+    // and keeps what is loaded.
     const int loads = b.probed->calls("activity");
     EXPECT_GT(loads, 0);
     b.scene->model.navigate(D::memoryList());
@@ -2969,7 +3264,7 @@ TEST(ActivitySectionView, capturesPageByPageAndTheSelectedCaptureShowsItsFactsAn
     b.scene->model.navigate(D::activity());
     b.settle();
     ASSERT_NE(b.activity(), nullptr);
-    EXPECT_EQ(b.probed->calls("activity"), loads);
+    EXPECT_EQ(b.probed->calls("activity"), loads + 1);
     EXPECT_EQ(b.activity()->list()["rows"].toList().size(), 200);
 
     // The partly readable capture: its title and text exactly as stored, a Readability row.

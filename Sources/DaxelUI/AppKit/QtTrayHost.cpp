@@ -16,9 +16,11 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace daxel::ui {
 
@@ -119,7 +121,10 @@ struct QtTrayHost::Impl {
     mutable std::optional<bool> inkedForDarkPanel;
     bool filling = false;
     std::unique_ptr<SystemAppearance> appearance;
-    std::unique_ptr<XfcePanelDarkMode> xfcePanel;  ///< under Xfce only
+    std::unique_ptr<XfcePanelDarkMode> xfcePanel;  ///< while Xfce's panel hosts the item, or under Xfce
+    /// The program hosting the item, read when the watcher comes or goes.
+    std::string hostPanel;
+    std::function<void()> redraw;
     std::unique_ptr<StatusNotifierItem> item;
     /// The XEmbed icon, made only while no watcher is there: Qt decides once in the process
     /// whether its icons go over D-Bus, and this one must not.
@@ -131,10 +136,19 @@ struct QtTrayHost::Impl {
         const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
         PanelSignals signals;
         signals.currentDesktop = desktop ? desktop : "";
+        signals.hostPanel = hostPanel;
         signals.panelDarkMode = xfcePanel ? xfcePanel->value() : std::nullopt;
         if (appearance) signals.xsettingsTheme = appearance->xsettingsTheme();
         signals.settingsFile = appearance::gtkSettingsFile();
         return panelIsDark(signals);
+    }
+
+    /// Reads which panel hosts the item; Xfce's panel's dark mode is followed while it does.
+    void findHost() {
+        hostPanel = QtTrayHost::hostingPanel();
+        const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+        const bool xfce = hostPanel == "xfce4-panel" || (hostPanel.empty() && desktop && desktopNames(desktop, "XFCE"));
+        if (xfce && !xfcePanel) xfcePanel = std::make_unique<XfcePanelDarkMode>(redraw);
     }
 
     /// Each size of the template drawn in the panel's ink.
@@ -255,8 +269,12 @@ QImage QtTrayHost::inked(const QImage& shape, std::optional<bool> darkPanel) {
 }
 
 std::optional<bool> QtTrayHost::panelIsDark(const PanelSignals& s) {
-    const bool xfce = desktopNames(s.currentDesktop, "XFCE");
-    if (xfce || desktopNames(s.currentDesktop, "GNOME-Flashback")) {
+    // The hosting panel, when it is one whose look is known, over the desktop's name.
+    const std::string& host = s.hostPanel;
+    const bool knownHost = host == "xfce4-panel" || host == "gnome-panel" || host == "gnome-shell";
+    if (host == "gnome-shell") return true;
+    const bool xfce = host == "xfce4-panel" || (!knownHost && desktopNames(s.currentDesktop, "XFCE"));
+    if (xfce || host == "gnome-panel" || (!knownHost && desktopNames(s.currentDesktop, "GNOME-Flashback"))) {
         // The panel draws as GTK does: the manager's theme, else the settings file's, else
         // GTK's default; the dark variant asked for by Xfce's panel in its dark mode, else as the
         // settings file asks.
@@ -266,7 +284,7 @@ std::optional<bool> QtTrayHost::panelIsDark(const PanelSignals& s) {
         return appearance::gtkThemeDrawsDark(theme, preferDark, files);
     }
     // GNOME Shell's top bar (its classic mode's is light, and not known here).
-    if (desktopNames(s.currentDesktop, "GNOME") && !desktopNames(s.currentDesktop, "GNOME-Classic")) return true;
+    if (!knownHost && desktopNames(s.currentDesktop, "GNOME") && !desktopNames(s.currentDesktop, "GNOME-Classic")) return true;
     return std::nullopt;
 }
 
@@ -279,15 +297,19 @@ QtTrayHost::QtTrayHost() : impl_(std::make_unique<Impl>()) {
         if (impl->hasButton && impl->darkPanel() != impl->inkedForDarkPanel) impl->show();
     };
     impl->appearance->onChange([redraw](const AppearanceValues&) { redraw(); });
-    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    if (desktop && desktopNames(desktop, "XFCE")) impl->xfcePanel = std::make_unique<XfcePanelDarkMode>(redraw);
+    impl->redraw = redraw;
+    impl->findHost();
     impl->item = std::make_unique<StatusNotifierItem>(StatusNotifierItem::Handlers{
         [impl] { impl->clicked(); },
         [impl]() -> std::optional<std::vector<TrayMenuItem>> {
             if (!impl->handler) return std::nullopt;
             return impl->handler(Impl::optionHeld());
         },
-        [impl](bool) { impl->show(); }});
+        [impl](bool) {
+            // Another panel may host the item now.
+            impl->findHost();
+            impl->show();
+        }});
     // A right click on the XEmbed icon opens the menu through the desktop: it is filled as it opens.
     QObject::connect(&impl->menu, &QMenu::aboutToShow, &impl->menu, [impl] {
         if (impl->filling) return;
@@ -296,6 +318,73 @@ QtTrayHost::QtTrayHost() : impl_(std::make_unique<Impl>()) {
 }
 
 QtTrayHost::~QtTrayHost() = default;
+
+std::string QtTrayHost::panelProgram(long pid) {
+    // The notification area of Xfce's panel runs in a process of its own, started by the panel.
+    static constexpr std::string_view known[] = {"xfce4-panel", "gnome-panel", "gnome-flashback", "gnome-shell"};
+    for (int depth = 0; depth < 4 && pid > 1; ++depth) {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        std::string comm;
+        if (FILE* f = std::fopen((proc + "/comm").c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, f)) comm = line;
+            std::fclose(f);
+        }
+        while (!comm.empty() && (comm.back() == '\n' || comm.back() == ' ')) comm.pop_back();
+        for (std::string_view name : known)
+            // GNOME Flashback's own watcher stands for its panel.
+            if (comm == name) return name == "gnome-flashback" ? "gnome-panel" : std::string(name);
+        // The parent: the fourth field of "stat", after the command in parentheses.
+        long parent = 0;
+        if (FILE* f = std::fopen((proc + "/stat").c_str(), "r")) {
+            char buffer[512] = {};
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+            std::fclose(f);
+            const std::string_view stat(buffer, n);
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string_view::npos) std::sscanf(buffer + close + 1, " %*c %ld", &parent);
+        }
+        pid = parent;
+    }
+    return {};
+}
+
+std::string QtTrayHost::hostingPanel() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return {};
+    auto call = [bus](const char* method, GVariant* arguments, const GVariantType* type) {
+        return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                           method, arguments, type, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    };
+    auto programOf = [&](const char* name) -> std::string {
+        GVariant* reply = call("GetConnectionUnixProcessID", g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"));
+        if (!reply) return {};
+        guint32 pid = 0;
+        g_variant_get(reply, "(u)", &pid);
+        g_variant_unref(reply);
+        return panelProgram(static_cast<long>(pid));
+    };
+    std::vector<std::string> names;
+    if (GVariant* reply = call("ListNames", nullptr, G_VARIANT_TYPE("(as)"))) {
+        GVariantIter* iter = nullptr;
+        const gchar* name = nullptr;
+        g_variant_get(reply, "(as)", &iter);
+        while (g_variant_iter_loop(iter, "&s", &name)) {
+            const std::string_view n(name);
+            if (n.starts_with("org.kde.StatusNotifierHost-") || n.starts_with("org.freedesktop.StatusNotifierHost-"))
+                names.emplace_back(n);
+        }
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+    }
+    std::sort(names.begin(), names.end());
+    names.push_back("org.kde.StatusNotifierWatcher");
+    std::string found;
+    for (const auto& name : names)
+        if (!(found = programOf(name.c_str())).empty()) break;
+    g_object_unref(bus);
+    return found;
+}
 
 bool QtTrayHost::isAvailable() const {
     if (impl_->item && impl_->item->exported() && impl_->item->watcherPresent()) return true;

@@ -7,7 +7,9 @@
 // draws it again when what the panel shows changes. GNOME Shell's top bar is dark in either
 // scheme; the panels of Xfce and GNOME Flashback draw with the GTK theme in use, dark only where
 // that theme is dark or has a dark variant that is asked for (Xfce's panel asks for it while its
-// own dark mode is on). On a panel of which nothing is known the template is drawn dark with a
+// own dark mode is on). Which panel draws is told by the program that hosts the item (the owner
+// of a StatusNotifierHost name or of the watcher's), whichever desktop the session names: Xfce's
+// panel hosting under GNOME Flashback follows its own dark mode too. On a panel of which nothing is known the template is drawn dark with a
 // light outline, which stands out on a light panel and on a dark one. A themed icon name is shown
 // as the theme has it.
 
@@ -45,6 +47,9 @@ public:
     struct PanelSignals {
         /// XDG_CURRENT_DESKTOP, a colon-separated list.
         std::string currentDesktop;
+        /// The program that hosts the item ("xfce4-panel", "gnome-panel", "gnome-shell", ...);
+        /// empty when none is known, and then the desktop's name tells.
+        std::string hostPanel;
         /// Xfce's panel's own dark mode; none when the panel does not say.
         std::optional<bool> panelDarkMode;
         /// The theme the display's settings manager gives GTK programs; none without a manager.
@@ -56,6 +61,13 @@ public:
     };
     /// Whether the panel is dark; none when the desktop's panel is not one whose look is known.
     static std::optional<bool> panelIsDark(const PanelSignals& signals);
+    /// The panel program that hosts tray items on the session bus now: the owner of the first
+    /// StatusNotifierHost name, else of the watcher's, each named by its process or the nearest
+    /// of its parents that is a known panel ("xfce4-panel" for the notification area's own
+    /// process); empty when none is known.
+    static std::string hostingPanel();
+    /// Of a process and its parents, the nearest one that is a known panel program.
+    static std::string panelProgram(long pid);
 
 private:
     struct Impl;

@@ -321,7 +321,9 @@ void DropEngine::openExternally(const fs::path& url) {
 }
 
 void DropEngine::reveal(const fs::path& url) {
-    if (workspace_) workspace_->reveal(url);
+    unopenedFolder.set(std::nullopt);
+    // Where no file manager shows it, the notice names where it is, as for the folder.
+    if (workspace_ && !workspace_->reveal(url)) unopenedFolder.set(url);
 }
 
 void DropEngine::reveal(const DroppedItem& item) { reveal(fs::path(item.storedPath)); }
@@ -343,7 +345,9 @@ void DropEngine::openFolder() {
 }
 
 void DropEngine::copyFolderPath() const {
-    if (const auto folder = folderURL(); folder && copyText) copyText(folder->string());
+    if (!copyText) return;
+    if (const auto& named = *unopenedFolder) return copyText(named->string());
+    if (const auto folder = folderURL()) copyText(folder->string());
 }
 
 void DropEngine::remove(const DroppedItem& item) {

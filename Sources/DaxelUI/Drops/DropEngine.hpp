@@ -68,6 +68,8 @@ public:
     static std::vector<FileEntry> contents(const std::filesystem::path& folder);
 
     void openExternally(const std::filesystem::path& url);
+    /// Shows the file or folder in the file manager; where nothing showed it, `unopenedFolder`
+    /// names it as for the folder.
     void reveal(const std::filesystem::path& url);
     void reveal(const DroppedItem& item);
     /// Asks the workspace to open the kept-files folder, off the main actor; when nothing opened
@@ -75,7 +77,8 @@ public:
     void openFolder();
     Observed<std::optional<std::filesystem::path>> unopenedFolder;
     void dismissFolderNotice() { unopenedFolder.set(std::nullopt); }
-    /// Puts the folder's path on the clipboard through `copyText` (none copies nothing).
+    /// Puts the path the notice names (else the folder's) on the clipboard through `copyText`
+    /// (none copies nothing).
     void copyFolderPath() const;
     std::function<void(const std::string&)> copyText;
     /// Asks the store to forget the item and move its copy to the Trash; the row goes when the

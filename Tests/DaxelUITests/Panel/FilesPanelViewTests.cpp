@@ -11,7 +11,9 @@
 #include "DaxelUITests/Panel/DropFixtures.hpp"
 #include "DaxelUITests/QtTestApplication.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -331,4 +333,151 @@ TEST(FilesPanelView, aFolderNothingOpensIsShownWithItsPathToCopyAndTheButtonsTip
     sheet.bench.workspace->answer = true;
     sheet.click(button);
     EXPECT_FALSE(sheet.named("folderNotice")->isVisible());
+}
+
+// The files tab read as a screen reader reads it (a process of its own: Qt Quick's accessibility
+// serves only the first application of a process): every text it shows is on the bus where it is
+// drawn, with a role, on the empty shelf (the drop hint), with the folder's notice, in an empty
+// folder and with the notice of a file nothing showed; the button's tip never covers the notice,
+// and Copy says that it copied.
+TEST(FilesPanelScreenReader, everyTextOfTheFilesTabAndItsNoticesIsOnTheBus) {
+    daxel::test::QtTestApplication app;
+    QAccessible::setActive(true);
+    struct Off {
+        ~Off() { QAccessible::setActive(false); }
+    } off;
+    FilesSheet sheet;
+    std::vector<std::string> copied;
+    sheet.bench.engine->copyText = [&](const std::string& text) { copied.push_back(text); };
+    ASSERT_TRUE(sheet.load());
+    const auto unheard = [&](const char* where) {
+        EXPECT_EQ(daxel::test::textsOffTheBus(*sheet.view), std::vector<std::string>{}) << where;
+    };
+    const auto name = [](QQuickItem* item) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    const auto role = [](QQuickItem* item) {
+        auto* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->role() : QAccessible::NoRole;
+    };
+
+    // The empty shelf's drop hint.
+    ASSERT_TRUE(sheet.named("emptyText")->isVisible());
+    EXPECT_EQ(name(sheet.named("emptyText")), "Drop files or folders on the daxel to keep them here.");
+    EXPECT_EQ(role(sheet.named("emptyText")), QAccessible::StaticText);
+    unheard("the empty shelf");
+
+    // The folder nothing opened: the notice's sentence and path, each on the bus.
+    sheet.bench.workspace->answer = false;
+    auto* button = sheet.named("openFolder");
+    sheet.click(button);
+    ASSERT_TRUE(sheet.waitFor([&] { return sheet.named("folderNotice")->isVisible(); }));
+    auto* notice = sheet.named("folderNotice");
+    EXPECT_EQ(role(notice), QAccessible::AlertMessage);
+    EXPECT_EQ(name(sheet.named("folderNoticeText")), "No application opened the folder. It is here:");
+    EXPECT_EQ(name(sheet.named("folderNoticePath")).toStdString(), sheet.bench.vault->folderURL().string());
+    unheard("the folder's notice");
+
+    // The button's tip, with the pointer on the button, stands clear of the notice.
+    auto* tip = button->findChild<QObject*>("openFolderTip");
+    sheet.hover(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 5000));
+    auto* tipText = tip->property("contentItem").value<QQuickItem*>();
+    const QRectF tipRect = tipText->mapRectToScene(QRectF(0, 0, tipText->width(), tipText->height()));
+    const QRectF noticeRect = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    EXPECT_FALSE(tipRect.intersects(noticeRect)) << tipRect.top() << " within " << noticeRect.bottom();
+    EXPECT_TRUE(sheet.save("files-folder-notice-with-tip"));
+    sheet.leave();
+
+    // Copy copies and says so, to the eye and to the ear.
+    auto* copy = sheet.named("copyFolderPath");
+    sheet.click(copy);
+    EXPECT_EQ(copied, std::vector<std::string>{sheet.bench.vault->folderURL().string()});
+    EXPECT_EQ(name(copy), "Copied.");
+    EXPECT_TRUE(sheet.save("files-folder-notice-copied"));
+    sheet.click(sheet.named("dismissFolderNotice"));
+    EXPECT_FALSE(notice->isVisible());
+
+    // An empty folder says so on the bus too.
+    std::filesystem::create_directories(sheet.bench.source("empty"));
+    sheet.bench.engine->enter(sheet.bench.source("empty"));
+    ASSERT_TRUE(sheet.waitFor([&] { return sheet.named("emptyFolder")->isVisible(); }));
+    EXPECT_EQ(role(sheet.named("emptyFolder")), QAccessible::StaticText);
+    EXPECT_EQ(name(sheet.named("emptyFolder")), "This folder is empty.");
+    unheard("an empty folder");
+
+    // Shown in the file manager where none is: the notice with the path, over the folder's screen.
+    sheet.files->reveal(QString::fromStdString(sheet.bench.source("empty").string()));
+    ASSERT_TRUE(sheet.waitFor([&] { return sheet.named("revealNotice")->isVisible(); }));
+    EXPECT_EQ(name(sheet.named("revealNoticePath")).toStdString(), sheet.bench.source("empty").string());
+    unheard("the notice of a file nothing showed");
+    EXPECT_TRUE(sheet.save("files-reveal-notice"));
+    copied.clear();
+    sheet.click(sheet.named("revealNoticeCopy"));
+    EXPECT_EQ(copied, std::vector<std::string>{sheet.bench.source("empty").string()});
+
+    // The walk hears what a screen reader hears: a text drawn with no role of its own is not.
+    QQmlComponent plain(sheet.view->engine());
+    plain.setData("import QtQuick\nText { text: \"Words with no role\" }", QUrl());
+    auto* added = qobject_cast<QQuickItem*>(plain.create(qmlContext(sheet.view->rootObject())));
+    ASSERT_TRUE(added) << plain.errorString().toStdString();
+    added->setParentItem(sheet.view->rootObject());
+    EXPECT_EQ(daxel::test::textsOffTheBus(*sheet.view), std::vector<std::string>{"Words with no role"});
+    delete added;
+}
+
+// The panel's lists from the keyboard: Down in the search field moves into the kept items, the
+// arrows move the focused row (with its ring), Return opens it; the folder's entries likewise.
+TEST(FilesPanelView, theKeyboardWalksTheKeptItemsAndTheFoldersEntries) {
+    daxel::test::QtTestApplication app;
+    FilesSheet sheet;
+    ASSERT_TRUE(sheet.load());
+    writeFile(sheet.bench.source("keys/a.txt"), noteText);
+    writeFile(sheet.bench.source("keys/b.txt"), noteText);
+    writeFile(sheet.bench.source("notes.txt"), noteText);
+    sheet.bench.engine->drop({fileURL(sheet.bench.source("keys")), fileURL(sheet.bench.source("notes.txt"))});
+    ASSERT_TRUE(sheet.waitFor([&] { return sheet.row("keys") && sheet.row("notes.txt"); }));
+    const auto focused = [&]() -> QQuickItem* {
+        QQuickItem* at = sheet.view->activeFocusItem();
+        while (at && !at->property("item").isValid() && !at->property("entry").isValid()) at = at->parentItem();
+        return at;
+    };
+    const auto focusedName = [&] {
+        auto* row = focused();
+        if (!row) return QString();
+        const QVariant data = row->property("item").isValid() ? row->property("item") : row->property("entry");
+        return data.toMap().value("name").toString();
+    };
+    sheet.click(sheet.named("search"));
+    QTest::keyClick(sheet.view.get(), Qt::Key_Down);
+    const QString first = focusedName();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(focused()->findChild<QQuickItem*>("rowRing")->isVisible());
+    QTest::keyClick(sheet.view.get(), Qt::Key_Down);
+    const QString second = focusedName();
+    EXPECT_NE(second, first);
+    QTest::keyClick(sheet.view.get(), Qt::Key_Up);
+    EXPECT_EQ(focusedName(), first);
+    if (first != "keys") QTest::keyClick(sheet.view.get(), Qt::Key_Down);
+    EXPECT_TRUE(sheet.save("files-keys-shelf"));
+    QTest::keyClick(sheet.view.get(), Qt::Key_Return);
+    sheet.bench.main.drainUntilIdle();
+    ASSERT_EQ(sheet.files->screen(), "folder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row("a.txt") && sheet.row("b.txt"); }));
+
+    // Tab reaches the folder's entries; Down steps to the next one.
+    bool reached = false;
+    for (int press = 0; press < 10 && !reached; ++press) {
+        QTest::keyClick(sheet.view.get(), Qt::Key_Tab);
+        reached = !focusedName().isEmpty();
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(focusedName(), "a.txt");
+    QTest::keyClick(sheet.view.get(), Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "b.txt");
+    EXPECT_TRUE(sheet.save("files-keys-folder"));
+    QTest::keyClick(sheet.view.get(), Qt::Key_Return);
+    sheet.bench.main.drainUntilIdle();
+    EXPECT_EQ(sheet.files->screen(), "preview");
 }

@@ -284,6 +284,30 @@ TEST(DataSettingsPane, theChooserCancelsSilentlyOrExportsIntoANewFolderInsideThe
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator{}), 1);
 }
 
+// Where no file manager shows the database, the pane names where it is, with its path to
+// copy, until dismissed or a try that shows it.
+TEST(DataSettingsPane, aDatabaseNothingShowsIsNamedWithItsPathToCopy) {
+    test::SettingsBench b;
+    auto workspace = std::make_shared<ScriptedWorkspace>();
+    workspace->answer = false;
+    std::vector<std::string> copied;
+    Environment environment{{"CORVANELLE_DAXEL_DATA_DIR", "/tmp/daxel-reveal"}};
+    DataSettingsPaneModel pane(*b.vm, {nullptr, workspace, b.clock, [&] { return environment; },
+                                       [&](const std::string& text) { copied.push_back(text); }});
+    EXPECT_FALSE(pane.revealDatabase());
+    EXPECT_EQ(pane.unrevealed, std::filesystem::path("/tmp/daxel-reveal/daxel.sqlite"));
+    pane.copyUnrevealedPath();
+    EXPECT_EQ(copied, std::vector<std::string>{"/tmp/daxel-reveal/daxel.sqlite"});
+    pane.dismissUnrevealed();
+    EXPECT_FALSE(pane.unrevealed);
+    pane.copyUnrevealedPath();
+    EXPECT_EQ(copied.size(), 1u);
+    EXPECT_FALSE(pane.revealDatabase());
+    workspace->answer = true;
+    EXPECT_TRUE(pane.revealDatabase());
+    EXPECT_FALSE(pane.unrevealed);
+}
+
 TEST(DataSettingsPane, revealShowsTheDatabaseOfTheEnvironmentAndTheDialogsRunTheirAction) {
     test::SettingsBench b;
     auto workspace = std::make_shared<ScriptedWorkspace>();

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace daxel::test {
@@ -38,6 +40,61 @@ inline void collectVisibleTexts(QQuickItem* item, std::vector<std::string>& out)
 inline std::vector<std::string> visibleTexts(QQuickWindow& window) {
     std::vector<std::string> out;
     collectVisibleTexts(window.contentItem(), out);
+    return out;
+}
+
+/// What the accessibility bus holds of a window, as a screen reader walks it from the window
+/// down: each element reached, with its role and name.
+inline void collectBusElements(QAccessibleInterface* iface, std::map<QObject*, QAccessibleInterface*>& out, int depth = 0) {
+    if (!iface || depth > 64) return;
+    if (QObject* object = iface->object()) out[object] = iface;
+    for (int i = 0; i < iface->childCount(); ++i) collectBusElements(iface->child(i), out, depth + 1);
+}
+
+/// Whether the bus speaks `text` where `item` draws it: the item itself, or the nearest element
+/// above it on the bus, shows with a role and holds the words in its name (a control's label by
+/// the control).
+inline bool spokenWhereShown(QQuickItem* item, const QString& text, const std::map<QObject*, QAccessibleInterface*>& bus) {
+    const QString words = text.simplified();
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        const auto found = bus.find(at);
+        if (found == bus.end()) continue;
+        QAccessibleInterface* iface = found->second;
+        if (iface->state().invisible) continue;
+        if (iface->role() == QAccessible::NoRole || iface->role() == QAccessible::Client) continue;
+        if (iface->text(QAccessible::Name).simplified().contains(words)) return true;
+    }
+    return false;
+}
+
+/// Whether the view keeps the item off the bus (`Accessible.ignored`), read without making the
+/// item accessible: its attached object, if it has one, is among its children.
+inline bool keptOffTheBus(const QQuickItem* item) {
+    for (const QObject* child : item->children())
+        if (std::string_view(child->metaObject()->className()) == "QQuickAccessibleAttached")
+            return child->property("ignored").toBool();
+    return false;
+}
+
+inline void collectTextsOffTheBus(QQuickItem* item, const std::map<QObject*, QAccessibleInterface*>& bus,
+                                  std::vector<std::string>& out) {
+    if (!item || !item->isVisible() || item->opacity() <= 0) return;
+    // A text the view keeps off the bus is a decoration or spoken by the control it labels.
+    if (item->inherits("QQuickText") && !keptOffTheBus(item)) {
+        const QString text = item->property("text").toString();
+        if (!text.trimmed().isEmpty() && !spokenWhereShown(item, text, bus)) out.push_back(text.toStdString());
+    }
+    for (auto* child : item->childItems()) collectTextsOffTheBus(child, bus, out);
+}
+
+/// The texts the window draws (each Text item shown) that no element on its accessibility bus
+/// speaks where it is drawn. Accessibility must be on (`QAccessible::setActive(true)`) before
+/// the view is made, as a screen reader running before the application has it.
+inline std::vector<std::string> textsOffTheBus(QQuickWindow& window) {
+    std::map<QObject*, QAccessibleInterface*> bus;
+    collectBusElements(QAccessible::queryAccessibleInterface(&window), bus);
+    std::vector<std::string> out;
+    collectTextsOffTheBus(window.contentItem(), bus, out);
     return out;
 }
 

@@ -37,9 +37,9 @@ ActivitySectionAdapter::ActivitySectionAdapter(MemoryExplorerViewModel& explorer
         if (changed && source) window_.replace(NavigationDestination::activity(source->id));
     }));
     selectedID_ = *e.selectedSource() ? (*e.selectedSource())->id.rawValue : std::string();
-    // Coming on screen: the captures, loaded only when none are.
+    // Coming on screen: the captures, current whatever was captured while the section was away.
     if (*e.section != ExplorerSection::activity) e.section.set(ExplorerSection::activity);
-    if (e.activity()->empty()) e.reload();
+    e.appeared();
     refresh();
     apply(*window_.destination);
 }

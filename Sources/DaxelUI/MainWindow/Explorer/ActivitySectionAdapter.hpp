@@ -4,8 +4,8 @@
 // Exclude menu's items, the stored text) and the status banner, each a property rebuilt from
 // the explorer's observed fields and announced only when it changed.
 //
-// Made when the section comes on screen: the explorer switches to its captures and loads only
-// when none are loaded. It applies every `activity(id)` destination it is given, and selecting
+// Made when the section comes on screen: the explorer switches to its captures and loads them
+// again, keeping the older pages shown and the selection. It applies every `activity(id)` destination it is given, and selecting
 // a capture replaces the window's destination without history. GUI thread only.
 
 #include "DaxelCore/Models/MainWindow/NavigationDestination.hpp"

@@ -79,7 +79,7 @@ void MemoryExplorerViewModel::reload(Done done) {
     auto succeeded = [done, followUp](MemoryExplorerViewModel& self) {
         self.errorMessage_.set(std::nullopt);
         self.isLoading_.set(false);
-        if (*self.section != ExplorerSection::activity) self.listLoaded_ = true;
+        self.listLoaded_ = true;
         explorerFinished(done);
         followUp(self);
     };
@@ -119,12 +119,52 @@ void MemoryExplorerViewModel::reload(Done done) {
 }
 
 void MemoryExplorerViewModel::memoryChanged() {
-    if (*section == ExplorerSection::activity || !listLoaded_) return;
+    if (!listLoaded_) return;
     if (*isLoading_) {
         reloadAfterLoad_ = true;
         return;
     }
+    if (*section == ExplorerSection::activity) return followActivity();
     reload();
+}
+
+void MemoryExplorerViewModel::appeared() {
+    if (!listLoaded_) return reload();
+    memoryChanged();
+}
+
+void MemoryExplorerViewModel::followActivity() {
+    isLoading_.set(true);
+    const ActivityQuery query = activityQuery(std::nullopt);
+    auto followUp = [](MemoryExplorerViewModel& self) {
+        self.isLoading_.set(false);
+        if (std::exchange(self.reloadAfterLoad_, false)) self.memoryChanged();
+    };
+    call<std::vector<SourceRecord>>(
+        [query](MemoryStore& store) { return store.activity(query); },
+        [followUp](MemoryExplorerViewModel& self, std::vector<SourceRecord> page) {
+            const bool full = static_cast<int64_t>(page.size()) == activityPageSize;
+            self.rememberApps(page);
+            // Below a full page, the older pages already shown stay as they were.
+            std::vector<SourceRecord> next = page;
+            bool keptOlder = false;
+            if (full) {
+                std::unordered_set<TypedID<SourceRecord>> known;
+                for (const auto& record : next) known.insert(record.id);
+                const Date oldest = next.back().lastSeenAt;
+                for (const auto& record : *self.activity_)
+                    if (record.lastSeenAt < oldest && known.insert(record.id).second) {
+                        next.push_back(record);
+                        keptOlder = true;
+                    }
+            }
+            self.activity_.set(std::move(next));
+            if (!keptOlder) self.hasMoreActivity_.set(full);
+            self.errorMessage_.set(std::nullopt);
+            followUp(self);
+        },
+        // The list on screen stays as it was; the next notice tries again.
+        [followUp](MemoryExplorerViewModel& self, std::exception_ptr) { followUp(self); });
 }
 
 void MemoryExplorerViewModel::loadNodes(std::function<void(std::vector<Node>)> then, Failed failed) {

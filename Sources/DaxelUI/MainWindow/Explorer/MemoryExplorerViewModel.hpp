@@ -111,10 +111,14 @@ public:
     void scheduleReload();
     /// Loads the current section's list.
     void reload(Done done = {});
-    /// The memory may hold new or changed entities or memories (the pipeline reported). A list
-    /// never loaded stays so, and the captures are left as they are; otherwise the shown list
-    /// loads again (once more after a reload under way), keeping the selection.
+    /// The memory may hold new or changed entities, memories or captures (the pipeline
+    /// reported). A list never loaded stays so; otherwise the current list loads again (once
+    /// more after a reload under way), keeping the selection, and the captures keep the older
+    /// pages already shown.
     void memoryChanged();
+    /// The section came on screen: its list loads (again), as after a change notice, so that
+    /// it is current whatever happened while it was away.
+    void appeared();
     /// Appends the page of captures seen before the last one shown.
     void loadMoreActivity(Done done = {});
     void dismissMessage();
@@ -156,6 +160,8 @@ private:
     ActivityQuery activityQuery(std::optional<Date> before) const;
     std::optional<DateInterval> window() const;
     void rememberApps(const std::vector<SourceRecord>& page);
+    /// Reads the newest page of captures again, keeping the older ones shown below it.
+    void followActivity();
     void loadEvidence(const TypedID<Memory>& memory, const std::vector<EvidenceRef>& refs, Done done);
     void walkChain(TypedID<Memory> memory, std::vector<TypedID<Memory>> visited, std::vector<Memory> chain,
                    std::optional<TypedID<Memory>> next, Done done);
@@ -188,7 +194,7 @@ private:
     Observed<std::optional<std::string>> errorMessage_;
 
     uint64_t reloadGeneration_ = 0;
-    /// An entity or memory list has loaded once; a change notice then reloads the shown one.
+    /// A list has loaded once; a change notice then reloads the shown one.
     bool listLoaded_ = false;
     bool reloadAfterLoad_ = false;
     TimerHandle reloadTimer_;

@@ -82,9 +82,10 @@ MemorySectionAdapter::MemorySectionAdapter(MemoryExplorerViewModel& explorer, Ma
         refresh();
         if (id && *explorer_.section == ExplorerSection::memories) window_.replace(MemoryDestination::memory(*id));
     }));
-    // Coming on screen: this section shows entities or memories, and loads once when both are empty.
+    // Coming on screen: this section shows entities or memories, current whatever changed while
+    // it was away.
     if (*e.section == ExplorerSection::activity) e.section.set(ExplorerSection::entities);
-    if (e.nodes()->empty() && e.memories()->empty()) e.reload();
+    e.appeared();
     refresh();
     apply(*window_.destination);
 }

@@ -28,9 +28,7 @@ MainWindowEmbeds::GraphBuilder GraphExplorerSection::mainWindowEmbed(std::shared
         std::move(provider), std::make_shared<ForceDirectedLayoutEngine>(yieldInterval),
         std::make_shared<SystemWallClock>(), std::move(lookup), layoutParameters(), maxNodes, mainActor, scheduler);
     if (status)
-        status->addPipelineObserver([weak = model->weakHandle(), changes = std::make_shared<MemoryChangeDetector>()](
-                                        const PipelineStatus& pipeline) {
-            if (!changes->report(pipeline)) return;
+        followMemoryChanges(*status, [weak = model->weakHandle()] {
             if (auto* model = weak.get()) model->memoryChanged();
         });
     GraphExplorerAdapter::registerTypes();

@@ -324,7 +324,17 @@ DataPaneAdapter::DataPaneAdapter(std::unique_ptr<DataSettingsPaneModel> model, S
 }
 
 void DataPaneAdapter::exportEverything() { model_->exportEverything(); }
-void DataPaneAdapter::revealDatabase() { model_->revealDatabase(); }
+void DataPaneAdapter::revealDatabase() {
+    model_->revealDatabase();
+    refresh();
+}
+
+void DataPaneAdapter::copyUnrevealedPath() { model_->copyUnrevealedPath(); }
+
+void DataPaneAdapter::dismissUnrevealed() {
+    model_->dismissUnrevealed();
+    refresh();
+}
 
 void DataPaneAdapter::ask(const QString& dialog, bool shown) {
     if (dialog == "reset") model_->confirmReset = shown;
@@ -350,6 +360,8 @@ void DataPaneAdapter::refresh() {
         {"working", *settings_.isWorking()},
         {"confirmReset", model_->confirmReset},
         {"confirmWipe", model_->confirmWipe},
+        {"unrevealed", model_->unrevealed ? privacyText(model_->unrevealed->string()) : QString()},
+        {"unrevealedText", privacyShown("No application opened the folder. It is here:")},
     });
 }
 
@@ -393,7 +405,8 @@ void PrivacySectionAdapter::buildPane() {
         case PrivacyPane::exportAndWipe:
             next = std::make_unique<DataPaneAdapter>(
                 std::make_unique<DataSettingsPaneModel>(
-                    settings, DataSettingsPaneModel::Sources{context.folderChooser, context.workspace, sources_.clock}),
+                    settings, DataSettingsPaneModel::Sources{context.folderChooser, context.workspace, sources_.clock,
+                                                             DaxelPaths::processEnvironment, context.copyText}),
                 settings);
             break;
     }

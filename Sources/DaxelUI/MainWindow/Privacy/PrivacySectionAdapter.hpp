@@ -140,6 +140,8 @@ public:
 
     Q_INVOKABLE void exportEverything();
     Q_INVOKABLE void revealDatabase();
+    Q_INVOKABLE void copyUnrevealedPath();
+    Q_INVOKABLE void dismissUnrevealed();
     /// Shows or closes a dialog: "reset" or "wipe".
     Q_INVOKABLE void ask(const QString& dialog, bool shown);
     Q_INVOKABLE void confirm(const QString& dialog);

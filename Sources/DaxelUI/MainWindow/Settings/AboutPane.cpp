@@ -48,7 +48,9 @@ void AboutPaneModel::appear() {
 std::filesystem::path AboutPaneModel::dataFolder() const { return DaxelPaths::dataDirectory(environment_()); }
 
 void AboutPaneModel::revealDataFolder() {
-    if (workspace_) workspace_->reveal(dataFolder());
+    const std::filesystem::path folder = dataFolder();
+    unrevealed.reset();
+    if (!workspace_ || !workspace_->reveal(folder)) unrevealed = folder;
 }
 
 std::string AboutPaneModel::versionText(const BundleInfo::Entries& info) {

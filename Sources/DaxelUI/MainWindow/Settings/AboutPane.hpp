@@ -39,7 +39,10 @@ public:
     void appear();
     /// The data folder, computed again from the environment on each read.
     std::filesystem::path dataFolder() const;
+    /// Shows the data folder in the file manager; where nothing showed it, `unrevealed` names it.
     void revealDataFolder();
+    /// The folder no file manager showed, until dismissed or the next try.
+    std::optional<std::filesystem::path> unrevealed;
 
     const Observed<std::optional<StoreStatistics>>& statistics() const { return statistics_; }
 

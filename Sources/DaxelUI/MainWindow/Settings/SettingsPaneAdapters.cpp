@@ -277,20 +277,35 @@ void AppearancePaneAdapter::refresh() {
 
 // MARK: - About
 
-AboutPaneAdapter::AboutPaneAdapter(std::unique_ptr<AboutPaneModel> model, QObject* parent)
-    : SettingsPaneAdapter(parent), model_(std::move(model)) {
+AboutPaneAdapter::AboutPaneAdapter(std::unique_ptr<AboutPaneModel> model,
+                                   std::function<void(const std::string&)> copyText, QObject* parent)
+    : SettingsPaneAdapter(parent), model_(std::move(model)), copyText_(std::move(copyText)) {
     observations_.push_back(model_->statistics().observe([this](const auto&) { refresh(); }));
     model_->appear();
     refresh();
 }
 
-void AboutPaneAdapter::revealDataFolder() { model_->revealDataFolder(); }
+void AboutPaneAdapter::revealDataFolder() {
+    model_->revealDataFolder();
+    refresh();
+}
+
+void AboutPaneAdapter::copyUnrevealedPath() {
+    if (model_->unrevealed && copyText_) copyText_(model_->unrevealed->string());
+}
+
+void AboutPaneAdapter::dismissUnrevealed() {
+    model_->unrevealed.reset();
+    refresh();
+}
 
 void AboutPaneAdapter::refresh() {
     const auto& figures = *model_->statistics();
     QVariantMap next{{"version", paneShown(AboutPaneModel::versionText())},
                      {"dataFolder", QString::fromStdString(model_->dataFolder().string())},
-                     {"hasStatistics", figures.has_value()}};
+                     {"hasStatistics", figures.has_value()},
+                     {"unrevealed", model_->unrevealed ? QString::fromStdString(model_->unrevealed->string()) : QString()},
+                     {"unrevealedText", paneShown("No application opened the folder. It is here:")}};
     if (figures) {
         next["database"] = paneText(DisplayText::byteCount(figures->databaseBytes));
         next["captures"] = paneText(DisplayText::integer(static_cast<int64_t>(figures->sourceCount)));

@@ -112,14 +112,19 @@ private:
 class AboutPaneAdapter final : public SettingsPaneAdapter {
     Q_OBJECT
 public:
-    explicit AboutPaneAdapter(std::unique_ptr<AboutPaneModel> model, QObject* parent = nullptr);
+    /// `copyText` puts a text on the clipboard; none copies nothing.
+    explicit AboutPaneAdapter(std::unique_ptr<AboutPaneModel> model,
+                              std::function<void(const std::string&)> copyText = {}, QObject* parent = nullptr);
     AboutPaneModel& model() { return *model_; }
 
     Q_INVOKABLE void revealDataFolder();
+    Q_INVOKABLE void copyUnrevealedPath();
+    Q_INVOKABLE void dismissUnrevealed();
 
 private:
     void refresh();
     std::unique_ptr<AboutPaneModel> model_;
+    std::function<void(const std::string&)> copyText_;
 };
 
 class ManagedModelsPaneAdapter final : public SettingsPaneAdapter {

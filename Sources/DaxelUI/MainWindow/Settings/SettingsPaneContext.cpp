@@ -5,6 +5,7 @@
 #include "DaxelUI/Lifecycle/AccessibilityPermission.hpp"
 #include "DaxelUI/Lifecycle/InputMonitoringPermission.hpp"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -26,6 +27,9 @@ SettingsPaneContext SettingsPaneContext::system() {
             return localizedApplicationName(bundleID, applicationFolders(), messagesLocale());
         },
         std::make_shared<QtFolderChooser>(),
+        [](const std::string& text) {
+            if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+        },
     };
 }
 

@@ -31,6 +31,8 @@ struct SettingsPaneContext {
     /// The installed application's name for an identifier.
     std::function<std::optional<std::string>(const std::string& bundleID)> appName;
     std::shared_ptr<FolderChooser> folderChooser;
+    /// Puts a text on the clipboard; none copies nothing.
+    std::function<void(const std::string&)> copyText;
 
     /// The desktop's own.
     static SettingsPaneContext system();

@@ -88,7 +88,8 @@ void SettingsSectionAdapter::buildPane() {
                 break;
             case SettingsPane::about:
                 next = std::make_unique<AboutPaneAdapter>(
-                    std::make_unique<AboutPaneModel>(src.services.store, src.context.workspace, *src.main));
+                    std::make_unique<AboutPaneModel>(src.services.store, src.context.workspace, *src.main),
+                    src.context.copyText);
                 break;
         }
     }

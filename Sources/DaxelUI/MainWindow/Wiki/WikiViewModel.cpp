@@ -99,7 +99,14 @@ void WikiViewModel::appeared() {
     });
 }
 
+void WikiViewModel::memoryChanged() {
+    if (!listLoaded_) return;
+    reload();
+    if (*page_) open((*page_)->node.id);
+}
+
 void WikiViewModel::reload(Done done) {
+    listLoaded_ = true;
     const uint64_t serial = ++reloadSerial_;
     isLoading_.set(true);
     const std::string text(Text::trimmingWhiteSpace(*query_));

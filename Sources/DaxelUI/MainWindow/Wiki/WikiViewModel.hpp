@@ -84,6 +84,9 @@ public:
     void setQuery(std::string query);
     /// The list has come on screen: reloads.
     void appeared();
+    /// The memory may hold new or changed entities (the pipeline reported): a list loaded once
+    /// loads again, and the open page is built again, where the reader is.
+    void memoryChanged();
     /// Loads the current tab's list (and, unfiltered on `all`, the counts).
     void reload(Done done = {});
     /// Builds the page of the entity and shows it; nothing changes when the entity is gone.
@@ -108,6 +111,7 @@ private:
     Observed<WikiTab> tab_{WikiTab::all};
     Observed<std::string> query_;
     uint64_t reloadSerial_ = 0;
+    bool listLoaded_ = false;
     uint64_t pageSerial_ = 0;
     uint64_t searchGeneration_ = 0;
     TimerHandle searchTimer_;

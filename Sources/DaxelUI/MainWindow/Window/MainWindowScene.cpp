@@ -33,6 +33,17 @@ MainWindowScene::MainWindowScene(DaxelServices services, std::shared_ptr<AppStat
     model.onNavigate = [weak = self_.handle()](const NavigationDestination& d) {
         if (auto* scene = weak.get()) scene->syncSettingsTab(d);
     };
+    // Every section's list follows the memory as the pipeline fills it, as the graph does.
+    if (this->status)
+        followMemoryChanges(*this->status, [weak = self_.handle()] {
+            if (auto* scene = weak.get()) scene->memoryChanged();
+        });
+}
+
+void MainWindowScene::memoryChanged() {
+    if (memory_) memory_->memoryChanged();
+    if (activity_) activity_->memoryChanged();
+    if (wiki_) wiki_->memoryChanged();
 }
 
 DashboardViewModel& MainWindowScene::dashboard() {
@@ -42,16 +53,7 @@ DashboardViewModel& MainWindowScene::dashboard() {
 WikiViewModel& MainWindowScene::wiki() { return madeOnce(wiki_, services.store, main_, scheduler_); }
 SettingsViewModel& MainWindowScene::settings() { return madeOnce(settings_, services, status, main_); }
 MemoryExplorerViewModel& MainWindowScene::memory() {
-    if (memory_) return *memory_;
-    madeOnce(memory_, services.store, services.settings, services.clock, main_, scheduler_);
-    // Its lists follow the memory as the pipeline fills it, as the graph does.
-    if (status)
-        status->addPipelineObserver([weak = self_.handle(), changes = std::make_shared<MemoryChangeDetector>()](
-                                        const PipelineStatus& pipeline) {
-            if (!changes->report(pipeline)) return;
-            if (auto* scene = weak.get(); scene && scene->memory_) scene->memory_->memoryChanged();
-        });
-    return *memory_;
+    return madeOnce(memory_, services.store, services.settings, services.clock, main_, scheduler_);
 }
 MemoryExplorerViewModel& MainWindowScene::activity() {
     if (!activity_) {

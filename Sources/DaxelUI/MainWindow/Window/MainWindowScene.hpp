@@ -92,6 +92,10 @@ public:
     /// A fresh context for an embedded section; its closures do nothing once the scene is gone.
     MainWindowEmbedContext embedContext() const;
 
+    /// The memory may hold new or changed records (the pipeline reported): the Memory, Activity
+    /// and Wiki lists made so far load again, keeping their selection.
+    void memoryChanged();
+
     /// Runs a palette or menu command and returns at once.
     void run(PaletteCommand command);
     /// Opens the palette (resetting it) or closes it.

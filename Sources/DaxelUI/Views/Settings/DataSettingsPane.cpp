@@ -39,8 +39,16 @@ void DataSettingsPaneModel::exportEverything() {
     model_.exportTo(*folder / exportFolderName(now));
 }
 
-void DataSettingsPaneModel::revealDatabase() const {
-    if (sources_.workspace) sources_.workspace->reveal(DaxelPaths::databaseURL(sources_.environment()));
+bool DataSettingsPaneModel::revealDatabase() {
+    const std::filesystem::path database = DaxelPaths::databaseURL(sources_.environment());
+    unrevealed.reset();
+    if (sources_.workspace && sources_.workspace->reveal(database)) return true;
+    unrevealed = database;
+    return false;
+}
+
+void DataSettingsPaneModel::copyUnrevealedPath() const {
+    if (unrevealed && sources_.copyText) sources_.copyText(unrevealed->string());
 }
 
 void DataSettingsPaneModel::confirmRebuild() {

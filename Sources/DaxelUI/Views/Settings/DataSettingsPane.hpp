@@ -28,12 +28,16 @@ public:
         std::shared_ptr<Workspace> workspace;
         std::shared_ptr<const WallClock> clock;
         std::function<Environment()> environment = DaxelPaths::processEnvironment;
+        /// Puts a text on the clipboard; none copies nothing.
+        std::function<void(const std::string&)> copyText = {};
     };
     DataSettingsPaneModel(SettingsViewModel& model, Sources sources);
 
     // Pane-local state.
     bool confirmReset = false;
     bool confirmWipe = false;
+    /// The database file, while no file manager showed it, until dismissed or the next try.
+    std::optional<std::filesystem::path> unrevealed;
 
     struct Row {
         std::string label;
@@ -48,7 +52,12 @@ public:
 
     /// Asks for a folder and, unless cancelled, starts the export into a new folder inside it.
     void exportEverything();
-    void revealDatabase() const;
+    /// Shows the database file in the file manager; where nothing showed it, `unrevealed` names
+    /// it. Returns whether it showed.
+    bool revealDatabase();
+    /// Puts the unrevealed file's path on the clipboard.
+    void copyUnrevealedPath() const;
+    void dismissUnrevealed() { unrevealed.reset(); }
     /// The dialogs' action buttons; each closes its dialog.
     void confirmRebuild();
     void confirmDeleteEverything();

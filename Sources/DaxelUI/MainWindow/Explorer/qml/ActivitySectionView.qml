@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 
 // The Activity section: the search field, the app and time filters and the captures, newest
 // first, page by page with Load Older, on the left; the selected capture on the right; the
@@ -34,6 +35,7 @@ Item {
                 prompt: section.list.prompt || ""
                 text: section.list.searchText || ""
                 onEdited: (text) => section.model.setSearchText(text)
+                onDown: rows.enter()
             }
             RowLayout {
                 Layout.margins: 10
@@ -58,25 +60,29 @@ Item {
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                ListView {
+                KeyedList {
                     id: rows
                     objectName: "activityList"
                     anchors.fill: parent
                     anchors.margins: 6
                     clip: true
                     spacing: 2
-                    reuseItems: true
-                    model: section.list.rows || []
+                    rows: section.list.rows || []
+                    selectedID: section.list.selectedID || ""
+                    onOpen: (id) => section.model.selectRow(id)
                     ScrollBar.vertical: ScrollBar {}
+                    Accessible.role: Accessible.List
+                    Accessible.name: section.list.prompt || ""
                     delegate: HoverRow {
                         id: row
                         required property var modelData
                         objectName: "capture_" + modelData.id
+                        rowID: modelData.id
                         width: rows.width
                         padding: 6
                         selected: modelData.id === section.list.selectedID
                         accessibleName: modelData.title + ", " + modelData.detail
-                        onClicked: section.model.selectRow(modelData.id)
+                        onClicked: rows.clickRow(modelData.id)
                         ColumnLayout {
                             width: parent.width
                             spacing: 2
@@ -86,7 +92,8 @@ Item {
                                 textFormat: Text.PlainText
                                 font: MainWindowStyle.body
                                 color: MainWindowStyle.primary
-                                elide: Text.ElideRight
+                                // Cut in the middle: files of one folder keep their own names.
+                                elide: Text.ElideMiddle
                                 maximumLineCount: 1
                             }
                             Text {

@@ -38,6 +38,19 @@ ColumnLayout {
                     color: MainWindowStyle.primary
                 }
                 TapHandler { onTapped: bar.adapter.show(parent.modelData.value) }
+                // Tab stops at each, with a ring; Space or Return shows it, Left and Right step along.
+                activeFocusOnTab: true
+                Rectangle {
+                    objectName: "tabRing"
+                    anchors.fill: parent; anchors.margins: -2; radius: 7
+                    color: "transparent"; border.width: 2; border.color: MainWindowStyle.accent
+                    visible: parent.activeFocus
+                }
+                Keys.onSpacePressed: bar.adapter.show(modelData.value)
+                Keys.onReturnPressed: bar.adapter.show(modelData.value)
+                Keys.onEnterPressed: bar.adapter.show(modelData.value)
+                Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.selected: chosen

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
+import "qrc:/DaxelUI/Shared/qml"
 
 // The Memory section: the search field, the filter bar and the entity or memory list on the
 // left; the selected entity's detail, or the selected memory with its newer versions, on the
@@ -35,6 +36,7 @@ Item {
                 prompt: section.list.prompt || ""
                 text: section.list.searchText || ""
                 onEdited: (text) => section.model.setSearchText(text)
+                onDown: rows.enter()
             }
             MemoryFilterBar {
                 Layout.fillWidth: true
@@ -46,43 +48,33 @@ Item {
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                ListView {
+                KeyedList {
                     id: rows
                     objectName: "memoryList"
                     anchors.fill: parent
                     anchors.margins: 6
                     clip: true
                     spacing: 2
-                    model: []
+                    rows: section.list.rows || []
+                    selectedID: {
+                        const shown = section.list.rows || []
+                        for (let i = 0; i < shown.length; ++i) if (shown[i].selected) return shown[i].id
+                        return ""
+                    }
+                    onOpen: (id) => section.model.selectRow(id)
                     ScrollBar.vertical: ScrollBar {}
-                    // The list is replaced whenever the memory or the selection changes: the row
-                    // at the top stays where it was (new rows above it push nothing out of view),
-                    // unless the list was scrolled to its start, where new rows show.
-                    function replaceRows(next) {
-                        const top = contentY - originY > 0 ? itemAt(width / 2, contentY + 1) : null
-                        const keptID = top ? top.modelData.id : ""
-                        const offset = top ? contentY - top.y : 0
-                        model = next
-                        if (keptID === "") return
-                        const index = next.findIndex(row => row.id === keptID)
-                        if (index < 0) return
-                        positionViewAtIndex(index, ListView.Beginning)
-                        contentY = contentY + offset
-                    }
-                    Connections {
-                        target: section
-                        function onListChanged() { rows.replaceRows(section.list.rows || []) }
-                    }
-                    Component.onCompleted: replaceRows(section.list.rows || [])
+                    Accessible.role: Accessible.List
+                    Accessible.name: section.list.prompt || ""
                     delegate: HoverRow {
                         id: row
                         required property var modelData
                         objectName: "row_" + modelData.id
+                        rowID: modelData.id
                         width: rows.width
                         selected: modelData.selected === true
                         accessibleName: modelData.name !== undefined ? modelData.name + ", " + modelData.detail
                                                                      : modelData.statement
-                        onClicked: section.model.selectRow(modelData.id)
+                        onClicked: rows.clickRow(modelData.id)
                         RowLayout {
                             visible: row.modelData.name !== undefined
                             width: parent.width
@@ -148,6 +140,8 @@ Item {
                     Button {
                         objectName: "showInGraph"
                         text: "⁂ " + wording.forDisplay("Show in Graph")
+                        // The name without the drawn mark.
+                        Accessible.name: wording.forDisplay("Show in Graph")
                         font: MainWindowStyle.secondary
                         ToolTip.visible: hovered
                         ToolTip.delay: 500

@@ -107,6 +107,8 @@ ScrollView {
                 objectName: "entityEditMenu"
                 Layout.alignment: Qt.AlignTop
                 text: wording.forDisplay("Edit") + "  ⌄"
+                // The name without the drawn arrow.
+                Accessible.name: wording.forDisplay("Edit")
                 font: MainWindowStyle.secondary
                 onClicked: editMenu.open()
                 Menu {

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
 
-// The section's search field: its prompt, the text the explorer holds, and every edit passed on.
+// The section's search field: its prompt, the text the explorer holds, and every edit passed on;
+// Down moves on into the list below (`down`).
 Rectangle {
     id: search
     property string prompt: ""
     property string text: ""
     signal edited(string text)
+    signal down()
     implicitHeight: field.implicitHeight + 8
     radius: 6
     color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.08)
@@ -29,6 +31,7 @@ Rectangle {
             placeholderText: search.prompt
             text: search.text
             onTextEdited: search.edited(text)
+            Keys.onDownPressed: search.down()
             Accessible.name: search.prompt
         }
     }

@@ -75,6 +75,8 @@ ScrollView {
                 id: excludeButton
                 objectName: "excludeMenuButton"
                 text: wording.forDisplay("Exclude") + "  ⌄"
+                // The name without the drawn arrow.
+                Accessible.name: wording.forDisplay("Exclude")
                 font: MainWindowStyle.secondary
                 onClicked: excludeMenu.open()
                 Menu {

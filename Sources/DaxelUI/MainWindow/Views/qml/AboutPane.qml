@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/DaxelUI/Shared/qml"
 
 // The About pane: the name and version, the data folder (revealed in the file manager), the
 // store's figures once loaded, and how updates are installed.
@@ -57,6 +58,22 @@ SettingsPaneForm {
                 }
                 onClicked: pane.model.revealDataFolder()
             }
+        }
+        // Where the folder is, when no file manager showed it, with its path to copy.
+        PathNotice {
+            objectName: "about.revealNotice"
+            partName: "about.revealNotice"
+            visible: (pane.state.unrevealed || "") !== ""
+            Layout.fillWidth: true
+            color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
+            text: pane.state.unrevealedText || ""
+            path: pane.state.unrevealed || ""
+            font: MainWindowStyle.secondary
+            textColor: MainWindowStyle.secondaryText
+            pathColor: MainWindowStyle.primary
+            actionColor: MainWindowStyle.accent
+            onCopy: pane.model.copyUnrevealedPath()
+            onDismiss: pane.model.dismissUnrevealed()
         }
         SettingsValueRow {
             objectName: "about.database"

@@ -143,6 +143,8 @@ SettingsPaneForm {
                 id: runningButton
                 objectName: "capture.runningApps"
                 text: wording.forDisplay("Running Apps") + "  ⌄"
+                // The name without the drawn arrow.
+                Accessible.name: wording.forDisplay("Running Apps")
                 font: MainWindowStyle.body
                 onClicked: { pane.model.refreshRunningApps(); runningMenu.open() }
                 Menu {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/DaxelUI/Shared/qml"
 
 // The Export & Delete pane: what the memory holds and where its file is, the export of every
 // table into a folder the user chooses, and rebuilding or deleting behind a confirmation each.
@@ -74,6 +75,22 @@ SettingsPaneForm {
                 palette.buttonText: MainWindowStyle.accent
                 onClicked: pane.model.revealDatabase()
             }
+        }
+        // Where the database is, when no file manager showed it, with its path to copy.
+        PathNotice {
+            objectName: "data.revealNotice"
+            partName: "data.revealNotice"
+            visible: (pane.state.unrevealed || "") !== ""
+            Layout.fillWidth: true
+            color: Qt.rgba(MainWindowStyle.primary.r, MainWindowStyle.primary.g, MainWindowStyle.primary.b, 0.06)
+            text: pane.state.unrevealedText || ""
+            path: pane.state.unrevealed || ""
+            font: MainWindowStyle.secondary
+            textColor: MainWindowStyle.secondaryText
+            pathColor: MainWindowStyle.primary
+            actionColor: MainWindowStyle.accent
+            onCopy: pane.model.copyUnrevealedPath()
+            onDismiss: pane.model.dismissUnrevealed()
         }
     }
     SettingsCard {

@@ -136,10 +136,41 @@ MenuBar {
             Instantiator {
                 model: menu.modelData.items
                 delegate: MenuItem {
+                    id: entry
                     required property var modelData
                     required property int index
                     text: modelData.separator ? "" : modelData.title
+                    // The item's title, and its key at the right edge as the desktop's menus show it.
+                    contentItem: Item {
+                        readonly property real indicatorRoom: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
+                        readonly property color ink: entry.down || entry.highlighted ? entry.palette.highlightedText : entry.palette.text
+                        implicitWidth: indicatorRoom + label.implicitWidth + (keys.text !== "" ? 32 + keys.implicitWidth : 0)
+                        implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
+                        Text {
+                            id: label
+                            objectName: "menuItemTitle"
+                            x: parent.indicatorRoom
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: bar.readable(entry.text)
+                            font: entry.font
+                            color: parent.ink
+                            opacity: entry.enabled ? 1 : 0.5
+                        }
+                        Text {
+                            id: keys
+                            objectName: "menuItemKey"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.modelData.separator ? "" : (entry.modelData.shortcut || "")
+                            font: entry.font
+                            color: parent.ink
+                            opacity: entry.enabled ? 0.7 : 0.4
+                            // Told by the item's description instead: its name stays its title.
+                            Accessible.ignored: true
+                        }
+                    }
                     Accessible.name: bar.readable(text)
+                    Accessible.description: modelData.separator ? "" : (modelData.shortcut || "")
                     height: modelData.separator ? 1 : implicitHeight
                     // A separator is a line, not an item to stop at.
                     Accessible.ignored: modelData.separator

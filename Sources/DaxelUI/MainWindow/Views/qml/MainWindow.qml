@@ -267,40 +267,51 @@ ApplicationWindow {
                                     "keys": "Alt+" + mainMenuBar.mnemonics[m] })
                 return list
             }
-            contentItem: ListView {
-                objectName: "keyboardShortcutsList"
-                clip: true
-                implicitHeight: contentHeight
-                model: shortcutsDialog.rows
-                Accessible.role: Accessible.List
-                Accessible.name: "Keyboard Shortcuts"
-                footer: Text {
-                    width: ListView.view ? ListView.view.width : 0
-                    topPadding: 10
+            // The list scrolls inside a window too short for it; the note below it stays seen.
+            contentItem: ColumnLayout {
+                spacing: 10
+                ListView {
+                    id: shortcutsList
+                    objectName: "keyboardShortcutsList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: contentHeight
+                    implicitHeight: contentHeight
+                    clip: true
+                    focus: true
+                    keyNavigationEnabled: true
+                    model: shortcutsDialog.rows
+                    ScrollBar.vertical: ScrollBar { policy: shortcutsList.contentHeight > shortcutsList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Keyboard Shortcuts"
+                    delegate: RowLayout {
+                        required property var modelData
+                        width: ListView.view.width - 14
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: modelData.title + ": " + modelData.keys
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.title
+                            elide: Text.ElideRight
+                            font: MainWindowStyle.body
+                            color: MainWindowStyle.primary
+                        }
+                        Text {
+                            text: modelData.keys
+                            font: MainWindowStyle.body
+                            color: MainWindowStyle.secondaryText
+                        }
+                    }
+                }
+                Text {
+                    objectName: "keyboardShortcutsNote"
+                    Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: "The shortcuts that work in every application are in Settings › Shortcuts."
                     font: MainWindowStyle.secondary
                     color: MainWindowStyle.secondaryText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                }
-                delegate: RowLayout {
-                    required property var modelData
-                    width: ListView.view.width
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData.title + ": " + modelData.keys
-                    Text {
-                        Layout.fillWidth: true
-                        text: modelData.title
-                        elide: Text.ElideRight
-                        font: MainWindowStyle.body
-                        color: MainWindowStyle.primary
-                    }
-                    Text {
-                        text: modelData.keys
-                        font: MainWindowStyle.body
-                        color: MainWindowStyle.secondaryText
-                    }
                 }
             }
         }

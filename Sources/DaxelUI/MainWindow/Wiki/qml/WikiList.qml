@@ -13,6 +13,15 @@ ScrollView {
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
+    /// Scrolls the list so that the item the keyboard reached shows whole.
+    function bringIntoView(item) {
+        const flick = list.contentItem
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY) flick.contentY = Math.max(0, top - 8)
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 8)
+    }
+
     Item {
         width: list.availableWidth
         implicitHeight: column.implicitHeight + 40
@@ -83,6 +92,7 @@ ScrollView {
                         Accessible.name: placeholderText
                         text: list.state.query || ""
                         onTextEdited: list.model.setQuery(text)
+                        Keys.onDownPressed: rowsRepeater.focusRow(0)
                     }
                     Text {
                         objectName: "wikiClearSearch"
@@ -124,6 +134,18 @@ ScrollView {
                             color: modelData.selected ? MainWindowStyle.accent : MainWindowStyle.primary
                         }
                         TapHandler { onTapped: list.model.pickTab(modelData.id) }
+                        // Tab stops at each, with a ring; Space or Return picks it, Left and Right step along.
+                        activeFocusOnTab: true
+                        Rectangle {
+                            anchors.fill: parent; anchors.margins: -2; radius: parent.radius + 2
+                            color: "transparent"; border.width: 2; border.color: MainWindowStyle.accent
+                            visible: parent.activeFocus
+                        }
+                        Keys.onSpacePressed: list.model.pickTab(modelData.id)
+                        Keys.onReturnPressed: list.model.pickTab(modelData.id)
+                        Keys.onEnterPressed: list.model.pickTab(modelData.id)
+                        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.label
                     }
@@ -153,13 +175,23 @@ ScrollView {
                 Layout.fillWidth: true
                 spacing: 2
                 Repeater {
+                    id: rowsRepeater
                     model: list.state.rows || []
+                    function focusRow(i) {
+                        const row = itemAt(Math.max(0, Math.min(count - 1, i)))
+                        if (row) row.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     delegate: WikiRow {
                         required property var modelData
+                        required property int index
                         objectName: "wikiRow_" + modelData.id
                         width: column.width
                         node: modelData
                         onClicked: list.model.openNode(modelData.id)
+                        onActiveFocusChanged: if (activeFocus) list.bringIntoView(this)
+                        // Up and Down step from page to page.
+                        Keys.onUpPressed: rowsRepeater.focusRow(index - 1)
+                        Keys.onDownPressed: rowsRepeater.focusRow(index + 1)
                     }
                 }
             }

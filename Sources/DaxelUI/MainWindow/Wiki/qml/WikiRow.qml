@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import "qrc:/DaxelUI/MainWindow/qml"
 
 // One entity of the list: its name and kind, then its summary (two lines at most) or, without
-// one, up to three other names. The whole padded row is one button.
+// one, up to three other names. The whole padded row is one button, reached by Tab.
 Item {
     id: row
     property var node: ({})
@@ -62,7 +62,26 @@ Item {
         }
     }
     HoverHandler { id: hover }
-    TapHandler { onTapped: row.clicked() }
+    TapHandler {
+        onTapped: {
+            row.forceActiveFocus(Qt.MouseFocusReason)
+            row.clicked()
+        }
+    }
+    // Tab reaches the row, which wears a ring; Space or Return opens its page.
+    activeFocusOnTab: true
+    Rectangle {
+        objectName: "rowRing"
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: MainWindowStyle.accent
+        visible: row.activeFocus
+    }
+    Keys.onSpacePressed: row.clicked()
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
     Accessible.role: Accessible.Button
     Accessible.name: row.node.name || ""
     Accessible.onPressAction: row.clicked()

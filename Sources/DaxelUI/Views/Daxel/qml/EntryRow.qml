@@ -10,7 +10,11 @@ Item {
     required property var files
     required property var entry
     readonly property bool hovering: hover.hovered
+    // The list's keyboard walk: the focused row holds the focus and wears a ring.
+    focus: ListView.view !== null && ListView.view.focusedID === row.entry.path
     implicitHeight: 24 + 10
+    Accessible.role: Accessible.Button
+    Accessible.name: row.entry.isDirectory ? row.entry.name : row.entry.name + ", " + row.entry.size
 
     // Seen also while the pointer is over one of the row's own buttons.
     HoverHandler { id: hover }
@@ -18,6 +22,15 @@ Item {
         anchors.fill: parent
         radius: 8
         color: row.hovering ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+    }
+    Rectangle {
+        objectName: "rowRing"
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: DaxelTheme.accent
+        visible: row.activeFocus
     }
     FileDragSource { id: drag; objectName: "drag"; uri: row.entry.uri; area: area }
     MouseArea {
@@ -28,6 +41,7 @@ Item {
         drag.target: drag
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) menu.popup()
+            else if (row.ListView.view && row.ListView.view.clickRow) row.ListView.view.clickRow(row.entry.path)
             else row.files.enter(row.entry.path)
         }
     }

@@ -10,6 +10,8 @@ Item {
     required property var files
     required property var item
     readonly property bool hovering: hover.hovered
+    // The list's keyboard walk: the focused row holds the focus and wears a ring.
+    focus: ListView.view !== null && ListView.view.focusedID === row.item.id
     implicitHeight: content.implicitHeight + 12
     Accessible.role: Accessible.Button
     Accessible.name: item.name + ", " + item.detail
@@ -22,6 +24,15 @@ Item {
         radius: 8
         color: row.hovering ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
     }
+    Rectangle {
+        objectName: "rowRing"
+        anchors.fill: parent
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: DaxelTheme.accent
+        visible: row.activeFocus
+    }
     FileDragSource { id: drag; objectName: "drag"; uri: row.item.uri; area: area }
     MouseArea {
         id: area
@@ -31,6 +42,7 @@ Item {
         drag.target: drag
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) menu.popup()
+            else if (row.ListView.view && row.ListView.view.clickRow) row.ListView.view.clickRow(row.item.id)
             else row.files.openItem(row.item.id)
         }
     }

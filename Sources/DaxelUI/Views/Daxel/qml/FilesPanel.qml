@@ -38,6 +38,8 @@ Item {
             font: DaxelTheme.captionFont; color: DaxelTheme.tertiaryText
             elide: Text.ElideLeft
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -61,14 +63,18 @@ Item {
         visible: panel.files.screen === "folder"
         anchors.fill: parent
         BackBar { id: folderBar; title: panel.files.backTitle }
-        ListView {
+        KeyedList {
             objectName: "entries"
             visible: count > 0
             x: 8; y: folderBar.height
             width: parent.width - 16; height: parent.height - y - 8
             clip: true
             spacing: 2
-            model: parent.visible ? panel.files.entries : []
+            idRole: "path"
+            rows: parent.visible ? panel.files.entries : []
+            onOpen: (path) => panel.files.enter(path)
+            Accessible.role: Accessible.List
+            Accessible.name: folderBar.title
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: EntryRow {
                 required property var modelData
@@ -83,6 +89,8 @@ Item {
             anchors.centerIn: parent
             text: wording.forDisplay("This folder is empty.")
             font: DaxelTheme.bodyFont; color: DaxelTheme.secondaryText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
@@ -113,6 +121,7 @@ Item {
                 background: Item {}
                 text: panel.files.query
                 onTextEdited: panel.files.query = text
+                Keys.onDownPressed: shelfRows.enter()
             }
             AbstractButton {
                 id: openFolder
@@ -132,7 +141,8 @@ Item {
                     readonly property real room: panel.width - 28
                     width: Math.min(implicitWidth, room)
                     x: openFolder.width - width
-                    y: openFolder.height + 4
+                    // Below the folder's notice while it shows: the tip never covers it.
+                    y: openFolder.height + 4 + (folderNotice.visible ? folderNotice.height + 6 : 0)
                     contentItem: Text {
                         text: folderTip.text
                         font: DaxelTheme.captionFont
@@ -154,66 +164,38 @@ Item {
             }
         }
         // Where the folder is, when nothing could open it, with its path to copy.
-        Rectangle {
+        PathNotice {
             id: folderNotice
             objectName: "folderNotice"
+            partName: "folderNotice"
+            copyName: "copyFolderPath"
+            dismissName: "dismissFolderNotice"
             visible: panel.files.unopenedFolder !== ""
             x: 14; y: search.height
             width: parent.width - 28
-            height: visible ? noticeColumn.implicitHeight + 16 : 0
-            radius: 8
+            height: visible ? implicitHeight : 0
             color: Qt.rgba(1, 1, 1, 0.08)
-            Column {
-                id: noticeColumn
-                x: 10; y: 8
-                width: parent.width - 20
-                spacing: 6
-                Text {
-                    objectName: "folderNoticeText"
-                    width: parent.width
-                    text: wording.forDisplay("No application opened the folder. It is here:")
-                    font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText
-                    wrapMode: Text.WordWrap
-                }
-                Text {
-                    objectName: "folderNoticePath"
-                    width: parent.width
-                    text: panel.files.unopenedFolder
-                    textFormat: Text.PlainText
-                    font: DaxelTheme.captionFont; color: DaxelTheme.primaryText
-                    wrapMode: Text.WrapAnywhere
-                }
-                Row {
-                    spacing: 12
-                    AbstractButton {
-                        objectName: "copyFolderPath"
-                        implicitWidth: Math.max(24, implicitContentWidth)
-                        implicitHeight: 24
-                        Accessible.name: wording.forDisplay("Copy")
-                        background: Item {}
-                        contentItem: Text { text: wording.forDisplay("Copy"); font: DaxelTheme.captionFont; color: DaxelTheme.accent; verticalAlignment: Text.AlignVCenter }
-                        onClicked: panel.files.copyFolderPath()
-                    }
-                    AbstractButton {
-                        objectName: "dismissFolderNotice"
-                        implicitWidth: Math.max(24, implicitContentWidth)
-                        implicitHeight: 24
-                        Accessible.name: wording.forDisplay("Dismiss")
-                        background: Item {}
-                        contentItem: Text { text: wording.forDisplay("Dismiss"); font: DaxelTheme.captionFont; color: DaxelTheme.secondaryText; verticalAlignment: Text.AlignVCenter }
-                        onClicked: panel.files.dismissFolderNotice()
-                    }
-                }
-            }
+            text: wording.forDisplay("No application opened the folder. It is here:")
+            path: panel.files.unopenedFolder
+            font: DaxelTheme.captionFont
+            textColor: DaxelTheme.secondaryText
+            pathColor: DaxelTheme.primaryText
+            actionColor: DaxelTheme.accent
+            onCopy: panel.files.copyFolderPath()
+            onDismiss: panel.files.dismissFolderNotice()
         }
-        ListView {
+        KeyedList {
+            id: shelfRows
             objectName: "rows"
             visible: count > 0
             x: 8; y: search.height + (folderNotice.visible ? folderNotice.height + 6 : 0)
             width: parent.width - 16; height: parent.height - y - 8
             clip: true
             spacing: 2
-            model: panel.files.rows
+            rows: panel.files.rows
+            onOpen: (id) => panel.files.openItem(id)
+            Accessible.role: Accessible.List
+            Accessible.name: wording.forDisplay("Search your files")
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: FileRow {
                 required property var modelData
@@ -241,7 +223,30 @@ Item {
                 font: DaxelTheme.bodyFont; color: DaxelTheme.secondaryText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
+    }
+
+    // Where a file is when nothing showed it, over the folder's and the preview's screens.
+    PathNotice {
+        objectName: "revealNotice"
+        partName: "revealNotice"
+        visible: panel.files.unopenedFolder !== "" && panel.files.screen !== "shelf"
+        x: 14; width: parent.width - 28
+        y: parent.height - height - 8
+        z: 2
+        color: DaxelTheme.material
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+        text: wording.forDisplay("No application opened the folder. It is here:")
+        path: panel.files.unopenedFolder
+        font: DaxelTheme.captionFont
+        textColor: DaxelTheme.secondaryText
+        pathColor: DaxelTheme.primaryText
+        actionColor: DaxelTheme.accent
+        onCopy: panel.files.copyFolderPath()
+        onDismiss: panel.files.dismissFolderNotice()
     }
 }
