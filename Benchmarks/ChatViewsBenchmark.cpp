@@ -412,7 +412,7 @@ void BM_NewLineIn2000LineBareTextEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_NewLineIn2000LineBareTextEdit)->Unit(benchmark::kMillisecond);
 
-/// The share of a core the process uses while a scene is shown and nothing changes: three
+/// The share of a core the GUI thread uses while a scene is shown and nothing changes: three
 /// seconds of the event loop, waiting as the application does, after a second to settle. The
 /// empty sheet is the floor; the chat of 40 answers is the chat at rest,
 /// shown and, as after closing its window, hidden.
@@ -429,9 +429,11 @@ void BM_AtRest(benchmark::State& state) {
             return state.SkipWithError("the transcript did not load");
         if (scene == 2) bench.scene.view->hide();
     }
+    // The GUI thread's own time: animations, layout and the software renderer run there, and
+    // threads left by the benchmarks before (their readers) are not this scene's.
     const auto cpuSeconds = [] {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     };
     const auto idle = [](int ms) {

@@ -48,9 +48,10 @@ Item {
         madeFrom = Math.max(0, madeFrom - batch)
     }
     // Near the top, or with room left over, the batch above is made.
+    readonly property real nearTop: 120
     function fillUpwards() {
         if (madeFrom <= 0 || flick.movingToEnd) return
-        if (flick.contentY < 300 || padded.height < flick.height + 300) makeEarlier()
+        if (flick.contentY < nearTop || padded.height < flick.height + nearTop) makeEarlier()
     }
 
     onViewportHeightChanged: report()
