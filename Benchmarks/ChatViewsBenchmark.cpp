@@ -4,8 +4,10 @@
 // blocks and inline runs alone; and a keystroke (a new line) in a 2,000-line composer to its
 // height write, beside the same keystroke in a bare TextEdit; and a 2 MB reply (one word, or
 // words) or a 2 MB question flushed onto and drawn, with its frame times and memory, beside a
-// 24 KB reply; a reply of 100,000 short lines (plain, or a Markdown list) landed whole, streamed
-// in batches, and read through from its end to its top, each with its longest frame.
+// 24 KB reply; a reply of 100,000 short lines (plain, or a Markdown list; or 1.9 MB of
+// one-character lines) landed whole, streamed in batches, and read through from its end to its
+// top, each with its longest frame; and the share of a core used at rest by a chat of 40
+// answers, shown and hidden, beside an empty sheet.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <ctime>
 
 #include "BenchmarkSupport.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
@@ -86,19 +91,26 @@ struct TranscriptBench {
     std::unique_ptr<ChatViewAdapter> adapter;
     Scene scene;
 
-    bool start(const std::string& first = reply(24 * 1024), int earlier = 198, const std::string& question = "Write it all down") {
+    /// A stored conversation of `count` messages, a question and an answer in turn, message `i`
+    /// reading `text(i)`, loaded and shown in the transcript.
+    bool showStored(int count, const std::function<std::string(int)>& text) {
         const auto conversation = world.addConversation("conv-1", "Long");
-        for (int i = 0; i < earlier; ++i)
+        for (int i = 0; i < count; ++i)
             world.sqlite->saveMessage(ChatMessage::make(
                 TypedID<ChatMessage>("m" + std::to_string(i)), conversation.id, i % 2 == 0 ? ChatRole::user : ChatRole::assistant,
-                {ChatContentBlock::text("Message " + std::to_string(i) + " about the release and the review of the plan.")},
-                {}, std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt, {},
-                Date(chatworld::nowSeconds - 10000 + i)));
+                {ChatContentBlock::text(text(i))}, {}, std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt,
+                {}, Date(chatworld::nowSeconds - 10000 + i)));
         chat = std::make_shared<ChatViewModel>(world.dependencies(), ConversationOrigin::daxel(), conversation);
         chat->load();
         world.main.drainUntilIdle();
         adapter = std::make_unique<ChatViewAdapter>(chat, ChatEnvironment{});
-        if (!scene.show("ChatTranscriptView { anchors.fill: parent; chat: chatAdapter }", 720, 640, adapter.get())) return false;
+        return scene.show("ChatTranscriptView { anchors.fill: parent; chat: chatAdapter }", 720, 640, adapter.get());
+    }
+    bool start(const std::string& first = reply(24 * 1024), int earlier = 198, const std::string& question = "Write it all down") {
+        if (!showStored(earlier, [](int i) {
+                return "Message " + std::to_string(i) + " about the release and the review of the plan.";
+            }))
+            return false;
         world.agent->script({{}, chatworld::ScriptedAgent::Ending::hold});
         chat->send(question);
         // The reader thread holds the reply open, so the main actor is drained, never waited idle.
@@ -214,25 +226,30 @@ BENCHMARK(BM_Question2MBOneWordToFrame)->Unit(benchmark::kMillisecond);
 void BM_Reply24KBToFrame(benchmark::State& state) { longReplyToFrame(state, reply(24 * 1024)); }
 BENCHMARK(BM_Reply24KBToFrame)->Unit(benchmark::kMillisecond);
 
-/// A reply of 100,000 short lines: plain lines (0) or the items of a Markdown list (1).
-std::string shortLines(bool list) {
+/// A reply of 100,000 short lines: plain lines (0) or the items of a Markdown list (1); or of
+/// 1.9 MB of one-character lines (2).
+std::string shortLines(int kind) {
     std::string out;
-    for (int i = 0; i < 100'000; ++i) out += (list ? "- item " : "line ") + std::to_string(i) + " of the reply\n";
+    if (kind == 2) {
+        while (out.size() < 1'900'000) out += "x\n";
+        return out;
+    }
+    for (int i = 0; i < 100'000; ++i) out += (kind == 1 ? "- item " : "line ") + std::to_string(i) + " of the reply\n";
     return out;
 }
 
 /// The reply of 100,000 short lines landed whole, then more text flushed onto it: the longest
 /// frame from a flush to its drawing, with the first after the reply landed. Bound: 50 ms.
 void BM_Reply100kShortLinesToFrame(benchmark::State& state) {
-    longReplyToFrame(state, shortLines(state.range(0) == 1));
+    longReplyToFrame(state, shortLines(int(state.range(0))));
     state.counters["withinBound"] = state.counters["worstFrameMs"] <= 50 ? 1 : 0;
 }
-BENCHMARK(BM_Reply100kShortLinesToFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply100kShortLinesToFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 /// The same reply streamed in 200 batches of 500 lines, each batch flushed and drawn: the
 /// longest of those frames.
 void BM_Reply100kShortLinesStreamedToFrame(benchmark::State& state) {
-    const std::string text = shortLines(state.range(0) == 1);
+    const std::string text = shortLines(int(state.range(0)));
     std::vector<std::string> batches;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = at;
@@ -262,14 +279,14 @@ void BM_Reply100kShortLinesStreamedToFrame(benchmark::State& state) {
     state.counters["worstBatch"] = double((worst - frames.begin()) % std::ptrdiff_t(batches.size()));
     state.counters["withinBound"] = worst != frames.end() && *worst <= 50 ? 1 : 0;
 }
-BENCHMARK(BM_Reply100kShortLinesStreamedToFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply100kShortLinesStreamedToFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The reply of 100,000 short lines landed, then read from its end to its top a view's height a
 /// step, each step drawn: the longest frame, and the reply's pieces made at the end of the read
 /// (a view's worth and the margin around it, not the whole reply).
 void BM_Reply100kShortLinesScrolledThrough(benchmark::State& state) {
     TranscriptBench bench;
-    if (!bench.start(shortLines(state.range(0) == 1), 8)) return state.SkipWithError("the transcript did not load");
+    if (!bench.start(shortLines(int(state.range(0))), 8)) return state.SkipWithError("the transcript did not load");
     auto* flick = findNamed(bench.scene.view->rootObject(), "transcriptFlickable");
     std::vector<double> frames;
     for (auto _ : state) {
@@ -394,6 +411,49 @@ void BM_NewLineIn2000LineBareTextEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NewLineIn2000LineBareTextEdit)->Unit(benchmark::kMillisecond);
+
+/// The share of a core the GUI thread uses while a scene is shown and nothing changes: three
+/// seconds of the event loop, waiting as the application does, after a second to settle. The
+/// empty sheet is the floor; the chat of 40 answers is the chat at rest,
+/// shown and, as after closing its window, hidden.
+void BM_AtRest(benchmark::State& state) {
+    const int scene = int(state.range(0));
+    TranscriptBench bench;
+    if (scene == 0) {
+        if (!bench.scene.show("", 720, 640, nullptr)) return state.SkipWithError("the sheet did not load");
+    } else {
+        if (!bench.showStored(80, [](int i) {
+                return i % 2 == 0 ? "Who is on the release " + std::to_string(i) + "?"
+                                  : "**Ann** and *Ben* are on release " + std::to_string(i) + " [1].";
+            }))
+            return state.SkipWithError("the transcript did not load");
+        if (scene == 2) bench.scene.view->hide();
+    }
+    // The GUI thread's own time: animations, layout and the software renderer run there, and
+    // threads left by the benchmarks before (their readers) are not this scene's.
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const auto idle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle(1000);
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu = cpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        idle(3000);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        share = 100.0 * (cpuSeconds() - cpu) / wall;
+    }
+    state.counters["core_percent"] = share;
+    state.SetLabel(scene == 0 ? "empty sheet" : scene == 1 ? "40 answers, shown" : "40 answers, window hidden");
+}
+BENCHMARK(BM_AtRest)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,12 +96,12 @@ struct ChatSurface {
     std::unique_ptr<ChatSessionsAdapter> adapter;
     QQuickView view;
 
-    explicit ChatSurface(bool panel) {
+    explicit ChatSurface(bool panel, int messages = 2) {
         std::optional<ChatSessionsAdapter::PanelHooks> hooks;
         if (panel) hooks = ChatSessionsAdapter::PanelHooks{[] {}, [] {}};
         adapter = std::make_unique<ChatSessionsAdapter>(sessions, hooks);
         world.addConversation("c1", "Budget");
-        world.addExchange("c1", 2);
+        world.addExchange("c1", messages);
         sessions->start();
         world.main.drainUntilIdle();
         sessions->open(TypedID<Conversation>("c1"));
@@ -480,8 +481,51 @@ TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoF
     EXPECT_EQ(kinds["Announcement"], 0) << "and no announcement beside it:" << counts;
     EXPECT_LE(midParagraphTo - midParagraphFrom, 4u) << "30 batches of words in a shown paragraph are all but silent";
     EXPECT_LT(kinds["PropertyChange:accessible-name"], batches) << "names set once a piece, not once a batch:" << counts;
+    std::size_t total = 0;
+    for (const auto& [kind, n] : kinds) total += std::size_t(n);
+    EXPECT_LT(total, 150u) << "the whole answer in both views, far from a flood:" << counts;
     std::printf("accessibility events while %d batches streamed:%s\n", batches, counts.c_str());
     window.setSource({});
+}
+
+/// Opening the panel over a conversation: what the bus carries while its chat is made and shown
+/// is as much for 90 messages as for 30 (the latest turns are made, the others as the reader
+/// goes up to them), and little beside what it takes to say the panel opened.
+TEST(ChatAccessUnderOpenbox, openingThePanelOverALongConversationSendsABoundedNumberOfEvents) {
+    ASSERT_TRUE(test::enableAccessibility());
+    {
+        // The bridge joins the bus with the first window shown.
+        QQuickWindow first;
+        first.resize(10, 10);
+        first.show();
+        ASSERT_TRUE(test::waitFor([] {
+            QCoreApplication::processEvents();
+            return QDBusConnection(QStringLiteral("a11y")).isConnected();
+        })) << "the bridge is on the accessibility bus";
+    }
+    std::vector<std::size_t> counts;
+    std::string kinds;
+    for (int messages : {30, 90}) {
+        ChatSurface surface(true, messages);
+        BusEvents bus;
+        ASSERT_TRUE(bus.listening()) << "dbus-monitor hears the accessibility bus";
+        const std::size_t before = bus.heard().size();
+        ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
+        QTest::qWait(800);
+        QCoreApplication::processEvents();
+        QTest::qWait(200);
+        const auto events = bus.heard();
+        counts.push_back(events.size() - before);
+        std::map<std::string, int> byKind;
+        for (std::size_t i = before; i < events.size(); ++i)
+            ++byKind[events[i].member + (events[i].detail.empty() ? "" : ":" + events[i].detail)];
+        kinds += "\n " + std::to_string(messages) + " messages:";
+        for (const auto& [kind, n] : byKind) kinds += " " + kind + " " + std::to_string(n);
+        if (messages == 90) test::saveScreen("ChatPanelOpenedOverNinetyMessages");
+    }
+    std::printf("accessibility events on opening the panel: %zu over 30 messages, %zu over 90%s\n", counts[0], counts[1],
+                kinds.c_str());
+    EXPECT_LE(counts[1], counts[0] + 8) << "as many over 90 messages as over 30:" << kinds;
 }
 
 /// The answer told as the application tells it (the notification of the view on screen, the

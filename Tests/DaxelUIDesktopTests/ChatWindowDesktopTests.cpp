@@ -6,6 +6,7 @@
 #include "DaxelUITests/Chat/ChatWorld.hpp"
 #include "XConnection.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace daxel;
@@ -97,6 +100,46 @@ TEST(ChatWindowUnderOpenbox, aWindowManagerCloseAndCloseEachReportOnce) {
     bench.controller->close();
     ASSERT_TRUE(bench.closed(4));
     QTest::qWait(200);
+    EXPECT_EQ(bench.reports, (std::vector<bool>{true, false, true, false}));
+}
+
+/// Escape, where nothing inside takes it, and Ctrl+W close the window, each reported once; a
+/// closed window's elements report nothing showing to a screen reader.
+TEST(ChatWindowUnderOpenbox, escapeAndCtrlWCloseItAndNothingOfItShowsOnceClosed) {
+    ChatWindowBench bench;
+    bench.world.addConversation("c1", "Budget");
+    bench.world.addExchange("c1", 4);
+    bench.controller->show(TypedID<Conversation>("c1"));
+    bench.world.main.drainUntilIdle();
+    ASSERT_TRUE(bench.shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.controller->window()->isActive(); }));
+    const auto showing = [&] {
+        std::vector<std::string> found;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* at) {
+            for (int i = 0; i < at->childCount(); ++i) {
+                auto* child = at->child(i);
+                if (!child) continue;
+                if (!child->state().invisible && child->role() == QAccessible::ListItem)
+                    found.push_back(child->text(QAccessible::Name).toStdString());
+                walk(child);
+            }
+        };
+        if (auto* root = QAccessible::queryAccessibleInterface(bench.controller->window())) walk(root);
+        return found;
+    };
+    QTest::qWait(300);
+    EXPECT_FALSE(showing().empty()) << "the messages show while the window is open";
+
+    QTest::keyClick(bench.controller->window(), Qt::Key_Escape);
+    ASSERT_TRUE(bench.closed(2)) << "Escape closes it";
+    std::string left;
+    for (const auto& name : showing()) left += "\n  " + name;
+    EXPECT_TRUE(left.empty()) << "still showing once closed:" << left;
+
+    ASSERT_TRUE(bench.shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.controller->window()->isActive(); }));
+    QTest::keyClick(bench.controller->window(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(bench.closed(4)) << "Ctrl+W closes it";
     EXPECT_EQ(bench.reports, (std::vector<bool>{true, false, true, false}));
 }
 

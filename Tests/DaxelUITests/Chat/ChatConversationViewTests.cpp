@@ -43,6 +43,20 @@ ChatMessage stored(const std::string& id, ChatRole role, const std::string& text
                              std::nullopt, std::move(status), std::nullopt, {}, Date(at));
 }
 
+/// `count` questions and answers in turn, stored from `from` seconds on: "<question> i" and
+/// `answer(i)`.
+std::vector<ChatMessage> exchanges(int count, const std::string& question, const std::function<std::string(int)>& answer,
+                                   double from) {
+    std::vector<ChatMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        messages.push_back(stored("q" + std::to_string(i), ChatRole::user, question + " " + std::to_string(i),
+                                  ChatMessageStatus::complete(), from + 2 * i));
+        messages.push_back(stored("a" + std::to_string(i), ChatRole::assistant, answer(i), ChatMessageStatus::complete(),
+                                  from + 1 + 2 * i));
+    }
+    return messages;
+}
+
 /// A chat in a window: the chat view model over the world, its adapter, and one QML scene.
 struct ChatSheet : chatscene::ChatScene {
     ChatWorld world;
@@ -726,9 +740,11 @@ TEST(ChatTranscriptView, bubblesPendingAndSavedAndAHoveredOlderTurnShowsItsRow) 
 
 TEST(ChatTranscriptView, anAnswerWithoutAModelListsTheMatchesAndEachOpensItsSource) {
     daxel::test::QtTestApplication app;
-    // The compact chat of the panel and the chat of a window draw the same list.
-    for (const bool compact : {false, true}) {
-        SCOPED_TRACE(compact ? "panel" : "window");
+    // The compact chat of the panel and the chat of a window draw the same list; the window's
+    // also at its narrowest (the chat window at its minimum of 520 leaves its conversation 269).
+    for (const int width : {560, 380, 269}) {
+        const bool compact = width == 380;
+        SCOPED_TRACE(compact ? "panel" : "window " + std::to_string(width));
         ChatSheet sheet(true, ConversationOrigin::daxel(), compact);
         std::vector<std::string> shown;
         sheet.chat->actions.showMemory = [&](const TypedID<Memory>& id) { shown.push_back("memory " + id.rawValue); };
@@ -750,7 +766,7 @@ TEST(ChatTranscriptView, anAnswerWithoutAModelListsTheMatchesAndEachOpensItsSour
                            nowSeconds - 200),
                     nothing});
         sheet.loadChat();
-        ASSERT_TRUE(sheet.show(kTranscript, compact ? 380 : 560, 640));
+        ASSERT_TRUE(sheet.show(kTranscript, width, 640));
 
         const auto notices = sheet.visibleItems("noticeMessage");
         ASSERT_EQ(notices.size(), 2u);
@@ -777,7 +793,13 @@ TEST(ChatTranscriptView, anAnswerWithoutAModelListsTheMatchesAndEachOpensItsSour
         const auto none = sheet.visibleItems("noFallbackMatches");
         ASSERT_EQ(none.size(), 1u) << "only under the answer that found nothing";
         EXPECT_EQ(none[0]->property("text").toString(), "Nothing in your memory matches.");
-        EXPECT_TRUE(sheet.save(compact ? "chat-fallback-matches-panel" : "chat-fallback-matches-window"));
+        const auto inside = [&](QQuickItem* item) {
+            return sheet.item("transcriptFlickable")->mapRectToScene(QRectF(0, 0, sheet.item("transcriptFlickable")->width(), 1e6))
+                .contains(item->mapRectToScene(QRectF(0, 0, item->property("contentWidth").toDouble(), item->height())));
+        };
+        EXPECT_TRUE(inside(none[0])) << "the line fits whole";
+        EXPECT_TRUE(sheet.save(compact ? "chat-fallback-matches-panel"
+                                       : width == 560 ? "chat-fallback-matches-window" : "chat-fallback-matches-window-narrowest"));
 
         const auto rows = sheet.visibleItems("fallbackMatch");
         ASSERT_EQ(rows.size(), 2u);
@@ -891,15 +913,9 @@ TEST(ChatTranscriptView, editedDraftTextAndOpenedStepsSurviveTenFlushes) {
 TEST(ChatTranscriptView, jumpToLatestShowsOnceScrolledAwayAndNewTextArrives) {
     daxel::test::QtTestApplication app;
     ChatSheet sheet;
-    std::vector<ChatMessage> messages;
-    for (int i = 0; i < 12; ++i) {
-        messages.push_back(stored("q" + std::to_string(i), ChatRole::user, "Question number " + std::to_string(i),
-                                  ChatMessageStatus::complete(), nowSeconds - 1000 + 2 * i));
-        messages.push_back(stored("a" + std::to_string(i), ChatRole::assistant,
-                                  "Answer number " + std::to_string(i) + ", long enough to take a few lines of the column.",
-                                  ChatMessageStatus::complete(), nowSeconds - 999 + 2 * i));
-    }
-    sheet.save(messages);
+    sheet.save(exchanges(12, "Question number", [](int i) {
+        return "Answer number " + std::to_string(i) + ", long enough to take a few lines of the column.";
+    }, nowSeconds - 1000));
     sheet.loadChat();
     ASSERT_TRUE(sheet.show(kTranscript, 520, 300));
     auto* flick = sheet.item("transcriptFlickable");
@@ -919,12 +935,16 @@ TEST(ChatTranscriptView, jumpToLatestShowsOnceScrolledAwayAndNewTextArrives) {
 
     flick->setProperty("contentY", 0.0);  // the reader scrolls up
     sheet.settle();
+    // At the top the earliest turns are made, above what the reader sees, which stays in place.
+    const double readerAt = flick->property("contentY").toDouble();
+    EXPECT_GT(readerAt, 0) << "the turns above were made";
+    EXPECT_EQ(sheet.chat->transcript().turns.size(), sheet.visibleItems("turn").size()) << "every turn made";
     EXPECT_FALSE(sheet.chat->scroll()->isPinned());
     EXPECT_TRUE(sheet.visibleItems("jumpToLatest").empty()) << "nothing new yet";
     sheet.world.agent->yieldToHeld(AgentEvent::textDelta("Here is more text arriving below."));
     ASSERT_TRUE(sheet.streamed("arriving below"));
     sheet.settle();
-    EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "the list stays where the reader left it";
+    EXPECT_EQ(flick->property("contentY").toDouble(), readerAt) << "the list stays where the reader left it";
     EXPECT_TRUE(sheet.chat->scroll()->hasUnseenContent());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.visibleItems("jumpToLatest").size() == 1; })) << "it fades in";
     EXPECT_TRUE(sheet.save("chat-jump-to-latest"));
@@ -951,6 +971,135 @@ TEST(ChatTranscriptView, aWindowColumnStaysAtMost760CentredAndThePanelUsesTheFul
     sheet.settle();
     EXPECT_EQ(column->width(), 1000);
     EXPECT_EQ(sheet.items("turn")[0]->width(), 968);
+}
+
+// MARK: - At rest and under a screen reader
+
+/// Every animation that loops for ever and every repeating timer that runs in the window, with
+/// the item it moves and whether that item is seen (shown, in a window on screen).
+struct Loop {
+    QQuickItem* owner = nullptr;
+    QString what;
+    bool seen = false;
+};
+std::vector<Loop> runningLoops(QQuickWindow& window) {
+    std::vector<Loop> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        for (QObject* child : item->children()) {
+            const auto* meta = child->metaObject();
+            const bool animation = meta->inherits(&QObject::staticMetaObject) &&
+                                   QByteArray(meta->className()).contains("Animation") &&
+                                   child->property("loops").isValid();
+            const bool timer = QByteArray(meta->className()) == "QQmlTimer";
+            if (!animation && !timer) continue;
+            if (!child->property("running").toBool()) continue;
+            if (animation && child->property("loops").toInt() != -1) continue;
+            if (timer && !child->property("repeat").toBool()) continue;
+            const bool seen = item->isVisible() && window.isVisible() && window.visibility() != QWindow::Minimized;
+            found.push_back({item, QString(meta->className()) + " " + child->objectName() + " in " + item->objectName(), seen});
+        }
+        for (auto* child : item->childItems()) walk(child);
+    };
+    walk(window.contentItem());
+    return found;
+}
+std::string describe(const std::vector<Loop>& loops) {
+    std::string out;
+    for (const auto& l : loops) out += "\n  " + l.what.toStdString() + (l.seen ? " (seen)" : " (not seen)");
+    return out;
+}
+
+/// A chat of answers at rest runs no animation; one thinking runs the one that is seen, a hidden
+/// window none, and its steps' spinners only while they show; under reduced motion none runs.
+TEST(ChatAtRest, noAnimationRunsWhereItIsNotSeen) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    sheet.save(exchanges(6, "Question", [](int i) { return "**Answer** " + std::to_string(i) + "."; }, nowSeconds - 900));
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    EXPECT_TRUE(runningLoops(*sheet.view).empty()) << "a chat of answers at rest:" << describe(runningLoops(*sheet.view));
+    EXPECT_TRUE(sheet.save("chat-at-rest-answers"));
+
+    sheet.world.agent->script({questionSaved("Who approved it?"), Ending::hold});
+    sheet.chat->send("Who approved it?");
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.size() == 14; }));
+    sheet.settle();
+    auto loops = runningLoops(*sheet.view);
+    ASSERT_EQ(loops.size(), 1u) << "the one thinking line:" << describe(loops);
+    EXPECT_TRUE(loops[0].seen);
+    EXPECT_EQ(loops[0].owner->objectName(), "thinking");
+
+    sheet.view->hide();
+    sheet.settle();
+    EXPECT_TRUE(runningLoops(*sheet.view).empty()) << "a hidden window:" << describe(runningLoops(*sheet.view));
+    sheet.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.view.get()));
+    sheet.settle();
+    EXPECT_EQ(runningLoops(*sheet.view).size(), 1u) << "shown again, it thinks again";
+
+    auto& agent = *sheet.world.agent;
+    agent.yieldToHeld(AgentEvent::toolStarted(toolCall("c1", "search_memory", "Searching memory")));
+    ASSERT_TRUE(sheet.drainUntil([&] { return sheet.chat->transcript().turns.back().toolSteps().size() == 1; }));
+    sheet.settle();
+    loops = runningLoops(*sheet.view);
+    for (const auto& l : loops) EXPECT_TRUE(l.seen) << describe(loops);
+    ASSERT_EQ(loops.size(), 1u) << "the running step's spinner alone:" << describe(loops);
+
+    sheet.preferences->reduceMotion.set(true);
+    sheet.settle();
+    EXPECT_TRUE(runningLoops(*sheet.view).empty()) << "reduced motion:" << describe(runningLoops(*sheet.view));
+    sheet.preferences->reduceMotion.set(false);
+    sheet.settle();
+
+    agent.yieldToHeld(AgentEvent::toolFinished(toolCall("c1", "search_memory", "Searching memory", ToolCallStatus::succeeded),
+                                               chatfixtures::result("c1")));
+    agent.yieldToHeld(AgentEvent::textDelta("Ann did."));
+    ASSERT_TRUE(sheet.streamed("Ann did."));
+    agent.yieldToHeld(AgentEvent::finished(finishedAnswer("Ann did.")));
+    ASSERT_TRUE(sheet.endHeld());
+    sheet.settle();
+    EXPECT_TRUE(runningLoops(*sheet.view).empty()) << "answered, at rest again:" << describe(runningLoops(*sheet.view));
+}
+
+/// To a screen reader the transcript is a list of the messages: one item each, named by its
+/// words, whatever a turn holds inside (an answer's steps and buttons are its item's own). (A
+/// suite of its own: Qt Quick's accessibility is there for a process's first application only.)
+TEST(ChatTranscriptScreenReader, theTranscriptsListHasOneItemPerMessage) {
+    daxel::test::QtTestApplication app;
+    ChatSheet sheet;
+    std::vector<ChatMessage> messages;
+    for (int i = 0; i < 12; ++i)
+        messages.push_back(stored("m" + std::to_string(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                                  (i % 2 ? "- Answer " : "Question ") + std::to_string(i), ChatMessageStatus::complete(),
+                                  nowSeconds - 900 + i));
+    sheet.save(messages);
+    sheet.loadChat();
+    ASSERT_TRUE(sheet.show(kTranscript, 520, 420));
+    auto* list = QAccessible::queryAccessibleInterface(sheet.item("transcriptList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 12) << "one item a message";
+    for (int i = 0; i < list->childCount(); ++i) {
+        auto* item = list->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem) << i;
+        EXPECT_FALSE(item->state().invisible) << i;
+        const QString name = item->text(QAccessible::Name);
+        EXPECT_TRUE(name.startsWith(i % 2 ? "Daxel said: " : "You said: ")) << name.toStdString();
+        EXPECT_EQ(item->parent() ? item->parent()->object() : nullptr, list->object()) << i;
+    }
+    // An answer's own elements are its item's children, each telling that item as its parent.
+    auto* answer = list->child(11);
+    ASSERT_GT(answer->childCount(), 0) << "its Copy and Regenerate";
+    for (int i = 0; i < answer->childCount(); ++i) {
+        auto* inside = answer->child(i);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_EQ(inside->parent() ? inside->parent()->object() : nullptr, answer->object()) << i;
+    }
+    // A closed window's items report nothing showing.
+    sheet.view->hide();
+    sheet.settle();
+    for (int i = 0; i < list->childCount(); ++i) EXPECT_TRUE(list->child(i)->state().invisible) << i;
 }
 
 }  // namespace chatconversationviews

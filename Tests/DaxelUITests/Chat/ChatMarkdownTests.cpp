@@ -172,6 +172,21 @@ TEST(ChatMarkdown, spokenTextReadsTheWordsWithoutMarks) {
     for (const auto& [reply, spoken] : cases) EXPECT_EQ(ChatMarkdown::spokenText(reply), spoken) << reply;
 }
 
+/// A model's title, as its cleaning stored it (the marks at its ends cut off), is shown in words.
+TEST(ChatMarkdown, plainTitleTakesTheMarksOutOfAModelsTitle) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Vantor grant** next `steps", "Vantor grant next steps"},
+        {"**Vantor grant** next `steps`", "Vantor grant next steps"},
+        {"Budget for _Q3_ and __Q4__", "Budget for Q3 and Q4"},
+        {"[Harbour](https://example.com) bridge", "Harbour bridge"},
+        {"Plain title", "Plain title"},
+        {"C++ vs C# in 5 * 3 steps", "C++ vs C# in 5 * 3 steps"},
+        {"New chat", "New chat"},
+        {"**", "**"},
+    };
+    for (const auto& [title, shown] : cases) EXPECT_EQ(ChatMarkdown::plainTitle(title), shown) << title;
+}
+
 TEST(ChatMarkdown, spokenLineReadsAFoldedReplyWithoutItsBlockMarks) {
     const std::pair<std::string, std::string> cases[] = {
         {"Meeting notes: - item one - item two ### Next steps 1. first step",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -168,6 +169,19 @@ TEST(ChatTextLayoutTest, piecesEndWhereTheTextBreaksALineAndOnlyALongRunIsCutIns
         EXPECT_TRUE(rejoined(text, pieces) == text);
     }
     EXPECT_LE(ChatTextLayout::pieces(std::string(2 << 20, 'w')).front().size(), ChatTextLayout::pieceBytes);
+    // Short lines come a bounded number a piece, whatever their bytes: the break after the last
+    // belongs to neither piece, and a text that ends in a break keeps it in its last piece.
+    const auto twoLines = ChatTextLayout::pieces("a\nb\nc\nd\ne", 64, 64, 2);
+    EXPECT_EQ(std::vector<std::string>(twoLines.begin(), twoLines.end()), (std::vector<std::string>{"a\nb", "c\nd", "e"}));
+    const auto ending = ChatTextLayout::pieces("a\nb\n", 64, 64, 2);
+    EXPECT_EQ(std::vector<std::string>(ending.begin(), ending.end()), std::vector<std::string>{"a\nb\n"});
+    std::string characters;
+    while (characters.size() < (1u << 20)) characters += "x\n";
+    const auto ofCharacters = ChatTextLayout::pieces(characters);
+    for (const auto piece : ofCharacters)
+        ASSERT_LE(std::size_t(std::count(piece.begin(), piece.end(), '\n')), ChatTextLayout::pieceLines)
+            << "its lines, and the text's own last break";
+    EXPECT_TRUE(rejoined(characters, ofCharacters) == characters);
     EXPECT_GT(ChatTextLayout::pieces(words).front().size(), ChatTextLayout::lineBytes - 20)
         << "a line of words is cut only at the line limit";
 }

@@ -781,9 +781,14 @@ TEST(ChatWorkspaceSurface, longRepliesReadThroughGiveTheirMemoryBackOnANewChat) 
         sheet.settle();
         readThrough(sheet);
     }
-    // What the memory and the session keep of the three (their text, the database's pages) is
-    // theirs from here on; what the views took is measured against it.
+    // New chat after the three, measured from before the first was asked: what stays is the
+    // store's and the session's, not the views'. The memory database fills the page cache of the
+    // connection that writes the replies and of the one that reads them back, each bounded to
+    // 16 MB, and the session keeps the turns of a chat it holds open (their text, some 6 MB).
     const std::size_t before = newChat();
+    constexpr double pageCaches = 2 * 16 * mb;
+    EXPECT_LT(double(before) - double(first), 30 * mb + pageCaches)
+        << "New chat after three long replies keeps no more than the store's caches and the open chat";
 
     // The conversation opened again and read through: the views hold what shows of it.
     sheet.sessions->open(TypedID<Conversation>("c1"));

@@ -643,8 +643,9 @@ void nearestElements(QQuickItem* item, std::vector<QQuickItem*>& out) {
 
 /// What a screen reader meets in the open panel over a conversation: the window named once (no
 /// element inside it is named as it is), no element holding others whose name or description
-/// holds the transcript (a screen reader reads those out on the way to the message field), the
-/// transcript as a list whose items are the messages, and no element marked focused that cannot
+/// holds the transcript (a screen reader reads those out on the way to the message field) but the
+/// transcript's own items, each a message holding its own controls, the transcript as a list
+/// whose children are the messages and nothing else, and no element marked focused that cannot
 /// take the focus (a focus scope, focused because the field inside it is).
 TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
     daxel::test::QtTestApplication app;
@@ -665,8 +666,10 @@ TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
             if (a.name == "Daxel") namedAsTheWindow.push_back(describe(a));
             std::vector<QQuickItem*> inside;
             nearestElements(item, inside);
+            const bool transcriptItem = a.role == QAccessible::ListItem && item->parentItem() &&
+                                        rig.item("transcriptList") && rig.item("transcriptList")->isAncestorOf(item);
             for (const QString& text : {a.name, a.description})
-                if (!inside.empty() && a.role != QAccessible::List &&
+                if (!inside.empty() && a.role != QAccessible::List && !transcriptItem &&
                     (text.contains("message 1") || text.contains("You said") || text.contains("Daxel said")))
                     holdingTheTranscript.push_back(describe(a));
             if (item->hasActiveFocus() && (item->flags() & QQuickItem::ItemIsFocusScope) && !item->activeFocusOnTab())
@@ -689,4 +692,5 @@ TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
     for (QQuickItem* element : inside)
         if (const auto a = accessibleOf(element); a.role == QAccessible::ListItem) items.push_back(a.name);
     EXPECT_EQ(items, (QStringList{"You said: message 0", "Daxel said: message 1", "You said: message 2", "Daxel said: message 3"}));
+    EXPECT_EQ(inside.size(), 4u) << "the list's children are the messages alone";
 }

@@ -325,4 +325,34 @@ std::string ChatMarkdown::spokenLine(std::string_view folded) {
     return out;
 }
 
+std::string ChatMarkdown::plainTitle(std::string_view title) {
+    const std::string words = spokenLine(title);
+    std::string out;
+    out.reserve(words.size());
+    for (std::size_t i = 0; i < words.size();) {
+        const char c = words[i];
+        if (c == '`') {
+            ++i;
+            continue;
+        }
+        if (c == '*' || c == '_') {
+            std::size_t end = i;
+            while (end < words.size() && words[end] == c) ++end;
+            if (end - i >= 2) {
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    // The spaces a mark stood between, one each, and none at the ends.
+    std::string tidy;
+    tidy.reserve(out.size());
+    for (char c : out)
+        if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    return tidy.empty() ? std::string(title) : tidy;
+}
+
 }  // namespace daxel::ui

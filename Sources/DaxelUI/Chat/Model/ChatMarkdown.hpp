@@ -85,6 +85,10 @@ public:
     /// on one line: a heading's hashes after a space start a line again, and so does a list's marker
     /// where a list may be (at the start, after a colon, or after another item or a heading).
     static std::string spokenLine(std::string_view folded);
+    /// A conversation's title as it is shown and spoken: the words of `spokenLine`, without the
+    /// marks a model's Markdown left there, also those whose partner the title's cleaning cut off
+    /// its ends (runs of two or more "*" or "_", and backticks).
+    static std::string plainTitle(std::string_view title);
 
 private:
     static std::optional<ChatMarkdownBlock> heading(std::string_view trimmedLine);

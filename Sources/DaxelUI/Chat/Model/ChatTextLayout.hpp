@@ -51,20 +51,39 @@ struct ChatTextLayout {
     /// How long a line of words may be laid out as one piece: some 1,300 words, past what a
     /// paragraph runs to, and still laid out within a frame (a line of 32 KB takes several).
     static constexpr std::size_t lineBytes = 8 * 1024;
+    /// How many lines one piece holds at most: a text item lays out its lines one by one, and
+    /// a kilobyte of one-character lines is hundreds of them, so short lines are laid out a
+    /// bounded number at a time too.
+    static constexpr std::size_t pieceLines = 64;
 
     /// `text` in pieces, in order, for text items stacked one under the other: as each item
     /// starts a line of its own, a piece ends where the text breaks a line, so that the pieces
     /// read as the text does. A piece holds the whole lines that fit in `limit` bytes (`limit`
-    /// at least 4), and ends before the line break after them, which the next item starting
+    /// at least 4), `lines` of them at most, and ends before the line break after them, which the next item starting
     /// its line stands for, so that break belongs to neither piece. A line longer than `limit`
     /// is one piece as far as `lineLimit` bytes, then ends after its last space before that.
     /// Only a run of more than half `limit` bytes without a space or a line break (whose layout
     /// costs more than its length) is cut inside: before the run where words lead up to it,
     /// else at half `limit`. Never inside a character.
     static std::vector<std::string_view> pieces(std::string_view text, std::size_t limit = pieceBytes,
-                                                std::size_t lineLimit = lineBytes) {
+                                                std::size_t lineLimit = lineBytes, std::size_t lines = pieceLines) {
         std::vector<std::string_view> out;
-        while (text.size() > limit) {
+        for (;;) {
+            // At most `lines` lines a piece: it ends before the break after its last, when more
+            // of the text follows that break.
+            const std::size_t within = std::min(text.size(), limit + 1);
+            std::size_t lineEnd = std::string_view::npos, seen = 0;
+            for (std::size_t i = 0; i < within && lines > 0; ++i)
+                if (text[i] == '\n' && ++seen == lines) {
+                    lineEnd = i;
+                    break;
+                }
+            if (lineEnd != std::string_view::npos && lineEnd > 0 && lineEnd + 1 < text.size()) {
+                out.push_back(text.substr(0, lineEnd));
+                text.remove_prefix(lineEnd + 1);
+                continue;
+            }
+            if (text.size() <= limit) break;
             // The whole lines that fit, ending before the last line break within the limit.
             const std::size_t lineBreak = text.rfind('\n', limit);
             if (lineBreak != std::string_view::npos && lineBreak > 0) {

@@ -283,7 +283,7 @@ void ChatViewModel::loadExamples(Done done) {
 }
 
 std::string ChatViewModel::title() const {
-    if (*conversation_) return (*conversation_)->title;
+    if (*conversation_) return ChatMarkdown::plainTitle((*conversation_)->title);
     if (*fieldContext_) return "Fill \u201C" + (*fieldContext_)->bestDescription() + "\u201D";
     return "New chat";
 }

@@ -141,7 +141,7 @@ private:
         QStringList marks;
         for (const auto& m : ConversationRowRules::marks(c)) marks.push_back(ChatViews::q(m));
         return {{"id", ChatViews::q(c.id.rawValue)},
-                {"title", ChatViews::q(c.title)},
+                {"title", ChatViews::q(ChatMarkdown::plainTitle(c.title))},
                 {"isPinned", c.isPinned},
                 {"pinAction", ChatViews::q(ConversationListRules::pinAction(c.isPinned))},
                 {"marks", marks},

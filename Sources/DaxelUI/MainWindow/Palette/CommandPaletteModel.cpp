@@ -200,7 +200,8 @@ std::vector<PaletteItem> CommandPaletteModel::search(const DaxelServices& servic
                 // The answer's words, without the Markdown its folded preview still holds.
                 std::optional<std::string> preview;
                 if (summary.lastMessagePreview) preview = ChatMarkdown::spokenLine(*summary.lastMessagePreview);
-                rows.push_back({"conversation." + c.id.rawValue, PaletteItem::Kind::conversation, c.title,
+                rows.push_back({"conversation." + c.id.rawValue, PaletteItem::Kind::conversation,
+                                ChatMarkdown::plainTitle(c.title),
                                 preview, "bubble.left", std::nullopt,
                                 PaletteAction::navigate(D::chat(c.id))});
             }

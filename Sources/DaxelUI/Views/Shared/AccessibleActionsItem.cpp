@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <functional>
 #include <mutex>
 
 namespace daxel::ui {
@@ -27,14 +28,31 @@ public:
             if (auto* found = QAccessible::queryAccessibleInterface(at)) return found;
         return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int index) const override {
+        const auto children = item()->accessibleChildren();
+        if (index < 0 || index >= children.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(children[index]);
+    }
+    int childCount() const override { return int(item()->accessibleChildren().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        return int(item()->accessibleChildren().indexOf(qobject_cast<QQuickItem*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const auto children = item()->accessibleChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto* found = QAccessible::queryAccessibleInterface(*it);
+            if (found && !found->state().invisible && found->rect().contains(x, y)) return found;
+        }
+        return nullptr;
+    }
     QAccessible::Role role() const override { return QAccessible::Role(item()->role()); }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.invisible = !item()->isVisible();
+        // Not showing while its window is not on screen either (a closed window is only hidden).
+        auto* window = item()->window();
+        state.invisible = !item()->isVisible() || !window || !window->isVisible() ||
+                          window->visibility() == QWindow::Minimized;
         state.focusable = item()->activeFocusOnTab();
         state.focused = item()->hasActiveFocus();
         state.selectable = true;
@@ -73,6 +91,34 @@ bool listAmongAccessibleItems(QQuickItem* item) {
     if (!type.isValid() || !type.metaObject()) return false;
     auto function = qmlAttachedPropertiesFunction(item, type.metaObject());
     return function && qmlAttachedPropertiesObject(item, function, true) != nullptr;
+}
+
+bool isListedAccessible(QQuickItem* item) {
+    if (qobject_cast<AccessibleActionsItem*>(item)) return true;
+    const QMetaType type = QMetaType::fromName("QQuickAccessibleAttached*");
+    if (!type.isValid() || !type.metaObject()) return false;
+    auto function = qmlAttachedPropertiesFunction(item, type.metaObject());
+    QObject* attached = function ? qmlAttachedPropertiesObject(item, function, false) : nullptr;
+    return attached && !attached->property("ignored").toBool();
+}
+
+QList<QQuickItem*> AccessibleActionsItem::accessibleChildren() const {
+    QList<QQuickItem*> found;
+    if (!container_) return found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        for (auto* child : at->childItems()) {
+            if (isListedAccessible(child)) found.push_back(child);
+            else walk(child);
+        }
+    };
+    walk(const_cast<AccessibleActionsItem*>(this));
+    return found;
+}
+
+void AccessibleActionsItem::setContainer(bool container) {
+    if (container == container_) return;
+    container_ = container;
+    Q_EMIT containerChanged();
 }
 
 AccessibleActionsItem::AccessibleActionsItem(QQuickItem* parent) : QQuickItem(parent) {

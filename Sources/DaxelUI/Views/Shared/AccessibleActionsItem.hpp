@@ -21,6 +21,9 @@ class AccessibleActionsItem : public QQuickItem {
     /// What it is to a screen reader (a QAccessible::Role): a button unless said otherwise, such
     /// as a list's item for a message of the chat.
     Q_PROPERTY(int role READ role WRITE setRole NOTIFY roleChanged)
+    /// Holds the accessible items drawn inside it as its children (a chat's answer holds its steps,
+    /// links and buttons), rather than standing alone for all it covers.
+    Q_PROPERTY(bool container READ container WRITE setContainer NOTIFY containerChanged)
 
 public:
     explicit AccessibleActionsItem(QQuickItem* parent = nullptr);
@@ -35,6 +38,11 @@ public:
     void setActions(const QStringList& actions);
     int role() const { return role_; }
     void setRole(int role);
+    bool container() const { return container_; }
+    void setContainer(bool container);
+    /// The accessible items inside it, in the order of its items, when it is a container: each
+    /// nearest one Qt Quick lists on the bus, none below those.
+    QList<QQuickItem*> accessibleChildren() const;
 
     /// Performs the action as a screen reader does: the press, or one of the named actions.
     Q_INVOKABLE void perform(const QString& action);
@@ -51,6 +59,7 @@ Q_SIGNALS:
     void selectedChanged();
     void actionsChanged();
     void roleChanged();
+    void containerChanged();
     /// The press (the screen reader's default action).
     void activated();
     /// One of the named actions.
@@ -61,10 +70,15 @@ private:
     bool selected_ = false;
     QStringList actions_;
     int role_ = QAccessible::Button;
+    bool container_ = false;
 };
 
 /// Makes Qt Quick list the item among its parent's accessible children, as the Accessible attached
 /// property of QML does; false while Qt Quick's types are not registered yet.
 bool listAmongAccessibleItems(QQuickItem* item);
+
+/// Whether Qt Quick lists the item on the bus itself (it carries the Accessible attached object
+/// and is not ignored), rather than only its accessible items inside.
+bool isListedAccessible(QQuickItem* item);
 
 }  // namespace daxel::ui

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
@@ -12,11 +13,16 @@ FocusScope {
     property var sessions
     readonly property var chat: sessions ? sessions.chat : null
     property bool shortcutsEnabled: true
+    // In a window of its own, the Escape that has nothing to cancel closes the window rather
+    // than only taking the focus from the message field.
+    property bool escapeCloses: false
 
     // What a handled command asks of the window.
     // (The composer itself steps the focus on for "nextKeyView" and "previousKeyView".)
     function apply(effect) {
-        if (effect === "clearFocus") focusSink.forceActiveFocus()
+        if (effect !== "clearFocus") return
+        if (escapeCloses && root.Window.window) root.Window.window.close()
+        else focusSink.forceActiveFocus()
     }
     function handle(name) {
         var effect = root.sessions ? root.sessions.handle(name) : ""

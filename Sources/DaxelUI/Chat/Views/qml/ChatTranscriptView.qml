@@ -18,7 +18,41 @@ Item {
     property real bottomY: 0
     property bool scrollPending: true
     property int lastScrollToken: 0
-    Component.onCompleted: lastScrollToken = chat ? chat.scrollToken : 0
+    Component.onCompleted: {
+        lastScrollToken = chat ? chat.scrollToken : 0
+        seed()
+    }
+
+    // A long conversation opens with its latest turns made, `batch` of them (more than a panel's
+    // height), and the ones above are made a batch at a time as the reader comes near the top (a
+    // screen reader moving up the list brings them into view, and so makes them too). Opening it
+    // then costs the same, to the window and to a screen reader, whatever its length; the turns
+    // not made yet take no room.
+    readonly property int batch: 12
+    property int madeFrom: 0
+    readonly property int turnCount: chat && chat.turns ? chat.turns.count : 0
+    property bool seeded: false
+    // The content's height before a batch above was made, while the view is to keep its place.
+    property real grownFrom: -1
+    function seed() {
+        if (turnCount === 0) { seeded = false; madeFrom = 0; return }
+        if (seeded) { madeFrom = Math.min(madeFrom, Math.max(0, turnCount - batch)); return }
+        madeFrom = Math.max(0, turnCount - batch)
+        seeded = true
+    }
+    onTurnCountChanged: seed()
+    onChatChanged: { seeded = false; seed() }
+    function makeEarlier() {
+        if (madeFrom <= 0 || grownFrom >= 0) return
+        grownFrom = padded.height
+        madeFrom = Math.max(0, madeFrom - batch)
+    }
+    // Near the top, or with room left over, the batch above is made.
+    readonly property real nearTop: 120
+    function fillUpwards() {
+        if (madeFrom <= 0 || flick.movingToEnd) return
+        if (flick.contentY < nearTop || padded.height < flick.height + nearTop) makeEarlier()
+    }
 
     onViewportHeightChanged: report()
     // Pinned to the end, the view follows a change of height of its own too (a part of a long
@@ -73,7 +107,10 @@ Item {
         // While it is about to move to the end, the reply views in it make nothing where it is.
         readonly property bool movingToEnd: root.scrollPending && root.visible
         onHeightChanged: root.viewportHeight = height
-        onContentYChanged: root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
+        onContentYChanged: {
+            root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
+            if (root.madeFrom > 0) Qt.callLater(root.fillUpwards)
+        }
         Component.onCompleted: root.viewportHeight = height
 
         Item {
@@ -85,8 +122,15 @@ Item {
             x: (flick.width - width) / 2
             height: column.height + 2 * vertical
             onHeightChanged: {
+                // A batch made above the place being read moves it down by what it added.
+                if (root.grownFrom >= 0) {
+                    const grown = height - root.grownFrom
+                    root.grownFrom = -1
+                    if (grown > 0 && root.chat && !root.chat.isPinned) flick.contentY += grown
+                }
                 root.contentHeight = height
                 root.bottomY = endMarker.mapToItem(flick, 0, endMarker.height).y
+                if (root.madeFrom > 0) Qt.callLater(root.fillUpwards)
             }
 
             // To a screen reader the turns are a list, its items the messages, read as the
@@ -103,6 +147,8 @@ Item {
                     model: root.chat ? root.chat.turns : null
                     delegate: ChatTurnView {
                         required row
+                        required property int index
+                        made: index >= root.madeFrom
                         objectName: "turn"
                         width: column.width
                         chat: root.chat

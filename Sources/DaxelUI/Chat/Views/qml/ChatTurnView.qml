@@ -12,7 +12,14 @@ Item {
     property var row: ({})
     readonly property bool hovering: hover.hovered
     readonly property bool reduceMotion: DaxelMotion.reduceMotion
-    implicitHeight: row.isUser ? userBubble.implicitHeight : assistantColumn.implicitHeight
+    // Only the part the turn is made of exists (a question's bubble or an answer's column): the
+    // other is never made, so it costs nothing and sends a screen reader nothing.
+    readonly property bool isUser: row.isUser === true
+    // A turn of a long conversation far above what is read is not made yet: it takes no room
+    // and holds nothing (see the transcript).
+    property bool made: true
+    visible: made
+    implicitHeight: part.item ? part.item.implicitHeight : 0
     height: implicitHeight
 
     HoverHandler { id: hover }
@@ -20,17 +27,19 @@ Item {
     // The rise into place when the turn appears: a fade, with 6 points of travel unless motion is reduced.
     opacity: 0
     transform: Translate { id: rise; y: root.reduceMotion ? 0 : 6 }
-    Component.onCompleted: appear.start()
+    Component.onCompleted: if (made) appear.start()
+    onMadeChanged: if (made) appear.start()
     ParallelAnimation {
         id: appear
         NumberAnimation { target: root; property: "opacity"; to: 1; duration: DaxelMotion.reducedDuration; easing.type: Easing.InOutQuad }
         NumberAnimation { target: rise; property: "y"; to: 0; duration: DaxelMotion.reducedDuration; easing.type: Easing.InOutQuad }
     }
 
+    Component {
+    id: userPart
     Item {
         id: userBubble
         objectName: "userBubble"
-        visible: root.row.isUser === true
         width: root.width
         implicitHeight: bubble.height
         // The "Edit" action exists on every bubble; the chat refuses it unless editing is allowed.
@@ -63,7 +72,7 @@ Item {
                 x: 12
                 y: 8
                 Repeater {
-                    model: root.row.isUser === true ? (root.row.pieces || []) : []
+                    model: root.row.pieces || []
                     delegate: TextEdit {
                         required property string modelData
                         objectName: "bubbleText"
@@ -103,7 +112,8 @@ Item {
             size: 10
             weight: Font.Medium
             color: DaxelTheme.tertiaryText
-            Accessible.ignored: false
+            // Out of what a screen reader walks while it is not shown; the bubble's "Edit" is there.
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Button
             Accessible.name: "Edit your last message"
             Accessible.description: "Edit (\u2191 in an empty message field)"
@@ -112,35 +122,41 @@ Item {
             MouseArea { anchors.fill: parent; anchors.margins: -3; onClicked: root.chat.beginEditingLast() }
         }
     }
+    }
 
-    // The answer to a screen reader as one element whose named action copies it, as the action
-    // row's Copy does, behind its segments, which keep their own names; before them in the Tab
-    // order, so the keyboard reaches the answer, then its steps, Copy and Regenerate.
+    Loader {
+        id: part
+        width: root.width
+        active: root.made
+        sourceComponent: root.isUser ? userPart : assistantPart
+    }
+
+    // The answer to a screen reader as one item of the transcript's list whose named action
+    // copies it, as the action row's Copy does, holding its segments, which keep their own
+    // names; before them in the Tab order, so the keyboard reaches the answer, then its steps,
+    // Copy and Regenerate.
+    Component {
+    id: assistantPart
     AccessibleActions {
         objectName: "answerAccessible"
-        z: -1
-        x: assistantColumn.x
-        y: assistantColumn.y
-        width: assistantColumn.width
-        height: assistantColumn.height
-        visible: assistantColumn.visible && root.row.actionCopy === true
+        width: root.width
+        implicitHeight: assistantColumn.implicitHeight
+        height: implicitHeight
         role: Accessible.ListItem
+        // The list's item holds the answer's own elements (its steps, links, Copy, Regenerate).
+        container: true
         name: (root.row.segments || []).map(function(s) { return s.accessibleName || "" })
                                         .filter(function(n) { return n.length > 0 }).join(" ")
-        actions: ["Copy"]
-        onActivated: root.chat.copyTurn(root.row.id)
+        actions: root.row.actionCopy === true ? ["Copy"] : []
+        onActivated: if (root.row.actionCopy === true) root.chat.copyTurn(root.row.id)
         onTriggered: root.chat.copyTurn(root.row.id)
-        FocusRing { onActivated: root.chat.copyTurn(root.row.id) }
-    }
+        FocusRing { onActivated: if (root.row.actionCopy === true) root.chat.copyTurn(root.row.id) }
 
     Column {
         id: assistantColumn
         objectName: "assistantColumn"
-        visible: root.row.isUser !== true
         width: root.width
         spacing: 8
-        Accessible.role: Accessible.Grouping
-        Accessible.onPressAction: root.chat.copyTurn(root.row.id)
 
         ChatRows {
             id: segments
@@ -175,6 +191,8 @@ Item {
             Text {
                 objectName: "noFallbackMatches"
                 visible: (root.row.noMatchesText || "").length > 0
+                width: root.width
+                wrapMode: Text.Wrap
                 text: root.row.noMatchesText || ""
                 font: DaxelTheme.captionFont
                 color: DaxelTheme.tertiaryText
@@ -233,6 +251,8 @@ Item {
         Text {
             objectName: "stoppedLine"
             visible: root.row.stateKind === "stopped"
+            width: root.width
+            wrapMode: Text.Wrap
             text: root.row.stateText || ""
             font: DaxelTheme.captionFont
             color: DaxelTheme.tertiaryText
@@ -318,6 +338,9 @@ Item {
             onPicked: (s) => root.chat.sendText(s)
         }
     }
+    }
+    }
+
     Component {
         id: textSegment
         ChatMarkdownView {

@@ -12,6 +12,8 @@ Item {
     property var model
     readonly property bool reduceTransparency: DaxelTheme.reduceTransparency
     property bool shortcutsEnabled: model ? model.windowShortcuts : true
+    // Escape with nothing to cancel closes the window (the stand-alone chat window's).
+    property bool escapeCloses: false
     clip: true
 
     Rectangle {
@@ -43,6 +45,7 @@ Item {
         height: root.height
         sessions: root.model
         shortcutsEnabled: root.shortcutsEnabled
+        escapeCloses: root.escapeCloses
         focus: true
     }
 

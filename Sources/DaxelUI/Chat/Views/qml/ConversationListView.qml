@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
@@ -60,7 +61,8 @@ Item {
     Timer {
         interval: 15000
         repeat: true
-        running: root.visible && root.list !== null && root.list !== undefined
+        running: root.visible && root.Window.visibility !== Window.Hidden && root.Window.visibility !== Window.Minimized
+                 && root.list !== null && root.list !== undefined
         onTriggered: root.list.refreshTimes()
     }
     Component.onCompleted: if (compact) searchInput.forceActiveFocus()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Daxel.Panel
 import "qrc:/DaxelUI/Shared/qml"
 
@@ -94,9 +95,11 @@ Column {
         MouseArea { anchors.fill: parent; onClicked: root.expanded = false }
     }
 
-    // A small indeterminate spinner: an arc turning once a second.
+    // A small indeterminate spinner: an arc turning once a second while it is seen (shown, in a
+    // window on screen) and motion is not reduced; standing still otherwise.
     component Spinner: Item {
         id: spinner
+        readonly property bool seen: visible && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
         Rectangle {
             anchors.fill: parent
             radius: width / 2
@@ -110,7 +113,11 @@ Column {
             x: spinner.width / 2 - 1.5 + (spinner.width / 2 - 1.5) * Math.cos(angle)
             y: spinner.height / 2 - 1.5 + (spinner.height / 2 - 1.5) * Math.sin(angle)
             property real angle: 0
-            NumberAnimation on angle { from: 0; to: 2 * Math.PI; duration: 1000; loops: Animation.Infinite; running: spinner.visible }
+            NumberAnimation on angle {
+                objectName: "spinnerTurn"
+                from: 0; to: 2 * Math.PI; duration: 1000; loops: Animation.Infinite
+                running: spinner.seen && !DaxelMotion.reduceMotion
+            }
         }
     }
 }

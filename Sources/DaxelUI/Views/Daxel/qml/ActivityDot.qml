@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Window
 import Daxel.Panel
 
-// A 6 pt dot that pulses between 0.95 and 0.35 every 1.1 s while shown, or stands at 0.9 under
-// Reduce Motion.
+// A 6 pt dot that pulses between 0.95 and 0.35 every 1.1 s while seen (shown, in a window on
+// screen), or stands at 0.9 under Reduce Motion.
 Rectangle {
     id: dot
     property bool dim: false
@@ -17,7 +18,8 @@ Rectangle {
     // Each flip of `dim` is eased over 1.1 s; flipping it again when the ease ends makes the pulse.
     Timer {
         interval: 1100; repeat: true
-        running: !DaxelMotion.reduceMotion && dot.visible
+        running: !DaxelMotion.reduceMotion && dot.visible && dot.Window.visibility !== Window.Hidden
+                 && dot.Window.visibility !== Window.Minimized
         triggeredOnStart: true
         onTriggered: dot.dim = !dot.dim
     }
