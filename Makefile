@@ -51,15 +51,16 @@ run: build-release
 
 # The programs, their resources, the desktop entry and icon, the normalisation library and the
 # speech toolkit's libraries and headers, under PREFIX (default ~/.local, whose bin/ is on the PATH
-# of most desktops). The list of what was installed stays beside the resources for `make uninstall`.
+# of most desktops), staged under DESTDIR when it is set. The list of what was installed stays
+# beside the resources for `make uninstall`. Both scripts read PREFIX from the environment, so
+# that it may hold any character a path can.
 PREFIX ?= $(HOME)/.local
+export PREFIX
 install: build-release
-	cmake --install build/release --prefix "$(PREFIX)" --strip
-	install -m 644 build/release/install_manifest.txt "$(PREFIX)/share/corvan-daxel/install_manifest.txt"
-	-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$(PREFIX)/share/applications"
+	./scripts/install build/release
 
 uninstall:
-	./scripts/uninstall "$(PREFIX)"
+	./scripts/uninstall
 
 # The Debian package of the release build: build/corvan-daxel_<version>_amd64.deb.
 package: build-release
