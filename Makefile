@@ -8,7 +8,10 @@ JOBS ?= $(word 1,$(BUILD_PLAN))
 HEAVY_JOBS ?= $(word 2,$(BUILD_PLAN))
 LINK_JOBS ?= $(word 3,$(BUILD_PLAN))
 POOLS = -DDAXEL_HEAVY_JOBS=$(HEAVY_JOBS) -DDAXEL_LINK_JOBS=$(LINK_JOBS)
-WERROR := $(if $(CI),ON,OFF)
+# The test build treats warnings as errors, in CI and on a developer's machine alike: it is built
+# by the one pinned compiler (clang 14), so what warns here warns in CI. `make test WERROR=OFF`
+# builds through a warning; the release and benchmark builds (the system's g++) never stop on one.
+WERROR ?= ON
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 # The UI test programs' precompiled headers: ccache serves their units only when told to.
