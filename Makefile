@@ -8,7 +8,10 @@ JOBS ?= $(word 1,$(BUILD_PLAN))
 HEAVY_JOBS ?= $(word 2,$(BUILD_PLAN))
 LINK_JOBS ?= $(word 3,$(BUILD_PLAN))
 POOLS = -DDAXEL_HEAVY_JOBS=$(HEAVY_JOBS) -DDAXEL_LINK_JOBS=$(LINK_JOBS)
-WERROR := $(if $(CI),ON,OFF)
+# The test build treats warnings as errors, in CI and on a developer's machine alike: it is built
+# by the one pinned compiler (clang 14), so what warns here warns in CI. `make test WERROR=OFF`
+# builds through a warning; the release and benchmark builds (the system's g++) never stop on one.
+WERROR ?= ON
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 # The UI test programs' precompiled headers: ccache serves their units only when told to.
@@ -51,15 +54,16 @@ run: build-release
 
 # The programs, their resources, the desktop entry and icon, the normalisation library and the
 # speech toolkit's libraries and headers, under PREFIX (default ~/.local, whose bin/ is on the PATH
-# of most desktops). The list of what was installed stays beside the resources for `make uninstall`.
+# of most desktops), staged under DESTDIR when it is set. The list of what was installed stays
+# beside the resources for `make uninstall`. Both scripts read PREFIX from the environment, so
+# that it may hold any character a path can.
 PREFIX ?= $(HOME)/.local
+export PREFIX
 install: build-release
-	cmake --install build/release --prefix "$(PREFIX)" --strip
-	install -m 644 build/release/install_manifest.txt "$(PREFIX)/share/corvan-daxel/install_manifest.txt"
-	-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$(PREFIX)/share/applications"
+	./scripts/install build/release
 
 uninstall:
-	./scripts/uninstall "$(PREFIX)"
+	./scripts/uninstall
 
 # The Debian package of the release build: build/corvan-daxel_<version>_amd64.deb.
 package: build-release

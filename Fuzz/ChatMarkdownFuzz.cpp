@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DaxelUI/Chat/Model/ChatMarkdown.hpp"
+#include "DaxelUI/Chat/Model/InlineMarkdown.hpp"
 #include "FuzzCheck.hpp"
 
 using namespace daxel::ui;
@@ -23,9 +24,11 @@ void checkInline(std::string_view text, int64_t citations) {
                 DAXEL_FUZZ_CHECK(run.text == "[" + std::to_string(*n) + "]");
         }
     }
-    // Parsing only removes syntax; a citation link made from "[n]" reads "[n]" again.
+    // Parsing only removes syntax; a citation link made from "[n]" reads "[n]" again. Text
+    // without any character that begins inline syntax (the parser's own list) comes back as it
+    // went in.
     DAXEL_FUZZ_CHECK(length <= text.size() + 2 * out.runs().size());
-    if (citations <= 0 && text.find_first_of("\\`*_[]") == std::string_view::npos)
+    if (citations <= 0 && text.find_first_of(InlineMarkdown::syntaxCharacters) == std::string_view::npos)
         DAXEL_FUZZ_CHECK(out.string() == text);
 }
 

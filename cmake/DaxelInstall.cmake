@@ -41,7 +41,10 @@ foreach(page IN LISTS daxel_manual_pages)
     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh "${source}" "${compressed}"
     DEPENDS "${source}" VERBATIM)
   list(APPEND daxel_compressed_documents "${compressed}")
-  install(FILES "${compressed}" DESTINATION share/man/man1)
+  # corvan-daxel's names the installed prefix: written at install time (DaxelInstallPaths.cmake).
+  if(NOT page STREQUAL "corvan-daxel")
+    install(FILES "${compressed}" DESTINATION share/man/man1)
+  endif()
 endforeach()
 configure_file("${PROJECT_SOURCE_DIR}/Resources/debian/changelog.in" "${PROJECT_BINARY_DIR}/debian/changelog" @ONLY)
 add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.gz"
@@ -183,11 +186,16 @@ if(DAXEL_TESTS)
             "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
   add_test(NAME Install.DebianPackage
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
-  # Both install the build, and each install writes the build folder's install_manifest.txt.
-  # They take a minute and a half together, one after the other: started early (right after the
-  # desktop tests, by their cost) rather than last, where nothing would run beside the second.
-  set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage PROPERTIES PROCESSORS 2 LABELS install
-    RESOURCE_LOCK install-manifest COST 500)
+  # make install and make uninstall under prefixes written with "..", a space and a "%", under
+  # /usr/local (in a mount namespace of its own) and into DESTDIR.
+  add_test(NAME Install.AnyPrefixRoundTrips
+    COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/prefix-check.sh" "${PROJECT_BINARY_DIR}"
+            "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
+  # Each installs the build, and each install writes the build folder's install_manifest.txt.
+  # They take three minutes together, one after the other: started early (right after the
+  # desktop tests, by their cost) rather than last, where nothing would run beside the last.
+  set_tests_properties(Install.PrefixWorksWithoutTheTrees Install.DebianPackage Install.AnyPrefixRoundTrips
+    PROPERTIES PROCESSORS 2 LABELS install RESOURCE_LOCK install-manifest COST 500)
   # The steps before a build need only the Debian archive: with the npm registry unreachable
   # install-deps does not ask it, and the test tools' fetch says so and succeeds.
   add_test(NAME Install.DependenciesWithoutTheNpmRegistry

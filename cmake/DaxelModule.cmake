@@ -58,6 +58,19 @@ endif()
 # different folders (worktrees, a fresh clone) write the same batches, and with CCACHE_BASEDIR the
 # compiler cache serves one from the other. The batches are written once the target's folder has
 # been read, so sources added and source properties set after the target was made are seen.
+# Writes CONTENT to FILE unless the file already holds it: a file the build generates at
+# configure time is written again only when it changed, so a new configure rebuilds nothing it
+# need not.
+function(daxel_write_if_changed file content)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE "${file}" "${content}")
+  endif()
+endfunction()
+
 function(daxel_compile_in_batches target size)
   set_property(TARGET ${target} PROPERTY DAXEL_BATCH_SIZE ${size})
   # A deferred call reads its arguments when it runs: the target's name is written into it now.
@@ -101,13 +114,7 @@ function(daxel_relocate_paths target batch_dir)
   endif()
   set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
   set(header_file "${batch_dir}/BuildPaths.hpp")
-  set(old "")
-  if(EXISTS "${header_file}")
-    file(READ "${header_file}" old)
-  endif()
-  if(NOT old STREQUAL header)
-    file(WRITE "${header_file}" "${header}")
-  endif()
+  daxel_write_if_changed("${header_file}" "${header}")
   # Written at generation, where $<TARGET_FILE:...> has its value; only when the text changed.
   file(GENERATE OUTPUT "${batch_dir}/BuildPaths.cpp" CONTENT "${unit}" TARGET ${target})
   target_sources(${target} PRIVATE "${batch_dir}/BuildPaths.cpp")
@@ -188,14 +195,7 @@ function(daxel_write_batches target)
       math(EXPR in_batch "${in_batch} + 1")
     endwhile()
     set(batch "${batch_dir}/batch_${index}.cpp")
-    # Only a changed batch is written again, so a new configure rebuilds nothing it need not.
-    set(old "")
-    if(EXISTS "${batch}")
-      file(READ "${batch}" old)
-    endif()
-    if(NOT old STREQUAL content)
-      file(WRITE "${batch}" "${content}")
-    endif()
+    daxel_write_if_changed("${batch}" "${content}")
     list(APPEND batches "${batch}")
   endwhile()
   set_source_files_properties(${batchable} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)

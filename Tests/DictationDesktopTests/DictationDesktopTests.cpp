@@ -337,30 +337,62 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
     }
 }
 
+/// How a program ended: its exit status, 128 + the signal that ended it, or -1 when it was still
+/// running `seconds` later (it is then killed).
+int endOf(pid_t pid, double seconds) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// Each run prints the text and then ends with status 0: its teardown (the sound context among
+/// it, whose driver's threads may still be finishing the start and end sounds) never crashes.
+/// A crash there came in one run of several on a loaded machine, so it runs a few times.
 TEST(DictationDemo, PrintsWhatWasSaid) {
     const fs::path wav = speech("demo", "hello world, this is a test");
-    const fs::path out = work() / "demo.out", err = work() / "demo.err";
-    const std::string command = std::string("'") + DAXEL_DICTATION_DEMO + "' --key right_alt --once >'" + out.string() +
-                                "' 2>'" + err.string() + "' &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
     auto read = [](const fs::path& file) {
         std::ifstream in(file);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    // Listening once the key tap is in and the decoder loaded.
-    for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(500ms);
-    holdRightAltWhilePlaying(wav);
-    for (int i = 0; i < 600 && read(err).find("inserted") == std::string::npos &&
-                    read(err).find("failed") == std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(50ms);
-    const std::string printed = read(out);
-    EXPECT_NE(read(err).find("dictation-demo: hold Right Alt and speak"), std::string::npos) << read(err);
-    EXPECT_NE(read(err).find("dictation-demo: transcribing"), std::string::npos) << read(err);
-    ASSERT_GE(printed.size(), 4u) << read(err);
-    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
-    EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path out = work() / ("demo-" + std::to_string(run) + ".out");
+        const fs::path err = work() / ("demo-" + std::to_string(run) + ".err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string program = DAXEL_DICTATION_DEMO;
+        std::string key = "--key", alt = "right_alt", once = "--once";
+        char* argv[] = {program.data(), key.data(), alt.data(), once.data(), nullptr};
+        pid_t demo = -1;
+        const int spawned = posix_spawn(&demo, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        // Listening once the key tap is in and the decoder loaded.
+        for (int i = 0; i < 600 && read(err).find("and speak") == std::string::npos; ++i)
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(500ms);
+        holdRightAltWhilePlaying(wav);
+        // --once: it ends by itself after the first text.
+        const int status = endOf(demo, 60);
+        const std::string printed = read(out);
+        EXPECT_EQ(status, 0) << read(err);
+        EXPECT_NE(read(err).find("dictation-demo: hold Right Alt and speak"), std::string::npos) << read(err);
+        EXPECT_NE(read(err).find("dictation-demo: transcribing"), std::string::npos) << read(err);
+        ASSERT_GE(printed.size(), 4u) << read(err);
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(printed[0]))) << printed;
+        EXPECT_EQ(printed.substr(printed.size() - 3), ". \n") << printed;
+    }
 }
 
 TEST(DictationDemo, HelpSaysWhatItDoesAndSucceeds) {
@@ -532,6 +564,7 @@ fs::path levelFile(const std::string& name, double before, double level, double 
 struct ApplicationRun {
     std::string typed, printed;
     size_t fetched = 0;
+    int status = -1;  ///< how it ended once asked to quit, as endOf() tells it
 };
 
 /// Starts the real application on a data folder of its own with Parakeet dictation chosen, the
@@ -557,7 +590,7 @@ ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsuppor
 
     const auto replaced = [](const std::string& entry) {
         for (const char* name : {"CORVANELLE_DAXEL_DATA_DIR=", "XDG_DATA_HOME=", "REGISTRY_URL=", "MODEL_REGISTRY_URL=",
-                                 "CORVAN_DAXEL_API_URL=", "CORVAN_DAXEL_LOCAL_PROVIDER="})
+                                 "CORVAN_DAXEL_API_URL=", "CORVAN_DAXEL_LOCAL_PROVIDER=", "ASAN_OPTIONS="})
             if (entry.rfind(name, 0) == 0) return true;
         return false;
     };
@@ -568,6 +601,9 @@ ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsuppor
     environment.push_back("XDG_DATA_HOME=" + share.string());
     environment.push_back("REGISTRY_URL=" + hub.baseURL());
     environment.push_back("CORVAN_DAXEL_LOCAL_PROVIDER=1");
+    // Its exit status tells how it ended: what the desktop's libraries it loads keep at exit is
+    // theirs (as for every run of the application in the desktop tests), not a fault of its end.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -602,9 +638,9 @@ ApplicationRun dictateWithTheApplication(const fs::path& root, daxel::testsuppor
             return !run.typed.empty();
         }, 15);
     }
+    // Asked to quit as the desktop asks it, it ends cleanly: status 0, no crash in its teardown.
     ::kill(app, SIGTERM);
-    int status = 0;
-    ::waitpid(app, &status, 0);
+    run.status = endOf(app, 120);
     std::ifstream in(log);
     run.printed.assign(std::istreambuf_iterator<char>(in), {});
     const auto requests = hub.server().requests();
@@ -650,6 +686,7 @@ TEST(DictationApplication, TypesWhatTheDownloadedTorchScriptModelsRecognise) {
         const fs::path root = work() / ("parakeet-app-" + std::to_string(&c - cases));
         fs::remove_all(root);
         const ApplicationRun run = dictateWithTheApplication(root, hub, c.prepare);
+        EXPECT_EQ(run.status, 0) << run.printed;
         std::string lowered = run.typed;
         for (auto& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_NE(lowered.find("w0"), std::string::npos) << "typed: " << run.typed << "\n" << run.printed;

@@ -50,14 +50,17 @@ public:
     const T* operator->() const { return &value_; }
 
     /// Stores `value`; observers hear of it only when it differs from the value held. Returns
-    /// whether it changed.
-    bool set(T value) {
+    /// whether it changed. The value is compared where the caller holds it, before any copy.
+    bool set(const T& value) {
+        if (value == value_) return false;
+        value_ = value;
+        notify();
+        return true;
+    }
+    bool set(T&& value) {
         if (value == value_) return false;
         value_ = std::move(value);
-        // Observers may add or drop observations while they are told.
-        auto observers = observers_->map;
-        for (auto& [id, observer] : observers)
-            if (observers_->map.contains(id)) observer(value_);
+        notify();
         return true;
     }
 
@@ -66,9 +69,7 @@ public:
     template <class Edit>
     void modify(Edit&& edit) {
         edit(value_);
-        auto observers = observers_->map;
-        for (auto& [id, observer] : observers)
-            if (observers_->map.contains(id)) observer(value_);
+        notify();
     }
 
     [[nodiscard]] Observation observe(Observer observer) const {
@@ -80,6 +81,13 @@ public:
     }
 
 private:
+    void notify() {
+        // Observers may add or drop observations while they are told.
+        auto observers = observers_->map;
+        for (auto& [id, observer] : observers)
+            if (observers_->map.contains(id)) observer(value_);
+    }
+
     struct Observers {
         std::uint64_t next = 0;
         std::map<std::uint64_t, Observer> map;

@@ -75,10 +75,33 @@ std::optional<std::vector<std::uint8_t>> scaledClip(const std::vector<std::uint8
 
 }  // namespace
 
-struct CanberraSounds::Context {
+/// The process's one libcanberra context, made at the first use and never destroyed.
+/// Destroying a context unloads its driver, and libcanberra's ALSA driver lets the thread of a
+/// sound that just ended go on returning through the driver's code after the destroy has seen it
+/// finish: unloaded under it, that thread crashes the program (at exit, most often). The sounds of
+/// an owner that goes away are cancelled instead, and the process's exit ends the rest.
+struct CanberraSounds::SharedContext {
     std::mutex mutex;
     ca_context* context = nullptr;
     std::uint32_t nextID = 1;
+
+    static SharedContext& instance() {
+        // Kept reachable from here for the whole run, on purpose: see above.
+        static SharedContext* const shared = [] {
+            auto* made = new SharedContext;
+            if (ca_context_create(&made->context) != CA_SUCCESS) made->context = nullptr;
+            if (made->context)
+                ca_context_change_props(made->context, CA_PROP_APPLICATION_NAME, "corvan-daxel", nullptr);
+            return made;
+        }();
+        return *shared;
+    }
+};
+
+/// One owner's part of the shared context: the clips it wrote and the clip playbacks it started.
+/// Everything here is guarded by the shared context's mutex.
+struct CanberraSounds::Context {
+    SharedContext& shared = SharedContext::instance();
     struct File {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         std::optional<float> scaledBy;  ///< the volume its samples carry; none when they are the clip's
@@ -86,10 +109,22 @@ struct CanberraSounds::Context {
     };
     // Clips already written, by their bytes and volume.
     std::vector<File> files;
+    // The clip playbacks started, some perhaps still playing.
+    std::vector<std::uint32_t> playbacks;
 
     ~Context() {
-        if (context) ca_context_destroy(context);
+        std::lock_guard lock(shared.mutex);
+        if (shared.context)
+            for (const auto id : playbacks) ca_context_cancel(shared.context, id);
         for (const auto& file : files) ::unlink(file.path.c_str());
+    }
+
+    /// Forgets the playbacks that have ended, so that the list holds only those still playing.
+    void forgetEnded() {
+        std::erase_if(playbacks, [&](std::uint32_t id) {
+            int playing = 0;
+            return ca_context_playing(shared.context, id, &playing) != CA_SUCCESS || !playing;
+        });
     }
 
     /// The file of the clip at `volume` and the volume still to ask of the sound server (1 when
@@ -114,8 +149,8 @@ public:
         : context_(std::move(context)), id_(id) {}
     void stop() override {
         if (!context_) return;
-        std::lock_guard lock(context_->mutex);
-        if (context_->context) ca_context_cancel(context_->context, id_);
+        std::lock_guard lock(context_->shared.mutex);
+        if (context_->shared.context) ca_context_cancel(context_->shared.context, id_);
     }
 
 private:
@@ -133,36 +168,36 @@ std::optional<std::string_view> CanberraSounds::eventID(std::string_view name) {
 
 double CanberraSounds::decibels(float volume) { return 20.0 * std::log10(static_cast<double>(volume)); }
 
-CanberraSounds::CanberraSounds() : context_(std::make_shared<Context>()) {
-    if (ca_context_create(&context_->context) != CA_SUCCESS) context_->context = nullptr;
-    if (context_->context)
-        ca_context_change_props(context_->context, CA_PROP_APPLICATION_NAME, "corvan-daxel", nullptr);
-}
+CanberraSounds::CanberraSounds() : context_(std::make_shared<Context>()) {}
 
 CanberraSounds::~CanberraSounds() = default;
 
 void CanberraSounds::play(const std::string& name) {
     const auto event = eventID(name);
-    std::lock_guard lock(context_->mutex);
-    if (!event || !context_->context) return;
+    auto& shared = context_->shared;
+    std::lock_guard lock(shared.mutex);
+    if (!event || !shared.context) return;
     const std::string id(*event);
-    ca_context_play(context_->context, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION, name.c_str(),
+    ca_context_play(shared.context, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION, name.c_str(),
                     nullptr);
 }
 
 std::unique_ptr<SoundPlayback> CanberraSounds::playClip(std::shared_ptr<const std::vector<std::uint8_t>> wav,
                                                         float volume) {
-    std::lock_guard lock(context_->mutex);
-    if (!wav || wav->empty() || !context_->context || !(volume > 0))
+    auto& shared = context_->shared;
+    std::lock_guard lock(shared.mutex);
+    if (!wav || wav->empty() || !shared.context || !(volume > 0))
         return std::make_unique<CanberraPlayback>(nullptr, 0);
     const auto [path, remaining] = context_->fileFor(wav, volume);
     if (path.empty()) return std::make_unique<CanberraPlayback>(nullptr, 0);
-    const auto id = context_->nextID++;
+    const auto id = shared.nextID++;
     // Locale-independent text: the sound server reads a dot as the decimal separator.
     char db[32] = {};
     std::to_chars(db, db + sizeof db - 1, decibels(remaining), std::chars_format::fixed, 2);
-    ca_context_play(context_->context, id, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_CANBERRA_VOLUME, db,
-                    CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+    context_->forgetEnded();
+    if (ca_context_play(shared.context, id, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_CANBERRA_VOLUME, db,
+                        CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr) == CA_SUCCESS)
+        context_->playbacks.push_back(id);
     return std::make_unique<CanberraPlayback>(context_, id);
 }
 

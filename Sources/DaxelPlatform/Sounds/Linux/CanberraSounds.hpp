@@ -27,7 +27,10 @@ public:
     std::unique_ptr<SoundPlayback> playClip(std::shared_ptr<const std::vector<std::uint8_t>> wav,
                                             float volume) override;
 
+    /// This object's clips and playbacks, kept by its playbacks too.
     struct Context;
+    /// The process's one sound context, which every CanberraSounds plays through.
+    struct SharedContext;
 
 private:
     std::shared_ptr<Context> context_;

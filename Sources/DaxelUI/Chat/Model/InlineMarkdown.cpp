@@ -111,7 +111,7 @@ private:
     }
 
     std::size_t plain(std::size_t i) {
-        std::size_t end = text_.find_first_of("\\`*_~[]", i);
+        std::size_t end = text_.find_first_of(syntaxCharacters, i);
         if (end == std::string_view::npos) end = text_.size();
         addText(text_.substr(i, end - i));
         return end;

@@ -13,6 +13,10 @@
 
 namespace daxel::ui::InlineMarkdown {
 
+/// The characters that can begin inline syntax (escapes, code, emphasis, struck text, links):
+/// text without any of them parses to itself.
+inline constexpr std::string_view syntaxCharacters = "\\`*_~[]";
+
 AttributedText parse(std::string_view text);
 
 /// A code span: the byte range from its opening backticks to the end of its closing ones.
