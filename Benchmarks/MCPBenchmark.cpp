@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -158,6 +159,62 @@ BENCHMARK(BM_SearchForAWordInEveryCapture)
     ->ArgNames({"records", "longest"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+/// A copy of the Zipf database of 100,000 captures (two shards of the full-text index) whose
+/// first source shard met damage after the writer closed, searched by a server that only
+/// reads, as daxel-mcp does: the first search (which meets the damage) and p50/p95 of the next
+/// ones, for three questions in turn. Beside them the same copy intact (the index answers) and
+/// with no index at all (FTS5 answers), the reference a damaged shard is to be measured by.
+/// Arguments: 0 intact, 1 no index, 2 noise over the shard's postings, 3 the postings table
+/// cut short, 4 the postings table removed, 5 the shard's term lists emptied.
+void BM_SearchBesideADamagedShard(benchmark::State& state) {
+    const fs::path folder = bench::temporaryFolder("daxel-mcp-bench-") / ("damaged-" + std::to_string(state.range(0)));
+    fs::create_directories(folder);
+    const fs::path file = folder / "daxel.sqlite";
+    bench::copyStoreFile(zipfDatabase(100000, 60), file);
+    const fs::path index = file.string() + "-fulltext", shard = index / "sources" / "000000";
+    const fs::path postings = shard / "postlist.glass";
+    switch (state.range(0)) {
+        case 1: fs::remove_all(index); break;
+        case 2: {
+            std::mt19937 noise(7);
+            std::string bytes(fs::file_size(postings), '\0');
+            for (char& b : bytes) b = static_cast<char>(noise());
+            std::ofstream(postings, std::ios::binary | std::ios::trunc) << bytes;
+            break;
+        }
+        case 3: fs::resize_file(postings, fs::file_size(postings) / 2); break;
+        case 4: fs::remove(postings); break;
+        case 5: fs::resize_file(shard / "termlist.glass", 0); break;
+        default: break;
+    }
+    const auto words = bench::syllableWords();
+    const std::string questions[] = {words[3] + " " + words[60] + " " + words[400], words[0] + " " + words[1], words[3500]};
+    const auto request = [&](size_t i) {
+        return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_memory",)"
+               R"("arguments":{"query":")" + questions[i % 3] + R"("}}})";
+    };
+    MCPServer server({"corvanelle-daxel", "corvan-daxel Memory", "0.1.0"},
+                     MCPServer::defaultTools(std::make_shared<SystemWallClock>()),
+                     std::make_shared<MCPBackendProvider>(databaseOpener(file)), nullptr);
+    auto start = Clock::now();
+    server.handle(std::string_view(request(0)));
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::vector<double> millis;
+    size_t n = 1;
+    for (auto _ : state) {
+        start = Clock::now();
+        benchmark::DoNotOptimize(server.handle(std::string_view(request(n++))));
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = bench::percentile(millis, 0.50);
+    state.counters["p95_ms"] = bench::percentile(millis, 0.95);
+}
+BENCHMARK(BM_SearchBesideADamagedShard)
+    ->DenseRange(0, 5)
+    ->ArgName("damage")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 /// From starting the program to reading its answer to the first tools/call.
 void BM_ColdStartToFirstAnswer(benchmark::State& state) {

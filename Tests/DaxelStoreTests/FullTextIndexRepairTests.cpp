@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "DaxelStore/Database/StoreError.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
+#include "ChildProcess.hpp"
 #include "DerivedRecordFixture.hpp"
 #include "LogLines.hpp"
 #include "Support/SanitizedBuild.hpp"
@@ -411,6 +413,107 @@ TEST_F(FullTextRepairTest, AReadOnlyStoreIdleInAnotherProcessKeepsNoPurgedShardO
     int status = 0;
     ::waitpid(reader, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+/// The times a file in `watched` (or the file itself) was opened, read from an inotify handle.
+struct OpenCount {
+    explicit OpenCount(const fs::path& watched) : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd >= 0) ::inotify_add_watch(fd, watched.c_str(), IN_OPEN);
+    }
+    ~OpenCount() {
+        if (fd >= 0) ::close(fd);
+    }
+    int64_t now() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len))
+                if (reinterpret_cast<inotify_event*>(buffer + at)->mask & IN_OPEN) ++opens;
+        return opens;
+    }
+    int fd;
+    int64_t opens = 0;
+};
+
+const char* const kWriterVariable = "DAXEL_TEST_REPAIRING_WRITER";
+
+// The writer the test below starts as a process of its own: it opens the memory named by the
+// variable, which finds and sets aside what is damaged in the index and makes it again.
+TEST_F(FullTextRepairTest, DISABLED_AWriterOfItsOwnMakesTheIndexAgain) {
+    const char* file = std::getenv(kWriterVariable);
+    ASSERT_NE(file, nullptr);
+    store.reset();
+    store = open(file);
+    bool done = false;
+    for (int turn = 0; turn < 20 && !done; ++turn) done = store->commitFullText();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(store->checkFullTextIndex());
+    done = false;
+    for (int turn = 0; turn < 20 && !done; ++turn) done = store->commitFullText();
+    ASSERT_TRUE(done);
+}
+
+// A reader that meets a shard damaged after the writer closed (the memory server) tries it in
+// one search only: the next ones answer from FTS5 without opening it, until a writer has made
+// the index again, whose shards it then asks.
+TEST_F(FullTextRepairTest, AReaderTriesADamagedShardOnceAndAsksTheIndexAgainOnceAWriterMadeItAgain) {
+    const auto shard = [](const fs::path& index) { return index / "sources" / "000000"; };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& shard)> damage;
+        bool listed = true;  // a file where a shard was is no shard of the index
+    } cases[] = {
+        {"random bytes over the postings", [](const fs::path& s) { overwriteWithNoise(s / "postlist.glass"); }},
+        {"postings cut short", [](const fs::path& s) { fs::resize_file(s / "postlist.glass", fs::file_size(s / "postlist.glass") / 2); }},
+        {"postings removed", [](const fs::path& s) { fs::remove(s / "postlist.glass"); }},
+        {"version file of noise", [](const fs::path& s) { overwriteWithNoise(s / "iamglass"); }},
+        {"shard is a file", [](const fs::path& s) {
+             fs::remove_all(s);
+             std::ofstream(s) << "a file";
+         }, false},
+    };
+    const char* questions[] = {"sturdy", "sturdy wor", "zqdoomedword", "words row"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tmp / ("case" + std::to_string(n++)) / "daxel.sqlite";
+        fs::create_directories(file.parent_path());
+        store = open(file);
+        fill(40);
+        store.reset();
+        c.damage(shard(FullTextIndex::folderBeside(file)));
+
+        const auto reader = SQLiteMemoryStore::openReadOnly(file);
+        OpenCount opened(shard(FullTextIndex::folderBeside(file)));
+        ASSERT_GE(opened.fd, 0);
+        const int64_t ranked = TextSearch::kindsRankedFromIndex();
+        expectAnswersAsFTS5(*reader, questions[0], 41);
+        const int64_t tried = opened.now();
+        EXPECT_EQ(tried > 0, c.listed);
+        for (int search = 1; search < 8; ++search) {
+            const TextSearchQuery query{questions[search % 4], SearchFilters::unfiltered(), 100};
+            EXPECT_EQ(reader->searchText(query), reader->read([&](Database& db) { return TextSearch::search(query, db); }));
+        }
+        EXPECT_EQ(opened.now(), tried) << "the damaged shard was opened again";
+        EXPECT_EQ(TextSearch::kindsRankedFromIndex(), ranked);
+
+        // A writer in a process of its own makes the index again; the reader's next search asks it.
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t writer = testing::startTestChild("FullTextRepairTest.DISABLED_AWriterOfItsOwnMakesTheIndexAgain",
+                                                     kWriterVariable, file.string(), channel, tmp / "children");
+        ASSERT_GE(writer, 0);
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (const char* question : questions) {
+            const int64_t before = TextSearch::kindsRankedFromIndex();
+            const TextSearchQuery query{question, SearchFilters::unfiltered(), 100};
+            EXPECT_EQ(reader->searchText(query), reader->read([&](Database& db) { return TextSearch::search(query, db); }))
+                << question;
+            EXPECT_GT(TextSearch::kindsRankedFromIndex(), before) << question;
+        }
+    }
 }
 
 TEST_F(FullTextRepairTest, AQuestionWhoseLastWordBeginsAWordTooLongForTheIndexIsAnsweredAsFTS5Answers) {

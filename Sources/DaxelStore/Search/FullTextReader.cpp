@@ -37,8 +37,9 @@ std::vector<std::tuple<dev_t, ino_t, time_t, long>> identities(const fs::path& f
 
 }  // namespace
 
-void FullTextReader::distrust(const fs::path& folder) {
-    auto listing = identities(folder);
+void FullTextReader::distrust(const fs::path& folder) { distrust(folder, identities(folder)); }
+
+void FullTextReader::distrust(const fs::path& folder, std::vector<std::tuple<dev_t, ino_t, time_t, long>> listing) {
     auto& registry = distrustedShards();
     std::lock_guard lock(registry.mutex);
     registry.listings[folder] = std::move(listing);
@@ -85,6 +86,7 @@ const FullTextReader::Shards& FullTextReader::committed(const fs::path& folder, 
     // not be brought up to the new ones' commit, so the folders are listed again afterwards and
     // the shards opened anew when one changed meanwhile.
     for (int attempt = 0;; ++attempt) {
+        const auto identitiesBefore = identities(folder);
         auto listed = list(folder);
         auto found = kinds_.find(folder);
         if (found == kinds_.end() || found->second.listed != listed || found->second.shards.committed.shardRows != shardRows) {
@@ -98,7 +100,15 @@ const FullTextReader::Shards& FullTextReader::committed(const fs::path& folder, 
                     if (auto at = std::find(before.begin(), before.end(), shard); at != before.end())
                         kept = found->second.shards.each[static_cast<size_t>(at - before.begin())];
                 }
-                Xapian::Database db = kept ? *kept : Xapian::Database(shard.path.string());
+                Xapian::Database db;
+                try {
+                    db = kept ? *kept : Xapian::Database(shard.path.string());
+                } catch (const Xapian::Error&) {
+                    // A shard that cannot be opened while no folder of the kind changed is damaged,
+                    // not being replaced: no search asks the kind's shards again until they change.
+                    if (identities(folder) == identitiesBefore) distrust(folder, identitiesBefore);
+                    throw;
+                }
                 fresh.shards.all.add_database(db);
                 fresh.shards.each.push_back(std::move(db));
                 fresh.shards.committed.shards.push_back(shard.index);

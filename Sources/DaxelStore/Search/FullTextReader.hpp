@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 #include <xapian.h>
 
@@ -31,7 +32,9 @@ public:
     FullTextTokenizer& tokenizer(Database& db);
 
     /// The committed shards of `shardRows` rows in `folder` as their latest commits hold them,
-    /// all as one database and each on its own, in shard order. Throws Xapian::Error.
+    /// all as one database and each on its own, in shard order. Throws Xapian::Error; a shard
+    /// that cannot be opened while no shard folder of the kind changed meanwhile is damaged, and
+    /// the kind's shards are distrusted.
     struct Shards {
         Xapian::Database all;
         std::vector<Xapian::Database> each;
@@ -76,6 +79,8 @@ private:
         }
     };
     static std::vector<Listed> list(const std::filesystem::path& folder);
+    /// `distrust` of the shards as `listing` (FullTextReader.cpp's identities) found them.
+    static void distrust(const std::filesystem::path& folder, std::vector<std::tuple<dev_t, ino_t, time_t, long>> listing);
 
     struct Kind {
         std::vector<Listed> listed;
