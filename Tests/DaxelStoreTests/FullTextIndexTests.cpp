@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -26,6 +28,7 @@
 #include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/TextSearch.hpp"
+#include "ChildProcess.hpp"
 #include "DerivedRecordFixture.hpp"
 #include "LogLines.hpp"
 
@@ -476,6 +479,79 @@ TEST_F(FullTextIndexTest, AnIdleKeeperTakesInAnotherStoresWritesAndDoesItsPurgeW
     const int64_t before = TextSearch::kindsRankedFromIndex();
     EXPECT_EQ(store->searchText(TextSearchQuery{"quinces", SearchFilters::unfiltered(), 10}).size(), 1u);
     EXPECT_GT(TextSearch::kindsRankedFromIndex(), before);
+}
+
+const char* const kSecondStoreVariable = "DAXEL_TEST_SECOND_STORE";
+
+// The second store the test below starts as a process of its own ("<fd> <file>"): it captures,
+// deletes, says 'w' on the descriptor, then asks for its purge until it is complete (the
+// keeper's part done) and says 'p'.
+TEST_F(FullTextIndexTest, DISABLED_ASecondStoreOfItsOwnCapturesAndDeletes) {
+    const char* setting = std::getenv(kSecondStoreVariable);
+    ASSERT_NE(setting, nullptr);
+    std::istringstream in(setting);
+    int fd = -1;
+    std::string file;
+    in >> fd >> file;
+    store.reset();
+    const auto second = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false, clock);
+    ASSERT_FALSE(second->fullTextIndex()->kept());
+    ASSERT_FALSE(second->insertSource(record("new", "A new capture about quinces.")).isDuplicate());
+    second->deleteSources({TypedID<SourceRecord>("old")});
+    ASSERT_FALSE(second->checkpointAfterDeletion());
+    ASSERT_EQ(::write(fd, "w", 1), 1);
+    bool purged = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         !purged && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        purged = second->checkpointAfterDeletion();
+    ASSERT_TRUE(purged);
+    ASSERT_EQ(::write(fd, "p", 1), 1);
+}
+
+// The same with the second store in a process of its own, as a second program on the memory
+// would be: the idle keeper's own look finds its writes.
+TEST_F(FullTextIndexTest, AnIdleKeeperTakesInTheWritesOfAStoreInAnotherProcessAndDoesItsPurgeWithinSeconds) {
+    addSource("old", "An old capture about vortexquill.");
+    ASSERT_TRUE(store->commitFullText());
+    scheduler->advance(std::chrono::seconds(5));  // the keeper's work after its open is done
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t second = testing::startTestChild("FullTextIndexTest.DISABLED_ASecondStoreOfItsOwnCapturesAndDeletes",
+                                                 kSecondStoreVariable,
+                                                 std::to_string(channel[1]) + " " + (tmp / "daxel.sqlite").string(),
+                                                 channel, tmp / "children");
+    ASSERT_GE(second, 0);
+    const auto said = [&](int waitMillis) {
+        pollfd ready{channel[0], POLLIN, 0};
+        char byte = 0;
+        return ::poll(&ready, 1, waitMillis) == 1 && ::read(channel[0], &byte, 1) == 1 ? byte : '\0';
+    };
+    char heard = said(120000);
+    ASSERT_EQ(heard, 'w');
+    const auto takenIn = [&] {
+        return committedSource("new").count("quinces") == 1 &&
+               store->fullTextIndex()->shards(IndexKind::source).committedRowCount() == 1;
+    };
+    // Nothing is asked of the keeper: only its time passes, half a second at a time, while the
+    // other process asks for its purge.
+    auto waited = std::chrono::milliseconds(0);
+    for (; waited < std::chrono::seconds(30) && !(takenIn() && heard == 'p'); waited += std::chrono::milliseconds(500)) {
+        scheduler->advance(std::chrono::milliseconds(500));
+        if (heard != 'p') heard = said(takenIn() ? 1000 : 50);
+    }
+    for (int wait = 0; wait < 10 && heard != 'p'; ++wait) heard = said(1000);
+    if (heard != 'p') ::kill(second, SIGKILL);  // its purge was never done
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::fprintf(stderr, "taken in and purged after %lld ms of the keeper's time\n", static_cast<long long>(waited.count()));
+    EXPECT_TRUE(takenIn());
+    EXPECT_EQ(heard, 'p');
+    EXPECT_FALSE(indexFilesHold("vortexquill"));
+    EXPECT_LE(waited, SQLiteMemoryStore::keeperLookInterval + SQLiteMemoryStore::deletionPurgeLongestWait +
+                          SQLiteMemoryStore::deletionPurgeQuietPeriod);
 }
 
 TEST_F(FullTextIndexTest, AnIndexThatFailsUnderTheWriterNeverFailsTheStoresWrites) {
