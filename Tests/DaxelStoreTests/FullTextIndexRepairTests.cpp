@@ -24,6 +24,7 @@
 #include <iterator>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,9 +282,21 @@ using Check = std::function<void(bool ok, const std::string& what)>;
 /// could not make them. The child's status: its failed checks (an exception counts as one), 77
 /// when it could not make its mounts.
 int withMountsOfItsOwn(const std::function<bool(const Check& check)>& body) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+        // A user other than root mounts in a user namespace of its own, as root there.
+        const auto mapped = [](const char* file, const std::string& line) {
+            std::ofstream out(file);
+            return static_cast<bool>(out << line << std::flush);
+        };
+        if (uid != 0 && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !mapped("/proc/self/setgroups", "deny") ||
+                         !mapped("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                         !mapped("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")))
+            ::_exit(77);
+        if ((uid == 0 && ::unshare(CLONE_NEWNS) != 0) || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
         int failures = 0;
         const Check check = [&](bool ok, const std::string& what) {
             if (ok) return;
@@ -781,6 +794,133 @@ TEST_F(FullTextRepairTest, APurgeOnAFullDiskNamesTheDiskOnce) {
     });
     if (status == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(status, 0);
+}
+
+/// Takes every block left on the file system that holds `folder`.
+void fillTheDisk(const fs::path& folder) {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+}
+
+// Each line of the index that names its disk says so once, with what failed, wherever Xapian
+// or the system says the disk is full: the index's folder that cannot be made, a rebuild, a
+// purge's rewrite of a shard. Other failures in the same places name no disk.
+TEST_F(FullTextRepairTest, EachLineOfTheIndexThatNamesItsDiskSaysItOnceWithItsCauseAndOnlyForAFullDisk) {
+    enum class Moment { open, rebuild, purge };
+    struct Case {
+        const char* name;
+        Moment moment;
+        const char* options;  // of the index's own small disk; none: the index on the roomy one
+        std::function<bool(const fs::path& index)> fail;  // after the index was made; false: could not
+        const char* said;     // the line, once
+        const char* cause;    // in the same line
+        bool namesDisk;
+    };
+    const auto readOnly = [](const fs::path& folder) {
+        return ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    };
+    const auto none = [](const fs::path&) { return true; };
+    const Case cases[] = {
+        {"no room for the index's files", Moment::open, "nr_inodes=1,mode=0700", none,
+         "is full, so the index cannot be used this session", "No space left on device", true},
+        {"a file where the index's folder is", Moment::open, nullptr,
+         [](const fs::path& i) {
+             fs::remove_all(i);
+             std::ofstream(i) << "a file";
+             return true;
+         },
+         "cannot be used this session", "its folder could not be made", false},
+        {"no room for a rebuild", Moment::rebuild, "size=8m,mode=0700", none, "The disk that holds the search index",
+         "is full", true},
+        {"no room for a purge's copy", Moment::purge, "size=4m,mode=0700",
+         [](const fs::path& i) {
+             fillTheDisk(i);
+             return true;
+         },
+         "waits until the disk that holds the index", "No space left on device", true},
+        {"a purge's copy refused by a read-only folder", Moment::purge, nullptr,
+         [&](const fs::path& i) { return readOnly(i / "sources"); }, "waits and is tried again", "Read-only file system",
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        const fs::path file = tmp / ("case" + std::to_string(n++)) / "daxel.sqlite";
+        const fs::path index = FullTextIndex::folderBeside(file);
+        fs::create_directories(index);
+        const int status = withMountsOfItsOwn([&](const Check& check) {
+            if (c.options && ::mount("tmpfs", index.c_str(), "tmpfs", 0, c.options) != 0) return false;
+            if (c.moment == Moment::rebuild) {
+                // Rows of many words each, whose shard goes while the memory is closed and
+                // leaves the disk full.
+                store = open(file);
+                for (int row = 0; row < 60; ++row) {
+                    std::string text = "sturdy";
+                    for (int w = 0; w < 400; ++w) text += " w" + std::to_string(row) + "x" + std::to_string(w);
+                    addSource("r" + std::to_string(row), text);
+                }
+                check(store->commitFullText(), "the rows did not reach the index");
+                store.reset();
+                fs::remove_all(index / "sources" / "000000");
+                fillTheDisk(index);
+            }
+            LogLines log;
+            if (c.moment == Moment::open && !c.fail(index)) return false;
+            store = open(file);
+            if (c.moment == Moment::rebuild)
+                for (int turn = 0; turn < 10; ++turn) {
+                    scheduler->advance(std::chrono::seconds(1));
+                    store->commitFullText();
+                }
+            if (c.moment == Moment::purge) {
+                fill(20);
+                store->deleteSources({TypedID<SourceRecord>("doomed")});
+                check(store->commitFullText(), "the deletion did not reach the index");
+                if (!c.fail(index)) return false;
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    check(!store->checkpointAfterDeletion(), "the purge was complete");
+            }
+            size_t lines = 0;
+            std::string line;
+            for (std::istringstream all(log.all()); std::getline(all, line);) {
+                if (line.find(c.said) != std::string::npos) {
+                    ++lines;
+                    check(line.find(c.cause) != std::string::npos, "no cause: " + line);
+                }
+                if (!c.namesDisk && line.rfind("search-index", 0) == 0)
+                    check(line.find("disk") == std::string::npos, "a disk named: " + line);
+            }
+            check(lines == 1, std::to_string(lines) + " times: " + c.said + "\n" + log.all());
+            // With room again (or the folder writable again), what waited is done.
+            if (c.moment == Moment::rebuild) {
+                fs::remove(index / "filler");
+                scheduler->advance(FullTextIndex::diskFullRetry);
+                bool caughtUp = false;
+                for (int turn = 0; turn < 20 && !caughtUp; ++turn) caughtUp = store->commitFullText();
+                check(caughtUp && store->fullTextIndex()->shards(FullTextIndex::Kind::source).committedRowCount() == 60,
+                      "the index was not made once there was room:\n" + log.all());
+            }
+            if (c.moment == Moment::purge) {
+                if (c.namesDisk) fs::remove(index / "filler");
+                else check(::umount((index / "sources").c_str()) == 0, "the folder could not be made writable again");
+                bool purged = false;
+                for (int attempt = 0; attempt < 3 && !purged; ++attempt) purged = store->checkpointAfterDeletion();
+                check(purged, "the purge was not done once it could be:\n" + log.all());
+                check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
+            }
+            const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 100};
+            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
+                  "searches differ from FTS5's");
+            store.reset();
+            return true;
+        });
+        if (status == 77) GTEST_SKIP() << "no mount of its own can be made here";
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // Whatever keeps the index from being written, captures and deletions go on: each deletion's
