@@ -81,6 +81,9 @@ protected:
         EXPECT_EQ(answered, fts5) << text;
         EXPECT_EQ(answered.size(), hits) << text;
     }
+    static bool answersAsFTS5(SQLiteMemoryStore& s, const TextSearchQuery& query) {
+        return s.searchText(query) == s.read([&](Database& db) { return TextSearch::search(query, db); });
+    }
     void fill(int rows) {
         for (int i = 0; i < rows; ++i) addSource("r" + std::to_string(i), "sturdy words of row " + std::to_string(i));
         addSource("doomed", "sturdy words zqdoomedword");
@@ -624,8 +627,7 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
         std::fprintf(stderr, "allocated over 100 attempts on a full disk: %zu -> %zu bytes\n", before, after);
         check(after < before + 1024 * 1024, "memory grew with the attempts on a full disk");
         const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 5};
-        check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
-              "searches differ from FTS5's");
+        check(answersAsFTS5(*store, query), "searches differ from FTS5's");
 
         store->deleteSources({TypedID<SourceRecord>("doomed")});
         check(!store->checkpointAfterDeletion(), "the purge was complete on a full disk");
@@ -644,8 +646,7 @@ TEST_F(FullTextRepairTest, WhenOnlyTheIndexsDiskIsFullCapturesGoOnThePurgeStaysO
         check(purged, "the purge did not complete");
         check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
         const int64_t ranked = TextSearch::kindsRankedFromIndex();
-        check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
-              "searches differ from FTS5's after");
+        check(answersAsFTS5(*store, query), "searches differ from FTS5's after");
         check(TextSearch::kindsRankedFromIndex() > ranked, "the index does not answer again");
         store.reset();
         return true;
@@ -913,8 +914,7 @@ TEST_F(FullTextRepairTest, EachLineOfTheIndexThatNamesItsDiskSaysItOnceWithItsCa
                 check(!anyFileHolds(index, "zqdoomedword"), "a deleted word is in the index's files");
             }
             const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 100};
-            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
-                  "searches differ from FTS5's");
+            check(answersAsFTS5(*store, query), "searches differ from FTS5's");
             store.reset();
             return true;
         });
@@ -1004,8 +1004,7 @@ TEST_F(FullTextRepairTest, AnIndexThatCannotBeWrittenHoldsNeitherTheLogNorTheDel
             check(!log.contains("removed from the memory's files and from its search index"),
                   "a purge said complete:\n" + log.all());
             const TextSearchQuery query{"sturdy", SearchFilters::unfiltered(), 10};
-            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
-                  "searches differ from FTS5's");
+            check(answersAsFTS5(*store, query), "searches differ from FTS5's");
 
             // Writable again: the index takes in what waited, and its part of the purge is done.
             if (c.damage == Damage::readOnlyFolder) {
@@ -1027,8 +1026,7 @@ TEST_F(FullTextRepairTest, AnIndexThatCannotBeWrittenHoldsNeitherTheLogNorTheDel
                 check(!anyFileHolds(index, word), word + " is in the index's files");
                 check(bytesOfStore().find(word) == std::string::npos, word + " is in the database's files");
             }
-            check(store->searchText(query) == store->read([&](Database& db) { return TextSearch::search(query, db); }),
-                  "searches differ from FTS5's after");
+            check(answersAsFTS5(*store, query), "searches differ from FTS5's after");
             store.reset();
             return true;
         });
