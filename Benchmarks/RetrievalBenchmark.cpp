@@ -360,10 +360,14 @@ void zipfPrefixArguments(benchmark::internal::Benchmark* b) {
 }
 
 /// Real words' heads, each beside keywords of five and six letters it begins, whose heads other
-/// words share (English "inte": intend, intern...; German "vers": versuchen, verstehen...).
+/// words share (English "inte": intend, intern...; German "vers": versuchen, verstehen...;
+/// "budg": budgies beside budget, budged). "verh" begins a word in most records and "verha" one
+/// in few of them; the words "schli" begins are in most of the records "schl" is in, so its walk
+/// reads nearly as many rows as its head's.
 const std::vector<std::string>& realWordsPrefixQuestions() {
-    static const std::vector<std::string> questions = {"inte", "inter", "intern", "vers", "versc", "versch",
-                                                       "unte", "unter", "unterh", "stra", "stran", "strand"};
+    static const std::vector<std::string> questions = {
+        "inte", "inter", "intern", "vers",  "versc", "versch", "unte",  "unter",  "unterh", "stra", "stran",
+        "strand", "budg", "budge", "budget", "verh", "verha", "verhal", "schl", "schli", "schlie", "schla", "schlag"};
     return questions;
 }
 
