@@ -18,8 +18,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTimer>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -30,9 +28,9 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <ctime>
 
 #include "BenchmarkSupport.hpp"
+#include "OffscreenQuick.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
 #include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
 #include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
@@ -429,27 +427,8 @@ void BM_AtRest(benchmark::State& state) {
             return state.SkipWithError("the transcript did not load");
         if (scene == 2) bench.scene.view->hide();
     }
-    // The GUI thread's own time: animations, layout and the software renderer run there, and
-    // threads left by the benchmarks before (their readers) are not this scene's.
-    const auto cpuSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    };
-    const auto idle = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-    idle(1000);
     double share = 0;
-    for (auto _ : state) {
-        const double cpu = cpuSeconds();
-        const auto started = std::chrono::steady_clock::now();
-        idle(3000);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        share = 100.0 * (cpuSeconds() - cpu) / wall;
-    }
+    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(1000, 3000);
     state.counters["core_percent"] = share;
     state.SetLabel(scene == 0 ? "empty sheet" : scene == 1 ? "40 answers, shown" : "40 answers, window hidden");
 }

@@ -2,7 +2,9 @@
 // over 1,000 rows beside a plain folded find over the same titles (the floor); the palette's
 // store search (median and 95th percentile of single calls) on 100,000 captured records, 5,000
 // entities and 50,000 chat messages beside its three store calls timed alone; the window's
-// first frame on the offscreen platform with the software renderer. The store is built once per
+// first frame on the offscreen platform with the software renderer; and the share of a core the
+// window uses at rest on each section over that memory (Agent Chat on a conversation of 40
+// answers), beside the window on Dashboard over an empty memory. The store is built once per
 // run; its build time is reported with the search.
 #include "BenchmarkSupport.hpp"
 #include "OffscreenQuick.hpp"
@@ -17,15 +19,26 @@
 #include "DaxelStore/SharedStoreInterfaces.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Palette/PaletteRanking.hpp"
+#include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelUI/AppKit/QtMainActor.hpp"
+#include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
+#include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
+#include "DaxelUI/Chat/Views/ChatWorkspaceEmbed.hpp"
+#include "DaxelUI/MainWindow/Views/MainWindowChatSection.hpp"
 #include "DaxelUI/MainWindow/Window/MainWindowController.hpp"
+#include "DaxelUI/Views/Shared/AccessibilityPreferences.hpp"
+#include "DaxelUI/Views/Shared/PanelThemeAdapter.hpp"
 
 #include <QApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 using namespace daxel;
@@ -284,6 +297,103 @@ void BM_WindowFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// The share of a core the GUI thread uses while the window rests on a section, nothing changing:
+/// three seconds of the event loop after three to settle (the lists loaded, the chat's turns
+/// made), the main actor and the timers real as in the application. Scenes: 0 the window on
+/// Dashboard over an empty memory (the floor); over the well-used memory, 1 Dashboard, 2 Agent
+/// Chat on a conversation of 40 questions and their answers, 3 Memory, 4 Activity, 5 Wiki, 6 Settings. (Graph needs
+/// a graph service this container does not have.)
+void BM_SectionAtRest(benchmark::State& state) {
+    bench::offscreenApplication<QApplication>("MainWindowBenchmark");
+    const int scene = int(state.range(0));
+    static const NavigationDestination destinations[] = {
+        NavigationDestination::dashboard(), NavigationDestination::dashboard(),
+        NavigationDestination::chat(TypedID<Conversation>("at-rest")), NavigationDestination::memoryList(),
+        NavigationDestination::activity(), NavigationDestination::wiki(),
+        NavigationDestination::settings(SettingsPane::general)};
+    static const char* const labels[] = {"empty window", "Dashboard", "Agent Chat, 40 answers", "Memory",
+                                         "Activity", "Wiki", "Settings"};
+
+    // The memory: the well-used one, or an empty one of its own.
+    std::shared_ptr<SQLiteMemoryStore> sqlite;
+    std::shared_ptr<SharedStoreInterfaces> store;
+    const auto folder = bench::temporaryFolder("daxel-window-at-rest-");
+    const auto clock = std::make_shared<FixedWallClock>(bench::RetrievalCorpus::kNow);
+    if (scene == 0) {
+        sqlite = std::make_shared<SQLiteMemoryStore>(StoreLocation::file(folder / "memory.sqlite"), false, clock);
+        store = std::make_shared<SharedStoreInterfaces>(sqlite);
+    } else {
+        sqlite = searchStore().sqlite;
+        store = searchStore().store;
+        // The chat shown: 40 questions and their answers, in Markdown with a citation.
+        static const bool added = [&] {
+            const TypedID<Conversation> id("at-rest");
+            sqlite->createConversation(Conversation::make(id, "Release plan", false, std::nullopt,
+                                                          ConversationOrigin::daxel(), std::nullopt, std::nullopt,
+                                                          false, bench::RetrievalCorpus::kNow));
+            for (int i = 0; i < 80; ++i)
+                sqlite->saveMessage(ChatMessage::make(
+                    TypedID<ChatMessage>("at-rest-" + std::to_string(i)), id, i % 2 ? ChatRole::assistant : ChatRole::user,
+                    {ChatContentBlock::text(i % 2 ? "**Ann** and *Ben* are on release " + std::to_string(i) + " [1]."
+                                                  : "Who is on the release " + std::to_string(i) + "?")},
+                    {}, std::nullopt, std::nullopt, ChatMessageStatus::complete(), std::nullopt, {},
+                    bench::RetrievalCorpus::kNow.adding(i)));
+            return true;
+        }();
+        (void)added;
+    }
+    auto settings = std::make_shared<JSONSettingsStore>(folder / "settings.json", clock);
+    auto agent = std::make_shared<IdleAgent>();
+    const DaxelServices services(store, settings, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, clock, nullptr, nullptr, agent, sqlite, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    ui::QtMainActor main;
+    auto scheduler = std::make_shared<SystemScheduler>();
+    auto sessions = std::make_shared<ChatSessionStore>(ChatDependencies{
+        agent, sqlite, store, settings, nullptr, nullptr, clock, std::chrono::milliseconds(33), &main, scheduler,
+        nullptr, false});
+    sessions->start();
+    // The chat's views and the panel's theme they use, as the application registers them with
+    // its panel before the main window is made.
+    static QQmlEngine panelEngine;
+    static const bool installed = [] {
+        PanelTheme::install(panelEngine, std::make_shared<AccessibilityPreferences>());
+        ChatViews::install();
+        return true;
+    }();
+    (void)installed;
+    MainWindowEmbeds embeds;
+    embeds.chat = MainWindowChatSection::embed(std::make_shared<ChatWorkspaceEmbed>(sessions));
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    auto windowScene = std::make_shared<MainWindowScene>(services, nullptr, nullptr, nullptr, embeds,
+                                                         std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
+                                                         MainWindowActions{}, main, *scheduler);
+    auto controller = std::make_shared<MainWindowController>(
+        windowScene, std::make_shared<ActivationPolicyController>(std::make_shared<SystemApplication>(), [](auto) {}),
+        defaults);
+    controller->show(destinations[scene]);
+    bench::waitForFrame(*controller->window());
+
+    double share = 0;
+    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(3000, 3000);
+    state.counters["core_percent"] = share;
+    // The answers the chat made (it makes the latest turns of a long conversation first).
+    int answers = 0;
+    std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
+        answers += at->objectName() == QLatin1String("answerAccessible") && at->isVisible();
+        for (auto* child : at->childItems()) count(child);
+    };
+    count(controller->window()->contentItem());
+    state.counters["answers_made"] = answers;
+    state.counters["transcripts"] = double(controller->window()->findChildren<QObject*>("transcriptFlickable").size());
+    state.counters["composers"] = double(controller->window()->findChildren<QObject*>("composerEditor").size());
+    state.SetLabel(labels[scene]);
+    controller.reset();
+    windowScene.reset();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_SectionAtRest)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

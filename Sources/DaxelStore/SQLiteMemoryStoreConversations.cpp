@@ -29,6 +29,29 @@ ChatMessageRows::Position positionIn(const TypedID<Conversation>& conversationID
     return *position;
 }
 
+/// A message this long leaves none of its pages in the cache of the connections that wrote or
+/// read it: a long reply is read once into the chat that shows it, and its pages (its row, its
+/// overflow chain and its full-text terms, up to the whole cache) would otherwise stay held in
+/// every connection that touched it long after the chat let go of it.
+constexpr std::size_t longMessageBytes = std::size_t{1} << 20;
+
+std::size_t textBytes(const ChatMessage& m) {
+    std::size_t bytes = 0;
+    for (const auto& block : m.blocks) {
+        if (auto* t = std::get_if<ChatContentBlock::Text>(&block.value)) bytes += t->text.size();
+        else if (auto* d = std::get_if<ChatContentBlock::Draft>(&block.value)) bytes += d->draft.text.size();
+    }
+    return bytes;
+}
+
+/// Drops the connection's cached pages after reading `messages` if they were long.
+std::vector<ChatMessage> forgettingLongOnes(std::vector<ChatMessage> messages, Database& db) {
+    std::size_t bytes = 0;
+    for (const auto& m : messages) bytes += textBytes(m);
+    if (bytes >= longMessageBytes) db.forgetCachedPages();
+    return messages;
+}
+
 std::vector<ChatMessage> newestFirstReversed(std::vector<ChatMessage> messages) {
     std::reverse(messages.begin(), messages.end());
     return messages;
@@ -83,13 +106,17 @@ void SQLiteMemoryStore::deleteAllConversations() {
 }
 
 ChatMessage SQLiteMemoryStore::saveMessage(const ChatMessage& message) {
-    return write([&](Database& db) {
+    auto saved = write([&](Database& db) {
         if (!ConversationRows::fetch(message.conversationID.rawValue, db))
             throw DaxelError::notFound("conversation", message.conversationID.rawValue);
         ChatMessageRows::upsert(message, db);
         ConversationRows::touch(message.conversationID.rawValue, message.updatedAt, db);
         return ChatMessageRows::fetch(message.id.rawValue, db).value_or(message);
     });
+    // Its pages were written in the transaction and can be let go only once it has ended.
+    if (textBytes(message) >= longMessageBytes)
+        mappingStoreErrors([&] { writer_->writeWithoutTransaction([](Database& db) { db.forgetCachedPages(); }); });
+    return saved;
 }
 
 std::vector<ChatMessage> SQLiteMemoryStore::messages(const TypedID<Conversation>& conversationID, int64_t limit,
@@ -103,7 +130,8 @@ std::vector<ChatMessage> SQLiteMemoryStore::messages(const TypedID<Conversation>
     }
     sql += " ORDER BY created_at DESC, seq DESC LIMIT ?";
     args.emplace_back(limit);
-    return newestFirstReversed(read([&](Database& db) { return db.fetchAll(sql, args, ChatMessageRows::message); }));
+    return newestFirstReversed(
+        read([&](Database& db) { return forgettingLongOnes(db.fetchAll(sql, args, ChatMessageRows::message), db); }));
 }
 
 std::vector<ChatMessage> SQLiteMemoryStore::messages(const TypedID<Conversation>& conversationID, int64_t limit,
@@ -111,10 +139,12 @@ std::vector<ChatMessage> SQLiteMemoryStore::messages(const TypedID<Conversation>
     if (limit < 1) return {};
     return newestFirstReversed(read([&](Database& db) {
         const auto at = positionIn(conversationID, before, db);
-        return db.fetchAll(messageSelect() +
-                               " WHERE conversation_id = ? AND (created_at < ? OR (created_at = ? AND seq < ?))"
-                               " ORDER BY created_at DESC, seq DESC LIMIT ?",
-                           {conversationID, at.createdAt, at.createdAt, at.seq, limit}, ChatMessageRows::message);
+        return forgettingLongOnes(
+            db.fetchAll(messageSelect() +
+                            " WHERE conversation_id = ? AND (created_at < ? OR (created_at = ? AND seq < ?))"
+                            " ORDER BY created_at DESC, seq DESC LIMIT ?",
+                        {conversationID, at.createdAt, at.createdAt, at.seq, limit}, ChatMessageRows::message),
+            db);
     }));
 }
 

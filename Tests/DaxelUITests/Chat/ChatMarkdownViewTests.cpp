@@ -379,6 +379,11 @@ TEST(ChatMarkdownView, aChangedReplyRedrawsTheSectionsWhoseBlocksChangedAndNoOth
     for (int i = 1; i <= 30; ++i) list += "- item " + std::to_string(i) + " of the plan [1]\n";
     std::string same;
     for (int i = 0; i < 30; ++i) same += "- the same item\n";
+    const auto oneCharacterLines = [](int count) {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += "x\n";
+        return lines;
+    };
     struct Step {
         const char* what;
         std::string text;
@@ -395,6 +400,10 @@ TEST(ChatMarkdownView, aChangedReplyRedrawsTheSectionsWhoseBlocksChangedAndNoOth
         {"more left out", "## Plan\n\n" + list + "\nShip on Friday.\n\n```\nship\n```", 2, false, 5000},
         {"a block in the middle turns into a quote", "## Plan\n\n> " + list.substr(2) + "\nShip on Friday.", 2},
         {"blocks alike", same + "\n" + same, 2},
+        // One paragraph of hundreds of one-character lines, many sections long, growing: only
+        // its last section changes.
+        {"a paragraph of short lines", "Ship\n\n" + oneCharacterLines(400), 2, true},
+        {"that paragraph grows", "Ship\n\n" + oneCharacterLines(430), 2, true},
         {"shorter", "## Plan", 2},
         {"empty", ""},
     };

@@ -773,22 +773,21 @@ TEST(ChatWorkspaceSurface, longRepliesReadThroughGiveTheirMemoryBackOnANewChat) 
         release(sheet);
         return heapInUse();
     };
-    // Three replies of 2 MB asked and read as they come, then a new chat.
-    const std::size_t first = heapInUse();
+    // Three replies of 2 MB asked and read as they come, then a new chat; the reply's own text
+    // is made before the first measure, so it is not counted as what the chat keeps.
     const std::string reply = longListReply();
+    const std::size_t first = heapInUse();
     for (int round = 1; round <= 3; ++round) {
         ASSERT_TRUE(askAndGet(sheet, round, "List everything, part " + std::to_string(round), reply));
         sheet.settle();
         readThrough(sheet);
     }
     // New chat after the three, measured from before the first was asked: what stays is the
-    // store's and the session's, not the views'. The memory database fills the page cache of the
-    // connection that writes the replies and of the one that reads them back, each bounded to
-    // 16 MB, and the session keeps the turns of a chat it holds open (their text, some 6 MB).
+    // session's (it keeps the turns of a chat it holds open, some 6 MB of text), not the views'
+    // nor the pages the memory database read and wrote for the replies.
     const std::size_t before = newChat();
-    constexpr double pageCaches = 2 * 16 * mb;
-    EXPECT_LT(double(before) - double(first), 30 * mb + pageCaches)
-        << "New chat after three long replies keeps no more than the store's caches and the open chat";
+    EXPECT_LT(double(before) - double(first), 30 * mb)
+        << "New chat after three long replies keeps no more than the open chat";
 
     // The conversation opened again and read through: the views hold what shows of it.
     sheet.sessions->open(TypedID<Conversation>("c1"));

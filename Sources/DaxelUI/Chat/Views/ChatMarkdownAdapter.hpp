@@ -105,6 +105,9 @@ public:
     /// section.
     static constexpr qsizetype sectionBytes = 1024;
     static constexpr qsizetype sectionBlocks = 12;
+    /// And at most about this many lines: a kilobyte of one-character lines is hundreds of
+    /// them, many screens tall, and a section is laid out whole when it is made.
+    static constexpr qsizetype sectionLines = ChatTextLayout::pieceLines;
     ChatRowsModel* sectionRows() const { return sections_; }
 
     /// The `count` blocks from `first`, for a section being made.
@@ -209,15 +212,17 @@ private:
 
         std::vector<QVariantMap> rows;
         int first = 0;
-        qsizetype bytes = 0;
+        qsizetype bytes = 0, lines = 0;
         size_t digest = 0;
         for (int i = 0; i < int(shapes_.size()); ++i) {
             hashCombineRaw(digest, digests[std::size_t(i)]);
             bytes += shapes_[std::size_t(i)].chars;
-            if (bytes < sectionBytes && i + 1 - first < sectionBlocks && i + 1 < int(shapes_.size())) continue;
+            lines += shapes_[std::size_t(i)].lines;
+            if (bytes < sectionBytes && lines < sectionLines && i + 1 - first < sectionBlocks && i + 1 < int(shapes_.size()))
+                continue;
             rows.push_back(QVariantMap{{"first", first}, {"count", i + 1 - first}, {"digest", QString::number(digest, 16)}});
             first = i + 1;
-            bytes = 0;
+            bytes = lines = 0;
             digest = 0;
         }
         sections_->setRowMaps(std::move(rows));
@@ -255,11 +260,19 @@ private:
         const ChatTextLayout::Shown shown = ChatTextLayout::shown(head);
         hiddenInText_ = shown.hiddenBytes + utf8Length(QStringView(text_).mid(headUnits));
         if (head == head_ && !pieces_.empty()) return;
+        // The pieces drawn so far, by what tells them apart: a block that grew keeps the drawn
+        // form of its pieces before the last.
+        std::unordered_map<size_t, const QVariantMap*> drawn;
+        for (const Piece& piece : pieces_)
+            if (const auto& map = piece.parsed->maps[piece.index]) drawn.try_emplace(piece.parsed->digests[piece.index], &*map);
         std::unordered_map<ChatMarkdownBlock, std::shared_ptr<const Parsed>> kept;
-        pieces_.clear();
+        const std::vector<Piece> before = std::exchange(pieces_, {});
         for (auto& block : ChatMarkdown::blocks(shown.text)) {
             auto found = parsed_.find(block);
             std::shared_ptr<const Parsed> parsed = found != parsed_.end() ? found->second : parse(std::move(block));
+            if (found == parsed_.end())
+                for (std::size_t i = 0; i < parsed->shapes.size(); ++i)
+                    if (const auto was = drawn.find(parsed->digests[i]); was != drawn.end()) parsed->maps[i] = *was->second;
             for (std::size_t i = 0; i < parsed->shapes.size(); ++i) pieces_.push_back(Piece{parsed, i});
             kept.try_emplace(parsed->block, std::move(parsed));
         }
@@ -270,6 +283,11 @@ private:
     /// A block's pieces as the height estimate and the sections see them.
     std::shared_ptr<const Parsed> parse(ChatMarkdownBlock block) const {
         auto parsed = std::make_shared<Parsed>();
+        // A piece is told from another by what it draws: its own text, its place (the first
+        // carries the block's marker or level) and the block's kind, so a block that grows
+        // changes only its last piece and the sections before it stay as they are. A code
+        // block's pieces each copy the whole block, so they all change with it.
+        const size_t whole = std::holds_alternative<ChatMarkdownBlock::Code>(block.value) ? hashOf(block) : 0;
         std::visit(
             [&](const auto& b) {
                 using B = std::decay_t<decltype(b)>;
@@ -279,23 +297,27 @@ private:
                     shape.continued = i > 0;
                     shape.chars = qsizetype(pieces[i].size());
                     shape.lines = qsizetype(std::count(pieces[i].begin(), pieces[i].end(), '\n') + 1);
+                    size_t digest = whole != 0 ? whole : std::hash<std::string_view>{}(pieces[i]);
+                    hashCombineRaw(digest, block.value.index());
+                    hashCombineRaw(digest, size_t(citationCount_));
+                    hashCombineRaw(digest, i);
                     if constexpr (std::is_same_v<B, ChatMarkdownBlock::Code>) shape.kind = Shape::Kind::code;
                     if constexpr (std::is_same_v<B, ChatMarkdownBlock::Quote>) shape.kind = Shape::Kind::quote;
-                    if constexpr (std::is_same_v<B, ChatMarkdownBlock::Heading>) shape.kind = Shape::Kind::heading;
+                    if constexpr (std::is_same_v<B, ChatMarkdownBlock::Heading>) {
+                        shape.kind = Shape::Kind::heading;
+                        hashCombineRaw(digest, size_t(b.level));
+                    }
                     if constexpr (std::is_same_v<B, ChatMarkdownBlock::ListItem>) {
                         shape.kind = Shape::Kind::list;
                         shape.indent = std::min(b.indent, 4) * 14;
+                        hashCombineRaw(digest, size_t(b.indent));
+                        hashCombineRaw(digest, std::hash<std::string>{}(b.marker));
                     }
                     parsed->shapes.push_back(shape);
+                    parsed->digests.push_back(digest);
                 }
             },
             block.value);
-        size_t digest = hashOf(block);
-        hashCombineRaw(digest, size_t(citationCount_));
-        for (std::size_t i = 0; i < parsed->shapes.size(); ++i) {
-            parsed->digests.push_back(digest);
-            hashCombineRaw(parsed->digests.back(), i);
-        }
         parsed->maps.resize(parsed->shapes.size());
         parsed->block = std::move(block);
         return parsed;
