@@ -464,6 +464,8 @@ void DaxelAppController::showSettings(SettingsTab tab) {
         return D::settings(SettingsPane::general);
     }();
     route(WindowRequest::mainWindow(destination));
+    // The keys land on the pane asked for, as a click there would leave them.
+    if (isActive_ && mainWindowController_) mainWindowController_->performWindowAction("focusSectionContent");
 }
 
 void DaxelAppController::showMemoryExplorer() { route(WindowRequest::mainWindow(NavigationDestination::memoryList())); }
