@@ -18,6 +18,8 @@ SettingsPaneForm {
         text: pane.state[field] || ""
         onTextEdited: pane.model.setText(field, text)
         onAccepted: pane.model.commit(field)
+        // The hint in an empty field is heard with the field's name.
+        Accessible.description: placeholderText
     }
 
     SettingsCard {
