@@ -98,7 +98,9 @@ TEST(GraphViewportTest, FittingEveryDiscAndNameWhole) {
         EXPECT_TRUE(fitted.showsWhole(c.nodes, c.margins, 0.4)) << c.name;
         GraphViewport closer = fitted;
         closer.zoom(1.01, {400, 300});
-        if (c.scale < 1.6) EXPECT_FALSE(closer.showsWhole(c.nodes, c.margins, 0.4)) << c.name;
+        if (c.scale < 1.6) {
+            EXPECT_FALSE(closer.showsWhole(c.nodes, c.margins, 0.4)) << c.name;
+        }
     }
     // The fit that keeps centres 48 points in cuts the long names of the second case.
     const std::vector<GraphNodeExtent> wide{node(-250, 200), node(250, 200)};
