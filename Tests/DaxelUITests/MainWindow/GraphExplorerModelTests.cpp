@@ -285,12 +285,13 @@ TEST_F(GraphModel, eachFrameRefitsWhileTheCameraFollows) {
     EXPECT_FALSE(*model->isArranging());
 }
 
-// Ten entities round a ring at 800×600, some with long names: the fit draws every disc and every
-// name it writes inside the canvas, with and without one selected, however the ring turns.
+// Ten entities round a ring twice as wide as it is high at 800×600, the longest names at its sides
+// (where centres 48 points in leave them cut): the fit draws every disc and every name it writes
+// inside the canvas, with and without one selected, however the ring turns.
 TEST_F(GraphModel, theFitDrawsEveryNameInsideTheCanvas) {
     GraphSnapshot ring;
-    const std::vector<std::string> names{"Alma Reyes", "Harbour Bridge Authority", "Bea", "Rotterdam Crane Works",
-                                         "Cato", "Noor", "The Venue on the Maas", "Ada", "Port of Rotterdam Authority",
+    const std::vector<std::string> names{"Port of Rotterdam Authority", "Alma Reyes", "Bea", "Rotterdam Crane Works",
+                                         "Cato", "Harbour Bridge Authority", "The Venue on the Maas", "Ada", "Noor",
                                          "Zeno"};
     for (std::size_t i = 0; i < names.size(); ++i)
         ring.nodes.push_back(graphNode("n" + std::to_string(i), names[i], static_cast<int64_t>(i % 3)));
@@ -300,7 +301,7 @@ TEST_F(GraphModel, theFitDrawsEveryNameInsideTheCanvas) {
         std::map<TypedID<Node>, GraphPoint> positions;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const double angle = turn + 2 * M_PI * static_cast<double>(i) / static_cast<double>(names.size());
-            positions[nid("n" + std::to_string(i))] = {260 * std::cos(angle), 200 * std::sin(angle)};
+            positions[nid("n" + std::to_string(i))] = {300 * std::cos(angle), 150 * std::sin(angle)};
         }
         for (const bool selected : {false, true}) {
             model->select(selected ? std::optional(nid("n8")) : std::nullopt);
