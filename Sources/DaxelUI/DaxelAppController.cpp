@@ -130,8 +130,7 @@ void DaxelAppController::wire() {
     // The chats' empty state follows the memory too: its example questions come once there is
     // something to ask about.
     if (chatSessions_)
-        status_->addPipelineObserver([weak, changes = std::make_shared<MemoryChangeDetector>()](const PipelineStatus& p) {
-            if (!changes->report(p)) return;
+        followMemoryChanges(*status_, [weak] {
             if (auto self = weak.lock(); self && self->chatSessions_) self->chatSessions_->memoryChanged();
         });
     // A regular window open: the full menu; the last one closed: the minimal menu again.
@@ -465,6 +464,8 @@ void DaxelAppController::showSettings(SettingsTab tab) {
         return D::settings(SettingsPane::general);
     }();
     route(WindowRequest::mainWindow(destination));
+    // The keys land on the pane asked for, as a click there would leave them.
+    if (isActive_ && mainWindowController_) mainWindowController_->performWindowAction("focusSectionContent");
 }
 
 void DaxelAppController::showMemoryExplorer() { route(WindowRequest::mainWindow(NavigationDestination::memoryList())); }

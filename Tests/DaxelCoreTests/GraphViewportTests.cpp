@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "DaxelCore/GraphLayout/GraphViewport.hpp"
 
@@ -63,6 +64,47 @@ TEST(GraphViewportTest, Fitting) {
         EXPECT_DOUBLE_EQ(fitted.scale, c.fitted.scale) << c.rect.width;
         EXPECT_EQ(fitted.viewWidth, 800);
     }
+}
+
+// A fit that keeps the centres inside can still cut a long name under a node near an edge: the
+// whole fit finds the largest scale at which every disc and name shows, names drawn from 0.4 up
+// (a pinned one at every scale).
+TEST(GraphViewportTest, FittingEveryDiscAndNameWhole) {
+    const GraphViewport v({0, 0}, 1, 800, 600);
+    const auto node = [](double x, double width, bool pinned = false) {
+        return GraphNodeExtent{{x, 0}, 10, 1.5, width, 18, pinned};
+    };
+    const struct {
+        const char* name;
+        std::vector<GraphNodeExtent> nodes;
+        GraphInsets margins;
+        double scale, centerX;
+    } cases[] = {
+        {"room to spare: the largest fit", {node(-100, 200), node(100, 200)}, GraphInsets::all(6), 1.6, 0},
+        {"the names decide", {node(-250, 200), node(250, 200)}, GraphInsets::all(6), 588.0 / 500, 0},
+        {"a wider name on one side shifts the centre", {node(-250, 300), node(250, 100)}, GraphInsets::all(6),
+         588.0 / 500, -50 / (588.0 / 500)},
+        {"room taken on the left", {node(-250, 200), node(250, 200)}, GraphInsets{6, 106, 6, 6}, 488.0 / 500,
+         -50 / (488.0 / 500)},
+        // Even at 0.4 the names do not fit: below it only the discs are drawn.
+        {"too wide for names", {node(-1000, 160), node(1000, 160)}, GraphInsets::all(6), 788.0 / 2020, 0},
+        {"a pinned name at every scale", {node(-1000, 300, true), node(1000, 160)}, GraphInsets::all(6), 638.0 / 2010,
+         5 - 75 / (638.0 / 2010)},
+    };
+    for (const auto& c : cases) {
+        const auto fitted = v.fittingWhole(c.nodes, c.margins, 1.6, 0.4);
+        EXPECT_NEAR(fitted.scale, c.scale, 1e-9) << c.name;
+        EXPECT_NEAR(fitted.center.x, c.centerX, 1e-6) << c.name;
+        EXPECT_TRUE(fitted.showsWhole(c.nodes, c.margins, 0.4)) << c.name;
+        GraphViewport closer = fitted;
+        closer.zoom(1.01, {400, 300});
+        if (c.scale < 1.6) {
+            EXPECT_FALSE(closer.showsWhole(c.nodes, c.margins, 0.4)) << c.name;
+        }
+    }
+    // The fit that keeps centres 48 points in cuts the long names of the second case.
+    const std::vector<GraphNodeExtent> wide{node(-250, 200), node(250, 200)};
+    EXPECT_FALSE(v.fitting(ScreenRect{-250, 0, 500, 0}, 48, 1.6).showsWhole(wide, GraphInsets::all(6), 0.4));
 }
 
 TEST(CriticallyDampedSpringTest, KnownSteps) {

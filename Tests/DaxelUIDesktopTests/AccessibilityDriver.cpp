@@ -341,6 +341,14 @@ bool AccessibilityDriver::hasFocus(const std::string& name, const std::string& r
     return false;
 }
 
+std::optional<std::string> AccessibilityDriver::descriptionOf(const std::string& name, const std::string& role) {
+    std::optional<std::string> description;
+    showing(role, false, [&](AtspiAccessible* at, const Found& found) {
+        if (!description && found.name == name) description = ownedText(atspi_accessible_get_description(at, nullptr));
+    });
+    return description;
+}
+
 std::optional<std::vector<std::string>> AccessibilityDriver::actionsOf(const std::string& name, const std::string& role) {
     for (auto& found : showing(role, true))
         if (found.name == name) return found.actions;

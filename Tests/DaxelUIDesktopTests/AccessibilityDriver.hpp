@@ -43,6 +43,9 @@ public:
     /// Performs the named action of the showing control with this name and role, as a screen
     /// reader does; false when no such control shows or it offers no such action.
     bool act(const std::string& name, const std::string& role, const std::string& action);
+    /// The description of the showing element of that name (and role, if given): a menu item's
+    /// key, for one.
+    std::optional<std::string> descriptionOf(const std::string& name, const std::string& role);
     /// Whether some showing element's name starts with `prefix`; its name.
     std::optional<std::string> nameStartingWith(const std::string& prefix);
     /// Clicks the middle of the control; false when it is not showing, or when no window of the

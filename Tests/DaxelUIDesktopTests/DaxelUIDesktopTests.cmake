@@ -60,7 +60,7 @@ set_tests_properties(DaxelUIDesktop.Tray PROPERTIES ENVIRONMENT
 foreach(manager IN ITEMS Xfwm4 Metacity)
   string(TOLOWER "${manager}" command)
   set(filters "PanelWindowUnder${manager}")
-  foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys FieldAssistPopover FieldAssistShortcutOverGridForms)
+  foreach(suite IN ITEMS ChatAccess ChatWindow MainWindowKeys FieldAssistPopover FieldAssistShortcutOverGridForms MenuBarScenario)
     list(APPEND filters "${suite}UnderOpenbox")
   endforeach()
   # Under xfwm4 also the panel's place, hover, clicks and drops, on one monitor and on two, the
@@ -114,6 +114,15 @@ add_test(NAME DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4
     "--gtest_filter=TrayOnXfcePanel.*")
 set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS}
   ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=xfwm4;DAXEL_DESKTOP_PANEL=xfce4-panel")
+# The same under metacity, GNOME Flashback's own window manager, with Xfce's panel as its tray's
+# host; one at a time with the run under xfwm4, whose output folders it shares.
+add_test(NAME DaxelUIDesktop.TrayOnXfcePanelUnderMetacity
+  COMMAND "${PROJECT_SOURCE_DIR}/Tests/DesktopTests/with-desktop.sh" "$<TARGET_FILE:DaxelUIDesktopTests>"
+    "--gtest_filter=TrayOnXfcePanel.*")
+set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderMetacity PROPERTIES LABELS desktop TIMEOUT 300 PROCESSORS ${DAXEL_APPLICATION_TEST_PROCESSORS}
+  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/DesktopTests/lsan.supp;DAXEL_DESKTOP_MONITORS=1;DAXEL_DESKTOP_WINDOW_MANAGER=metacity;DAXEL_DESKTOP_PANEL=xfce4-panel")
+set_tests_properties(DaxelUIDesktop.TrayOnXfcePanelUnderXfwm4 DaxelUIDesktop.TrayOnXfcePanelUnderMetacity
+  PROPERTIES RESOURCE_LOCK desktop-suite-TrayOnXfcePanel)
 # Orca runs once for each user (a second one started beside it ends at once): the panel read by
 # Orca takes its turn with the chat's runs under Orca.
 set_tests_properties(DaxelUIDesktop.PanelWithOrcaUnderOpenbox PROPERTIES RESOURCE_LOCK "desktop-suite-ChatWithOrca")

@@ -1,7 +1,8 @@
 // The application's main window on a full desktop, its menu bar as a screen reader meets it: each
 // title is a menu item of the bar on the accessibility bus (not a menu bar of its own), its press
 // action opens its menu, Alt and the title's letter open it from the keyboard, and F10 opens the
-// first; Escape closes them. The accessibility bridge is on, as with a screen reader: it holds key
+// first; Escape closes them. Each item with a key draws it and gives it as its description, as
+// the desktop's menus do. The accessibility bridge is on, as with a screen reader: it holds key
 // events and sends them on late, so a menu opened ahead of them would meet its own Alt press.
 #include "DaxelUIDesktopTests/AccessibilityDriver.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
@@ -31,11 +32,16 @@ TEST(MenuBarScenarioUnderOpenbox, eachTitleIsAMenuItemOfTheBarOnTheBusAndOpensIt
         const char* title;
         const char* item;  ///< one of the menu's items, found nowhere else
         uint16_t letter;   ///< the evdev code of the title's mnemonic
+        const char* keyed; ///< an item of the menu with a key, and the key
+        const char* key;
     };
     const Case cases[] = {
-        {"Daxel", "Quit", 32 /* D */},          {"File", "Open Chat in Window", 33 /* F */},
-        {"Edit", "Select All", 18 /* E */},      {"View", "Toggle Sidebar", 47 /* V */},
-        {"Window", "Minimize", 17 /* W */},      {"Help", "Keyboard Shortcuts", 35 /* H */},
+        {"Daxel", "Quit", 32 /* D */, "Quit", "Ctrl+Q"},
+        {"File", "Open Chat in Window", 33 /* F */, "Open Chat in Window", "Ctrl+Shift+O"},
+        {"Edit", "Select All", 18 /* E */, "Select All", "Ctrl+A"},
+        {"View", "Toggle Sidebar", 47 /* V */, "Dashboard", "Ctrl+1"},
+        {"Window", "Minimize", 17 /* W */, "Minimize", "Ctrl+M"},
+        {"Help", "Keyboard Shortcuts", 35 /* H */, "Manual", "F1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -49,7 +55,8 @@ TEST(MenuBarScenarioUnderOpenbox, eachTitleIsAMenuItemOfTheBarOnTheBusAndOpensIt
             },
             20))
             << user.driver.dump();
-        if (c.title == std::string("Help")) test::saveScreen("menu-bar-scenario-help");
+        EXPECT_EQ(user.driver.descriptionOf(c.keyed, "menu item").value_or("(none)"), c.key) << c.keyed;
+        test::saveScreen(QString("menu-bar-scenario-") + c.title);
         user.keyboard.tap(keys::escape);
         EXPECT_TRUE(desktoptests::eventually([&] { return !user.driver.find(c.item, "menu item").has_value(); }, 10))
             << user.driver.dump();

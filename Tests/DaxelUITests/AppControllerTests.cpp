@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -497,4 +499,29 @@ TEST_F(ControllerFixture, theApplicationFillsTheChatsActionsAndOpensTheChatWindo
     settle();
     EXPECT_EQ(*controller->mainWindowController()->scene().model.destination,
               NavigationDestination::memory(TypedID<Memory>("mem-1")));
+
+    // A notice's "Open Models Settings" leaves the keys on the Models pane's first control, not
+    // nowhere (where Tab would start again at the sidebar).
+    active.openSettings(SettingsTab::models);
+    settle();
+    auto* window = controller->mainWindowController()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(*controller->mainWindowController()->scene().model.destination,
+              NavigationDestination::settings(SettingsPane::models));
+    const std::function<QQuickItem*(QQuickItem*)> findPane = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == "modelSettingsView") return at;
+        for (auto* child : at->childItems())
+            if (auto* found = findPane(child)) return found;
+        return nullptr;
+    };
+    QQuickItem* pane = nullptr;
+    EXPECT_TRUE(settleUntil([&] { return (pane = findPane(window->contentItem())) != nullptr; }));
+    ASSERT_NE(pane, nullptr);
+    QQuickItem* focused = nullptr;
+    EXPECT_TRUE(settleUntil([&] { return (focused = window->activeFocusItem()) && focused != window->contentItem(); }));
+    ASSERT_NE(focused, nullptr);
+    bool inPane = false;
+    for (QQuickItem* at = focused; at && !inPane; at = at->parentItem()) inPane = at == pane;
+    EXPECT_TRUE(inPane) << focused->objectName().toStdString() << " " << focused->metaObject()->className();
+    EXPECT_EQ(focused, pane->nextItemInFocusChain(true)) << "the pane's first control";
 }

@@ -3826,3 +3826,65 @@ TEST(MainWindowKeyboard, everyTabStopOfEverySectionAndPaneIsShownInsideTheWindow
         saveWindowPicture(b.window(), "keyboard-dashboard-800x600-scrolled.png");
     }
 }
+
+// Every section and pane read as a screen reader reads it: each text shown is on the bus where it
+// is drawn, with a role (by itself, or by the control or row above it that speaks its words), over
+// a full memory with an entity, a memory, a capture and a wiki page opened, over an empty memory
+// with its empty states, and in every pane of Settings and of Privacy & Data.
+TEST(MainWindowScreenReader, everyTextOfEverySectionAndPaneIsOnTheBusWithARole) {
+    SharedApplication::get();
+    QAccessible::setActive(true);
+    struct Off {
+        ~Off() { QAccessible::setActive(false); }
+    } off;
+    const auto unheard = [](QQuickWindow& window, const std::string& where) {
+        EXPECT_EQ(test::textsOffTheBus(window), std::vector<std::string>{}) << where;
+    };
+    for (const bool seeded : {true, false}) {
+        const std::string memory = seeded ? " over a full memory" : " over an empty memory";
+        ExplorerWindowBench b(seeded, {}, chatEmbeds(), true);
+        for (const auto& [name, destination] : everyBrowsingSection()) {
+            b.show(destination);
+            b.settle(300ms);
+            unheard(b.window(), name + memory);
+        }
+        if (!seeded) {
+            b.savePicture("screen-reader-memory-empty.png");
+            continue;
+        }
+        // What a selection opens: an entity and a memory of Memory, a capture, a wiki page (each
+        // the first row of its list).
+        const struct Opened {
+            const char* name;
+            D section;
+            const char* tab;   // a tab of the section to choose first, if any
+            const char* list;  // the list whose first row is opened (its rows' prefix before "_")
+            std::function<QVariantList(ExplorerWindowBench&)> rows;
+        } opened[] = {
+            {"an entity", D::memoryList(), nullptr, "memoryList", [](auto& w) { return w.memory()->list()["rows"].toList(); }},
+            {"a memory", D::memoryList(), "show_memories", "memoryList",
+             [](auto& w) { return w.memory()->list()["rows"].toList(); }},
+            {"a capture", D::activity(), nullptr, "activityList", [](auto& w) { return w.activity()->list()["rows"].toList(); }},
+            {"a wiki page", D::wiki(), nullptr, nullptr, [](auto& w) { return w.wiki()->state()["rows"].toList(); }},
+        };
+        for (const auto& o : opened) {
+            b.show(o.section);
+            if (o.tab) b.click(o.tab);
+            const auto rows = o.rows(b);
+            ASSERT_FALSE(rows.empty()) << o.name;
+            const QString id = rows.front().toMap()["id"].toString();
+            if (!o.list) b.click("wikiRow_" + id);
+            else b.clickRow(o.list, (QString(o.list) == "activityList" ? "capture_" : "row_") + id);
+            unheard(b.window(), o.name);
+            b.savePicture("screen-reader-" + QString(o.name).replace(' ', '-').toStdString() + ".png");
+        }
+    }
+    SettingsWindowBench b;
+    b.controller->show(D::settings(SettingsPane::general));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b.window()));
+    for (const auto& [name, destination] : everySettingsPane()) {
+        b.controller->show(destination);
+        b.settle();
+        unheard(b.window(), name);
+    }
+}

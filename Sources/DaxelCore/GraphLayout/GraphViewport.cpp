@@ -58,6 +58,74 @@ GraphViewport GraphViewport::fitting(const ScreenRect& rect, const GraphInsets& 
                          fit, viewWidth, viewHeight};
 }
 
+namespace {
+
+/// What the nodes take at a scale, in view points relative to the layout's origin at that scale.
+struct Span {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+};
+
+Span spanAt(const std::vector<GraphNodeExtent>& nodes, double scale, double labelScale) {
+    Span span;
+    for (const auto& node : nodes) {
+        const bool labelled = node.pinned || scale >= labelScale;
+        const double disc = std::max(node.radius * scale, node.leastRadius);
+        const double half = labelled ? std::max(disc, node.labelWidth * 0.5) : disc;
+        const double x = node.center.x * scale, y = node.center.y * scale;
+        span.left = std::min(span.left, x - half);
+        span.right = std::max(span.right, x + half);
+        span.top = std::min(span.top, y - disc);
+        span.bottom = std::max(span.bottom, y + disc + (labelled ? node.labelBelow : 0));
+    }
+    return span;
+}
+
+}  // namespace
+
+bool GraphViewport::showsWhole(const std::vector<GraphNodeExtent>& nodes, const GraphInsets& margins,
+                               double labelScale) const {
+    const Span span = spanAt(nodes, scale, labelScale);
+    if (nodes.empty()) return true;
+    // Where the layout's origin lands in the view.
+    const double originX = viewWidth * 0.5 - center.x * scale, originY = viewHeight * 0.5 - center.y * scale;
+    constexpr double slack = 0.5;
+    return originX + span.left >= margins.left - slack && originX + span.right <= viewWidth - margins.right + slack &&
+           originY + span.top >= margins.top - slack && originY + span.bottom <= viewHeight - margins.bottom + slack;
+}
+
+GraphViewport GraphViewport::fittingWhole(const std::vector<GraphNodeExtent>& nodes, const GraphInsets& margins,
+                                          double maximumFitScale, double labelScale) const {
+    const double roomWidth = viewWidth - margins.left - margins.right;
+    const double roomHeight = viewHeight - margins.top - margins.bottom;
+    const auto fits = [&](double s, double labels) {
+        const Span span = spanAt(nodes, s, labels);
+        return span.right - span.left <= roomWidth && span.bottom - span.top <= roomHeight;
+    };
+    // What the nodes take grows with the scale beyond a convex bound in each range where the
+    // names are drawn or not, so the scales that fit make one run from the smallest up in each:
+    // halving finds where it ends.
+    const auto largest = [&](double low, double high, double labels) {
+        if (!fits(low, labels)) return -1.0;
+        if (fits(high, labels)) return high;
+        for (int step = 0; step < 60; ++step) {
+            const double middle = (low + high) * 0.5;
+            (fits(middle, labels) ? low : high) = middle;
+        }
+        return low;
+    };
+    const double most = clampScale(maximumFitScale);
+    double fit = -1;
+    if (labelScale <= most) fit = largest(std::max(labelScale, minimumScale), most, labelScale);
+    // Below the scale the names come from, only the discs.
+    if (fit < 0) fit = largest(minimumScale, std::min(most, std::max(labelScale * (1 - 1e-9), minimumScale)), INFINITY);
+    if (fit < 0) fit = minimumScale;
+    const Span span = spanAt(nodes, fit, fit >= labelScale ? labelScale : INFINITY);
+    if (nodes.empty()) return GraphViewport{center, fit, viewWidth, viewHeight};
+    const double shiftX = (margins.left - margins.right) * 0.5, shiftY = (margins.top - margins.bottom) * 0.5;
+    return GraphViewport{GraphPoint{((span.left + span.right) * 0.5 - shiftX) / fit, ((span.top + span.bottom) * 0.5 - shiftY) / fit},
+                         fit, viewWidth, viewHeight};
+}
+
 CriticallyDampedSpring::CriticallyDampedSpring(double r) : response(std::isnan(r) ? 0.01 : std::max(r, 0.01)) {}
 
 std::pair<double, double> CriticallyDampedSpring::step(double value, double velocity, double target, double dt) const {

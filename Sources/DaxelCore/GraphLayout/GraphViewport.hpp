@@ -4,6 +4,7 @@
 // rectangle; and a critically damped spring that animates one viewport toward another.
 
 #include <utility>
+#include <vector>
 
 #include "DaxelCore/Models/Graph/GraphSnapshot.hpp"
 
@@ -14,6 +15,20 @@ struct GraphInsets {
     double top = 0, left = 0, bottom = 0, right = 0;
     static GraphInsets all(double margin) { return {margin, margin, margin, margin}; }
     bool operator==(const GraphInsets&) const = default;
+};
+
+/// What a node draws round its centre: its disc, whose radius is in layout units (drawn at the
+/// view's scale, never under `leastRadius` points), and its name centred under the disc, in view
+/// points (drawn at the same size at every scale, from `GraphViewport::fittingWhole`'s label
+/// scale up).
+struct GraphNodeExtent {
+    GraphPoint center;
+    double radius = 0;
+    double leastRadius = 0;
+    double labelWidth = 0;
+    double labelBelow = 0;  ///< what the name takes under the disc's edge, gap included
+    bool pinned = false;    ///< named at every scale (the selected or focused node)
+    bool operator==(const GraphNodeExtent&) const = default;
 };
 
 struct GraphViewport {
@@ -47,6 +62,14 @@ struct GraphViewport {
     /// Shows the layout rectangle whole inside the view less the margins, centred in what they
     /// leave, zoomed in at most to `maximumFitScale`.
     GraphViewport fitting(const ScreenRect& rect, const GraphInsets& margins, double maximumFitScale) const;
+    /// Whether every node shows whole, disc and name, inside the view less the margins; names
+    /// are drawn from `labelScale` up.
+    bool showsWhole(const std::vector<GraphNodeExtent>& nodes, const GraphInsets& margins, double labelScale) const;
+    /// The largest scale, at most `maximumFitScale`, at which every node shows whole inside the
+    /// view less the margins, what they take centred in the room left; the smallest scale when
+    /// none does.
+    GraphViewport fittingWhole(const std::vector<GraphNodeExtent>& nodes, const GraphInsets& margins,
+                               double maximumFitScale, double labelScale) const;
 
     bool operator==(const GraphViewport&) const = default;
 };

@@ -285,6 +285,47 @@ TEST_F(GraphModel, eachFrameRefitsWhileTheCameraFollows) {
     EXPECT_FALSE(*model->isArranging());
 }
 
+// Ten entities round a ring twice as wide as it is high at 800×600, the longest names at its sides
+// (where centres 48 points in leave them cut): the fit draws every disc and every name it writes
+// inside the canvas, with and without one selected, however the ring turns.
+TEST_F(GraphModel, theFitDrawsEveryNameInsideTheCanvas) {
+    GraphSnapshot ring;
+    const std::vector<std::string> names{"Port of Rotterdam Authority", "Alma Reyes", "Bea", "Rotterdam Crane Works",
+                                         "Cato", "Harbour Bridge Authority", "The Venue on the Maas", "Ada", "Noor",
+                                         "Zeno"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ring.nodes.push_back(graphNode("n" + std::to_string(i), names[i], static_cast<int64_t>(i % 3)));
+    load(ring);
+    model->setViewSize(800, 600);
+    for (const double turn : {0.0, 0.3}) {
+        std::map<TypedID<Node>, GraphPoint> positions;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const double angle = turn + 2 * M_PI * static_cast<double>(i) / static_cast<double>(names.size());
+            positions[nid("n" + std::to_string(i))] = {300 * std::cos(angle), 150 * std::sin(angle)};
+        }
+        for (const bool selected : {false, true}) {
+            model->select(selected ? std::optional(nid("n8")) : std::nullopt);
+            showFrame(graphLayout(positions, true));
+            model->fitToContent();
+            finishAnimation();
+            const auto plan = GraphRenderPlanner::plan(model->renderInput());
+            const std::string where = "turned " + std::to_string(turn) + (selected ? ", one selected" : "");
+            EXPECT_GE(plan.level, GraphDetailLevel::standard) << where << ": names are drawn";
+            EXPECT_FALSE(plan.labels.empty()) << where;
+            for (const auto& label : plan.labels) {
+                EXPECT_GE(label.frame.x, 0) << where << ": " << label.text;
+                EXPECT_LE(label.frame.x + label.frame.width, 800) << where << ": " << label.text;
+                EXPECT_LE(label.frame.y + label.frame.height, 600) << where << ": " << label.text;
+            }
+            for (const auto& node : plan.nodes) {
+                EXPECT_GE(node.center.x - node.radius, 0) << where;
+                EXPECT_LE(node.center.x + node.radius, 800) << where;
+                EXPECT_GE(node.center.y - node.radius, 0) << where;
+            }
+        }
+    }
+}
+
 TEST_F(GraphModel, aNewSnapshotDropsAMissingSelectionAndHoverButKeepsTheFocus) {
     load(triple());
     model->select(nid("a"));

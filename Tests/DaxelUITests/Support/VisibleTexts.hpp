@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,18 +52,42 @@ inline void collectBusElements(QAccessibleInterface* iface, std::map<QObject*, Q
     for (int i = 0; i < iface->childCount(); ++i) collectBusElements(iface->child(i), out, depth + 1);
 }
 
-/// Whether the bus speaks `text` where `item` draws it: the item itself, or the nearest element
-/// above it on the bus, shows with a role and holds the words in its name (a control's label by
-/// the control).
+/// The words of a text as a screen reader is given them: spaces folded, and without the symbols a
+/// view draws as pictures beside its words (a view names "⚷ No AI provider" by its words alone).
+inline QString spokenWords(const QString& text) {
+    QString words;
+    words.reserve(text.size());
+    for (const QChar c : text)
+        words.append(c.category() == QChar::Symbol_Other || c.category() == QChar::Other_PrivateUse ? QChar(' ') : c);
+    return words.simplified();
+}
+
+/// Whether `item` is a control that a screen reader hears by its own name: a button, switch or
+/// tab, a picker or a stepper. Its label is spoken by the control (which Qt names by the label's
+/// text, on the desktop's bus; the desktop scenarios check that it is named).
+inline bool speaksItsLabel(const QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") || item->inherits("QQuickSpinBox");
+}
+
+/// Whether the bus speaks `text` where `item` draws it: the item itself, or an element above it
+/// on the bus, shows with a role and holds the words in its name or description; a control's
+/// label is spoken by the control, and a sign without words (an arrow, an icon) by the nearest
+/// named element that holds it.
 inline bool spokenWhereShown(QQuickItem* item, const QString& text, const std::map<QObject*, QAccessibleInterface*>& bus) {
-    const QString words = text.simplified();
+    const QString words = spokenWords(text);
+    const bool signOnly = std::none_of(words.begin(), words.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    bool nearest = true;
     for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (nearest && at != item && speaksItsLabel(at)) return true;
         const auto found = bus.find(at);
         if (found == bus.end()) continue;
         QAccessibleInterface* iface = found->second;
         if (iface->state().invisible) continue;
         if (iface->role() == QAccessible::NoRole || iface->role() == QAccessible::Client) continue;
-        if (iface->text(QAccessible::Name).simplified().contains(words)) return true;
+        const QString name = iface->text(QAccessible::Name).simplified();
+        if (name.contains(words) || iface->text(QAccessible::Description).simplified().contains(words)) return true;
+        if (nearest && signOnly && !name.isEmpty()) return true;
+        nearest = false;
     }
     return false;
 }

@@ -310,15 +310,45 @@ GraphRenderSource GraphExplorerViewModel::renderSource() const {
 
 // MARK: - Camera
 
+std::vector<GraphNodeExtent> GraphExplorerViewModel::drawnExtents() const {
+    std::vector<GraphNodeExtent> out;
+    out.reserve((*layout_)->positions.size());
+    for (const auto& [id, point] : (*layout_)->positions) {
+        const auto found = nodesByID_.find(id);
+        if (found == nodesByID_.end()) continue;
+        const GraphNodeSummary& node = found->second;
+        // The selected or focused node's name is drawn bold in a pill of its own, up to 220 points.
+        const bool pinned = (*selection_ && **selection_ == id) || (*focus_ && **focus_ == id);
+        const double width =
+            pinned ? GraphLabelPlanner::estimatedWidth(node.name, GraphRenderPlanner::labelFontSize * 1.1, 220) + 10
+                   : GraphLabelPlanner::estimatedWidth(node.name, GraphRenderPlanner::labelFontSize,
+                                                       GraphRenderPlanner::maximumLabelWidth);
+        out.push_back(GraphNodeExtent{point, GraphNodeMetrics::radius(node.degree), GraphRenderPlanner::minimumDotRadius,
+                                      width, 3 + GraphRenderPlanner::labelHeight, pinned});
+    }
+    return out;
+}
+
 GraphViewport GraphExplorerViewModel::fitted() const {
     const auto& bounds = (*layout_)->bounds;
-    GraphViewport best = viewport_->fitting(bounds, fitPadding, maximumFitScale);
+    const auto nodes = drawnExtents();
+    // The fit keeps the centres `fitPadding` from the edges; where a name would still be cut at
+    // an edge (a long name near one), the largest view that shows every disc and name whole.
+    const auto whole = [&](const GraphViewport& fit, const GraphInsets& room) {
+        const GraphInsets edge{room.top + edgeMargin, room.left + edgeMargin, room.bottom + edgeMargin,
+                               room.right + edgeMargin};
+        if (fit.showsWhole(nodes, edge, GraphDetailLevels::standardThreshold)) return fit;
+        const GraphViewport drawn = fit.fittingWhole(nodes, edge, maximumFitScale, GraphDetailLevels::standardThreshold);
+        return drawn.scale < fit.scale ? drawn : fit;
+    };
+    GraphViewport best = whole(viewport_->fitting(bounds, fitPadding, maximumFitScale), GraphInsets{});
     for (std::size_t i = 0; i < overlayRoom_.size(); ++i) {
         const GraphInsets& room = overlayRoom_[i];
         const auto margin = [](double taken) { return std::max(fitPadding, taken > 0 ? taken + fitClearance : 0); };
-        const GraphViewport way = viewport_->fitting(
-            bounds, GraphInsets{margin(room.top), margin(room.left), margin(room.bottom), margin(room.right)},
-            maximumFitScale);
+        const GraphViewport way = whole(viewport_->fitting(bounds, GraphInsets{margin(room.top), margin(room.left),
+                                                                               margin(room.bottom), margin(room.right)},
+                                                           maximumFitScale),
+                                        room);
         if (i == 0 || way.scale > best.scale) best = way;
     }
     return best;

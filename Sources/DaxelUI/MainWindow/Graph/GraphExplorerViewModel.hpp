@@ -70,6 +70,8 @@ public:
     /// What a node takes beyond its centre, its disc and the label under it, at the largest fit.
     static constexpr double fitClearance = 40;
     static constexpr double maximumFitScale = 1.6;
+    /// How far inside the edges (and the overlays) a fit keeps every disc and name drawn.
+    static constexpr double edgeMargin = 6;
     static constexpr double zoomInStep = 1.5;
     static constexpr double zoomOutStep = 0.6666666666666666;
     static constexpr double springResponse = 0.35;
@@ -203,6 +205,8 @@ private:
     void showNotice(std::string text);
     void notifyIfIdle();
     GraphViewport fitted() const;
+    /// What each node of the layout draws: its disc and its name.
+    std::vector<GraphNodeExtent> drawnExtents() const;
     void zoomStep(double factor);
     void animate(const GraphViewport& target);
     void stopAnimation();

@@ -294,6 +294,8 @@ Item {
                 }
                 Stepper {
                     objectName: "undoStepper"
+                    // The label beside it shows the value.
+                    showsValue: false
                     from: 3
                     to: 15
                     stepSize: 1

@@ -95,7 +95,9 @@ SettingsPaneForm {
             }
             Stepper {
                 objectName: "capture.interval"
-                // The box shows the stored interval, as the text beside it does, even one below
+                // The label beside it shows the value.
+                showsValue: false
+                // It holds the stored interval, as the text beside it shows it, even one below
                 // the 2 s a step can choose (an older setting, or none): it reads what capture uses.
                 from: Math.min(2, pane.state.interval ?? 2); to: 60; stepSize: 1
                 value: pane.state.interval ?? 2

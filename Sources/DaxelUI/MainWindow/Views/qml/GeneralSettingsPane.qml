@@ -18,6 +18,8 @@ SettingsPaneForm {
         text: pane.state[field] || ""
         onTextEdited: pane.model.setText(field, text)
         onAccepted: pane.model.commit(field)
+        // The hint in an empty field is heard with the field's name.
+        Accessible.description: placeholderText
     }
 
     SettingsCard {
@@ -72,17 +74,20 @@ SettingsPaneForm {
             Label {
                 text: wording.forDisplay("Memory lookups per answer") + "  " + (pane.state.lookups || 0)
                 font: MainWindowStyle.body
-                Layout.fillWidth: true
                 // The stepper beside it is named so and says its value itself.
                 Accessible.ignored: true
             }
             Stepper {
                 objectName: "general.lookups"
+                // The label beside it shows the value.
+                showsValue: false
                 from: 1; to: 20; stepSize: 1
                 value: pane.state.lookups || 1
                 Accessible.name: wording.forDisplay("Memory lookups per answer")
                 onValueModified: { pane.model.setLookups(value); value = Qt.binding(() => pane.state.lookups || 1) }
             }
+            // The arrows beside the value they change.
+            Item { Layout.fillWidth: true }
         }
         DaxelSwitch {
             objectName: "general.screenContext"
@@ -107,15 +112,18 @@ SettingsPaneForm {
             Label {
                 text: wording.forDisplay("Calls per day") + "  " + (pane.state.callsPerDay || 0)
                 font: MainWindowStyle.body
-                Layout.fillWidth: true
             }
             Stepper {
                 objectName: "general.callsPerDay"
+                // The label beside it shows the value.
+                showsValue: false
                 from: 10; to: 5000; stepSize: 10
                 value: pane.state.callsPerDay || 10
                 Accessible.name: wording.forDisplay("Calls per day")
                 onValueModified: { pane.model.setCallsPerDay(value); value = Qt.binding(() => pane.state.callsPerDay || 10) }
             }
+            // The arrows beside the value they change.
+            Item { Layout.fillWidth: true }
         }
     }
     SettingsCard {

@@ -108,6 +108,8 @@ ApplicationWindow {
                 break
             case "toggleSidebar:": window.sidebarCollapsed = !window.sidebarCollapsed; break
             case "showKeyboardShortcuts": shortcutsDialogLoader.active = true; shortcutsDialogLoader.item.open(); break
+            // Another window opened a section here: the keys go to its first control.
+            case "focusSectionContent": detail.focusFirstControl(); break
             default: {
                 // The editing commands go to the focused item when it can do them.
                 const name = action.replace(":", "")

@@ -9,6 +9,8 @@ Item {
     objectName: "settingsSection"
     property QtObject model: null
     readonly property var state: model ? model.state : ({})
+    // Where a section opened from elsewhere gives the keys: the pane, after its picker.
+    readonly property Item focusStart: paneLoader
 
     ColumnLayout {
         anchors.fill: parent
@@ -22,6 +24,7 @@ Item {
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: MainWindowStyle.separator }
         Loader {
+            id: paneLoader
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: ({
