@@ -171,6 +171,23 @@ protected:
         }
         return child;
     }
+    /// The processor time `child` has used so far, in milliseconds (none once it is gone).
+    static std::optional<int64_t> processorMillisecondsOf(pid_t child) {
+        std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat)) return std::nullopt;
+        // The fields after the command's closing parenthesis: state is the third, utime the 14th.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) return std::nullopt;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        long long user = 0, system = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14) user = std::stoll(field);
+            if (n == 15) system = std::stoll(field);
+        }
+        return (user + system) * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
 
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
 };
@@ -1279,10 +1296,13 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         const std::optional<int64_t> leftAtStart = left();
         const pid_t child = rebuildChild();
         ASSERT_GT(child, 0);
-        // A moment from one and a half to three seconds in.
-        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500 + random() % 1500);
+        // A moment from one and a half to three seconds of the rebuild's own work in: counted in
+        // the processor time it used, so that a loaded machine, which gives it less of each
+        // second, does not kill it before it has done any (a minute at most on the clock).
+        const int64_t killAfter = 1500 + random() % 1500;
+        const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         int status = 0;
-        while (std::chrono::steady_clock::now() < killAt) {
+        while (processorMillisecondsOf(child).value_or(0) < killAfter && std::chrono::steady_clock::now() < giveUpAt) {
             if (::waitpid(child, &status, WNOHANG) == child) {
                 done = true;
                 break;
