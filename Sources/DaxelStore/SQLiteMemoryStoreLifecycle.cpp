@@ -100,7 +100,9 @@ ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder)
 }
 
 void SQLiteMemoryStore::importAll(const std::filesystem::path& folder) {
-    writeResettingVectors([&](Database& db) { DataImport::restore(folder, db); });
+    // Each part is a write of its own: captures go on between them, and the log a part leaves is
+    // started again before the next one (a 5,000-row part writes tens of megabytes into it).
+    DataImport::restore(folder, [&](const std::function<void(Database&)>& part) { writeResettingVectors(part); });
 }
 
 }  // namespace daxel
