@@ -804,7 +804,9 @@ TEST_F(SourceDeletionTest, APurgeEmptiesTheLogBesideCapturesAndReadsThatNeverPau
         for (auto& reader : reads) reader.join();
 
         EXPECT_FALSE(log.contains("could not yet be removed from the memory's files")) << log.all();
-        if (c.purged) EXPECT_EQ(purged, *c.purged);
+        if (c.purged) {
+            EXPECT_EQ(purged, *c.purged);
+        }
         EXPECT_EQ(store->deletionCheckpointPending(), !purged);
         const std::string bytes = bytesOf(file) + bytesOf(file.string() + "-wal");
         V left;
@@ -904,7 +906,9 @@ TEST_F(SourceDeletionTest, DeletionsThatNeverFallQuietArePurgedWithinTheLongestW
         addTo(*busy, "c" + std::to_string(i), "Capture " + std::to_string(i) + " mentions drelvonic.");
     for (int i = 0; i < deletions; ++i) {
         busy->deleteSources({TypedID<SourceRecord>("c" + std::to_string(i))});
-        if (i == 0) ASSERT_TRUE(scheduler->waitForSleepers(2));
+        if (i == 0) {
+            ASSERT_TRUE(scheduler->waitForSleepers(2));
+        }
         scheduler->advance(step);
     }
     // The last deletion came a step ago, less than the quiet period: only the longest wait is up.
