@@ -253,15 +253,18 @@ bool logIsEmpty(const std::filesystem::path& log) {
 /// checkpoint of any process can write the file (SQLite's read lock on the empty log), so the
 /// file read is one state of the database. None when the log could not be emptied in time or
 /// another process wrote into it before the read began.
-std::optional<std::vector<uint32_t>> scanOnEmptyLog(DatabaseWriter& writer, const std::filesystem::path& log) {
+std::optional<std::vector<uint32_t>> scanOnEmptyLog(DatabaseWriter& writer, const std::filesystem::path& log,
+                                                    std::chrono::milliseconds onTurn) {
     return writer.read([&](Database& reader) -> std::optional<std::vector<uint32_t>> {
         bool began = false;
-        writer.onCopiedLog([&](Database& db, std::chrono::microseconds readersWait) {
-            if (!db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait)) return false;
-            reader.fetchInt64("PRAGMA schema_version");
-            began = logIsEmpty(log);
-            return true;
-        });
+        writer.onCopiedLog(
+            [&](Database& db, std::chrono::microseconds readersWait) {
+                if (!db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait)) return false;
+                reader.fetchInt64("PRAGMA schema_version");
+                began = logIsEmpty(log);
+                return true;
+            },
+            {}, std::chrono::seconds(2), onTurn);
         if (!began) return std::nullopt;
         return pagesHoldingOldBytes(reader);
     });
@@ -754,16 +757,24 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // writer's turn only for the reads under way as it begins, and briefly (captures written
         // without a pause keep one under way at nearly every moment): a read that outlasts it is
         // a long one, waited for between the turns, while captures write, for up to the busy
-        // timeout; a log it cannot empty is reported.
-        const auto untilTheLogIsEmpty = [&](const std::function<bool()>& attempt) {
+        // timeout; a log it cannot empty is reported. Reads that each outlast the wait on the
+        // turn (the index's, as it takes in captures written without a pause on a busy machine)
+        // would keep it from ever finishing: each attempt that fails waits twice as long on the
+        // turn as the one before, up to `DatabaseWriter::longestReadersOnTurn`.
+        const auto untilTheLogIsEmpty = [&](const std::function<bool(std::chrono::milliseconds)>& attempt) {
             const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-            while (!attempt()) {
+            for (auto onTurn = DatabaseWriter::readersOnTurn; !attempt(onTurn);
+                 onTurn = std::min(2 * onTurn, DatabaseWriter::longestReadersOnTurn)) {
                 if (std::chrono::steady_clock::now() >= giveUp)
                     throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
                 std::this_thread::sleep_for(DatabaseWriter::readersOnTurn);
             }
         };
-        const auto emptyLog = [&] { untilTheLogIsEmpty([&] { return writer_->onCopiedLog(truncateLog); }); };
+        const auto emptyLog = [&] {
+            untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                return writer_->onCopiedLog(truncateLog, {}, std::chrono::seconds(2), onTurn);
+            });
+        };
         const bool inFile = location_.kind() != StoreLocation::Kind::inMemory;
         purgeHoldsLog_ = false;
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
@@ -778,16 +789,18 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         if (inFile) {
             const std::filesystem::path log = writer_->path() + "-wal";
             std::vector<uint32_t> pages;
-            untilTheLogIsEmpty([&] {
-                auto found = mappingStoreErrors([&] { return scanOnEmptyLog(*writer_, log); });
+            untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                auto found = mappingStoreErrors([&] { return scanOnEmptyLog(*writer_, log, onTurn); });
                 if (found) pages = std::move(*found);
                 return found.has_value();
             });
             for (size_t next = 0; next < pages.size();) {
-                untilTheLogIsEmpty([&] {
-                    const auto reached = writer_->onCopiedLog([&](Database& db, std::chrono::microseconds readersWait) {
-                        return clearingTurn(db, log, pages, next, readersWait);
-                    });
+                untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                    const auto reached = writer_->onCopiedLog(
+                        [&](Database& db, std::chrono::microseconds readersWait) {
+                            return clearingTurn(db, log, pages, next, readersWait);
+                        },
+                        {}, std::chrono::seconds(2), onTurn);
                     if (reached) next = *reached;
                     return reached.has_value();
                 });

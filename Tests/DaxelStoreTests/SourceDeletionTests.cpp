@@ -721,10 +721,11 @@ TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain)
             store->insertSource(madeDuringThePurge(during));
         }
     });
+    LogLines log;
     const bool purged = store->checkpointAfterDeletion();
     purging = false;
     captures.join();
-    ASSERT_TRUE(purged);
+    ASSERT_TRUE(purged) << log.all();
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
     EXPECT_EQ(count("SELECT COUNT(*) FROM source_records WHERE id LIKE 'during%'"), during);
 
