@@ -268,12 +268,12 @@ bool DatabasePool::logPastAQuarterOfItsBound() const noexcept {
     return 4 * pages * static_cast<std::uintmax_t>(pageSize_ + kFrameHeaderBytes) >= logBound_;
 }
 
-void DatabasePool::keepLogBounded() {
+void DatabasePool::keepLogBoundedWaiting(std::chrono::seconds patience) {
     if (configuration_.readOnly || holdingCheckpoints || !logPastAQuarterOfItsBound()) return;
     // A copy alone leaves the start of the log to the next commit, which a capture begun during
     // the copy makes longer instead: the log is started again on the writer's turn. The long
     // write waits for it (captures go on meanwhile), up to `boundPatience` for readers.
-    const auto giveUp = std::chrono::steady_clock::now() + boundPatience;
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
     auto onTurn = readersOnTurn;
     for (int attempt = 0; logPastAQuarterOfItsBound(); ++attempt, onTurn = std::min(2 * onTurn, longestReadersOnTurn)) {
         try {

@@ -150,6 +150,14 @@ public:
     /// does so by itself as it ends.
     virtual void keepLogBounded() {}
     static constexpr std::chrono::seconds boundPatience{10};
+    /// `keepLogBounded` for a long write that would rather wait than make the log longer (an
+    /// import between its parts): readers are waited for up to `patience`. The reads that keep
+    /// the log from starting again are mostly the index's, taking in what the write committed,
+    /// which end once the write pauses.
+    virtual void keepLogBoundedWaiting(std::chrono::seconds patience) {
+        (void)patience;
+        keepLogBounded();
+    }
     /// The longest a turn that starts the log again, or empties it, waits for the reads under
     /// way: captures wait once that long, on a machine whose reads outlast the shorter waits.
     static constexpr std::chrono::milliseconds longestReadersOnTurn{160};
@@ -241,7 +249,8 @@ public:
     std::optional<int> logPagesToCopy() const noexcept override;
     bool copyLogAsAsked() override;
     uint32_t framesLeftAfterCopy() const noexcept override;
-    void keepLogBounded() override;
+    void keepLogBounded() override { keepLogBoundedWaiting(boundPatience); }
+    void keepLogBoundedWaiting(std::chrono::seconds patience) override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
