@@ -337,7 +337,9 @@ public:
     StoreStatistics statistics();
     /// The pending sources of `statistics()`, counted alone from the extraction index.
     int64_t pendingExtractionCount();
-    /// Restores an export into this store, which must be empty; all or nothing.
+    /// Restores an export into this store, which must be empty; all or nothing: it commits 5,000
+    /// rows at a time (so its log stays short), and a failure takes out again what it committed.
+    /// A process ended during an import leaves the parts it committed (wipe before importing again).
     void importAll(const std::filesystem::path& folder);
 
     /// The access layer beneath the store (for the row functions' tests and maintenance).

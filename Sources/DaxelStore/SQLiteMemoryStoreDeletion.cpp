@@ -167,10 +167,9 @@ bool holdsOldBytes(const uint8_t* page, uint32_t usableSize, bool first) {
     return area && anyNonZero(page + area->first, area->second - area->first);
 }
 
-/// The numbers of the file's tree pages whose unused area holds a byte other than zero. It
-/// reads the file itself, not through SQLite, while this store's checkpoints are held: the
-/// pages to look at again, no more. Another process's checkpoint may write a page meanwhile, so
-/// each is read again, and changed, only under SQLite's lock (`clearingTurn`).
+/// The numbers of the file's tree pages whose unused area holds a byte other than zero, read
+/// on `db` inside a read begun on an empty log (`scanOnEmptyLog`): SQLite's own read lock then
+/// keeps every checkpoint, of any process, from writing the file while it is read.
 std::vector<uint32_t> pagesHoldingOldBytes(Database& db) {
     std::vector<uint32_t> found;
     const auto layout = pageLayout(db);
@@ -240,6 +239,37 @@ size_t clearUnusedAreas(Database& db, const PageLayout& layout, const std::vecto
     return next;
 }
 
+/// Whether the log's file is empty or absent. Looked at right after a read began on a log just
+/// emptied: then no frame came before the read's start, which reads the file alone.
+bool logIsEmpty(const std::filesystem::path& log) {
+    std::error_code error;
+    const auto logSize = std::filesystem::file_size(log, error);
+    return error ? error == std::errc::no_such_file_or_directory : logSize == 0;
+}
+
+/// The pages whose unused area holds old bytes (`pagesHoldingOldBytes`), read on a reader
+/// connection whose read begins on the writer's turn right after the log was emptied, and goes
+/// on once the writer is given back while captures write into the log. Until it ends no
+/// checkpoint of any process can write the file (SQLite's read lock on the empty log), so the
+/// file read is one state of the database. None when the log could not be emptied in time or
+/// another process wrote into it before the read began.
+std::optional<std::vector<uint32_t>> scanOnEmptyLog(DatabaseWriter& writer, const std::filesystem::path& log,
+                                                    std::chrono::milliseconds onTurn) {
+    return writer.read([&](Database& reader) -> std::optional<std::vector<uint32_t>> {
+        bool began = false;
+        writer.onCopiedLog(
+            [&](Database& db, std::chrono::microseconds readersWait) {
+                if (!db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait)) return false;
+                reader.fetchInt64("PRAGMA schema_version");
+                began = logIsEmpty(log);
+                return true;
+            },
+            {}, std::chrono::seconds(2), onTurn);
+        if (!began) return std::nullopt;
+        return pagesHoldingOldBytes(reader);
+    });
+}
+
 /// A turn on a copied log (`DatabaseWriter::onCopiedLog`) that empties it.
 bool truncateLog(Database& db, std::chrono::microseconds readersWait) {
     return db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait);
@@ -257,9 +287,7 @@ std::optional<size_t> clearingTurn(Database& db, const std::filesystem::path& lo
     std::optional<size_t> reached;
     db.inTransaction(Database::TransactionKind::deferred, [&] {
         db.fetchInt64("PRAGMA schema_version");
-        std::error_code error;
-        const auto logSize = std::filesystem::file_size(log, error);
-        if (error ? error != std::errc::no_such_file_or_directory : logSize != 0) return;
+        if (!logIsEmpty(log)) return;
         if (const auto layout = pageLayout(db))
             reached = clearUnusedAreas(db, *layout, pages, next);
         else
@@ -729,36 +757,50 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // writer's turn only for the reads under way as it begins, and briefly (captures written
         // without a pause keep one under way at nearly every moment): a read that outlasts it is
         // a long one, waited for between the turns, while captures write, for up to the busy
-        // timeout; a log it cannot empty is reported.
-        const auto untilTheLogIsEmpty = [&](const std::function<bool()>& attempt) {
+        // timeout; a log it cannot empty is reported. Reads that each outlast the wait on the
+        // turn (the index's, as it takes in captures written without a pause on a busy machine)
+        // would keep it from ever finishing: each attempt that fails waits twice as long on the
+        // turn as the one before, up to `DatabaseWriter::longestReadersOnTurn`.
+        const auto untilTheLogIsEmpty = [&](const std::function<bool(std::chrono::milliseconds)>& attempt) {
             const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-            while (!attempt()) {
+            for (auto onTurn = DatabaseWriter::readersOnTurn; !attempt(onTurn);
+                 onTurn = std::min(2 * onTurn, DatabaseWriter::longestReadersOnTurn)) {
                 if (std::chrono::steady_clock::now() >= giveUp)
                     throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
                 std::this_thread::sleep_for(DatabaseWriter::readersOnTurn);
             }
         };
-        const auto emptyLog = [&] { untilTheLogIsEmpty([&] { return writer_->onCopiedLog(truncateLog); }); };
+        const auto emptyLog = [&] {
+            untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                return writer_->onCopiedLog(truncateLog, {}, std::chrono::seconds(2), onTurn);
+            });
+        };
         const bool inFile = location_.kind() != StoreLocation::Kind::inMemory;
         purgeHoldsLog_ = false;
         writer_->writeWithoutTransaction([](Database& db) { db.setAutomaticCheckpoints(true); });
         // Emptied by SQLite's truncating checkpoint: its file holds no frame of before it.
         emptyLog();
-        // Once the log has been copied whole and emptied, the file holds the
-        // whole database as it was then, and only checkpoints write it: it is read beside the
-        // writer, with checkpoints held (the captures meanwhile go into the log), for the pages
+        // Once the log has been emptied, the file holds the whole database as it was then: it
+        // is read beside the writer, in a read begun on that empty log (the captures meanwhile
+        // go into the log, and no checkpoint writes the file until the read ends), for the pages
         // that still hold old cell bytes in their unused area. Those bytes are zeroed in the
         // file in short turns of the writer, each on an empty log, and the file synced beside
         // it. Each of those turns empties the log again first.
         if (inFile) {
-            const auto pages =
-                writer_->withoutCheckpoints([&] { return read([](Database& db) { return pagesHoldingOldBytes(db); }); });
             const std::filesystem::path log = writer_->path() + "-wal";
+            std::vector<uint32_t> pages;
+            untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                auto found = mappingStoreErrors([&] { return scanOnEmptyLog(*writer_, log, onTurn); });
+                if (found) pages = std::move(*found);
+                return found.has_value();
+            });
             for (size_t next = 0; next < pages.size();) {
-                untilTheLogIsEmpty([&] {
-                    const auto reached = writer_->onCopiedLog([&](Database& db, std::chrono::microseconds readersWait) {
-                        return clearingTurn(db, log, pages, next, readersWait);
-                    });
+                untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
+                    const auto reached = writer_->onCopiedLog(
+                        [&](Database& db, std::chrono::microseconds readersWait) {
+                            return clearingTurn(db, log, pages, next, readersWait);
+                        },
+                        {}, std::chrono::seconds(2), onTurn);
                     if (reached) next = *reached;
                     return reached.has_value();
                 });

@@ -23,6 +23,10 @@ auto fileStep(F&& body) -> decltype(body()) {
 }
 
 /// Read from the covering index source_records_extraction.
+/// How long an import's next part waits for the log to start again: the index, taking in the
+/// parts before, reads without a pause until the import waits.
+constexpr auto kImportLogPatience = std::chrono::seconds(60);
+
 constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'";
 
 }  // namespace
@@ -100,7 +104,13 @@ ExportManifest SQLiteMemoryStore::exportAll(const std::filesystem::path& folder)
 }
 
 void SQLiteMemoryStore::importAll(const std::filesystem::path& folder) {
-    writeResettingVectors([&](Database& db) { DataImport::restore(folder, db); });
+    // Each part is a write of its own: captures go on between them, and the log a part leaves is
+    // started again before the next one (a 5,000-row part writes tens of megabytes into it). The
+    // next part waits for that, up to `kImportLogPatience`, rather than make the log longer.
+    DataImport::restore(folder, [&](const std::function<void(Database&)>& part) {
+        writeResettingVectors(part);
+        writer_->keepLogBoundedWaiting(kImportLogPatience);
+    });
 }
 
 }  // namespace daxel

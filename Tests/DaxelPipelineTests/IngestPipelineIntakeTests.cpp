@@ -309,7 +309,9 @@ TEST_F(IngestPipelineIntakeTest, AMessageTypedOnAfterItsDraftWasStoredIsStoredOn
         for (const SourceRecord& r : drafts) texts.push_back(r.text);
         EXPECT_EQ(texts, c.stored);
         // The message counts from when its typing began.
-        if (!drafts.empty()) EXPECT_EQ(drafts.front().capturedAt, first.observedAt);
+        if (!drafts.empty()) {
+            EXPECT_EQ(drafts.front().capturedAt, first.observedAt);
+        }
     }
 }
 

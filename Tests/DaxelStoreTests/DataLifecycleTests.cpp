@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "DaxelCore/Support/JSONValue.hpp"
 #include "DaxelStore/Database/StoreSchema.hpp"
 #include "DaxelStore/Export/DataExport.hpp"
+#include "DaxelStore/Export/DataImport.hpp"
 #include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/Vectors/VectorMath.hpp"
 #include "StoreTestSupport.hpp"
@@ -175,6 +177,58 @@ TEST_F(DataLifecycleTest, ExportWipeImportGivesBackTheSameRowsAndSearchResults) 
     // The row keys are new but keep the order of the file.
     EXPECT_EQ(store->read([](Database& db) { return db.fetchTexts("SELECT id FROM memories ORDER BY seq"); }),
               (std::vector<std::string>{"m2", "m1"}));
+}
+
+/// An import a row a part, the way a long one goes 5,000 rows at a time: the same rows as one
+/// transaction gives, a memory naming the one that supersedes it from an earlier part, and a
+/// failure in a late part takes out every part before it but nothing another write committed.
+TEST_F(DataLifecycleTest, AnImportInPartsIsWholeOrAbsent) {
+    fill();
+    const auto before = snapshot();
+    const fs::path folder = folderOf(store->exportAll(tmp / "exports"));
+    store->wipeAll();
+    // The superseded memory first: it names one that only a later part writes.
+    const std::string memories = readText(folder / "memories.jsonl");
+    const auto cut = memories.find('\n');
+    ASSERT_NE(cut, std::string::npos);
+    writeText(folder / "memories.jsonl", memories.substr(cut + 1) + memories.substr(0, cut + 1));
+
+    int parts = 0;
+    const DataImport::WritePart writePart = [&](const std::function<void(Database&)>& part) {
+        ++parts;
+        store->write(part);
+    };
+    DataImport::restore(folder, writePart, 1);
+    EXPECT_GT(parts, 30);
+    auto after = snapshot();
+    std::reverse(after.at("memories").begin(), after.at("memories").end());
+    for (const auto& [table, rows] : before) EXPECT_EQ(after.at(table), rows) << table;
+    EXPECT_EQ(store->findNodes("zeph", std::nullopt).size(), 1u);
+
+    // A dangling reference in the last table fails its part, after every other part committed;
+    // a capture made between two parts stays.
+    store->wipeAll();
+    writeText(folder / "authored_samples.jsonl",
+              readText(folder / "authored_samples.jsonl") +
+                  R"({"app_name":"Mail","category":"email","content_hash":"ax","created_at":"2024-01-01 00:00:00.000",)"
+                  R"("id":"a2","origin_json":{},"register":"email","source_record_id":"missing","text":"T",)"
+                  R"("word_count":1,"written_at":"2024-01-01 00:00:00.000"})" "\n");
+    parts = 0;
+    const DataImport::WritePart capturing = [&](const std::function<void(Database&)>& part) {
+        store->write(part);
+        if (++parts == 3) store->write([](Database& db) {
+            db.execute("INSERT INTO source_records (id, kind, captured_at, last_seen_at, app_name, text, content_hash) "
+                       "VALUES ('meanwhile', 'window_text', '2024-02-01 00:00:00.000', '2024-02-01 00:00:00.000', "
+                       "'Notes', 'written between two parts', 'hm')");
+        });
+    };
+    EXPECT_EQ(captureDaxelError([&] { DataImport::restore(folder, capturing, 1); }),
+              DaxelError::invalidInput("Constraint violated: FOREIGN KEY constraint failed"));
+    for (const auto& [table, rows] : snapshot())
+        EXPECT_EQ(rows.size(), table == "source_records" ? 1u : 0u) << table;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records WHERE id = 'meanwhile'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nodes_fts"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM source_records_fts WHERE source_records_fts MATCH 'zephyrine'"), 0);
 }
 
 // MARK: - Export

@@ -222,7 +222,9 @@ TEST_F(FullTextRepairTest, NoDamageToTheIndexStopsTheStoreAndEveryShardItCannotT
             EXPECT_TRUE(store->deletionCheckpointPending());
             EXPECT_EQ(log.count("the store that keeps the search index removes them"), 1u) << log.all();
         }
-        if (c.outcome != Outcome::leftToAnother) EXPECT_FALSE(anyFileHolds(index, "zqdoomedword"));
+        if (c.outcome != Outcome::leftToAnother) {
+            EXPECT_FALSE(anyFileHolds(index, "zqdoomedword"));
+        }
         expectAnswersAsFTS5(*store, "zqdoomedword", 0);
         store.reset();
         if (stranger >= 0) ::close(stranger);

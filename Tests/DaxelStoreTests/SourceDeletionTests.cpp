@@ -721,10 +721,11 @@ TEST_F(SourceDeletionTest, PagesThePurgeClearsStayWholeAndClearWhenWrittenAgain)
             store->insertSource(madeDuringThePurge(during));
         }
     });
+    LogLines log;
     const bool purged = store->checkpointAfterDeletion();
     purging = false;
     captures.join();
-    ASSERT_TRUE(purged);
+    ASSERT_TRUE(purged) << log.all();
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
     EXPECT_EQ(count("SELECT COUNT(*) FROM source_records WHERE id LIKE 'during%'"), during);
 
@@ -804,7 +805,9 @@ TEST_F(SourceDeletionTest, APurgeEmptiesTheLogBesideCapturesAndReadsThatNeverPau
         for (auto& reader : reads) reader.join();
 
         EXPECT_FALSE(log.contains("could not yet be removed from the memory's files")) << log.all();
-        if (c.purged) EXPECT_EQ(purged, *c.purged);
+        if (c.purged) {
+            EXPECT_EQ(purged, *c.purged);
+        }
         EXPECT_EQ(store->deletionCheckpointPending(), !purged);
         const std::string bytes = bytesOf(file) + bytesOf(file.string() + "-wal");
         V left;
@@ -904,7 +907,9 @@ TEST_F(SourceDeletionTest, DeletionsThatNeverFallQuietArePurgedWithinTheLongestW
         addTo(*busy, "c" + std::to_string(i), "Capture " + std::to_string(i) + " mentions drelvonic.");
     for (int i = 0; i < deletions; ++i) {
         busy->deleteSources({TypedID<SourceRecord>("c" + std::to_string(i))});
-        if (i == 0) ASSERT_TRUE(scheduler->waitForSleepers(2));
+        if (i == 0) {
+            ASSERT_TRUE(scheduler->waitForSleepers(2));
+        }
         scheduler->advance(step);
     }
     // The last deletion came a step ago, less than the quiet period: only the longest wait is up.

@@ -48,7 +48,7 @@ void DatabaseWriter::pauseBetweenCopies(int attempt) {
     std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
 }
 
-bool DatabaseWriter::restartLog(std::stop_token stop) {
+bool DatabaseWriter::restartLog(std::stop_token stop, std::chrono::milliseconds onTurn) {
     const auto restart = [](Database& db, std::chrono::microseconds readersWait) {
         if (!db.checkpointWaitingAtMost(CheckpointMode::restart, readersWait)) return false;
         // The log starts again from its beginning with the next commit that writes a page:
@@ -61,7 +61,7 @@ bool DatabaseWriter::restartLog(std::stop_token stop) {
         });
         return true;
     };
-    return onCopiedLog(restart, stop);
+    return onCopiedLog(restart, stop, std::chrono::seconds(2), onTurn);
 }
 
 // MARK: - Pool
@@ -268,15 +268,16 @@ bool DatabasePool::logPastAQuarterOfItsBound() const noexcept {
     return 4 * pages * static_cast<std::uintmax_t>(pageSize_ + kFrameHeaderBytes) >= logBound_;
 }
 
-void DatabasePool::keepLogBounded() {
+void DatabasePool::keepLogBoundedWaiting(std::chrono::seconds patience) {
     if (configuration_.readOnly || holdingCheckpoints || !logPastAQuarterOfItsBound()) return;
     // A copy alone leaves the start of the log to the next commit, which a capture begun during
     // the copy makes longer instead: the log is started again on the writer's turn. The long
     // write waits for it (captures go on meanwhile), up to `boundPatience` for readers.
-    const auto giveUp = std::chrono::steady_clock::now() + boundPatience;
-    for (int attempt = 0; logPastAQuarterOfItsBound(); ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    auto onTurn = readersOnTurn;
+    for (int attempt = 0; logPastAQuarterOfItsBound(); ++attempt, onTurn = std::min(2 * onTurn, longestReadersOnTurn)) {
         try {
-            if (restartLog()) return;
+            if (restartLog({}, onTurn)) return;
         } catch (const SQLiteError&) {
             // Left to the next turn's look, or to the pool's own checkpoints.
             return;

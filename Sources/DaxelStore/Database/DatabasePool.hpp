@@ -97,8 +97,9 @@ public:
     /// readers that still use the log up to `readersWait` (`Database::checkpointWaitingAtMost`):
     /// the first turn not at all; one that came out falsy so (readers kept its checkpoint from
     /// finishing) is run once more, on a log copied again, waiting up to `readersOnTurn` for the
-    /// reads under way, which no new frame can prolong while the writer is held. Its outcome is
-    /// the answer; after `patience` (or `stop`) without one, `R{}` (false, none).
+    /// reads under way (or `onTurn`, for a caller that has seen such waits fail), which no new
+    /// frame can prolong while the writer is held. Its outcome is the answer; after `patience`
+    /// (or `stop`) without one, `R{}` (false, none).
     static constexpr int copiesBeforeShortTail = 3;
     static constexpr uint32_t fewFrames = 64;
     static constexpr uint32_t manyFrames = 1024;
@@ -106,7 +107,8 @@ public:
     /// The longest a turn holds the writer for the reads under way: captures wait one such turn.
     static constexpr std::chrono::milliseconds readersOnTurn{5};
     template <class F>
-    auto onCopiedLog(F&& turn, std::stop_token stop = {}, std::chrono::milliseconds patience = std::chrono::seconds(2))
+    auto onCopiedLog(F&& turn, std::stop_token stop = {}, std::chrono::milliseconds patience = std::chrono::seconds(2),
+                     std::chrono::milliseconds onTurn = readersOnTurn)
         -> std::invoke_result_t<F&, Database&, std::chrono::microseconds> {
         using R = std::invoke_result_t<F&, Database&, std::chrono::microseconds>;
         const auto giveUp = std::chrono::steady_clock::now() + patience;
@@ -125,7 +127,7 @@ public:
             });
             if (out && (static_cast<bool>(*out) || readersWait > std::chrono::microseconds::zero()))
                 return std::move(*out);
-            if (out) readersWait = readersOnTurn;
+            if (out) readersWait = onTurn;
             if (std::chrono::steady_clock::now() >= giveUp) break;
             pauseBetweenCopies(attempt);
         }
@@ -136,16 +138,29 @@ public:
     /// the log's file back to `longestLogFile` (its journal size limit) under its own write lock.
     /// False when the log could not be started again (a reader still uses it, or no copy came
     /// near whole in time).
-    bool restartLog(std::stop_token stop = {});
+    bool restartLog(std::stop_token stop = {}, std::chrono::milliseconds onTurn = readersOnTurn);
     /// Between the turns of a long write (an import's transactions, a deletion's turns, a
     /// purge's slices): once the log holds a quarter of `logBound()` or more, starts it again
     /// (`restartLog`: copied beside the writer while captures go on, then restarted on a turn of
     /// the writer), so that the next turn writes at its beginning rather than make it longer. A
     /// reader (or another process's writer) that keeps it from starting again is waited for up
-    /// to `boundPatience`. A write whose own transaction wrote many pages does so by itself as it
-    /// ends.
+    /// to `boundPatience`; reads that each outlast the wait on the writer's turn (the index's,
+    /// as it takes in what the long write wrote) are waited for twice as long after each attempt
+    /// they spoil, up to `longestReadersOnTurn`. A write whose own transaction wrote many pages
+    /// does so by itself as it ends.
     virtual void keepLogBounded() {}
     static constexpr std::chrono::seconds boundPatience{10};
+    /// `keepLogBounded` for a long write that would rather wait than make the log longer (an
+    /// import between its parts): readers are waited for up to `patience`. The reads that keep
+    /// the log from starting again are mostly the index's, taking in what the write committed,
+    /// which end once the write pauses.
+    virtual void keepLogBoundedWaiting(std::chrono::seconds patience) {
+        (void)patience;
+        keepLogBounded();
+    }
+    /// The longest a turn that starts the log again, or empties it, waits for the reads under
+    /// way: captures wait once that long, on a machine whose reads outlast the shorter waits.
+    static constexpr std::chrono::milliseconds longestReadersOnTurn{160};
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -234,7 +249,8 @@ public:
     std::optional<int> logPagesToCopy() const noexcept override;
     bool copyLogAsAsked() override;
     uint32_t framesLeftAfterCopy() const noexcept override;
-    void keepLogBounded() override;
+    void keepLogBounded() override { keepLogBoundedWaiting(boundPatience); }
+    void keepLogBoundedWaiting(std::chrono::seconds patience) override;
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
