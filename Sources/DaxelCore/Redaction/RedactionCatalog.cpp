@@ -760,7 +760,8 @@ Answer describingWord(const Line& line, std::size_t v) {
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
 /// where its line is plain ASCII; its range goes into `value`.
-RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value) {
+RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
+                                     bool madeUp = false) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (v >= text.size()) return Verdict::failed;
@@ -784,7 +785,15 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     for (std::size_t k = p; k < end; ++k) {
         if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
     }
-    if (end - p < 3) return Verdict::failed;
+    if (end - p < fewest) return Verdict::failed;
+    // Made up: a digit in it, or a symbol with more of the value after it.
+    if (madeUp) {
+        bool found = false;
+        for (std::size_t k = p; k < end && !found; ++k) {
+            found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
+        }
+        if (!found) return Verdict::failed;
+    }
     value = TextRange{p, end - p};
     return Verdict::matched;
 }
@@ -2734,6 +2743,175 @@ struct SentenceJudgement {
 };
 thread_local SentenceJudgement lastSentenceJudgement;
 
+/// The words of a qualifier after a label, read where they are of ASCII or Latin-1: a word
+/// (`\w[\w\-]*`), a bracket ("(wifi)", "[router]"), a colon, an equals sign or a dash after
+/// blanks, and where the line holds something else.
+namespace qualifying {
+
+/// A unit in lower case, of ASCII or a Latin-1 letter; 0 for any other beyond ASCII.
+char16_t lower(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c;
+    if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
+    return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
+}
+bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
+
+/// Words in lower case as UTF-16, looked up by their length.
+class WordSet {
+public:
+    template <typename Words>
+    explicit WordSet(const Words& words) {
+        for (const std::string_view word : words) {
+            std::u16string units = Text::toUTF16(word);
+            if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
+            byLength_[units.size()].push_back(std::move(units));
+        }
+    }
+    /// Whether the text's word [from, to) is one of them, whatever its case.
+    bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
+        if (to - from >= byLength_.size()) return false;
+        for (const std::u16string& units : byLength_[to - from]) {
+            bool same = true;
+            for (std::size_t k = 0; k < units.size() && same; ++k) same = lower(text[from + k]) == units[k];
+            if (same) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::u16string>> byLength_;
+};
+
+enum class Kind { word, bracket, colon, equals, dash, other, unsure };
+struct Piece {
+    Kind kind;
+    std::size_t from = 0, to = 0;
+};
+
+/// The piece after the blanks at `p` (at least one blank before a word, a bracket or a dash).
+Piece pieceAt(std::u16string_view text, std::size_t p) {
+    const std::size_t start = p;
+    while (p < text.size() && hint::isBlank(text[p])) ++p;
+    const bool blanks = p > start;
+    if (p >= text.size()) return {Kind::other, p, p};
+    const char16_t c = text[p];
+    if (c == u':') return {Kind::colon, p, p + 1};
+    if (c == u'=') return {Kind::equals, p, p + 1};
+    if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
+    if (!blanks) return {isWordUnit(c) ? Kind::unsure : Kind::other, p, p};
+    if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
+    if (c == u'(' || c == u'[') {
+        const char16_t close = c == u'(' ? u')' : u']';
+        std::size_t q = p + 1;
+        while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
+            if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
+            ++q;
+        }
+        if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
+        // Never a marker inside.
+        const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
+        if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
+        return {Kind::bracket, p, q + 1};
+    }
+    if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
+    if (!isWordUnit(c)) return {Kind::other, p, p};
+    std::size_t q = p;
+    while (q < text.size() && (isWordUnit(text[q]) || text[q] == u'-')) {
+        if (text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
+        ++q;
+    }
+    if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
+    return {Kind::word, p, q};
+}
+
+}  // namespace qualifying
+
+/// The sentence rule after a label that blanks and a word or bracket follow, judged without the
+/// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
+/// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
+/// equals sign or dash, and the value after it judged as the branch asks.
+RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, TextRange& value) {
+    using Verdict = RegexRest::Verdict;
+    using qualifying::Kind;
+    static const qualifying::WordSet copulas = [] {
+        std::vector<std::string_view> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.insert(out.end(), language.copulas.begin(), language.copulas.end());
+        return qualifying::WordSet(out);
+    }();
+    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
+                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+    static const qualifying::WordSet ties(tieWords), namers(namingWords), accounts(accountWords);
+    // A joining word first: its branches are the expression's.
+    {
+        std::size_t p = labelEnd;
+        while (p < text.size() && hint::isBlank(text[p])) ++p;
+        std::size_t q = p;
+        while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
+            if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
+            if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
+            ++q;
+        }
+        if (q == p || copulas.holds(text, p, q)) return Verdict::undecided;
+    }
+    std::vector<qualifying::Piece> pieces;
+    std::size_t p = labelEnd;
+    qualifying::Piece separator{Kind::other};
+    for (;;) {
+        const qualifying::Piece piece = qualifying::pieceAt(text, p);
+        if (piece.kind == Kind::unsure) return Verdict::undecided;
+        if (piece.kind != Kind::word && piece.kind != Kind::bracket) {
+            separator = piece;
+            break;
+        }
+        pieces.push_back(piece);
+        // No qualifier holds more than a tie, three words and a bracket.
+        if (pieces.size() > 5) return Verdict::failed;
+        p = piece.to;
+    }
+    if (separator.kind == Kind::other) return Verdict::failed;
+    const std::size_t n = pieces.size();
+    const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
+    const auto wordsIn = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (!isWord(k)) return false;
+        return true;
+    };
+    const auto notAccount = [&](std::size_t k) {
+        return isWord(k) && !accounts.holds(text, pieces[k].from, pieces[k].to);
+    };
+    const bool tied = n > 0 && isWord(0) && ties.holds(text, pieces[0].from, pieces[0].to) && pieces[0].to < text.size() &&
+                      hint::isBlank(text[pieces[0].to]);
+    const bool naming = n > 0 && isWord(0) && namers.holds(text, pieces[0].from, pieces[0].to);
+    // The naming qualifier over every piece: tied and one to three words, the last no account;
+    // a naming word and up to two words, the last no account; each with a bracket after it or
+    // not; or up to three words and a bracket.
+    const bool bracketLast = n > 0 && !isWord(n - 1);
+    const std::size_t words = bracketLast ? n - 1 : n;
+    const bool namingQualifier = (tied && words >= 2 && words <= 4 && wordsIn(0, words) && notAccount(words - 1)) ||
+                                 (naming && words >= 1 && words <= 3 && wordsIn(0, words) && (words == 1 || notAccount(words - 1))) ||
+                                 (bracketLast && words <= 3 && wordsIn(0, words));
+    const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
+    // Where the value begins after the separator.
+    const auto valueStart = [&](std::size_t q) -> std::size_t {
+        for (; q < text.size(); ++q) {
+            const char16_t c = text[q];
+            if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
+            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+        }
+        return q;
+    };
+    if (n == 0) return Verdict::failed;
+    const std::size_t v = valueStart(separator.to);
+    if (v == RegexRest::undecided) return Verdict::undecided;
+    if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
+        const Verdict named = judgedHintedValue(text, v, true, value, 4);
+        if (named != Verdict::failed) return named;
+    }
+    const bool madeUpBranch = (separator.kind == Kind::colon && plainWords) || (separator.kind == Kind::dash && (namingQualifier || (!bracketLast && n <= 3 && wordsIn(0, n))));
+    if (!madeUpBranch) return Verdict::failed;
+    return judgedHintedValue(text, v, true, value, 4, true);
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only of ASCII's first letter begins there at a word's start and blanks and a colon or
 /// an equals sign follow it. Every other way on after a label needs white space before a word,
@@ -2754,6 +2932,12 @@ std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
     if (found != LabelStartTable::Found::some || ends != 1) return RegexRest::undecided;
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
+    if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
+        SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
+        judged.verdict = judgedQualifiedValue(text, end, judged.value);
+        lastSentenceJudgement = judged;
+        return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
+    }
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return RegexRest::undecided;
     for (++q; q < text.size(); ++q) {
         const char16_t c = text[q];
