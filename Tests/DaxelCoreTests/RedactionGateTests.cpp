@@ -477,6 +477,47 @@ TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAr
     }
 }
 
+TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpressionReadsIt) {
+    // Where a label's line is plain enough, its qualifier, hint, describing words and value are
+    // read without the expression: each text stands just inside or just outside one of them.
+    const std::vector<std::string> texts = {
+        // Qualifiers: a tie and up to three words, a naming word and up to two, words and a
+        // bracket, the last word naming an account, one word too many, brackets too long,
+        // holding a marker or a colon, glued to a word, letters of Latin-1 in any case.
+        "Password for a b c: x1y2 Password for a b c d: x1y2 Password for a b c (d): x1y2z Password for a b c d (e): x1y2",
+        "Password new a b: abcd Password new a b c: abcd Password NUEVA: abcd Contrase\u00F1a NUEVA: girasol Passwort VORL\u00C4UFIG: abcd",
+        "Password for user: alice Password for user x: alice Password new account: bob Password new user x: carol Password for USER: x1y2",
+        "Password (REDACTED): x1y2 Password [redacted]: x1y2 Password (see: below): x1y2 Password (wifi)x: x1y2 Password [a] (b): x1y2",
+        "Password (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa): x1y2 Password (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa): x1y2 Password (a\tb): x1y2",
+        "Passwort F\u00DCR das WLAN: sonnenblumen Passwort f\u00FCrs WLAN: sonne Password for\u00A0wifi: x1y2 Password fo\u00DF: x1y2 Password p\u00EBr wifi: abcd",
+        // After the qualifier: a colon, an equals sign or a dash, with a value that looks made up
+        // or not, a hint or a describing word, a quote, too short.
+        "Password for wifi = marigold Password for a b c = x1y2 Password a b c = x1y2 Password a: marigold Password a b c d: x1y2",
+        "Password a b c \u2013 x1y2 Password a b c d \u2013 x1y2 Password (x) - marigold Password (x) - x1y2 Password new \u2014 abc1",
+        "Password for wifi: see below Password (wifi): 2027-01-15 10:30 Password new: true Password (x): 'abcd' Password (x): \"ab\"",
+        "Password for wifi: required Password for wifi: required1 Password (x): at least 8 chars Password (x): abc Password (x):abcd",
+        // A joining word first, whatever follows it.
+        "Password es x1y2 Password E x1y2 Password c'est x1y2 Password ist: x1y2 Password - x1y2 Password is (x): y1z2",
+        // Hints on the line: dates with a time, quantities, ranges, words to the line's end, truth
+        // values, a count after a glued label, the describing words.
+        "Password: 2027-01-15t10:30z Password: 2027-01-15T10:30:00 Password: 15.01.27 Password: 1-1-2027x Password: 2027-1-1.",
+        "Password: a b c 12 x Password: a b c d 12 x Password: 12.5/x Password: 12,50 EUR Password: 1-2 x Password: 12 - 13 days",
+        "Password: see\tbelow Password: see below;x Password: see below) Password: see below)x Password: see-below now",
+        "Password: Null Password: NONE. Password: nein! Password: evet Password: simx Password: Yes? Password: yes?x",
+        "maxPasswordAge :  30 maxPasswordAge:     30 userPassword: 12345678901 userPassword: 1.5x aPasswordAbcdefghijklmnopqrstuvwxyzabcdefghijklmn: 30",
+        "Password: en az Password: en  az Password: tas pats Password: feil. Password: ci-joint Password: le plus",
+        // Keys: "pass" after a word, a user name or a sign; "mot de passe" spelled every way;
+        // "contraseña" in either case and glued.
+        "Boarding pass: x1y2 user: alice pass: x1y2 Day  pass: 12 x pass: y1z2 a=b pass: c1d2 Bus\tpass: Zone2",
+        "MOT-DE PASSE: x1y2 mot de  passe: x1y2 de passe: x1y2 mot de passes: x1y2 motde passe: abcd mot de passe.x: abcd",
+        "CONTRASE\u00D1A: ver abajo contrase\u00F1as: x1y2 contrase\u00F1a_x: x1y2 xcontrase\u00F1a: x1y2 Contrase\u00F1a : x1y2",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
     const std::vector<std::string> texts = {
         "pass: hunter2 pass = hunter2 Pass: Yes pass: 12/12 tests Boarding pass: attached Boarding pass: LH1234 Bus pass: Zone 2",
