@@ -2767,12 +2767,16 @@ public:
             byLength_[units.size()].push_back(std::move(units));
         }
     }
-    /// Whether the text's word [from, to) is one of them, whatever its case.
+    /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
+    /// (a joining word of its own) is compared as it is.
     bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
         if (to - from >= byLength_.size()) return false;
         for (const std::u16string& units : byLength_[to - from]) {
             bool same = true;
-            for (std::size_t k = 0; k < units.size() && same; ++k) same = lower(text[from + k]) == units[k];
+            for (std::size_t k = 0; k < units.size() && same; ++k) {
+                const char16_t unit = text[from + k];
+                same = (unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit)) == units[k];
+            }
             if (same) return true;
         }
         return false;
@@ -2913,13 +2917,20 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 }
 
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
-/// label only of ASCII's first letter begins there at a word's start and blanks and a colon or
-/// an equals sign follow it. Every other way on after a label needs white space before a word,
-/// a bracket, a dash or a particle, so only the branch of the colon can match there, and the
-/// value is judged at once; where it is not decided, the whole expression is.
+/// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
+/// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
+/// as a word's letter (alphabetic, and no mark joined to the character before); what stands
+/// before it is ASCII. Every other way on after a label needs white space before a word, a
+/// bracket, a dash or a particle, so only the branch of the colon can match there, and the value
+/// is judged at once; where it is not decided, the whole expression is.
 std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
     static const LabelStartTable table(labelsOfKind(&PasswordLabels::Language::passwordLabels));
-    if (s >= text.size() || text[s] >= 0x80 || !hint::isLetter(text[s])) return RegexRest::undecided;
+    if (s >= text.size()) return RegexRest::undecided;
+    const char16_t first = text[s];
+    if (first < 0x80 ? !hint::isLetter(first)
+                     : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
+        return RegexRest::undecided;
+    }
     if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return RegexRest::undecided;
     std::size_t ends = 0, end = 0, scratch = 0;
     const auto found = table.endsAt(
