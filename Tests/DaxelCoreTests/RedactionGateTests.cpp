@@ -477,6 +477,78 @@ TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAr
     }
 }
 
+TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpressionReadsIt) {
+    // Where a label's line is plain enough, its qualifier, hint, describing words and value are
+    // read without the expression: each text stands just inside or just outside one of them.
+    const std::vector<std::string> texts = {
+        // Qualifiers: a tie and up to three words, a naming word and up to two, words and a
+        // bracket, the last word naming an account, one word too many, brackets too long,
+        // holding a marker or a colon, glued to a word, letters of Latin-1 in any case.
+        "Password for a b c: x1y2 Password for a b c d: x1y2 Password for a b c (d): x1y2z Password for a b c d (e): x1y2",
+        "Password new a b: abcd Password new a b c: abcd Password NUEVA: abcd Contrase\u00F1a NUEVA: girasol Passwort VORL\u00C4UFIG: abcd",
+        "Password for user: alice Password for user x: alice Password new account: bob Password new user x: carol Password for USER: x1y2",
+        "Password (REDACTED): x1y2 Password [redacted]: x1y2 Password (see: below): x1y2 Password (wifi)x: x1y2 Password [a] (b): x1y2",
+        "Password (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa): x1y2 Password (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa): x1y2 Password (a\tb): x1y2",
+        "Passwort F\u00DCR das WLAN: sonnenblumen Passwort f\u00FCrs WLAN: sonne Password for\u00A0wifi: x1y2 Password fo\u00DF: x1y2 Password p\u00EBr wifi: abcd",
+        // After the qualifier: a colon, an equals sign or a dash, with a value that looks made up
+        // or not, a hint or a describing word, a quote, too short.
+        "Password for wifi = marigold Password for a b c = x1y2 Password a b c = x1y2 Password a: marigold Password a b c d: x1y2",
+        "Password a b c \u2013 x1y2 Password a b c d \u2013 x1y2 Password (x) - marigold Password (x) - x1y2 Password new \u2014 abc1",
+        "Password for wifi: see below Password (wifi): 2027-01-15 10:30 Password new: true Password (x): 'abcd' Password (x): \"ab\"",
+        "Password for wifi: required Password for wifi: required1 Password (x): at least 8 chars Password (x): abc Password (x):abcd",
+        // A joining word first, whatever follows it.
+        "Password es x1y2 Password E x1y2 Password c'est x1y2 Password ist: x1y2 Password - x1y2 Password is (x): y1z2",
+        "Password \u2014 Leto2029 Password \u2013 x1y2 Password \u2014 abcd Password \u2014\u2014 x1y2 Password \u2015 x1y2",
+        // Hints on the line: dates with a time, quantities, ranges, words to the line's end, truth
+        // values, a count after a glued label, the describing words.
+        "Password: 2027-01-15t10:30z Password: 2027-01-15T10:30:00 Password: 15.01.27 Password: 1-1-2027x Password: 2027-1-1.",
+        "Password: a b c 12 x Password: a b c d 12 x Password: 12.5/x Password: 12,50 EUR Password: 1-2 x Password: 12 - 13 days",
+        "Password: see\tbelow Password: see below;x Password: see below) Password: see below)x Password: see-below now",
+        "Password: Null Password: NONE. Password: nein! Password: evet Password: simx Password: Yes? Password: yes?x",
+        "maxPasswordAge :  30 maxPasswordAge:     30 userPassword: 12345678901 userPassword: 1.5x aPasswordAbcdefghijklmnopqrstuvwxyzabcdefghijklmn: 30",
+        "Password: en az Password: en  az Password: tas pats Password: feil. Password: ci-joint Password: le plus",
+        // Keys: "pass" after a word, a user name or a sign; "mot de passe" spelled every way;
+        // "contraseña" in either case and glued.
+        "Boarding pass: x1y2 user: alice pass: x1y2 Day  pass: 12 x pass: y1z2 a=b pass: c1d2 Bus\tpass: Zone2",
+        "MOT-DE PASSE: x1y2 mot de  passe: x1y2 de passe: x1y2 mot de passes: x1y2 motde passe: abcd mot de passe.x: abcd",
+        "CONTRASE\u00D1A: ver abajo contrase\u00F1as: x1y2 contrase\u00F1a_x: x1y2 xcontrase\u00F1a: x1y2 Contrase\u00F1a : x1y2",
+        // Labels that open beyond ASCII: in either case, glued to a word or a mark before them,
+        // with a value beyond ASCII, a hint, a full-width colon, a qualifier, a glued count.
+        "\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028 \u041F\u0410\u0420\u041E\u041B\u042C: Leto2028 \u043F\u0430\u0440\u043E\u043B\u044C = x1y2 "
+        "\u041F\u0430\u0440\u043E\u043B\u044C : abc \u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442. \u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028",
+        "x\u041F\u0430\u0440\u043E\u043B\u044C: abcd1 \u00E9\u041F\u0430\u0440\u043E\u043B\u044C: abcd1 \u0301\u041F\u0430\u0440\u043E\u043B\u044C: abcd1 "
+        "\u041F\u0430\u0440\u043E\u043B\u044C\u043A\u0430: abcd1 \u041F\u0430\u0440\u043E\u043B\u044C (wifi): x1y2 \u041F\u0430\u0440\u043E\u043B\u044C: 12 x",
+        "\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024 \u30D1\u30B9\u30EF\u30FC\u30C9\uFF1Anatsu2024 (\u30D1\u30B9\u30EF\u30FC\u30C9): abc1 "
+        "\u306E\u30D1\u30B9\u30EF\u30FC\u30C9: abc1 a\u30D1\u30B9\u30EF\u30FC\u30C9: abc1 \u30D1\u30B9\u30EF\u30FC\u30C9: 2027-01-15",
+        "HAS\u0141O: Lato2024! \u0394\u0399\u039A\u039F\u03A3: x1y2 \u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: x1y2 \u5BC6\u7801: xia2025 userPassword\u041F: 30",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesRulesAreTriedOnlyWhereTheirMatchesMayOpen) {
+    // A text full of digits and words beyond ASCII: each rule that searches at every word's
+    // start searches only where a match may open, after a word, a space, punctuation or a line
+    // feed, in either case.
+    const std::string filler = repeated("Ref 12-34 5.6 f\u00FCr \u00C4rger \u2014 \u0434\u0430 7/8 ", 60);
+    const std::vector<std::string> secrets = {
+        "Bearer abcdefghijklmnop1234", "(BEARER abcdefghijklmnop1234)", "\u00E9 code: 482913", "2FA 482913",
+        "one-time code is 482913", "Verification Code 482913", "ssn 123-45-6789", "Social Security No. 123 45 6789",
+        "card 4111-1111-1111-1111 \u00E4ndern", "IBAN DE89 3704 0044 0532 0130 00 f\u00FCr", "-CVV: 123", "x,482913 is your code",
+    };
+    const RedactionGate gate(redactor().rules());
+    for (const std::string& secret : secrets) {
+        for (const std::string& text : {secret + " " + filler, filler + secret, filler + "\n" + secret + "\n" + filler}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule()) << text;
+            expectSameAsPlain(text);
+            EXPECT_GT(redactor().redact(text).count, 0U) << text;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
     const std::vector<std::string> texts = {
         "pass: hunter2 pass = hunter2 Pass: Yes pass: 12/12 tests Boarding pass: attached Boarding pass: LH1234 Bus pass: Zone 2",

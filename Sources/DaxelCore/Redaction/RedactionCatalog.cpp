@@ -389,14 +389,25 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
 /// key or its assignment (it may fold to a key's letter, or be white space), a vertical tab
 /// (white space by one reading of it) or a space after a run that holds no key (the key may be
 /// written with a space).
-std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words) {
+std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed);
+
+std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
+                           bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     std::size_t e = s;
     while (e < text.size() && text[e] < 0x80 && (isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
     if (e < text.size() && text[e] >= 0x80) return RegexRest::undecided;
-    const std::size_t failed = e < text.size() && text[e] == u' ' ? RegexRest::undecided : RegexRest::none;
+    // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
+    const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     if (!keySpans(text, s, e, words)) return failed;
+    return assignedValueBegins(text, e, failed);
+}
+
+/// Where the value begins after a key that ends at `e`: its quote, white space, the colon or
+/// equals sign and white space; `failed` where none follows, undecided where a character beyond
+/// ASCII or a vertical tab stands in the white space.
+std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed) {
     std::size_t q = e;
     // White space up to the next character, or undecided.
     const auto blanks = [&]() {
@@ -481,19 +492,331 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
     return Verdict::matched;
 }
 
+// ---- The hint after a label, judged without its expression.
+//
+// Where a label's value must be judged (the password rules' `(?=\S)`, the hint, the describing
+// words and the value), the line it stands on is read here when it is plain ASCII: letters,
+// digits, blanks and visible signs up to its line feed. Each alternative of the hint is read
+// as the expression reads it; where an alternative could match more than one way, every way is
+// tried, since only whether one matches counts. Anything else is left to the expression.
+
+namespace hint {
+
+enum class Answer { yes, no, unsure };
+
+bool isLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+/// The line that a value at `v` stands on, up to its line feed or carriage return: `end` is
+/// where it stops, `plain` whether every unit before that is a blank or visible ASCII.
+struct Line {
+    std::u16string_view text;
+    std::size_t end = 0;
+    bool plain = true;
+
+    Line(std::u16string_view t, std::size_t v) : text(t), end(v) {
+        for (; end < text.size() && text[end] != u'\n' && text[end] != u'\r'; ++end) {
+            const char16_t c = text[end];
+            if (c >= 0x7F || (c < 0x20 && c != u'\t')) {
+                plain = false;
+                return;
+            }
+        }
+    }
+    char16_t at(std::size_t p) const { return p < end ? text[p] : u'\n'; }
+    bool letter(std::size_t p) const { return p < end && isLetter(text[p]); }
+    bool digit(std::size_t p) const { return p < end && isDigit(text[p]); }
+    bool blank(std::size_t p) const { return p < end && isBlank(text[p]); }
+    /// Whether a value's character stands at `p` (`[^\s"',;]`).
+    bool valueCharacter(std::size_t p) const {
+        if (p >= end) return false;
+        const char16_t c = text[p];
+        return !isBlank(c) && c != u'"' && c != u'\'' && c != u',' && c != u';';
+    }
+    /// `[.!?]?(?![^\s"',;])`: the value ends at `p`, sentence punctuation aside.
+    bool valueEndsAt(std::size_t p) const {
+        const char16_t c = at(p);
+        if ((c == u'.' || c == u'!' || c == u'?') && !valueCharacter(p + 1)) return true;
+        return !valueCharacter(p);
+    }
+    std::size_t skip(std::size_t p, bool (Line::*test)(std::size_t) const) const {
+        while ((this->*test)(p)) ++p;
+        return p;
+    }
+};
+
+/// A word of letters and single hyphens between them, as `[^\W\d_]+(?:-[^\W\d_]+)*` takes it.
+std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
+    p = line.skip(p, &Line::letter);
+    while (line.at(p) == u'-' && line.letter(p + 1)) p = line.skip(p + 1, &Line::letter);
+    return p;
+}
+
+/// Words up to the end of the line or sentence: two words at least, apart by blanks, then
+/// blanks and a closing sign, or the line's end, a comma or a semicolon.
+bool wordsToTheEnd(const Line& line, std::size_t v) {
+    std::size_t p = v;
+    int words = 0;
+    while (line.letter(p)) {
+        p = hyphenedWordEnd(line, p);
+        ++words;
+        const std::size_t q = line.skip(p, &Line::blank);
+        if (q > p && line.letter(q)) {
+            p = q;
+            continue;
+        }
+        p = q;
+        break;
+    }
+    if (words < 2) return false;
+    const char16_t c = line.at(p);
+    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
+}
+
+/// A run of 1 to `most` digits from `p`, whole: its end, or npos.
+std::size_t digitsEnd(const Line& line, std::size_t p, std::size_t most) {
+    const std::size_t e = line.skip(p, &Line::digit);
+    return e > p && e - p <= most ? e : std::u16string_view::npos;
+}
+
+/// Blanks, a dash or tilde, blanks and 1 to `most` digits from `p`: where they end, or npos.
+std::size_t rangeEnd(const Line& line, std::size_t p, std::size_t most) {
+    p = line.skip(p, &Line::blank);
+    if (line.at(p) != u'-' && line.at(p) != u'~') return std::u16string_view::npos;
+    return digitsEnd(line, line.skip(p + 1, &Line::blank), most);
+}
+
+/// Blanks, then a letter.
+bool blanksThenLetter(const Line& line, std::size_t p) {
+    const std::size_t q = line.skip(p, &Line::blank);
+    return q > p && line.letter(q);
+}
+
+/// A length range and its unit ("8-64 characters").
+bool lengthRange(const Line& line, std::size_t v) {
+    const std::size_t first = digitsEnd(line, v, 3);
+    if (first == std::u16string_view::npos) return false;
+    const std::size_t second = rangeEnd(line, first, 3);
+    return second != std::u16string_view::npos && blanksThenLetter(line, second);
+}
+
+/// A quantity: up to three words, a number (a fraction or a range after it) and its unit.
+bool quantity(const Line& line, std::size_t v) {
+    std::size_t p = v;
+    for (int k = 0; k < 3 && line.letter(p); ++k) {
+        const std::size_t e = line.skip(p, &Line::letter);
+        const std::size_t q = line.skip(e, &Line::blank);
+        if (q == e) break;
+        p = q;
+    }
+    const std::size_t number = digitsEnd(line, p, 4);
+    if (number == std::u16string_view::npos) return false;
+    std::size_t afterNumber[2] = {number, std::u16string_view::npos};
+    const char16_t sign = line.at(number);
+    if (sign == u'.' || sign == u',' || sign == u'/' || sign == u':') afterNumber[1] = digitsEnd(line, number + 1, 4);
+    for (const std::size_t n : afterNumber) {
+        if (n == std::u16string_view::npos) continue;
+        const std::size_t ranged = rangeEnd(line, n, 4);
+        if (ranged != std::u16string_view::npos && blanksThenLetter(line, ranged)) return true;
+        if (blanksThenLetter(line, n)) return true;
+    }
+    return false;
+}
+
+/// A date, with a time after it or not, that ends the value.
+bool date(const Line& line, std::size_t v) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    const auto separator = [&](std::size_t p) { return line.at(p) == u'-' || line.at(p) == u'.' || line.at(p) == u'/'; };
+    const std::size_t first = line.skip(v, &Line::digit);
+    std::size_t p = none;
+    const auto twoGroups = [&](std::size_t from, bool yearLast) {
+        if (!separator(from)) return none;
+        const std::size_t second = digitsEnd(line, from + 1, 2);
+        if (second == none || !separator(second)) return none;
+        const std::size_t third = line.skip(second + 1, &Line::digit);
+        const std::size_t length = third - (second + 1);
+        if (yearLast ? length == 4 || length == 2 : length >= 1 && length <= 2) return third;
+        return none;
+    };
+    if (first - v == 4) p = twoGroups(first, false);
+    else if (first - v >= 1 && first - v <= 2) p = twoGroups(first, true);
+    if (p == none) return false;
+    if (line.valueEndsAt(p)) return true;
+    // A time after it: [T ]\d{1,2}:\d{2}(?::\d{2})?Z?
+    const char16_t t = line.at(p);
+    if (t != u'T' && t != u't' && t != u' ') return false;
+    const std::size_t hours = digitsEnd(line, p + 1, 2);
+    if (hours == none || line.at(hours) != u':' || !line.digit(hours + 1) || !line.digit(hours + 2)) return false;
+    const std::size_t minutes = hours + 3;
+    std::size_t ends[2] = {minutes, none};
+    if (line.at(minutes) == u':' && line.digit(minutes + 1) && line.digit(minutes + 2)) ends[1] = minutes + 3;
+    for (const std::size_t e : ends) {
+        if (e == none) continue;
+        if ((line.at(e) == u'Z' || line.at(e) == u'z') && line.valueEndsAt(e + 1)) return true;
+        if (line.valueEndsAt(e)) return true;
+    }
+    return false;
+}
+
+/// A truth value or a form's answer that ends the value (those written in ASCII).
+bool answer(const Line& line, std::size_t v) {
+    static constexpr std::u16string_view words[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
+                                                    u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+    for (const std::u16string_view word : words) {
+        std::size_t k = 0;
+        while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == word[k]) ++k;
+        if (k == word.size() && line.valueEndsAt(v + k)) return true;
+    }
+    return false;
+}
+
+/// A number alone after a label glued to the word before it with a capital, which ends the
+/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`.
+Answer countAfterGluedLabel(const Line& line, std::size_t v) {
+    if (!line.digit(v)) return Answer::no;
+    const std::u16string_view text = line.text;
+    std::size_t k = v;
+    while (k > 0 && k + 4 > v && isBlank(text[k - 1])) --k;
+    if (k == 0) return Answer::no;
+    if (text[k - 1] == u'\uFF1A') return Answer::unsure;
+    if (text[k - 1] != u':' && text[k - 1] != u'=') return Answer::no;
+    std::size_t c = k - 1;
+    std::size_t r = c;
+    while (r > 0 && r + 4 > c && isBlank(text[r - 1])) --r;
+    std::size_t l = r;
+    while (l > 0 && r - l <= 41 && text[l - 1] < 0x80 && isLetter(text[l - 1])) --l;
+    bool found = false;
+    for (std::size_t i = l + 1; i < r && !found; ++i) {
+        found = r - (i + 1) <= 40 && text[i] >= u'A' && text[i] <= u'Z' && text[i - 1] >= u'a' && text[i - 1] <= u'z';
+    }
+    if (!found) {
+        // A letter beyond ASCII within reach may be one of the letters between.
+        if (l > 0 && r - l <= 41 && text[l - 1] >= 0x80) return Answer::unsure;
+        if (r > 0 && r + 4 > c && text[r - 1] >= 0x80) return Answer::unsure;
+        return Answer::no;
+    }
+    const std::size_t whole = digitsEnd(line, v, 10);
+    if (whole == std::u16string_view::npos) return Answer::no;
+    if (line.valueEndsAt(whole)) return Answer::yes;
+    if (line.at(whole) == u'.' || line.at(whole) == u',') {
+        const std::size_t fraction = digitsEnd(line, whole + 1, 4);
+        if (fraction != std::u16string_view::npos && line.valueEndsAt(fraction)) return Answer::yes;
+    }
+    return Answer::no;
+}
+
+/// The describing words of the table written in ASCII, in lower case, by their first letter.
+const std::array<std::vector<std::u16string>, 26>& describingWords() {
+    static const std::array<std::vector<std::u16string>, 26> byFirst = [] {
+        std::array<std::vector<std::u16string>, 26> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.ordinary) {
+                if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                    continue;
+                std::u16string units;
+                for (const char c : word) units.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
+                if (!isLetter(units[0])) throw std::logic_error("a describing word opens with no letter");
+                out[units[0] - u'a'].push_back(std::move(units));
+            }
+        }
+        return out;
+    }();
+    return byFirst;
+}
+
+/// A describing word that ends the value ("required", "wrong.").
+Answer describingWord(const Line& line, std::size_t v) {
+    if (!line.letter(v)) return Answer::no;
+    bool unsure = false;
+    for (const std::u16string& word : describingWords()[(line.text[v] | 0x20) - u'a']) {
+        std::size_t p = v;
+        bool whole = true;
+        for (const char16_t w : word) {
+            if (w == u' ') {
+                const std::size_t q = line.skip(p, &Line::blank);
+                // White space may go on past the line's end.
+                if (q >= line.end && q < line.text.size()) unsure = true;
+                if (q == p && !(q >= line.end && q < line.text.size())) {
+                    whole = false;
+                    break;
+                }
+                p = q;
+            } else if (p < line.end && static_cast<char16_t>(line.text[p] >= u'A' && line.text[p] <= u'Z' ? line.text[p] | 0x20 : line.text[p]) == w) {
+                ++p;
+            } else {
+                whole = false;
+                break;
+            }
+        }
+        if (whole && line.valueEndsAt(p)) return Answer::yes;
+    }
+    return unsure ? Answer::unsure : Answer::no;
+}
+
+}  // namespace hint
+
+/// The password rules' value where it begins at `v`, after the label and its colon or equals
+/// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
+/// sentence rule's), then at least three characters of a value that holds no marker. Judged
+/// where its line is plain ASCII; its range goes into `value`.
+RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
+                                     bool madeUp = false) {
+    using Verdict = RegexRest::Verdict;
+    using hint::Answer;
+    if (v >= text.size()) return Verdict::failed;
+    const hint::Line line(text, v);
+    if (!line.plain) return Verdict::undecided;
+    if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
+    if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
+        hint::answer(line, v)) {
+        return Verdict::failed;
+    }
+    const Answer count = hint::countAfterGluedLabel(line, v);
+    if (count == Answer::unsure) return Verdict::undecided;
+    if (count == Answer::yes) return Verdict::failed;
+    const Answer describing = hint::describingWord(line, v);
+    if (describing == Answer::unsure) return Verdict::undecided;
+    if (describing == Answer::yes) return Verdict::failed;
+    std::size_t p = v;
+    if (quoted && (text[p] == u'"' || text[p] == u'\'')) ++p;
+    if (redactedWordAt(text, p) == Boundary::yes) return Verdict::failed;
+    const std::size_t end = line.skip(p, &hint::Line::valueCharacter);
+    for (std::size_t k = p; k < end; ++k) {
+        if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
+    }
+    if (end - p < fewest) return Verdict::failed;
+    // Made up: a digit in it, or a symbol with more of the value after it.
+    if (madeUp) {
+        bool found = false;
+        for (std::size_t k = p; k < end && !found; ++k) {
+            found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
+        }
+        if (!found) return Verdict::failed;
+    }
+    value = TextRange{p, end - p};
+    return Verdict::matched;
+}
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it, that is where it opens with letters
 /// of ASCII that a digit or a symbol other than sentence punctuation ends ("Hunter2024x"): every
 /// alternative of the hint needs white space, a digit first or the value's end after its letters,
 /// and a describing word the value's end. Anything else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    if (v < text.size() && text[v] != u'"' && text[v] != u'\'') {
+    if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         std::size_t end = v;
         while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        if (end == v || end >= text.size()) return RegexRest::Verdict::undecided;
-        const char16_t c = text[end];
+        const char16_t c = end > v && end < text.size() ? text[end] : u' ';
         if (!((c >= u'0' && c <= u'9') || std::u16string_view(u"#$%&*+/<=>@^_|~").find(c) != std::u16string_view::npos)) {
-            return RegexRest::Verdict::undecided;
+            // Anything else: the hint and the describing words are read off its line.
+            TextRange value;
+            const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
+            if (verdict == RegexRest::Verdict::matched) {
+                match[3] = value;
+                match[0] = value;
+            }
+            return verdict;
         }
     }
     return judgedSecretValue(text, v, match);
@@ -503,21 +826,71 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     return keyValueBegins(text, s,
                           {u"secret", u"token", u"api?key", u"apikey", u"access?key", u"access?token", u"private?key",
-                           u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"});
+                           u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"},
+                          [](std::u16string_view t, std::size_t, std::size_t e) { return spacedSecretWord(t, e); });
 }
 
-/// The password rule's key words written in ASCII ("contraseña" is left to the expression).
+/// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
+/// case of it) read from `p` whatever the case, or npos.
+std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16string_view word) {
+    for (const char16_t w : word) {
+        const char16_t c = p < text.size() ? text[p] : u'\0';
+        if (w == u'?') {
+            if (c == u'_' || c == u'-' || c == u'.' || c == u' ') ++p;
+        } else if (w == u'\u00F1') {
+            if (c != u'\u00F1' && c != u'\u00D1') return std::u16string_view::npos;
+            ++p;
+        } else if (c < 0x80 && asciiLower(c) == w) {
+            ++p;
+        } else {
+            return std::u16string_view::npos;
+        }
+    }
+    return p;
+}
+
+/// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
+/// "contraseña" where it opens the key.
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
-    // "pass" alone after a blank may be a compound noun's last word or follow a user name: the
-    // expression decides.
+    // "pass" alone after a blank may be a compound noun's last word or follow a user name.
     if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
         asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
-        return RegexRest::undecided;
+        // A key only where no word stands right before the blanks, or after a user name and its
+        // sign on the same line; the word "pass" whole, where no key character goes on after it.
+        if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
+        std::size_t k = s;
+        while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        for (std::size_t back = k; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
+            const char16_t c = text[back - 1];
+            if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
+        }
+        return RegexRest::none;
+    }
+    // The key words that hold a space or a letter beyond ASCII, where one opens the key: none
+    // of the others opens the same way, and no word of the key goes on after it.
+    if (s < text.size() && (s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1])))) {
+        for (const std::u16string_view word : {std::u16string_view(u"mot?de?passe"), std::u16string_view(u"contrase\u00F1a")}) {
+            const std::size_t e = spelledWordEnd(text, s, word);
+            if (e == std::u16string_view::npos) continue;
+            if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
+            return assignedValueBegins(text, e, RegexRest::none);
+        }
     }
     return keyValueBegins(text, s,
                           {u"password", u"passwd", u"pwd", u"passphrase", u"passcode", u"passwort", u"kennwort", u"wachtwoord",
-                           u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"});
+                           u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"},
+                          // "mot de passe" spans the space only where it opens in the run, at its
+                          // start or after a separator.
+                          [](std::u16string_view t, std::size_t s, std::size_t e) {
+                              for (std::size_t b = s; b < e; ++b) {
+                                  if (b > s && !isKeySeparator(t[b - 1])) continue;
+                                  const std::size_t end = spelledWordEnd(t, b, u"mot?de?passe");
+                                  if (end != std::u16string_view::npos && end > e) return true;
+                              }
+                              return false;
+                          });
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
@@ -1370,7 +1743,13 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 /// table: a label, a joining word or particle, and a value that looks made up (a digit in it, or
 /// a symbol inside it), since after a joining word most words are ordinary ones; or a label, a
 /// colon or equals sign and a value. The labels are one alternation, tried once at each start.
+std::string passwordSentenceRest();
 std::string passwordSentencePattern() {
+    return "(?i)" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + passwordSentenceRest();
+}
+
+/// The sentence rule after its label.
+std::string passwordSentenceRest() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     const PasswordLabels::Language& english = PasswordLabels::languages().front();
     const std::string ordinary = notOrdinary(words);
@@ -1384,8 +1763,7 @@ std::string passwordSentencePattern() {
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
-    return "(?i)" + labelsExpression(words) +                                                                        //
-           "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
+    return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
@@ -2353,6 +2731,249 @@ std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> Passwor
     return out;
 }
 
+/// The sentence rule's value after a label that a colon or equals sign follows, judged without
+/// the expression (see `judgedHintedValue`) where the text is plain enough, kept from where the
+/// rest begins is found to the judgement, which asks right after.
+struct SentenceJudgement {
+    const char16_t* text = nullptr;
+    std::size_t size = 0;
+    std::size_t begins = RegexRest::none;
+    RegexRest::Verdict verdict = RegexRest::Verdict::undecided;
+    TextRange value;
+};
+thread_local SentenceJudgement lastSentenceJudgement;
+
+/// The words of a qualifier after a label, read where they are of ASCII or Latin-1: a word
+/// (`\w[\w\-]*`), a bracket ("(wifi)", "[router]"), a colon, an equals sign or a dash after
+/// blanks, and where the line holds something else.
+namespace qualifying {
+
+/// A unit in lower case, of ASCII or a Latin-1 letter; 0 for any other beyond ASCII.
+char16_t lower(char16_t c) {
+    if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c;
+    if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
+    return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
+}
+bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
+
+/// Words in lower case as UTF-16, looked up by their length.
+class WordSet {
+public:
+    template <typename Words>
+    explicit WordSet(const Words& words) {
+        for (const std::string_view word : words) {
+            std::u16string units = Text::toUTF16(word);
+            if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
+            byLength_[units.size()].push_back(std::move(units));
+        }
+    }
+    /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
+    /// (a joining word of its own) is compared as it is.
+    bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
+        if (to - from >= byLength_.size()) return false;
+        for (const std::u16string& units : byLength_[to - from]) {
+            bool same = true;
+            for (std::size_t k = 0; k < units.size() && same; ++k) {
+                const char16_t unit = text[from + k];
+                same = (unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit)) == units[k];
+            }
+            if (same) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::vector<std::u16string>> byLength_;
+};
+
+enum class Kind { word, bracket, colon, equals, dash, other, unsure };
+struct Piece {
+    Kind kind;
+    std::size_t from = 0, to = 0;
+};
+
+/// The piece after the blanks at `p` (at least one blank before a word, a bracket or a dash).
+Piece pieceAt(std::u16string_view text, std::size_t p) {
+    const std::size_t start = p;
+    while (p < text.size() && hint::isBlank(text[p])) ++p;
+    const bool blanks = p > start;
+    if (p >= text.size()) return {Kind::other, p, p};
+    const char16_t c = text[p];
+    if (c == u':') return {Kind::colon, p, p + 1};
+    if (c == u'=') return {Kind::equals, p, p + 1};
+    if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
+    if (!blanks) return {isWordUnit(c) ? Kind::unsure : Kind::other, p, p};
+    if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
+    if (c == u'(' || c == u'[') {
+        const char16_t close = c == u'(' ? u')' : u']';
+        std::size_t q = p + 1;
+        while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
+            if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
+            ++q;
+        }
+        if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
+        // Never a marker inside.
+        const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
+        if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
+        return {Kind::bracket, p, q + 1};
+    }
+    if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
+    if (!isWordUnit(c)) return {Kind::other, p, p};
+    std::size_t q = p;
+    while (q < text.size() && (isWordUnit(text[q]) || text[q] == u'-')) {
+        if (text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
+        ++q;
+    }
+    if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
+    return {Kind::word, p, q};
+}
+
+}  // namespace qualifying
+
+/// The sentence rule after a label that blanks and a word or bracket follow, judged without the
+/// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
+/// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
+/// equals sign or dash, and the value after it judged as the branch asks.
+RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, TextRange& value) {
+    using Verdict = RegexRest::Verdict;
+    using qualifying::Kind;
+    static const qualifying::WordSet copulas = [] {
+        std::vector<std::string_view> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.insert(out.end(), language.copulas.begin(), language.copulas.end());
+        return qualifying::WordSet(out);
+    }();
+    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
+                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+    static const qualifying::WordSet ties(tieWords), namers(namingWords), accounts(accountWords);
+    // A joining word first: its branches are the expression's.
+    {
+        std::size_t p = labelEnd;
+        while (p < text.size() && hint::isBlank(text[p])) ++p;
+        std::size_t q = p;
+        while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
+            if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
+            if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
+            ++q;
+        }
+        if (q == p || copulas.holds(text, p, q)) return Verdict::undecided;
+    }
+    std::vector<qualifying::Piece> pieces;
+    std::size_t p = labelEnd;
+    qualifying::Piece separator{Kind::other};
+    for (;;) {
+        const qualifying::Piece piece = qualifying::pieceAt(text, p);
+        if (piece.kind == Kind::unsure) return Verdict::undecided;
+        if (piece.kind != Kind::word && piece.kind != Kind::bracket) {
+            separator = piece;
+            break;
+        }
+        pieces.push_back(piece);
+        // No qualifier holds more than a tie, three words and a bracket.
+        if (pieces.size() > 5) return Verdict::failed;
+        p = piece.to;
+    }
+    if (separator.kind == Kind::other) return Verdict::failed;
+    const std::size_t n = pieces.size();
+    const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
+    const auto wordsIn = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (!isWord(k)) return false;
+        return true;
+    };
+    const auto notAccount = [&](std::size_t k) {
+        return isWord(k) && !accounts.holds(text, pieces[k].from, pieces[k].to);
+    };
+    const bool tied = n > 0 && isWord(0) && ties.holds(text, pieces[0].from, pieces[0].to) && pieces[0].to < text.size() &&
+                      hint::isBlank(text[pieces[0].to]);
+    const bool naming = n > 0 && isWord(0) && namers.holds(text, pieces[0].from, pieces[0].to);
+    // The naming qualifier over every piece: tied and one to three words, the last no account;
+    // a naming word and up to two words, the last no account; each with a bracket after it or
+    // not; or up to three words and a bracket.
+    const bool bracketLast = n > 0 && !isWord(n - 1);
+    const std::size_t words = bracketLast ? n - 1 : n;
+    const bool namingQualifier = (tied && words >= 2 && words <= 4 && wordsIn(0, words) && notAccount(words - 1)) ||
+                                 (naming && words >= 1 && words <= 3 && wordsIn(0, words) && (words == 1 || notAccount(words - 1))) ||
+                                 (bracketLast && words <= 3 && wordsIn(0, words));
+    const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
+    // Where the value begins after the separator.
+    const auto valueStart = [&](std::size_t q) -> std::size_t {
+        for (; q < text.size(); ++q) {
+            const char16_t c = text[q];
+            if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
+            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+        }
+        return q;
+    };
+    if (n == 0) return Verdict::failed;
+    const std::size_t v = valueStart(separator.to);
+    if (v == RegexRest::undecided) return Verdict::undecided;
+    if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
+        const Verdict named = judgedHintedValue(text, v, true, value, 4);
+        if (named != Verdict::failed) return named;
+    }
+    const bool madeUpBranch = (separator.kind == Kind::colon && plainWords) || (separator.kind == Kind::dash && (namingQualifier || (!bracketLast && n <= 3 && wordsIn(0, n))));
+    if (!madeUpBranch) return Verdict::failed;
+    return judgedHintedValue(text, v, true, value, 4, true);
+}
+
+/// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
+/// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
+/// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
+/// as a word's letter (alphabetic, and no mark joined to the character before); what stands
+/// before it is ASCII. Every other way on after a label needs white space before a word, a
+/// bracket, a dash or a particle, so only the branch of the colon can match there, and the value
+/// is judged at once; where it is not decided, the whole expression is.
+std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
+    static const LabelStartTable table(labelsOfKind(&PasswordLabels::Language::passwordLabels));
+    if (s >= text.size()) return RegexRest::undecided;
+    const char16_t first = text[s];
+    if (first < 0x80 ? !hint::isLetter(first)
+                     : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
+        return RegexRest::undecided;
+    }
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return RegexRest::undecided;
+    std::size_t ends = 0, end = 0, scratch = 0;
+    const auto found = table.endsAt(
+        text, s,
+        [&](std::size_t e) {
+            end = e;
+            return ++ends > 1;
+        },
+        scratch);
+    if (found != LabelStartTable::Found::some || ends != 1) return RegexRest::undecided;
+    std::size_t q = end;
+    while (q < text.size() && hint::isBlank(text[q])) ++q;
+    if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
+        SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
+        judged.verdict = judgedQualifiedValue(text, end, judged.value);
+        lastSentenceJudgement = judged;
+        return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
+    }
+    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return RegexRest::undecided;
+    for (++q; q < text.size(); ++q) {
+        const char16_t c = text[q];
+        if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+    }
+    SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
+    judged.verdict = judgedHintedValue(text, q, true, judged.value);
+    lastSentenceJudgement = judged;
+    return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
+}
+
+/// The judgement `passwordSentenceBegins` made; undecided for any other place.
+RegexRest::Verdict passwordSentenceJudge(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) {
+    const SentenceJudgement& judged = lastSentenceJudgement;
+    if (judged.text != text.data() || judged.size != text.size() || judged.begins != begins || match.size() < 4) {
+        return RegexRest::Verdict::undecided;
+    }
+    if (judged.verdict == RegexRest::Verdict::matched) {
+        match[3] = judged.value;
+        match[0] = judged.value;
+    }
+    return judged.verdict;
+}
+
 /// The words as the gate looks for them.
 RedactionLabels labelsOf(const std::vector<std::string_view>& words, bool atLineStart = false) {
     RedactionLabels out;
@@ -3031,8 +3652,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)), {}, nullptr,
-         nullptr, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
+         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
+         "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
          labelStarts<&PasswordLabels::Language::passwordLabels>},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},

@@ -8,6 +8,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <hs.h>
+#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/ustring.h>
@@ -347,6 +348,9 @@ struct RedactionGate::Database {
     std::vector<bool> caseless;
     /// Per rule, where its matches start; none for a rule that always runs.
     std::vector<std::optional<RedactionAnchor>> anchors;
+    /// Per rule with an anchor, the ASCII characters its matches may open with (every character
+    /// beyond ASCII may open one too); none where that is not known.
+    std::vector<std::optional<std::bitset<128>>> openings;
     /// The widest pattern of `pieces`: a replacement changes the pieces ending up to this far
     /// after its marker.
     std::size_t widest = 0;
@@ -601,6 +605,48 @@ hs_database_t* deserialised(const std::optional<std::string>& bytes) {
 
 }  // namespace
 
+namespace {
+
+/// The ASCII characters a match of the anchor's rule may open with, or none where the anchor
+/// does not tell (a match placed by a context). A match opens with its lead or, where the lead
+/// may be empty, with a prefix piece. A character is ruled out for a piece only where the piece,
+/// tried right after it in every setting a boundary or line start may see (start of the text,
+/// a letter, a space, a line feed), neither matches nor asks for more text.
+std::optional<std::bitset<128>> openingsOf(const RedactionAnchor& anchor) {
+    if (anchor.fromContext) return std::nullopt;
+    std::bitset<128> out;
+    if (anchor.leadMax > 0) out |= anchor.lead;
+    if (anchor.leadMin > 0) return out;
+    static constexpr std::array<std::u16string_view, 4> settings = {u"", u"a", u" ", u"\n"};
+    for (const RedactionAnchor::Piece& piece : anchor.prefixes) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parse;
+        const std::unique_ptr<icu::RegexPattern> pattern(
+            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(piece.pattern), 0, parse, status));
+        if (U_FAILURE(status)) return std::nullopt;
+        const std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
+        if (U_FAILURE(status)) return std::nullopt;
+        for (char16_t c = 0; c < 128; ++c) {
+            for (const std::u16string_view setting : settings) {
+                if (out[c]) break;
+                std::u16string tried(setting);
+                tried += c;
+                const icu::UnicodeString input(tried.data(), static_cast<int32_t>(tried.size()));
+                matcher->reset(input);
+                matcher->region(static_cast<int64_t>(setting.size()), static_cast<int64_t>(tried.size()), status);
+                matcher->useTransparentBounds(true);
+                matcher->useAnchoringBounds(false);
+                const bool matched = matcher->lookingAt(status);
+                if (U_FAILURE(status)) return std::nullopt;
+                if (matched || matcher->hitEnd()) out.set(c);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 RedactionGate::RedactionGate(const std::vector<RedactionRule>& rules,
                              const std::optional<std::filesystem::path>& cacheFolder) {
     database_ = assemble(rules, cacheFolder, cacheFolder.has_value(), origin_);
@@ -614,6 +660,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     Database& d = *database;
     d.ruleCount = rules.size();
     d.anchors.resize(rules.size());
+    d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
     std::vector<std::string> pieces, wholes;
     for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -651,6 +698,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
             pieces.push_back(std::move(forms[k]));
             d.patterns.push_back({r, anchor->prefixes[k].min, anchor->prefixes[k].max, lead + anchor->prefixes[k].max});
         }
+        d.openings[r] = openingsOf(*anchor);
         d.anchors[r] = std::move(anchor);
     }
     // The words the rules' matches hold, each once as the folded text holds it, with the rules
@@ -1175,11 +1223,16 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     if (dense_) {
         const std::array<unsigned char, 256>& kinds = wordKinds();
         const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
+        // Only where a match may open with the character found there.
+        const std::optional<std::bitset<128>>& openings = d.openings[rule];
+        const auto opens = [&](std::size_t p) { return !openings || bytes[p] >= 128 || (*openings)[bytes[p]]; };
         unsigned char previous = kinds[bytes[0]];
-        add(0, 1);
+        if (opens(0)) add(0, 1);
         for (std::size_t p = 1; p < length; ++p) {
             const unsigned char kind = kinds[bytes[p]];
-            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1]))) add(p, p + 1);
+            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1])) && opens(p)) {
+                add(p, p + 1);
+            }
             previous = kind;
         }
         return confined(anchor, characters);
