@@ -22,11 +22,11 @@ auto fileStep(F&& body) -> decltype(body()) {
     }
 }
 
-/// Read from the covering index source_records_extraction.
 /// How long an import's next part waits for the log to start again: the index, taking in the
 /// parts before, reads without a pause until the import waits.
 constexpr auto kImportLogPatience = std::chrono::seconds(60);
 
+/// Read from the covering index source_records_extraction.
 constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'";
 
 }  // namespace
