@@ -17,6 +17,14 @@ if(daxel_prefix STREQUAL "/usr" OR daxel_prefix STREQUAL "/usr/local")
 else()
   set(daxel_system_prefix FALSE)
 endif()
+# What these files cannot write of a prefix (scripts/install refuses it before installing anything):
+# a line break; a $ or a comma in textnorm.pc's run path (pkg-config prints a $ unquoted, the
+# compiler splits -Wl, at commas); a % with a = in the entry's Exec (env would take the path for a
+# variable to set).
+if(NOT daxel_system_prefix AND (daxel_prefix MATCHES "[\n$,]" OR (daxel_prefix MATCHES "%" AND daxel_prefix MATCHES "=")))
+  message(FATAL_ERROR "the prefix ${daxel_prefix} holds a line break, a \"$\", a \",\" or both \"%\" and \"=\", "
+                      "which textnorm.pc or the desktop entry cannot carry; choose another prefix")
+endif()
 set(daxel_written "${daxel_binary_dir}/install-time")
 file(MAKE_DIRECTORY "${daxel_written}")
 

@@ -35,6 +35,13 @@ set(DAXEL_UNBATCHED_SOURCES
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/ChunkProcessorMerge.cpp
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/TDT/AsrModels.cpp
   TegloAudio/Sources/TegloAudio/ASR/Parakeet/SlidingWindow/CustomVocabulary/WordSpotting/CtcKeywordSpotter.cpp)
+# g++ 12 at -O3 (the Release configuration, `make bench`) takes the copy inside libstdc++'s
+# operator+(const char*, std::string&&) for one that may overlap itself and warns (-Wrestrict;
+# GCC's bug 105651, mended in GCC 13). Any unit that prefixes a literal to a temporary string hits
+# it, so the warning is left out of that one configuration of that compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND DAXEL_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(DAXEL_WERROR)
   list(APPEND DAXEL_WARNINGS -Werror)
 endif()

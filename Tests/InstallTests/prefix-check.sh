@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # `make install` and `make uninstall` (scripts/install, scripts/uninstall) under prefixes written
 # every way a user writes them, each installed and removed again:
+#   prefixes the installed files cannot write ($, a comma, both % and =): refused with the reason,
+#     nothing installed
 #   a relative prefix through "..", given so to both; the files, the list and what the installed
 #     files write of their prefix name the normalised path
 #   a prefix with a space and a "%": the desktop entry validates and starts the program through
@@ -79,6 +81,22 @@ fi
 
 work=$(mktemp -d /tmp/daxel-prefix.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+
+# Prefixes the installed files cannot write, each refused with its reason before anything is
+# installed: "PREFIX|what the refusal names".
+while IFS='|' read -r refused reason; do
+  status=0
+  DESTDIR= "$source/scripts/install" "$build" "$refused" >"$work/refused.log" 2>&1 || status=$?
+  [ "$status" -eq 2 ] && grep -qF -- "install: the prefix $refused holds $reason" "$work/refused.log" ||
+    { echo "the prefix $refused (status $status):"; cat "$work/refused.log"; exit 1; }
+  [ ! -e "$refused" ] || { echo "a refused install wrote $refused"; exit 1; }
+done <<EOF
+$work/cost\$HOME/x|a "\$", which textnorm.pc cannot carry
+$work/a,b/x|a ",", which textnorm.pc cannot carry
+$work/100%/a=b|both a "%" and a "="
+$work/a=b/100%|both a "%" and a "="
+EOF
+echo "prefixes refused with their reasons"
 
 # A relative prefix through "..": the install and the uninstall from a folder beside it.
 mkdir -p "$work/here" "$work/there/a"
