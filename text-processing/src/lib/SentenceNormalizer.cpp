@@ -537,6 +537,14 @@ std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const 
         if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt + 1, context.spanAt + span.size()))
             return SpanAnswer{"number " + *spoken, 70, {}};
     }
+    // "#A12", "Gate #B5": the sign is said "number" before a code of letters and digits too.
+    if (span.size() > 2 && span.front() == '#' &&
+        std::any_of(span.begin() + 1, span.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+        if (auto code = tn_en::serial::parse(span.substr(1))) return SpanAnswer{"number " + *code, 70, {}};
+    // "Order no. 1234": the word between a code word and its digits, as the grammars say it.
+    if (isWord(span, {"no.", "nr.", "num"}) && !context.around.empty())
+        if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt, context.spanAt + span.size()))
+            if (*spoken != span) return SpanAnswer{std::move(*spoken), 70, {}};
     return tn_parse_span(span);
 }
 
