@@ -407,6 +407,8 @@ TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders
         {"See item #3 below.", "See item number three below."},
         {"Order #A12 was lost.", "Order number A twelve was lost."},
         {"Invoice no. 1234 is due.", "Invoice number one two three four is due."},
+        {"The account number is 123456789.", "The account number is one two three four five six seven eight nine."},
+        {"The order is 5 days late.", "The order is five days late."},
         {"He was #1 in the charts.", "He was number one in the charts."},
         // Neighbours: capitals and 0, 1 or 2 are no code; units, ordinals, times and decades.
         {"CO2 levels rose.", "CO2 levels rose."},

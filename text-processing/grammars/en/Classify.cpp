@@ -452,7 +452,8 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     Table kept, said;
     for (const Row& row : table("en/code_links.tsv")) (row.in == row.out ? kept : said).push_back(row);
     const Rule link = mark.star() + gap + word_token(words_of(kept) | any_case(said));
-    const Rule codeWord = word_token(words_of(code)) + link.ques() + mark.star();
+    // Up to two words between ("The account number is 123456789").
+    const Rule codeWord = word_token(words_of(code)) + link.repeat(0, 2) + mark.star();
     Table states;
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
