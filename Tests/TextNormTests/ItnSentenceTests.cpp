@@ -27,6 +27,12 @@ TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
         {"one point five million", "1.5 million"}, {"five dollars and fifty cents", "$5.50"},
         {"sixty miles per hour", "60 mph"}, {"Doctor Smith", "Dr. Smith"}, {"question mark", "?"},
         {"b two", "b2"}, {"quarter to five", "04:45"}, {"the fifth of January", "5 January"},
+        // "a" before a scale word is the number's article, not a letter before it; before any
+        // other number word it stays a letter, and before a non-number the article
+        {"a hundred", "100"}, {"A hundred", "100"}, {"a thousand", "1000"}, {"a million", "1000000"},
+        {"a hundred and five", "105"}, {"a thousand and one", "1001"}, {"a hundred twenty", "120"},
+        {"a thousand five hundred", "1500"}, {"a hundred and five,", "105 ,"}, {"x hundred", "x100"},
+        {"a four", "a4"}, {"a dog", "a dog"}, {"a hundred and five people", "a hundred and five people"},
         // a run of digit words is its digits, every one kept, as the sentence reader writes it
         {"nine one one", "911"}, {"one two three four five six seven", "1234567"},
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},

@@ -292,9 +292,27 @@ std::optional<std::string> digitRunsAmongWords(std::string_view text) {
     return written;
 }
 
+/// Whether a phrase begins with "a" before a scale word ("a hundred", "a thousand and one"): a
+/// speaker's article of the number, which the cardinal reads (100, 1001), never a spelled letter
+/// before a number ("a100"). A scale word is the one number word worth a hundred or more.
+bool articleBeforeScale(const std::vector<std::string_view>& list) {
+    if (list.size() < 2 || itn_en::words::lower(list[0]) != "a") return false;
+    const auto value = itn_en::cardinal::words_to_number(itn_en::words::lower(list[1]));
+    return value && *value >= 100;
+}
+
+/// A spelled letter run before a number word ("b two" b2), but not "a" before a scale word.
+std::optional<std::string> phraseWord(std::string_view text) {
+    const auto list = itn_en::words::split(text);
+    if (list.size() == 2 && articleBeforeScale(list)) return std::nullopt;
+    return itn_en::word::parse(text);
+}
+
 /// Digit words among other words: the words and every digit as said; every other shape (a
-/// number before the digits, "ssn", "plus", "dot") is the telephone class's.
+/// number before the digits, "ssn", "plus", "dot") is the telephone class's, but for "a" before
+/// a scale word, which is no letter of a code ("a hundred and five" 105).
 std::optional<std::string> phraseTelephone(std::string_view text) {
+    if (articleBeforeScale(itn_en::words::split(text))) return std::nullopt;
     if (auto written = digitRunsAmongWords(text)) return written;
     return itn_en::telephone::parse(text);
 }
@@ -331,7 +349,7 @@ const ClassTable& itn_phrase_classes() {
         {"custom_rules", custom_rules::parse, 0, SpanCondition::always},
         {"whitelist", itn_en::whitelist::parse, 0, SpanCondition::always},
         {"punctuation", itn_en::punctuation::parse, 0, SpanCondition::always},
-        {"word", itn_en::word::parse, 0, SpanCondition::always},
+        {"word", phraseWord, 0, SpanCondition::always},
         {"digits", phraseDigits, 0, SpanCondition::always},
         {"time", itn_en::time::parse, 0, SpanCondition::always},
         {"date", itn_en::date::parse, 0, SpanCondition::always},
