@@ -410,6 +410,19 @@ TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders
         {"The account number is 123456789.", "The account number is one two three four five six seven eight nine."},
         {"The order is 5 days late.", "The order is five days late."},
         {"He was #1 in the charts.", "He was number one in the charts."},
+        // Codes whose pieces hyphens join: the hyphens kept and each piece said; three pieces
+        // or more of capitals and digits are said as a code with a telephone number is.
+        {"Order ABC-123 shipped.", "Order ABC-one hundred twenty three shipped."},
+        {"The T-1000 is back.", "The T-one thousand is back."},
+        {"Apartment 12-B is free.", "Apartment twelve-B is free."},
+        {"The F-16 landed.", "The F-sixteen landed."},
+        {"Order INV-001 is open.", "Order INV-zero zero one is open."},
+        {"Invoice INV-2024-001 is due.", "Invoice INV two thousand twenty four, one is due."},
+        {"Call 1-800-FLOWERS now.", "Call one, eight hundred, FLOWERS now."},
+        // "#" alone is the sign's name.
+        {"Press #.", "Press hash."},
+        {"Press # to continue.", "Press hash to continue."},
+        {"Ticket # 12345 is open.", "Ticket hash twelve thousand three hundred and forty five is open."},
         // Neighbours: capitals and 0, 1 or 2 are no code; units, ordinals, times and decades.
         {"CO2 levels rose.", "CO2 levels rose."},
         {"Take the A1 north.", "Take the A1 north."},
@@ -420,6 +433,10 @@ TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders
         {"The room is 20 m2.", "The room is twenty square meters."},
         {"The tank holds 3 m\u00B3.", "The tank holds three cubic meters."},
         {"Gate 23 is open.", "Gate twenty three is open."},
+        // Hyphenated words without a digit, and digits alone between hyphens, are no code.
+        {"The Wi-Fi is down.", "The Wi-Fi is down."},
+        {"Pages 10-20 are missing.", "Pages ten to twenty are missing."},
+        {"Call 555-0134 today.", "Call five five five, oh one three four today."},
     });
 }
 

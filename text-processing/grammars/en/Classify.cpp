@@ -9,6 +9,7 @@
 
 #include "Languages.hpp"
 #include "en/Addresses.hpp"
+#include "en/Numbers.hpp"
 
 namespace textnorm::grammars::en {
 
@@ -414,6 +415,48 @@ Rule hash_code() {
     return (hash + (number | spelled | serial_runs())).weight(0.9F);
 }
 
+/// A code whose pieces hyphens join, with a letter and a digit among them ("ABC-123", "T-1000",
+/// "INV-2024-001", "12-B", "F-16"): the hyphens kept and each piece said as in a code of one
+/// word, but that a piece of digits alone is a number up to four digits ("ABC-one hundred twenty
+/// three", "twelve-B"), as the rule classes say it.
+Rule hyphen_code() {
+    const Rule d = digit();
+    const Rule letter = byte_range('A', 'Z') | byte_range('a', 'z');
+    const Rule any = byte_range(1, 255).star();
+    // The number words of a reading, without the space each of them writes before itself.
+    const auto words = [&](const Rule& digits, const Rule& reading) {
+        return compose(compose(digits, reading), remove(" ") + any);
+    };
+    const Rule number = number_words(Reading::plain);
+    const Rule spelled = spelled_digits();
+    const Rule numberOnly = words(nonzero_digit() + d.repeat(0, 3), number) |
+                            words((accept("0") + d.star()) | (nonzero_digit() + d.repeat(4, 60)), spelled);
+    const Rule round = nonzero_digit() + accept("0").repeat(2, 60);
+    const Rule run = words(accept("0") + d.star(), spelled) | words(nonzero_digit() + d.ques(), number) |
+                     words(round, number) | words(difference(nonzero_digit() + d.repeat(2, 60), round), spelled);
+    const Rule letters = letter.plus();
+    const Rule space = insert(" ");
+    const Rule withLetters = (letters + (space + run + space + letters).star() + (space + run).ques()) |
+                             (run + space + letters + (space + run + space + letters).star() + (space + run).ques());
+    const Rule piece = withLetters | numberOnly;
+    const Rule code = piece + (accept("-") + piece).plus();
+    const Rule written = letter | d | accept("-");
+    const Rule shape = compose(written.star() + letter + written.star(), written.star() + d + written.star());
+    // Three pieces or more, each of capitals or of digits ("INV-2024-001", "1-800-FLOWERS"): the
+    // letters as written, each number by its value, a comma after it ("INV two thousand twenty
+    // four, one"), as a code is read with telephone numbers.
+    const Rule value = words(remove(accept("0").star()) + nonzero_digit() + d.repeat(0, 17), number) |
+                       words(remove(accept("0").star()) + accept("0"), spelled);
+    const Rule capitals = byte_range('A', 'Z').plus();
+    const Rule part = (capitals + cross("-", " ")) | (value + cross("-", ", "));
+    const Rule grouped = part + part.plus() + (capitals | value);
+    return tag_token(tag("name", compose(shape, grouped))).weight(0.85F) |
+           tag_token(tag("name", compose(shape, code))).weight(0.9F);
+}
+
+/// "#" alone ("Press #.", "Ticket # 12345"): the sign's name.
+Rule hash_sign() { return tag_token(tag("name", cross("#", "hash"))).weight(0.9F); }
+
 /// A word kept as written, as a token.
 Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
 
@@ -538,7 +581,7 @@ Rule classify() {
     const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
     const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
                         local_telephone() | ordinal() | decimal() | cardinal() | running_year() | serial_code() |
-                        hash_code() | tag_token(tag("name", word)).weight(kWordCost))
+                        hash_code() | hyphen_code() | hash_sign() | tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
     // An amount with its sign after it, a no-break space, then a number ("20 €\u00A02 books"):
