@@ -226,6 +226,9 @@ TEST(ReadingsInContext, SpanishNounsInAAndNumbersJoinedByOOrY) {
                          {"Mi número es 912 345 678", "Mi número es nueve uno dos, tres cuatro cinco, seis siete ocho"},
                          {"Llame al 912 345 678", "Llame al nueve uno dos, tres cuatro cinco, seis siete ocho"},
                          {"Son 912 345 678 habitantes", "Son novecientos doce millones trescientos cuarenta y cinco mil seiscientos setenta y ocho habitantes"},
+                         // Two years with a hyphen or an en dash between.
+                         {"La guerra de 1939-1945 lo cambió todo.", "La guerra de mil novecientos treinta y nueve a mil novecientos cuarenta y cinco lo cambió todo."},
+                         {"Cervantes vivió 1547\u20131616.", "Cervantes vivió mil quinientos cuarenta y siete a mil seiscientos dieciséis."},
                      });
 }
 
@@ -358,6 +361,11 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
     EXPECT_EQ(rules("It costs 20\u00A0$."), "It costs twenty dollars.");
     EXPECT_EQ(fst("It was 20\t\u20AC in total.", "en"), "It was twenty\teuros in total.");
     EXPECT_EQ(rules("It was 20\t\u20AC in total."), "It was twenty euros in total.");
+    // The sign after an amount, a no-break space, then another number: the sign is the amount's.
+    EXPECT_EQ(fst("The book costs 20 \u20AC\u00A02 books 40 \u20AC.", "en"),
+              "The book costs twenty euros\u00A0two books forty euros.");
+    EXPECT_EQ(rules("The book costs 20 \u20AC\u00A02 books 40 \u20AC."), "The book costs twenty euros two books forty euros.");
+    EXPECT_EQ(fst("It costs 20.50 $\u202F3 apples.", "en"), "It costs twenty dollars fifty cents\u202Fthree apples.");
 }
 
 // Both English readers: a year and a count side by side read apart, a code after its sign, a
@@ -381,6 +389,55 @@ TEST(ReadingsInContext, EnglishYearsBesideCountsCodesServiceNumbersStreetsAndMon
     });
     EXPECT_EQ(fst("The St. Lawrence is wide.", "en"), "The saint Lawrence is wide.");
     EXPECT_EQ(rules("The St. Lawrence is wide."), "The saint Lawrence is wide.");
+}
+
+// Both English readers: codes of letters and digits, "#" before a number or a code and "no."
+// after a code word, with the words of letters and digits other classes read.
+TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders) {
+    expect_both_english({
+        {"Gate B59 is closed.", "Gate B fifty nine is closed."},
+        {"Your seat is 12B.", "Your seat is twelve B."},
+        {"Order AB1234 was shipped.", "Order AB one two three four was shipped."},
+        {"Use code X7Y2 at checkout.", "Use code X seven Y two at checkout."},
+        {"Room 101A is upstairs.", "Room one zero one A is upstairs."},
+        {"Flight BA286 is late.", "Flight BA two eight six is late."},
+        {"The T1000 is back.", "The T one thousand is back."},
+        {"Order #00123 was sent.", "Order number zero zero one two three was sent."},
+        {"Ticket #12345 was sold.", "Ticket number one two three four five was sold."},
+        {"See item #3 below.", "See item number three below."},
+        {"Order #A12 was lost.", "Order number A twelve was lost."},
+        {"Invoice no. 1234 is due.", "Invoice number one two three four is due."},
+        {"The account number is 123456789.", "The account number is one two three four five six seven eight nine."},
+        {"The order is 5 days late.", "The order is five days late."},
+        {"He was #1 in the charts.", "He was number one in the charts."},
+        // Codes whose pieces hyphens join: the hyphens kept and each piece said; three pieces
+        // or more of capitals and digits are said as a code with a telephone number is.
+        {"Order ABC-123 shipped.", "Order ABC-one hundred twenty three shipped."},
+        {"The T-1000 is back.", "The T-one thousand is back."},
+        {"Apartment 12-B is free.", "Apartment twelve-B is free."},
+        {"The F-16 landed.", "The F-sixteen landed."},
+        {"Order INV-001 is open.", "Order INV-zero zero one is open."},
+        {"Invoice INV-2024-001 is due.", "Invoice INV two thousand twenty four, one is due."},
+        {"Call 1-800-FLOWERS now.", "Call one, eight hundred, FLOWERS now."},
+        // "#" alone is the sign's name.
+        {"Press #.", "Press hash."},
+        {"Press # to continue.", "Press hash to continue."},
+        {"Ticket # 12345 is open.", "Ticket hash twelve thousand three hundred and forty five is open."},
+        // Neighbours: capitals and 0, 1 or 2 are no code; units, ordinals, times and decades.
+        {"CO2 levels rose.", "CO2 levels rose."},
+        {"Take the A1 north.", "Take the A1 north."},
+        {"It is 5km away.", "It is five kilometers away."},
+        {"She came 3rd in the race.", "She came third in the race."},
+        {"Meet me at 10am.", "Meet me at ten AM."},
+        {"The 1990s were fun.", "The nineteen nineties were fun."},
+        {"The room is 20 m2.", "The room is twenty square meters."},
+        {"The tank holds 3 m\u00B3.", "The tank holds three cubic meters."},
+        {"Gate 23 is open.", "Gate twenty three is open."},
+        // Hyphenated words without a digit, and digits alone between hyphens, are no code.
+        {"The Wi-Fi is down.", "The Wi-Fi is down."},
+        {"Pages 10-20 are missing.", "Pages ten to twenty are missing."},
+        {"Call 555-0134 today.", "Call five five five, oh one three four today."},
+    });
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
         {"one point five million", "1.5 million"}, {"five dollars and fifty cents", "$5.50"},
         {"sixty miles per hour", "60 mph"}, {"Doctor Smith", "Dr. Smith"}, {"question mark", "?"},
         {"b two", "b2"}, {"quarter to five", "04:45"}, {"the fifth of January", "5 January"},
+        // "a" before a scale word is the number's article, not a letter before it; before any
+        // other number word it stays a letter, and before a non-number the article
+        {"a hundred", "100"}, {"A hundred", "100"}, {"a thousand", "1000"}, {"a million", "1000000"},
+        {"a hundred and five", "105"}, {"a thousand and one", "1001"}, {"a hundred twenty", "120"},
+        {"a thousand five hundred", "1500"}, {"a hundred and five,", "105 ,"}, {"x hundred", "x100"},
+        {"a four", "a4"}, {"a dog", "a dog"}, {"a hundred and five people", "a hundred and five people"},
         // a run of digit words is its digits, every one kept, as the sentence reader writes it
         {"nine one one", "911"}, {"one two three four five six seven", "1234567"},
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
@@ -34,7 +40,7 @@ TEST_F(ItnPhrases, EachClassAnswersItsPhrase) {
         {"hello there", "hello there"},
         // words around what a class reads are neither dropped nor joined to it
         {"i have two apples and one orange", "i have 2 apples and 1 orange"},
-        {"call me at five five five one two three four", "call me at 555-1234"},
+        {"call me at five five five one two three four", "call me at 5551234"},
         {"my email is john dot smith at example dot com", "my email is john.smith@example.com"},
     };
     for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.written) << c.spoken;
@@ -175,20 +181,30 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         {"room two oh five", "room 205", "room 205"},
         {"my pin is zero zero one two", "my pin is 0012", "my pin is 0012"},
         {"order number one two three four five", "order number 12345", "order number 12345"},
-        {"zero four two one and zero three", "zero four two one and zero three", "0421 and 03"},
-        {"rooms one zero one and one zero two", "rooms one zero one and one zero two", "rooms 101 and 102"},
-        // Neighbours: a time beside a time word, a telephone number after words in the phrase
-        // reader, counts and a lone zero.
+        {"zero four two one and zero three", "0421 and 03", "0421 and 03"},
+        {"rooms one zero one and one zero two", "rooms 101 and 102", "rooms 101 and 102"},
+        {"one two and three four", "12 and 34", "12 and 34"},
+        // A run of telephone length among words is every digit too, never grouped; "double" and
+        // "triple" say the digit after them again.
+        {"call me at five five five one two three four", "call me at 5551234", "call me at 5551234"},
+        {"my number is five five five one two three four five six seven", "my number is 5551234567",
+         "my number is 5551234567"},
+        {"agent double oh seven", "agent 007", "agent 007"},
+        {"press triple five now", "press 555 now", "press 555 now"},
+        // Neighbours: a time beside a time word, a number word outside the run (the telephone
+        // class reads the phrase), counts and a lone zero.
         {"at ten oh five a m", "at 1005 am", "at 10:05 a.m."},
+        {"the flight leaves at two oh five p m", "the flight leaves at 205 pm", "the flight leaves at 02:05 p.m."},
         {"the meeting is at nine oh five pm", "the meeting is at nine oh five pm", "the meeting is at 09:05 p.m."},
-        {"call me at five five five one two three four", "call me at 555-1234", "call me at 5551234"},
+        {"flight one two three four leaves at five p m", "flight 1234 leaves at 5 pm",
+         "flight 1234 leaves at 05:00 p.m."},
+        {"a double room", "a double room", "a double room"},
         {"two thousand and five", "2005", "2005"},
         {"one hundred and one", "101", "101"},
         // "hundred" inside a run of digits is its two zeros, as a toll-free number is said;
         // elsewhere it is the number's hundred.
         {"one eight hundred five five five zero one nine nine", "18005550199", "18005550199"},
-        {"call one eight hundred five five five zero one nine nine",
-         "call one eight hundred five five five zero one nine nine", "call 18005550199"},
+        {"call one eight hundred five five five zero one nine nine", "call 18005550199", "call 18005550199"},
         {"one hundred one", "101", "101"},
         {"five hundred", "500", "500"},
         {"nineteen oh five", "1905", "1905"},

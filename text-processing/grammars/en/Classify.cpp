@@ -9,6 +9,7 @@
 
 #include "Languages.hpp"
 #include "en/Addresses.hpp"
+#include "en/Numbers.hpp"
 
 namespace textnorm::grammars::en {
 
@@ -120,7 +121,8 @@ Rule decimal() {
     return tag_token(tag_group("decimal", negative().ques() + (pointed | scaled))).weight(kDecimalCost);
 }
 
-Rule money() {
+/// An amount; with `only_sign_after`, only one whose sign is written after it ("20 €").
+Rule money(bool only_sign_after = false) {
     const Rule d = digit();
     Table symbols;
     for (const Row& row : table("en/currencies.tsv")) symbols.push_back({row.in, row.in, 0.0F});
@@ -148,6 +150,7 @@ Rule money() {
                           tag("fractional_part", (insert("0") + nonzero_digit()) | (nonzero_digit() + d)) + between +
                           remove("\u00A2");
     const Rule signAfter = whole + (cents | noMinor) + between + tag("currency", string_map(symbols));
+    if (only_sign_after) return tag_token(tag_group("money", signAfter)).weight(kMoneyCost);
     return tag_token(tag_group("money", (currency + (plain | scaled)) | centSign | signAfter)).weight(kMoneyCost);
 }
 
@@ -374,6 +377,86 @@ Rule running_year() {
     return tag_token(tag_group("date", tag("year", year_digits()))).weight(kCardinalCost - 0.05F);
 }
 
+/// A code of letters and digits in one word ("B59", "12B", "AB1234", "X7Y2", "101A"): each run
+/// of letters as written, each run of digits a number of one or two digits or a round hundred or
+/// thousand ("B fifty nine", "T1000" T one thousand), else digit by digit ("AB one two three
+/// four"). Capitals and one digit 0, 1 or 2 are no code ("CO2", "A1"). Dearer than every class
+/// that reads a word of letters and digits ("5km", "3rd", "10am"), cheaper than the word kept.
+Rule serial_runs() {
+    const Rule d = digit();
+    const Rule upper = byte_range('A', 'Z');
+    const Rule letter = upper | byte_range('a', 'z');
+    const Rule letters = tag_token(tag("name", letter.plus()));
+    const Rule round = nonzero_digit() + (accept("00") | accept("000"));
+    // Said digit by digit: a leading zero, or three digits and more that are no round hundred
+    // or thousand.
+    const Rule three = nonzero_digit() + ((nonzero_digit() + d) | (accept("0") + nonzero_digit()));
+    const Rule four = nonzero_digit() + ((nonzero_digit() + d + d) | (accept("0") + nonzero_digit() + d) |
+                                         (accept("00") + nonzero_digit()));
+    const Rule spelled = spelled_token((accept("0") + d.star()) | three | four | (nonzero_digit() + d.repeat(4, 60)));
+    const Rule digits =
+        tag_token(tag_group("cardinal", tag("integer", (nonzero_digit() + d.ques()) | round))) | spelled;
+    // Runs of letters and digits in turn, at least one of each.
+    const Rule runs = (letters + digits + (letters + digits).star() + letters.ques()) |
+                      (digits + letters + (digits + letters).star() + digits.ques());
+    const Rule word = difference((letter | d).plus(), upper.plus() + chars("012"));
+    return compose(word, runs);
+}
+
+Rule serial_code() { return serial_runs().weight(0.9F); }
+
+/// "#" before a number or a code ("#7", "#12345", "#A12"): the sign said "number", then a number
+/// of one or two digits, longer digits one by one, or the code.
+Rule hash_code() {
+    const Rule d = digit();
+    const Rule hash = tag_token(tag("name", cross("#", "number")));
+    const Rule number = tag_token(tag_group("cardinal", tag("integer", nonzero_digit() + d.ques())));
+    const Rule spelled = spelled_token((accept("0") + d.star()) | (nonzero_digit() + d.repeat(2, 60)));
+    return (hash + (number | spelled | serial_runs())).weight(0.9F);
+}
+
+/// A code whose pieces hyphens join, with a letter and a digit among them ("ABC-123", "T-1000",
+/// "INV-2024-001", "12-B", "F-16"): the hyphens kept and each piece said as in a code of one
+/// word, but that a piece of digits alone is a number up to four digits ("ABC-one hundred twenty
+/// three", "twelve-B"), as the rule classes say it.
+Rule hyphen_code() {
+    const Rule d = digit();
+    const Rule letter = byte_range('A', 'Z') | byte_range('a', 'z');
+    const Rule any = byte_range(1, 255).star();
+    // The number words of a reading, without the space each of them writes before itself.
+    const auto words = [&](const Rule& digits, const Rule& reading) {
+        return compose(compose(digits, reading), remove(" ") + any);
+    };
+    const Rule number = number_words(Reading::plain);
+    const Rule spelled = spelled_digits();
+    const Rule numberOnly = words(nonzero_digit() + d.repeat(0, 3), number) |
+                            words((accept("0") + d.star()) | (nonzero_digit() + d.repeat(4, 60)), spelled);
+    const Rule round = nonzero_digit() + accept("0").repeat(2, 60);
+    const Rule run = words(accept("0") + d.star(), spelled) | words(nonzero_digit() + d.ques(), number) |
+                     words(round, number) | words(difference(nonzero_digit() + d.repeat(2, 60), round), spelled);
+    const Rule letters = letter.plus();
+    const Rule space = insert(" ");
+    const Rule withLetters = (letters + (space + run + space + letters).star() + (space + run).ques()) |
+                             (run + space + letters + (space + run + space + letters).star() + (space + run).ques());
+    const Rule piece = withLetters | numberOnly;
+    const Rule code = piece + (accept("-") + piece).plus();
+    const Rule written = letter | d | accept("-");
+    const Rule shape = compose(written.star() + letter + written.star(), written.star() + d + written.star());
+    // Three pieces or more, each of capitals or of digits ("INV-2024-001", "1-800-FLOWERS"): the
+    // letters as written, each number by its value, a comma after it ("INV two thousand twenty
+    // four, one"), as a code is read with telephone numbers.
+    const Rule value = words(remove(accept("0").star()) + nonzero_digit() + d.repeat(0, 17), number) |
+                       words(remove(accept("0").star()) + accept("0"), spelled);
+    const Rule capitals = byte_range('A', 'Z').plus();
+    const Rule part = (capitals + cross("-", " ")) | (value + cross("-", ", "));
+    const Rule grouped = part + part.plus() + (capitals | value);
+    return tag_token(tag("name", compose(shape, grouped))).weight(0.85F) |
+           tag_token(tag("name", compose(shape, code))).weight(0.9F);
+}
+
+/// "#" alone ("Press #.", "Ticket # 12345"): the sign's name.
+Rule hash_sign() { return tag_token(tag("name", cross("#", "hash"))).weight(0.9F); }
+
 /// A word kept as written, as a token.
 Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
 
@@ -412,7 +495,8 @@ Rule numbers_in_context(const Rule& mark, const Rule& gap) {
     Table kept, said;
     for (const Row& row : table("en/code_links.tsv")) (row.in == row.out ? kept : said).push_back(row);
     const Rule link = mark.star() + gap + word_token(words_of(kept) | any_case(said));
-    const Rule codeWord = word_token(words_of(code)) + link.ques() + mark.star();
+    // Up to two words between ("The account number is 123456789").
+    const Rule codeWord = word_token(words_of(code)) + link.repeat(0, 2) + mark.star();
     Table states;
     for (const Row& row : table("en/us_states.tsv")) states.push_back({row.in, row.in, 0.0F});
     const Rule pairs = tag_token(tag_group("cardinal", tag("pairs", nonzero_digit() + d.repeat(0, 3))))
@@ -496,11 +580,16 @@ Rule classify() {
     // 911 standing alone is the emergency number, said digit by digit.
     const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
     const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
-                        local_telephone() | ordinal() | decimal() | cardinal() | running_year() |
-                        tag_token(tag("name", word)).weight(kWordCost))
+                        local_telephone() | ordinal() | decimal() | cardinal() | running_year() | serial_code() |
+                        hash_code() | hyphen_code() | hash_sign() | tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
-    const Rule unit = ((mark.star() + solid + mark.star()) | mark.plus()).weight(1.0F);
+    // An amount with its sign after it, a no-break space, then a number ("20 €\u00A02 books"):
+    // the sign is the amount's, as it is with a plain space between, and the number is read on
+    // its own.
+    const Rule signThenNumber = money(true) + remove(accept("\u00A0") | accept("\u202F")) +
+                                compose(digit() + byte_range(1, 255).star(), solid);
+    const Rule unit = ((mark.star() + (solid | signThenNumber) + mark.star()) | mark.plus()).weight(1.0F);
     // At the end of the text a token that reads a full stop at its end ("3 p.m.", "etc.") keeps
     // it as the text's own full stop too, as the rule classes do.
     const Rule dotted = compose(byte_range(1, 255).star() + accept("."), solid);

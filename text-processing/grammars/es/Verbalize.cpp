@@ -163,13 +163,16 @@ Rule money_class() {
 
 Rule month_words() { return spaced_map(table("es/month-names.tsv")); }
 
-/// "cinco de marzo de dos mil veinticuatro"; the first of the month is "primero".
+/// "cinco de marzo de dos mil veinticuatro"; the first of the month is "primero"; "mil
+/// novecientos treinta y nueve a mil novecientos cuarenta y cinco".
 Rule date_class() {
     const Rule day = field("day", cross("1", " primero") | compose(not_one(), below_hundred_words(Form::final)));
     const Rule month = field("month", month_words());
     const Rule year = field("year", below_million(Form::final));
     const Rule of = insert(" " + word("of"));
-    return group("date", (day + of + month + (of + year).ques()) | (month + of + year));
+    // "1939-1945", "1939–1945": two years, "a" between.
+    const Rule to_year = field("end_year", insert(" a") + below_million(Form::final));
+    return group("date", (day + of + month + (of + year).ques()) | (month + of + year) | (year + to_year));
 }
 
 /// "catorce treinta", "catorce cero cinco", "catorce horas", "una hora".

@@ -193,7 +193,8 @@ std::optional<std::string> plainCardinal(std::string_view text) {
 
 /// The digit words of a text, one for each word ("oh seven" 07), or none when a word is no digit.
 /// "hundred" inside a run, after two digit words and before another, is its two zeros ("one
-/// eight hundred five five five …" 1800555…), as a toll-free number is said.
+/// eight hundred five five five …" 1800555…), as a toll-free number is said; "double" and
+/// "triple" before a digit word say it twice and three times ("double oh seven" 007).
 std::optional<std::string> spokenDigits(std::string_view text) {
     std::string digits;
     const auto list = itn_en::words::split(text);
@@ -201,11 +202,18 @@ std::optional<std::string> spokenDigits(std::string_view text) {
         return itn_en::cardinal::single_digit_char(itn_en::words::lower(list[i]));
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i >= 2 && i + 1 < list.size() && itn_en::words::lower(list[i]) == "hundred" && digitAt(i - 1) &&
-            digitAt(i - 2) && digitAt(i + 1)) {
+        const std::string lower = itn_en::words::lower(list[i]);
+        if (i >= 2 && i + 1 < list.size() && lower == "hundred" && digitAt(i - 1) && digitAt(i - 2) &&
+            digitAt(i + 1)) {
             digits += "00";
             continue;
         }
+        if ((lower == "double" || lower == "triple") && i + 1 < list.size())
+            if (const auto repeated = digitAt(i + 1)) {
+                digits.append(lower == "double" ? 2 : 3, *repeated);
+                ++i;
+                continue;
+            }
         const auto digit = digitAt(i);
         if (!digit) return std::nullopt;
         digits += *digit;
@@ -238,28 +246,74 @@ std::optional<std::string> phraseDigits(std::string_view text) {
     return digits;
 }
 
-/// Digit words said after other words ("my pin is one two three four"): the words, then every
-/// digit said, as the sentence reader writes them; only a run as long as a telephone number (7,
-/// 10 or 11 digits) and every other shape go to the telephone class, which groups them.
-std::optional<std::string> phraseTelephone(std::string_view text) {
+/// A phrase of words and runs of digit words ("call me at five five five one two three four",
+/// "zero four two one and zero three"): the words as said and each run as every digit said,
+/// as the sentence reader writes the same phrase ("call me at 5551234", "0421 and 03"). A run
+/// is never grouped as a telephone number: by its length alone a number to dial is not told from
+/// an order number or a code, and the digits as said are right for each. None when no run of two
+/// digits or more stands in the phrase, or a number word stands outside the runs ("flight one two
+/// three four leaves at five"), or a word the telephone class reads with the digits ("ssn",
+/// "plus", "dot", "point"), or a time word after a run.
+bool isTimeWord(std::string_view lower) {
+    return lower == "a" || lower == "p" || lower == "am" || lower == "pm" || lower == "a.m." || lower == "p.m." ||
+           lower == "o'clock";
+}
+
+std::optional<std::string> digitRunsAmongWords(std::string_view text) {
     const auto list = itn_en::words::split(text);
-    std::size_t first = list.size();
-    while (first > 0 && itn_en::cardinal::single_digit_char(itn_en::words::lower(list[first - 1]))) --first;
-    const std::size_t run = list.size() - first;
-    if (first > 0 && run >= 2 && run != 7 && run != 10 && run != 11)
-        if (const auto digits = spokenDigits(itn_en::words::join(list, first))) {
-            const std::string before = itn_en::words::join(list, 0, first);
-            bool numberBefore = false;
-            // A number, or a word the telephone class reads with the digits ("ssn", "plus",
-            // "double", "dot"), before the run: the telephone class's reading.
-            for (const std::string_view word : itn_en::words::split(before)) {
-                const std::string lower = itn_en::words::lower(word);
-                numberBefore = numberBefore || itn_en::cardinal::words_to_number(lower).has_value() ||
-                               lower == "ssn" || lower == "plus" || lower == "double" || lower == "triple" ||
-                               lower == "dot";
-            }
-            if (!numberBefore) return before + " " + *digits;
+    std::string written;
+    bool run = false;
+    for (std::size_t i = 0; i < list.size();) {
+        if (!written.empty()) written += ' ';
+        // The longest run of digit words from word i.
+        std::size_t end = list.size();
+        std::optional<std::string> digits;
+        for (; end > i + 1; --end) {
+            digits = spokenDigits(itn_en::words::join(list, i, end));
+            if (digits && digits->size() >= 2) break;
+            digits.reset();
         }
+        if (digits) {
+            // "two oh five p m" is a time, which this class does not write.
+            if (end < list.size() && isTimeWord(itn_en::words::lower(list[end]))) return std::nullopt;
+            written += *digits;
+            run = true;
+            i = end;
+            continue;
+        }
+        const std::string lower = itn_en::words::lower(list[i]);
+        if (itn_en::cardinal::words_to_number(lower) || lower == "ssn" || lower == "plus" || lower == "dot" ||
+            lower == "point")
+            return std::nullopt;
+        written += list[i];
+        ++i;
+    }
+    if (!run) return std::nullopt;
+    return written;
+}
+
+/// Whether a phrase begins with "a" before a scale word ("a hundred", "a thousand and one"): a
+/// speaker's article of the number, which the cardinal reads (100, 1001), never a spelled letter
+/// before a number ("a100"). A scale word is the one number word worth a hundred or more.
+bool articleBeforeScale(const std::vector<std::string_view>& list) {
+    if (list.size() < 2 || itn_en::words::lower(list[0]) != "a") return false;
+    const auto value = itn_en::cardinal::words_to_number(itn_en::words::lower(list[1]));
+    return value && *value >= 100;
+}
+
+/// A spelled letter run before a number word ("b two" b2), but not "a" before a scale word.
+std::optional<std::string> phraseWord(std::string_view text) {
+    const auto list = itn_en::words::split(text);
+    if (list.size() == 2 && articleBeforeScale(list)) return std::nullopt;
+    return itn_en::word::parse(text);
+}
+
+/// Digit words among other words: the words and every digit as said; every other shape (a
+/// number before the digits, "ssn", "plus", "dot") is the telephone class's, but for "a" before
+/// a scale word, which is no letter of a code ("a hundred and five" 105).
+std::optional<std::string> phraseTelephone(std::string_view text) {
+    if (articleBeforeScale(itn_en::words::split(text))) return std::nullopt;
+    if (auto written = digitRunsAmongWords(text)) return written;
     return itn_en::telephone::parse(text);
 }
 
@@ -295,7 +349,7 @@ const ClassTable& itn_phrase_classes() {
         {"custom_rules", custom_rules::parse, 0, SpanCondition::always},
         {"whitelist", itn_en::whitelist::parse, 0, SpanCondition::always},
         {"punctuation", itn_en::punctuation::parse, 0, SpanCondition::always},
-        {"word", itn_en::word::parse, 0, SpanCondition::always},
+        {"word", phraseWord, 0, SpanCondition::always},
         {"digits", phraseDigits, 0, SpanCondition::always},
         {"time", itn_en::time::parse, 0, SpanCondition::always},
         {"date", itn_en::date::parse, 0, SpanCondition::always},
@@ -501,6 +555,14 @@ std::optional<SpanAnswer> tn_parse_span_in_context(std::string_view span, const 
         if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt + 1, context.spanAt + span.size()))
             return SpanAnswer{"number " + *spoken, 70, {}};
     }
+    // "#A12", "Gate #B5": the sign is said "number" before a code of letters and digits too.
+    if (span.size() > 2 && span.front() == '#' &&
+        std::any_of(span.begin() + 1, span.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+        if (auto code = tn_en::serial::parse(span.substr(1))) return SpanAnswer{"number " + *code, 70, {}};
+    // "Order no. 1234": the word between a code word and its digits, as the grammars say it.
+    if (isWord(span, {"no.", "nr.", "num"}) && !context.around.empty())
+        if (auto spoken = fst::en::spoken_token_at(context.around, context.spanAt, context.spanAt + span.size()))
+            if (*spoken != span) return SpanAnswer{std::move(*spoken), 70, {}};
     return tn_parse_span(span);
 }
 

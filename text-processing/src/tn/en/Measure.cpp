@@ -32,7 +32,7 @@ constexpr UnitInfo kHour{"hour", "hours"};
 constexpr UnitInfo kCelsius{"degree Celsius", "degrees Celsius"};
 constexpr UnitInfo kFahrenheit{"degree Fahrenheit", "degrees Fahrenheit"};
 
-constexpr std::array<UnitRow, 56> kUnitRows = {{
+constexpr std::array<UnitRow, 68> kUnitRows = {{
     {"mm", {"millimeter", "millimeters"}},
     {"cm", {"centimeter", "centimeters"}},
     {"m", {"meter", "meters"}},
@@ -78,6 +78,18 @@ constexpr std::array<UnitRow, 56> kUnitRows = {{
     {"sq ft", {"square foot", "square feet"}},
     {"sq m", {"square meter", "square meters"}},
     {"sq km", {"square kilometer", "square kilometers"}},
+    {"mm2", {"square millimeter", "square millimeters"}},
+    {"mm\u00B2", {"square millimeter", "square millimeters"}},
+    {"cm2", {"square centimeter", "square centimeters"}},
+    {"cm\u00B2", {"square centimeter", "square centimeters"}},
+    {"m2", {"square meter", "square meters"}},
+    {"m\u00B2", {"square meter", "square meters"}},
+    {"km2", {"square kilometer", "square kilometers"}},
+    {"km\u00B2", {"square kilometer", "square kilometers"}},
+    {"mm3", {"cubic millimeter", "cubic millimeters"}},
+    {"cm3", {"cubic centimeter", "cubic centimeters"}},
+    {"m3", {"cubic meter", "cubic meters"}},
+    {"km3", {"cubic kilometer", "cubic kilometers"}},
     {"mm\u00B3", {"cubic millimeter", "cubic millimeters"}},
     {"cm\u00B3", {"cubic centimeter", "cubic centimeters"}},
     {"m\u00B3", {"cubic meter", "cubic meters"}},
