@@ -171,6 +171,13 @@ protected:
         }
         return child;
     }
+    /// Waits for a rebuilding child started by `rebuildInAChild`, which must end with status 0.
+    static void finishInAChild(pid_t child) {
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     /// The processor time `child` has used so far, in milliseconds (none once it is gone).
     static std::optional<int64_t> processorMillisecondsOf(pid_t child) {
         std::ifstream in("/proc/" + std::to_string(child) + "/stat");
@@ -1223,12 +1230,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         finishedBefore = finished;
     }
     EXPECT_GT(kills, 0);
-    if (!done) {
-        const pid_t child = rebuildChild();
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    if (!done) ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
 
     EXPECT_EQ(left(), std::nullopt);  // nothing left of the rebuild
     store = open(tmp / "daxel.sqlite");
@@ -1331,12 +1333,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         leftBefore = leftAfter;
     }
     EXPECT_GE(kills, 2);
-    if (!done) {
-        const pid_t child = rebuildChild();
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    if (!done) ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
 
     EXPECT_EQ(left(), std::nullopt);
     store = open(tmp / "daxel.sqlite");
