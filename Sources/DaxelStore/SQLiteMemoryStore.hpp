@@ -381,6 +381,9 @@ private:
     /// (inserts leave that to it), sized to a few milliseconds of the writer; true when nothing
     /// was left to merge.
     bool mergeFullTextSegments(std::stop_token stop);
+    /// One write turn merging FTS5's segments, about `pages` pages of the first index that has
+    /// segments to merge; false when none had.
+    bool mergeFullTextTurn(int64_t pages);
     /// The index's part of a purge (`purgeFullTextShards`): true when done; false when it stays
     /// owed, with the error of a rewrite that failed in `failure`.
     bool indexPartPurged(std::stop_token stop, std::optional<std::chrono::steady_clock::time_point> deadline,

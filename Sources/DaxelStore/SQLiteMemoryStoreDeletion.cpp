@@ -611,12 +611,7 @@ bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
     const auto began = std::chrono::steady_clock::now();
     bool merged = false;
     try {
-        merged = write([&](Database& db) {
-            mergeTurnRunning_ = true;
-            for (FTSPurge::Index index : allCases<FTSPurge::Index>())
-                if (FTSPurge::mergeTurn(index, fullTextMergePages_, db)) return true;
-            return false;
-        });
+        merged = mergeFullTextTurn(fullTextMergePages_);
     } catch (const DaxelError&) {
         // A full disk or a busy file: the next write asks again, rather than a retry each
         // quiet period.
@@ -624,6 +619,15 @@ bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
     }
     fullTextMergePages_ = nextPurgeSlicePages(fullTextMergePages_, std::chrono::steady_clock::now() - began);
     return !merged;
+}
+
+bool SQLiteMemoryStore::mergeFullTextTurn(int64_t pages) {
+    return write([&](Database& db) {
+        mergeTurnRunning_ = true;
+        for (FTSPurge::Index index : allCases<FTSPurge::Index>())
+            if (FTSPurge::mergeTurn(index, pages, db)) return true;
+        return false;
+    });
 }
 
 bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,

@@ -25,6 +25,9 @@ auto fileStep(F&& body) -> decltype(body()) {
 /// How long an import's next part waits for the log to start again: the index, taking in the
 /// parts before, reads without a pause until the import waits.
 constexpr auto kImportLogPatience = std::chrono::seconds(60);
+/// The pages of each turn in which an import merges FTS5's segments between its parts: a few
+/// megabytes of log, a fraction of a part's.
+constexpr int64_t kImportMergePages = 1024;
 
 /// Read from the covering index source_records_extraction.
 constexpr const char* pendingExtractionSQL = "SELECT COUNT(*) FROM source_records WHERE extraction_state = 'pending'";
@@ -107,9 +110,22 @@ void SQLiteMemoryStore::importAll(const std::filesystem::path& folder) {
     // Each part is a write of its own: captures go on between them, and the log a part leaves is
     // started again before the next one (a 5,000-row part writes tens of megabytes into it). The
     // next part waits for that, up to `kImportLogPatience`, rather than make the log longer.
+    //
+    // Inserts leave the merging of FTS5's segments to the merge worker, which waits for quiet
+    // writes; parts that follow one another without a pause would let a level of segments grow
+    // to the sixteen at which FTS5 merges the whole level inside the insert that adds the last
+    // one (at a million rows, a transaction of some 200 MB: several parts' log at once, past the
+    // log's bound). The import merges them itself after each part, in turns of a few megabytes
+    // with the log kept bounded between them, so that a part writes little more than its rows.
     DataImport::restore(folder, [&](const std::function<void(Database&)>& part) {
         writeResettingVectors(part);
         writer_->keepLogBoundedWaiting(kImportLogPatience);
+        try {
+            while (mergeFullTextTurn(kImportMergePages)) writer_->keepLogBoundedWaiting(kImportLogPatience);
+        } catch (const DaxelError&) {
+            // A full disk or a busy file: the next part meets it as well, or the merge worker
+            // merges later.
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 // The log's file stays under its bound while long writes go on beside captures: an import in
-// large transactions, and the deletion of one application's many sources.
+// large transactions, an import of an export in parts (whose transactions stay a part's own),
+// and the deletion of one application's many sources.
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,56 @@ TEST_F(LogBound, AnImportInLargeTransactionsKeepsTheLogUnderItsBound) {
     EXPECT_GT(captured, 0);
     EXPECT_GE(store->read([](Database& db) { return db.fetchInt64("SELECT COUNT(*) FROM source_records"); }),
               kRows + captured);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
+// An export of many thousands of rows imported beside captures, a part at a time. FTS5 merges a
+// whole level of an index's segments inside the insert that adds the level's sixteenth, and
+// parts that follow one another without a pause leave the merge worker no quiet time (here it
+// never has any): at a million rows such a level is some 200 MB, written in one part's
+// transaction. The import merges the segments between its parts, so it leaves fewer than
+// sixteen in all and no part merges a level of the parts before it. (At this size a part's log
+// is half the scaled bound and the log's file stays at its journal size limit, so the file
+// would not tell the two apart; the log at a million rows is measured by a benchmark.)
+TEST_F(LogBound, AnImportMergesTheFullTextSegmentsOfItsPartsAsItGoes) {
+    constexpr int kRows = 20000;
+    const fs::path exported = tmp / "export";
+    {
+        SQLiteMemoryStore from(StoreLocation::file(tmp / "from.sqlite"), false, std::make_shared<FixedWallClock>(Date(1000)),
+                               std::make_shared<VirtualScheduler>());
+        importRows(from, "com.example.import", kRows, 1000);
+        from.exportAll(exported);
+    }
+    auto store = open();
+    const auto rowsOf = [&](const char* app) {
+        return store->read([&](Database& db) {
+            return db.fetchInt64("SELECT COUNT(*) FROM source_records WHERE app_bundle_id = ?", {std::string(app)});
+        });
+    };
+    {
+        // The captures begin once the import has: it needs an empty store.
+        std::jthread capturing([&](std::stop_token stop) {
+            while (!stop.stop_requested() && rowsOf("com.example.import") == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Captures captures(*store);
+            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        store->importAll(exported);
+    }
+    EXPECT_LT(store->read([](Database& db) {
+                  return db.fetchInt64("SELECT COUNT(DISTINCT segid) FROM source_records_fts_idx");
+              }),
+              16);
+    EXPECT_EQ(rowsOf("com.example.import"), kRows);
+    EXPECT_GT(rowsOf("com.example.mail"), 0);
+    EXPECT_EQ(store->read([](Database& db) {
+                  return db.fetchInt64(
+                      "SELECT COUNT(*) FROM source_records_fts WHERE source_records_fts MATCH '\"com.example.import-q12345z\"'");
+              }),
+              1);
+    store->write([](Database& db) {
+        db.execute("INSERT INTO source_records_fts (source_records_fts) VALUES ('integrity-check')");
+    });
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
 }
 

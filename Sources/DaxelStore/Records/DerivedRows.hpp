@@ -87,7 +87,8 @@ bool mergeSlice(Index index, int64_t pages, bool start, Database& db);
 /// stops only between terms, so a capture would rewrite a common word's whole list of rows
 /// (hundreds of pages) inside its own transaction. The setting is stored with each index and
 /// written only when it differs. A level of many new segments still merges at once inside an
-/// insert, as FTS5 always does; those are a capture's own small segments.
+/// insert, as FTS5 always does; those are a capture's own small segments (an import merges
+/// between its parts, so that its own levels never grow that long).
 void leaveMergingToTurns(Database& db);
 /// One turn of merging the segments of one index that FTS5 would have merged after inserts (a
 /// level of several segments, or a merge under way), writing about `pages` pages. False when
