@@ -1230,7 +1230,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
         finishedBefore = finished;
     }
     EXPECT_GT(kills, 0);
-    if (!done) ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
+    if (!done) {
+        ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
+    }
 
     EXPECT_EQ(left(), std::nullopt);  // nothing left of the rebuild
     store = open(tmp / "daxel.sqlite");
@@ -1333,7 +1335,9 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         leftBefore = leftAfter;
     }
     EXPECT_GE(kills, 2);
-    if (!done) ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
+    if (!done) {
+        ASSERT_NO_FATAL_FAILURE(finishInAChild(rebuildChild()));
+    }
 
     EXPECT_EQ(left(), std::nullopt);
     store = open(tmp / "daxel.sqlite");
