@@ -608,6 +608,9 @@ bool SQLiteMemoryStore::mergeFullTextSegments(std::stop_token stop) {
     // a stream of captures leaves the merging until it pauses. A slice ends only between terms,
     // so its pages follow the time the last one took, as the purge's do.
     if (fullTextMergePages_ == 0) fullTextMergePages_ = kPurgeFirstSlicePages;
+    // A long log that waits to start again (a long write's, between its parts) is not made
+    // longer by slices that can wait: the worker is asked again after its quiet period.
+    if (writer_->logWaitsToStartAgain()) return false;
     const auto began = std::chrono::steady_clock::now();
     bool merged = false;
     try {

@@ -883,6 +883,7 @@ public:
     bool copyLogAsAsked() override { return inner_.copyLogAsAsked(); }
     uint32_t framesLeftAfterCopy() const noexcept override { return inner_.framesLeftAfterCopy(); }
     void keepLogBounded() override { inner_.keepLogBounded(); }
+    bool logWaitsToStartAgain() const noexcept override { return inner_.logWaitsToStartAgain(); }
     bool isReadOnly() const noexcept override { return inner_.isReadOnly(); }
     void dropReaderAttachments() override { inner_.dropReaderAttachments(); }
     const std::string& path() const noexcept override { return inner_.path(); }

@@ -189,6 +189,56 @@ TEST_F(LogBound, AnImportMergesTheFullTextSegmentsOfItsPartsAsItGoes) {
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
 }
 
+// A log that waits to start again (here a reader keeps it from starting) is not made longer by
+// the merge worker, whose turns can wait: its quiet periods pass without a turn until the log
+// has started again, and then it merges. Beside an import at a million rows its turns added
+// tens of megabytes while a part's long log was being copied.
+TEST_F(LogBound, TheMergeWorkerWaitsWhileALongLogWaitsToStartAgain) {
+    auto scheduler = std::make_shared<VirtualScheduler>();
+    auto store = std::make_unique<SQLiteMemoryStore>(StoreLocation::file(file), false,
+                                                     std::make_shared<FixedWallClock>(Date(1000)), scheduler);
+    const auto segments = [&] {
+        return store->read([](Database& db) {
+            return db.fetchInt64("SELECT COUNT(DISTINCT segid) FROM source_records_fts_idx").value_or(-1);
+        });
+    };
+    auto reader = std::make_unique<Database>(file.string(), Database::OpenMode::readOnly, DatabaseConfiguration{});
+    reader->execute("BEGIN");
+    reader->fetchInt64("SELECT COUNT(*) FROM source_records");
+    // Captures of their own segments each, small enough that none is a long write, until the
+    // log holds a quarter of its bound.
+    std::mt19937 random(5);
+    for (int n = 0; !store->databaseWriter().logWaitsToStartAgain(); ++n) {
+        ASSERT_LT(n, 2000) << "the log never grew";
+        std::string text = "Capture " + std::to_string(n);
+        for (int k = 0; k < 400; ++k) text += " t" + std::to_string(random() % 20000);
+        store->insertSource(Captures::record("long-log-" + std::to_string(n), "com.example.notes", std::move(text)));
+    }
+    const auto segmentsWhileLong = segments();
+    ASSERT_GE(segmentsWhileLong, 4) << "nothing for the merge worker to merge";
+    for (int period = 0; period < 20; ++period) {
+        ASSERT_TRUE(scheduler->waitForSleepers(1));
+        scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod);
+    }
+    ASSERT_TRUE(scheduler->waitForSleepers(1));
+    EXPECT_EQ(segments(), segmentsWhileLong) << "a merge turn made the long log longer";
+
+    // Once the reader is gone the next captures' checkpoints start the log again, and the
+    // worker merges.
+    reader.reset();
+    for (int n = 0; n < 200 && store->databaseWriter().logWaitsToStartAgain(); ++n) {
+        store->insertSource(Captures::record("after-" + std::to_string(n), "com.example.notes", "A capture after the read"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(store->databaseWriter().logWaitsToStartAgain());
+    for (int period = 0; period < 400 && segments() >= segmentsWhileLong; ++period) {
+        ASSERT_TRUE(scheduler->waitForSleepers(1));
+        scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod);
+    }
+    EXPECT_LT(segments(), segmentsWhileLong);
+    EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
 // One application's thousands of sources deleted in the deletion's turns beside captures: the
 // turns' log is copied and started again as they go, and none of the deleted rows' words stays
 // in it once the deletion returns.

@@ -161,6 +161,10 @@ public:
     /// The longest a turn that starts the log again, or empties it, waits for the reads under
     /// way: captures wait once that long, on a machine whose reads outlast the shorter waits.
     static constexpr std::chrono::milliseconds longestReadersOnTurn{160};
+    /// Whether the log held a quarter of its bound or more after the writer's last commit, and
+    /// so waits to start again (`keepLogBounded`): writes that can wait (a merge of FTS5's
+    /// segments) leave their turn until it has, rather than make it longer meanwhile.
+    virtual bool logWaitsToStartAgain() const noexcept { return false; }
     virtual bool isReadOnly() const noexcept = 0;
     /// Drops what reader connections keep for their next reads (Database::attachment): at once
     /// for the idle ones, for a busy one when it comes back. For files replaced under them (a
@@ -251,6 +255,9 @@ public:
     uint32_t framesLeftAfterCopy() const noexcept override;
     void keepLogBounded() override { keepLogBoundedWaiting(boundPatience); }
     void keepLogBoundedWaiting(std::chrono::seconds patience) override;
+    bool logWaitsToStartAgain() const noexcept override {
+        return !configuration_.readOnly && logPastAQuarterOfItsBound();
+    }
     bool isReadOnly() const noexcept override { return configuration_.readOnly; }
     void dropReaderAttachments() override;
     const std::string& path() const noexcept override { return path_; }
