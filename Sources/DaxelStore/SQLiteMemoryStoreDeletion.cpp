@@ -252,9 +252,11 @@ bool logIsEmpty(const std::filesystem::path& log) {
 /// on once the writer is given back while captures write into the log. Until it ends no
 /// checkpoint of any process can write the file (SQLite's read lock on the empty log), so the
 /// file read is one state of the database. None when the log could not be emptied in time or
-/// another process wrote into it before the read began.
+/// another process wrote into it before the read began. `emptied` is called once the log has
+/// been emptied.
 std::optional<std::vector<uint32_t>> scanOnEmptyLog(DatabaseWriter& writer, const std::filesystem::path& log,
-                                                    std::chrono::milliseconds onTurn) {
+                                                    std::chrono::milliseconds onTurn,
+                                                    const std::function<void()>& emptied) {
     return writer.read([&](Database& reader) -> std::optional<std::vector<uint32_t>> {
         bool began = false;
         writer.onCopiedLog(
@@ -262,6 +264,7 @@ std::optional<std::vector<uint32_t>> scanOnEmptyLog(DatabaseWriter& writer, cons
                 if (!db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait)) return false;
                 reader.fetchInt64("PRAGMA schema_version");
                 began = logIsEmpty(log);
+                emptied();
                 return true;
             },
             {}, std::chrono::seconds(2), onTurn);
@@ -767,10 +770,21 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
         // timeout; a log it cannot empty is reported. Reads that each outlast the wait on the
         // turn (the index's, as it takes in captures written without a pause on a busy machine)
         // would keep it from ever finishing: each attempt that fails waits twice as long on the
-        // turn as the one before, up to `DatabaseWriter::longestReadersOnTurn`.
+        // turn as the one before, up to `DatabaseWriter::longestReadersOnTurn`. A rebuild of the
+        // index reads from several threads, one read after another, and on a busy machine one
+        // of them outlasts even the longest wait at every turn: during each attempt its reads
+        // do not begin, and the attempt first waits for those under way (short ones), within
+        // the same patience.
+        std::optional<DatabaseWriter::ReadsHeld> readsHeld;
         const auto untilTheLogIsEmpty = [&](const std::function<bool(std::chrono::milliseconds)>& attempt) {
             const auto giveUp = std::chrono::steady_clock::now() + kEmptyLogPatience;
-            for (auto onTurn = DatabaseWriter::readersOnTurn; !attempt(onTurn);
+            const auto heldAttempt = [&](std::chrono::milliseconds onTurn) {
+                readsHeld.emplace(*writer_, giveUp);
+                const bool done = attempt(onTurn);
+                readsHeld.reset();
+                return done;
+            };
+            for (auto onTurn = DatabaseWriter::readersOnTurn; !heldAttempt(onTurn);
                  onTurn = std::min(2 * onTurn, DatabaseWriter::longestReadersOnTurn)) {
                 if (std::chrono::steady_clock::now() >= giveUp)
                     throw SQLiteError(SQLITE_BUSY, "The write-ahead log could not be emptied: a reader still uses it.");
@@ -797,7 +811,9 @@ bool SQLiteMemoryStore::checkpointAfterDeletion(std::stop_token stop,
             const std::filesystem::path log = writer_->path() + "-wal";
             std::vector<uint32_t> pages;
             untilTheLogIsEmpty([&](std::chrono::milliseconds onTurn) {
-                auto found = mappingStoreErrors([&] { return scanOnEmptyLog(*writer_, log, onTurn); });
+                // The scan itself goes on beside the rebuild's reads, once the log is empty.
+                auto found = mappingStoreErrors(
+                    [&] { return scanOnEmptyLog(*writer_, log, onTurn, [&] { readsHeld.reset(); }); });
                 if (found) pages = std::move(*found);
                 return found.has_value();
             });

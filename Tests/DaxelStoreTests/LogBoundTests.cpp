@@ -239,6 +239,66 @@ TEST_F(LogBound, TheMergeWorkerWaitsWhileALongLogWaitsToStartAgain) {
     EXPECT_EQ(store->read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
 }
 
+// Reads that can wait (a rebuild's), on two threads, each longer than the longest wait on the
+// writer's turn, so that one is nearly always under way and outlasts that wait: a turn that
+// empties the log, made while they are held, finds it free every time. A read asked for while
+// they are held begins once the hold ends, and a read under way that does not end is waited for
+// only up to the hold's time.
+TEST_F(LogBound, AHoldOfTheReadsThatCanWaitLeavesTheLogToATurnThatEmptiesIt) {
+    DatabasePool pool(file.string(), DatabaseConfiguration{});
+    pool.write([](Database& db) { db.execute("CREATE TABLE rows (n INTEGER)"); });
+    const auto emptied = [&] {
+        return pool.onCopiedLog(
+            [](Database& db, std::chrono::microseconds readersWait) {
+                return db.checkpointWaitingAtMost(CheckpointMode::truncate, readersWait);
+            },
+            {}, std::chrono::seconds(2), DatabaseWriter::longestReadersOnTurn);
+    };
+    {
+        std::atomic<bool> reading{true};
+        std::atomic<int> reads{0};
+        std::vector<std::jthread> readers;
+        for (int reader = 0; reader < 2; ++reader)
+            readers.emplace_back([&] {
+                while (reading)
+                    pool.readThatCanWait([&](Database& db) {
+                        db.fetchInt64("SELECT COUNT(*) FROM rows");
+                        ++reads;
+                        std::this_thread::sleep_for(4 * DatabaseWriter::longestReadersOnTurn);
+                    });
+            });
+        for (int turn = 0; turn < 4; ++turn) {
+            pool.write([&](Database& db) { db.execute("INSERT INTO rows VALUES (" + std::to_string(turn) + ")"); });
+            while (reads < 2 * (turn + 1)) std::this_thread::yield();
+            DatabaseWriter::ReadsHeld held(pool, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+            EXPECT_TRUE(emptied()) << "turn " << turn;
+            EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u) << "turn " << turn;
+        }
+        reading = false;
+    }
+
+    std::atomic<bool> underWay{false}, released{false}, readAfterHold{false};
+    std::jthread endless([&] {
+        pool.readThatCanWait([&](Database&) {
+            underWay = true;
+            while (!released) std::this_thread::yield();
+        });
+    });
+    while (!underWay) std::this_thread::yield();
+    // The read under way ends only once the test lets it: the hold stops waiting for it.
+    std::optional<DatabaseWriter::ReadsHeld> held;
+    held.emplace(pool, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+    std::jthread later([&] { pool.readThatCanWait([&](Database&) { readAfterHold = true; }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(readAfterHold) << "a read began while the reads that can wait were held";
+    released = true;
+    held.reset();
+    endless.join();
+    later.join();
+    EXPECT_TRUE(readAfterHold);
+    EXPECT_EQ(pool.read([](Database& db) { return db.fetchText("PRAGMA integrity_check"); }), "ok");
+}
+
 // One application's thousands of sources deleted in the deletion's turns beside captures: the
 // turns' log is copied and started again as they go, and none of the deleted rows' words stays
 // in it once the deletion returns.

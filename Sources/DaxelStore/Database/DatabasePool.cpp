@@ -44,6 +44,19 @@ void DatabaseWriter::runWriteTurn(Database& db, const Body& body) {
     if (hooks_.committed) hooks_.committed();
 }
 
+DatabaseWriter::ReadsHeld::ReadsHeld(DatabaseWriter& writer, std::chrono::steady_clock::time_point until)
+    : writer_(writer) {
+    std::unique_lock lock(writer_.waitingReadsMutex_);
+    ++writer_.waitingReadsHolds_;
+    writer_.waitingReadsChanged_.wait_until(lock, until, [&] { return writer_.waitingReadsUnderWay_ == 0; });
+}
+
+DatabaseWriter::ReadsHeld::~ReadsHeld() {
+    std::lock_guard lock(writer_.waitingReadsMutex_);
+    --writer_.waitingReadsHolds_;
+    writer_.waitingReadsChanged_.notify_all();
+}
+
 void DatabaseWriter::pauseBetweenCopies(int attempt) {
     std::this_thread::sleep_for(attempt < 10 ? std::chrono::milliseconds(1) : std::chrono::milliseconds(5));
 }

@@ -39,6 +39,41 @@ public:
     auto read(F&& body) -> std::invoke_result_t<F&, Database&> {
         return run(&DatabaseWriter::readErased, std::forward<F>(body));
     }
+    /// `read`, for reads that can wait a moment before they begin (a rebuild's): none begins
+    /// while a turn that empties the log is being made ready (`ReadsHeld`). Each should be short,
+    /// as the turn waits for those under way.
+    template <class F>
+    auto readThatCanWait(F&& body) -> std::invoke_result_t<F&, Database&> {
+        {
+            std::unique_lock lock(waitingReadsMutex_);
+            waitingReadsChanged_.wait(lock, [&] { return waitingReadsHolds_ == 0; });
+            ++waitingReadsUnderWay_;
+        }
+        struct Leave {
+            DatabaseWriter& writer;
+            ~Leave() {
+                std::lock_guard lock(writer.waitingReadsMutex_);
+                --writer.waitingReadsUnderWay_;
+                writer.waitingReadsChanged_.notify_all();
+            }
+        } leave{*this};
+        return read(std::forward<F>(body));
+    }
+    /// While it lives, no read that can wait (`readThatCanWait`) begins; made, it has waited
+    /// for those under way to end, up to `until`. A turn that empties the log waits on the
+    /// writer's turn only for the reads begun before it, briefly: a rebuild reading from several
+    /// threads on a busy machine would otherwise have one under way at every such turn.
+    class ReadsHeld {
+    public:
+        ReadsHeld(DatabaseWriter& writer, std::chrono::steady_clock::time_point until);
+        ~ReadsHeld();
+        ReadsHeld(const ReadsHeld&) = delete;
+        ReadsHeld& operator=(const ReadsHeld&) = delete;
+
+    private:
+        DatabaseWriter& writer_;
+    };
+
     /// Runs `body(Database&)` on the writer connection outside any transaction, with no other
     /// write running (for VACUUM and other statements that refuse a transaction).
     template <class F>
@@ -208,6 +243,11 @@ private:
     }
 
     TurnHooks hooks_;
+
+    std::mutex waitingReadsMutex_;
+    std::condition_variable waitingReadsChanged_;
+    int waitingReadsUnderWay_ = 0;  // guarded by waitingReadsMutex_
+    int waitingReadsHolds_ = 0;     // guarded by waitingReadsMutex_
 };
 
 /// A pool over one file: one writer connection that every write uses (so connection-local

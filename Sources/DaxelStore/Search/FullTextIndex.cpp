@@ -46,7 +46,8 @@ namespace fs = std::filesystem;
 /// log to be copied into the file meanwhile. The log starts again from its beginning only
 /// after a copy of all of it with no reader left on it: readers that follow one another
 /// without a pause always hold a snapshot the copy cannot pass, and the log then grows with
-/// every write for as long as the rebuild reads.
+/// every write for as long as the rebuild reads. Each is a read that can wait
+/// (`DatabaseWriter::readThatCanWait`): none begins while a purge makes ready to empty the log.
 class ReadTurns {
 public:
     explicit ReadTurns(DatabaseWriter& writer) : writer_(writer), turnsAtCopy_(writer.writerTurns()) {}
@@ -68,7 +69,7 @@ public:
         };
         auto out = [&] {
             Leave leave{*this};
-            return writer_.read(std::forward<F>(body));
+            return writer_.readThatCanWait(std::forward<F>(body));
         }();
         copyWhenDue();
         return out;
@@ -1298,7 +1299,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         // The shards an interrupted rebuild finished are kept while the pending list still
         // holds every change since the oldest of them, which is taken again from there.
         std::optional<int64_t> left;
-        const std::optional<int64_t> resumeFrom = writer.read([&](Database& db) {
+        const std::optional<int64_t> resumeFrom = writer.readThatCanWait([&](Database& db) {
             if (resumeToSay_) left = rebuildLeft(folder_, sources_->shardRows(), db);
             return resumableChange(db);
         });
@@ -1323,7 +1324,8 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         built.emplace(*sources_, *memories_);
         // Every change listed after this snapshot is taken again below: the rows read in the
         // later snapshots hold some of them already, and applying a change twice is harmless.
-        int64_t taken = resumeFrom ? *resumeFrom : writer.read([](Database& db) { return lastListedChange(db); });
+        int64_t taken =
+            resumeFrom ? *resumeFrom : writer.readThatCanWait([](Database& db) { return lastListedChange(db); });
         std::set<std::pair<int, int64_t>> finished;
         for (const int kind : kinds)
             for (const auto& [index, folder] : FullTextShards::shardFoldersIn(built->of(kind).folder()))
@@ -1360,7 +1362,7 @@ bool FullTextIndex::rebuildBesideWriter(DatabaseWriter& writer, std::stop_token 
         };
         std::vector<std::unique_ptr<ShardBuild>> shardBuilds;
         std::vector<Task> tasks;
-        writer.read([&](Database& db) {
+        writer.readThatCanWait([&](Database& db) {
             for (const int kind : kinds) {
                 const int64_t last = db.fetchInt64(tableOf(kind).last).value_or(0);
                 const int64_t rowsPerShard = built->of(kind).shardRows();
