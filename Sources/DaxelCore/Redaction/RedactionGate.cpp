@@ -1059,7 +1059,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<
     return Outcome::done;
 }
 
-void RedactionGate::Scan::scanWhole(std::size_t firstRule) {
+void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
     const Database& d = *database_;
     std::fill(wholeMay_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, wholeMay_.size())), wholeMay_.end(), false);
     hs_scratch_t* scratch = d.whole != nullptr ? scratchFor(d.whole, d.wholeID) : nullptr;
@@ -1151,7 +1151,17 @@ std::size_t RedactionGate::Scan::characterOf(std::size_t unit) const {
 bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     const Database& d = *database_;
     if (failed_ || (hazard_ && d.caseless[rule])) return true;
-    if (dense_) return !d.inWhole[rule] || wholeMay_[rule];
+    if (dense_) {
+        if (!d.inWhole[rule] || wholeMay_[rule]) return true;
+        // A rule that could not match before the last replacements is asked again, and the
+        // scan then answers for every rule.
+        if (wholeStale_) {
+            wholeStale_ = false;
+            scanWhole(0);
+            if (failed_) return true;
+        }
+        return wholeMay_[rule];
+    }
     return !d.anchors[rule] || !ends_[rule].empty();
 }
 
@@ -1490,7 +1500,9 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
     if (dense_) {
-        scanWhole(0);
+        // A rule that may match still may: the whole expressions are scanned again only when a
+        // rule that could not is asked.
+        wholeStale_ = true;
         return;
     }
 
