@@ -865,6 +865,25 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
         EXPECT_NE(once.text.find("CVV [REDACTED:card_security_code]-[REDACTED:ssn]"), std::string::npos);
         EXPECT_EQ(redactor().redact(once.text).count, 0);
     }
+    // A card glued to a key, found once the key's marker stands before it; and, where letters
+    // beyond ASCII fill the text (the rules with matchers for any text take them there), numbers
+    // of other scripts or after other white space.
+    const RedactionGate gate(redactor().rules());
+    for (const std::string& filler : {repeated("password. ", 300), repeated("password \u00e9\u0436. ", 300)}) {
+        const std::string glued = filler + " AKIAIOSFODNN7EXAMPLE4111111111111111 \u4e2d";
+        const std::string numbers = filler + " code: \u0661\u0662\u0663\u0664\u0665\u0666 SSN\u00a0123-45-6789"
+                                             " Bearer\u3000abcdefghijklmnop1234 DE89 3704 0044 0532 0130 00\u00a0\u00e9";
+        for (const auto& [text, markers] :
+             std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {glued, {"[REDACTED:aws_access_key][REDACTED:card_number]"}},
+                 {numbers, {"code: [REDACTED:one_time_code]", "SSN\u00a0[REDACTED:ssn]", "Bearer\u3000[REDACTED:bearer_token]",
+                            "[REDACTED:bank_account]\u00a0"}}}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule()) << text.substr(text.size() - 40);
+            expectSameAsPlain(text);
+            const std::string redacted = redactor().redact(text).text;
+            for (const std::string& marker : markers) EXPECT_NE(redacted.find(marker), std::string::npos) << marker;
+        }
+    }
 }
 
 TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {
