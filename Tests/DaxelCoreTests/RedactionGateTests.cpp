@@ -886,6 +886,55 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
     }
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatCouldNotMatchMayOnceAMarkerGivesItWhatItNeeds) {
+    // Rules that match only through a marker's characters, up to a dozen characters before or
+    // after it, or with no bound at all. Before the replacement none may match; after it each
+    // may wherever a fresh scan of the new text says it may, the marker at the text's start,
+    // in its middle, at its end, or two markers whose neighbourhoods meet.
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, nullptr},
+        {"s", Regex("secret"), {}, nullptr},
+        {"right_after", Regex(R"re(D:s\]=[0-9]{2})re"), {}, nullptr},
+        {"far_after", Regex(R"re(D:s\][ab]{0,12}ZZ)re"), {}, nullptr},
+        {"far_before", Regex(R"re(QQ[ab]{0,12}\[RED)re"), {}, nullptr},
+        {"between", Regex(R"re(s\]x{1,6}\[R)re"), {}, nullptr},
+        {"any_length", Regex(R"re(D:s\]=[0-9]+!)re"), {}, nullptr},
+    };
+    const RedactionGate gate(rules);
+    const std::string filler = repeated("1234 ", 2000);
+    const std::u16string marker = u"[REDACTED:s]";
+    struct Case {
+        std::string text;
+        std::size_t rule;
+    };
+    for (const auto& [text, rule] : std::vector<Case>{
+             {"secret=42 " + filler, 2},
+             {filler + "secret=42", 2},
+             {filler + " secretababababababZZ " + filler, 3},
+             {"QQababababababsecret" + filler, 4},
+             {filler + "secretxxxxxxsecret " + filler, 5},
+             {filler + " secret=12345678901234567890123456789! ", 6},
+         }) {
+        std::u16string current = Text::toUTF16(text);
+        RedactionGate::Scan scan = gate.scan(current);
+        ASSERT_TRUE(scan.followsEveryRule()) << rule;
+        for (std::size_t r = 2; r < rules.size(); ++r) ASSERT_FALSE(scan.mayMatch(r)) << "rule " << r << " in case " << rule;
+        std::vector<TextRange> replaced;
+        for (std::size_t at = current.find(u"secret"); at != std::u16string::npos; at = current.find(u"secret", at + 6)) {
+            replaced.push_back({at, 6});
+        }
+        current = replacedWith(current, replaced, marker);
+        scan.replace(current, replaced, marker, 2);
+        const RedactionGate::Scan fresh = gate.scan(current);
+        ASSERT_TRUE(fresh.mayMatch(rule)) << "case " << rule;
+        for (std::size_t r = 2; r < rules.size(); ++r) {
+            if (fresh.mayMatch(r)) {
+                EXPECT_TRUE(scan.mayMatch(r)) << "rule " << r << " in case " << rule;
+            }
+        }
+    }
+}
+
 TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {
     for (const std::string& text : scanTestTexts()) {
         expectSameAsPlain(text);
