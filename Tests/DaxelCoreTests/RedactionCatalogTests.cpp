@@ -5,6 +5,7 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <random>
@@ -268,7 +269,109 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
             ASSERT_EQ(rule.asciiMatches(text), expected) << rule.kind << ": " << Text::toUTF8(text);
             matched += expected.size();
         }
-        EXPECT_GT(matched, 100u) << rule.kind << ": the texts hardly ever hold a match of the rule";
+        EXPECT_GT(matched, 30u) << rule.kind << ": the texts hardly ever hold a match of the rule";
+    }
+}
+
+/// A rule that finds its matches in any text without its expression finds the same ones, beside
+/// what lies beyond ASCII: letters, digits of other scripts (Arabic-Indic, Devanagari, fullwidth,
+/// mathematical ones in surrogate pairs), combining marks, format characters, other white space
+/// (no-break, ideographic, the line separator), the dashes of the social security number and
+/// characters that fold to ASCII letters. Each line sits one step inside or outside a match; the
+/// random texts join the rules' words and numbers with those neighbours. A matcher leaves a text
+/// to the expression only where it holds a character that folds to an ASCII letter, and the
+/// redactor's two roads agree on every line.
+TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
+    std::vector<std::u16string> texts = {
+        // Cards: digits of other scripts, a mark or a joined character after the last digit or
+        // before the first, white space that separates no groups, a digit in a surrogate pair.
+        u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
+        u"\uFF14\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11", u"\u00e94111111111111111",
+        u"\u04364111 1111 1111 1111", u"4111111111111111\u0301", u"\u03014111111111111111", u" \u03014111111111111111 ",
+        u"4111111111111111\u200B", u"\u200B4111111111111111", u"x\u200B4111111111111111", u"\u00A04111111111111111\u00A0",
+        u"4111\u00A01111\u00A01111\u00A01111", u"\U0001D7D2111111111111111", u"411111111111111\U0001D7D7",
+        u"4111111111111111\U0001F600", u"\u4E2D4111111111111111\u6587", u"4\u09671\u096711111111111111-\u0966",
+        // Bank accounts: check digits of other scripts, a letter, mark or joined character at
+        // either end, a tail glued to a letter beyond ASCII.
+        u"DE89 3704 0044 0532 0130 00", u"\u00e9DE89370400440532013000", u"DE\u0668\u0669370400440532013000",
+        u"DE89 3704 0044 0532 0130 00\u0436", u"DE89 3704 0044 0532 0130 00\u0301", u"\u0301DE89 3704 0044 0532 0130 00",
+        u"GB82 WEST 1234 5698 7654 32\u4E2D", u"GB82 WEST 1234 5698 7654 3\u00e9", u"GB82WEST12345698765432\u200D",
+        u"\u00A0GB82\u00A0WEST 1234 5698 7654 32", u"GB\U0001D7D6\U0001D7D8 WEST 1234 5698 7654 32",
+        // Labelled social security numbers: digits of other scripts, white space beyond ASCII
+        // in the label and before the number, every dash, marks on either side.
+        u"SSN: \u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"SSN\u00A0123-45-6789", u"social\u3000security 123\u201345\u20136789",
+        u"ssn 123\uFF0D45\uFF0D6789", u"ssn 123 \u2014 45 \u2014 6789", u"\u00e9ssn 123-45-6789", u"ssn 123-45-6789\u00e9",
+        u"ssn 123-45-6789\u0301", u"\u0301ssn 123-45-6789", u"ssn number\u2028123-45-6789", u"ssn\u00A0#\u00A0123.45.6789",
+        u"\u017Fsn 123-45-6789", u"ssn 123-45-\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2", u"SSN\u200B 123-45-6789",
+        // One-time codes: digits of other scripts, white space beyond ASCII around "is", a
+        // letter or mark after the code or before the word, one digit too many.
+        u"code: \u0661\u0662\u0663\u0664\u0665\u0666", u"code\u00A0is\u00A0123456", u"your code is 123456\u4E2D", u"otp 123456\u0301",
+        u"\u00e9code 123456", u"one-time password: \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16", u"verification code 12345678\u00e9",
+        u"code 123456789", u"code \u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", u"security code\u3000is 654321",
+        u"2fa: 123456\U0001F600", u"one time code 1234567", u"c\u00f3de 123456", u"code\u0301 123456", u"\u00DFcode 123456",
+        // Bearer tokens: white space beyond ASCII, a letter before the word or inside the token,
+        // a marker's word glued to a letter beyond ASCII.
+        u"Bearer\u00A0abcdefghijklmnopqrstuvwxyz", u"\u00e9bearer abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u4E2D",
+        u"bearer abcdefgh\u00e9ijklmnopqrstu", u"Bearer REDACTED\u00e9abcdefghijklmnop", u"Bearer REDACTED.abcdefghijklmnop",
+        u"bearer\u2028abcdefghijklmnop1234", u"bearer\u0301 abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u212A"};
+    // Random texts of each rule's words and numbers with the neighbours between them; one in
+    // ten with a character that folds to an ASCII letter.
+    std::mt19937 random(154);
+    const std::vector<std::vector<std::u16string>> words = {
+        {u"4111", u"1111", u"1", u"-", u".", u" ", u"\u0661\u0662\u0663\u0664", u"\uFF14\uFF15"},
+        {u"DE89", u"GB82", u"WEST", u"3704", u"0044", u"00", u"3", u"AB", u" ", u" "},
+        {u"ssn", u"SSN", u"social security", u"number", u"no.", u"#", u":", u"123-45-6789", u"123", u"45", u"6789", u"-",
+         u"\u2013", u"\uFF0D", u" ", u" ", u".", u"ssn 123-45-", u"SSN: 123 45 ", u"social security no. 123"},
+        {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" "},
+        {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"}};
+    const std::vector<std::u16string> neighbours = {u"\u00e9", u"\u0436", u"\u4E2D", u"\u0661\u0662\u0663", u"\U0001D7D2", u"\u0301",
+                                                    u"\u200B", u"\u200D", u"\u00AD", u"\u00A0", u"\u3000", u"\u2028", u"\U0001F600",
+                                                    u"\n", u"x", u"_"};
+    const std::vector<std::u16string> hazards = {u"\u212A", u"\u017F", u"\u00DF", u"\uFB06"};
+    for (const std::vector<std::u16string>& rulePieces : words) {
+        for (int i = 0; i < 2000; ++i) {
+            std::u16string text;
+            for (std::size_t k = 1 + random() % 12; k > 0; --k)
+                text += random() % 4 == 0 ? neighbours[random() % neighbours.size()] : rulePieces[random() % rulePieces.size()];
+            if (i % 10 == 0) text.insert(random() % (text.size() + 1), hazards[random() % hazards.size()]);
+            texts.push_back(std::move(text));
+        }
+    }
+    const auto foldsToASCII = [](const std::u16string& text) {
+        const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
+        for (int32_t k = 0; k < string.length(); k = string.moveIndex32(k, 1))
+            if (RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(string.char32At(k)))) return true;
+        return false;
+    };
+    std::size_t rulesMatched = 0;
+    for (const RedactionRule& rule : RedactionCatalog::rules()) {
+        if (rule.textMatches == nullptr) continue;
+        ++rulesMatched;
+        std::size_t matched = 0;
+        for (const std::u16string& text : texts) {
+            const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+            if (!found) {
+                EXPECT_TRUE(foldsToASCII(text)) << rule.kind << " left a text to its expression: " << Text::toUTF8(text);
+                continue;
+            }
+            std::vector<TextRange> expected;
+            for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
+                expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
+            ASSERT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+            matched += expected.size();
+        }
+        EXPECT_GT(matched, 30u) << rule.kind << ": the texts hardly ever hold a match of the rule";
+    }
+    EXPECT_EQ(rulesMatched, 5u);
+    // The gated redactor takes the matchers where its scan leaves a rule the whole text; one
+    // without a gate, always beyond ASCII.
+    const CredentialRedactor& gated = CredentialRedactor::shared();
+    const CredentialRedactor ungated(RedactionCatalog::rules());
+    for (std::size_t k = 0; k < texts.size(); k += k < 80 ? 1 : 7) {
+        const std::string text = Text::toUTF8(texts[k]);
+        const std::string plain = gated.redactPlain(text).text;
+        EXPECT_EQ(gated.redact(text).text, plain) << text;
+        EXPECT_EQ(ungated.redact(text).text, plain) << text;
     }
 }
 

@@ -865,6 +865,74 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
         EXPECT_NE(once.text.find("CVV [REDACTED:card_security_code]-[REDACTED:ssn]"), std::string::npos);
         EXPECT_EQ(redactor().redact(once.text).count, 0);
     }
+    // A card glued to a key, found once the key's marker stands before it; and, where letters
+    // beyond ASCII fill the text (the rules with matchers for any text take them there), numbers
+    // of other scripts or after other white space.
+    const RedactionGate gate(redactor().rules());
+    for (const std::string& filler : {repeated("password. ", 300), repeated("password \u00e9\u0436. ", 300)}) {
+        const std::string glued = filler + " AKIAIOSFODNN7EXAMPLE4111111111111111 \u4e2d";
+        const std::string numbers = filler + " code: \u0661\u0662\u0663\u0664\u0665\u0666 SSN\u00a0123-45-6789"
+                                             " Bearer\u3000abcdefghijklmnop1234 DE89 3704 0044 0532 0130 00\u00a0\u00e9";
+        for (const auto& [text, markers] :
+             std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {glued, {"[REDACTED:aws_access_key][REDACTED:card_number]"}},
+                 {numbers, {"code: [REDACTED:one_time_code]", "SSN\u00a0[REDACTED:ssn]", "Bearer\u3000[REDACTED:bearer_token]",
+                            "[REDACTED:bank_account]\u00a0"}}}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule()) << text.substr(text.size() - 40);
+            expectSameAsPlain(text);
+            const std::string redacted = redactor().redact(text).text;
+            for (const std::string& marker : markers) EXPECT_NE(redacted.find(marker), std::string::npos) << marker;
+        }
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatCouldNotMatchMayOnceAMarkerGivesItWhatItNeeds) {
+    // Rules that match only through a marker's characters, up to a dozen characters before or
+    // after it, or with no bound at all. Before the replacement none may match; after it each
+    // may wherever a fresh scan of the new text says it may, the marker at the text's start,
+    // in its middle, at its end, or two markers whose neighbourhoods meet.
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, nullptr},
+        {"s", Regex("secret"), {}, nullptr},
+        {"right_after", Regex(R"re(D:s\]=[0-9]{2})re"), {}, nullptr},
+        {"far_after", Regex(R"re(D:s\][ab]{0,12}ZZ)re"), {}, nullptr},
+        {"far_before", Regex(R"re(QQ[ab]{0,12}\[RED)re"), {}, nullptr},
+        {"between", Regex(R"re(s\]x{1,6}\[R)re"), {}, nullptr},
+        {"any_length", Regex(R"re(D:s\]=[0-9]+!)re"), {}, nullptr},
+    };
+    const RedactionGate gate(rules);
+    const std::string filler = repeated("1234 ", 2000);
+    const std::u16string marker = u"[REDACTED:s]";
+    struct Case {
+        std::string text;
+        std::size_t rule;
+    };
+    for (const auto& [text, rule] : std::vector<Case>{
+             {"secret=42 " + filler, 2},
+             {filler + "secret=42", 2},
+             {filler + " secretababababababZZ " + filler, 3},
+             {"QQababababababsecret" + filler, 4},
+             {filler + "secretxxxxxxsecret " + filler, 5},
+             {filler + " secret=12345678901234567890123456789! ", 6},
+         }) {
+        std::u16string current = Text::toUTF16(text);
+        RedactionGate::Scan scan = gate.scan(current);
+        ASSERT_TRUE(scan.followsEveryRule()) << rule;
+        for (std::size_t r = 2; r < rules.size(); ++r) ASSERT_FALSE(scan.mayMatch(r)) << "rule " << r << " in case " << rule;
+        std::vector<TextRange> replaced;
+        for (std::size_t at = current.find(u"secret"); at != std::u16string::npos; at = current.find(u"secret", at + 6)) {
+            replaced.push_back({at, 6});
+        }
+        current = replacedWith(current, replaced, marker);
+        scan.replace(current, replaced, marker, 2);
+        const RedactionGate::Scan fresh = gate.scan(current);
+        ASSERT_TRUE(fresh.mayMatch(rule)) << "case " << rule;
+        for (std::size_t r = 2; r < rules.size(); ++r) {
+            if (fresh.mayMatch(r)) {
+                EXPECT_TRUE(scan.mayMatch(r)) << "rule " << r << " in case " << rule;
+            }
+        }
+    }
 }
 
 TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {

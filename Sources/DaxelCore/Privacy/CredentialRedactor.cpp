@@ -206,10 +206,20 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         std::vector<TextRange> wholeMatches;
         try {
             // Its matches in the whole text are those the search would find in the ranges.
-            if (rule.asciiMatches != nullptr && !again && !ascii) ascii = scan ? scan->holdsOnlyASCII() : ASCIIRuns::isASCII(current);
+            bool native = fast && rule.textMatches != nullptr && !again;
+            if ((rule.asciiMatches != nullptr || native) && !again && !ascii) ascii = scan ? scan->holdsOnlyASCII() : ASCIIRuns::isASCII(current);
             const bool plainASCII = rule.asciiMatches != nullptr && !again && *ascii;
+            // Beyond ASCII, a rule that has a matcher for any text finds its matches with it
+            // where its expression would search the whole text or every word start (a text too
+            // full of pieces); where the scan confines it to a few places, the expression
+            // searches there.
+            native = native && !*ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
-                again ? std::optional(std::move(hiding)) : scan && !plainASCII ? scan->startRanges(r, current) : std::nullopt;
+                again                                                                 ? std::optional(std::move(hiding))
+                : scan && !plainASCII && !(native && scan->followsEveryRule()) ? scan->startRanges(r, current)
+                                                                                      : std::nullopt;
+            std::optional<std::vector<TextRange>> found;
+            if (native && !ranges) found = rule.textMatches(current);
             hiding.clear();
             const std::optional<RegexRest> rest =
                 fast && (rule.rest || rule.cut != nullptr)
@@ -219,6 +229,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {
                 wholeMatches = rule.asciiMatches(current);
+            } else if (found) {
+                wholeMatches = std::move(*found);
             } else if (ranges) {
                 matches = rule.regex.matches(std::u16string_view(current), *ranges, starts, restOrNone);
             } else {

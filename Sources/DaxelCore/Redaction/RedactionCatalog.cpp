@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -27,6 +28,60 @@
 #include <string_view>
 
 namespace daxel::RedactionCatalog {
+
+namespace {
+
+/// Characters beyond ASCII whose case folding gives only ASCII letters, or whose
+/// case-insensitive closure holds an ASCII letter.
+icu::UnicodeSet foldHazards() {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet letters(u"[A-Za-z]", status);
+    letters.closeOver(USET_CASE_INSENSITIVE);
+    icu::UnicodeSet out;
+    for (int32_t i = 0; i < letters.getRangeCount(); ++i) {
+        for (UChar32 c = letters.getRangeStart(i); c <= letters.getRangeEnd(i); ++c) {
+            if (c >= 0x80) out.add(c);
+        }
+    }
+    const icu::UnicodeSet folding(u"[:Changes_When_Casefolded:]", status);
+    for (int32_t i = 0; i < folding.getRangeCount(); ++i) {
+        for (UChar32 c = folding.getRangeStart(i); c <= folding.getRangeEnd(i); ++c) {
+            if (c < 0x80) continue;
+            UChar source[2];
+            int32_t length = 0;
+            U16_APPEND_UNSAFE(source, length, c);
+            UChar folded[8];
+            UErrorCode foldStatus = U_ZERO_ERROR;
+            const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &foldStatus);
+            if (U_FAILURE(foldStatus)) {
+                out.add(c);
+                continue;
+            }
+            bool ascii = n > 0;
+            for (int32_t k = 0; k < n; ++k) ascii = ascii && folded[k] < 0x80;
+            if (ascii) out.add(c);
+        }
+    }
+    out.freeze();
+    return out;
+}
+
+/// The same characters, as a table of the basic plane and the set for the rest.
+struct FoldHazards {
+    icu::UnicodeSet set = foldHazards();
+    std::bitset<0x10000> basic;
+    FoldHazards() {
+        for (int32_t i = 0; i < set.getRangeCount(); ++i)
+            for (UChar32 c = set.getRangeStart(i); c <= set.getRangeEnd(i) && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
+    }
+};
+
+}  // namespace
+
+bool foldsToASCIILetters(char32_t c) {
+    static const FoldHazards hazards;
+    return c < 0x10000 ? hazards.basic.test(c) : hazards.set.contains(static_cast<UChar32>(c));
+}
 
 namespace {
 
@@ -1506,6 +1561,368 @@ std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view t
             continue;
         }
         while (digit(p)) ++p;
+    }
+    return out;
+}
+
+/// Characters as ICU's expressions read them in any text, for the matchers below that follow a
+/// rule's expression beyond ASCII: code points (a surrogate pair is one, a lone surrogate one of
+/// its own), and the classes `\w`, `\d`, `\s` and `\b` as the engine defines them.
+namespace unicode {
+
+struct Read {
+    UChar32 c;
+    std::size_t next;
+};
+
+/// The code point that starts at `p`.
+inline Read at(std::u16string_view text, std::size_t p) {
+    const char16_t unit = text[p];
+    if (U16_IS_LEAD(unit) && p + 1 < text.size() && U16_IS_TRAIL(text[p + 1])) return {U16_GET_SUPPLEMENTARY(unit, text[p + 1]), p + 2};
+    return {unit, p + 1};
+}
+
+/// The code point that ends right before `p` (> 0), and where it starts.
+inline Read before(std::u16string_view text, std::size_t p) {
+    const char16_t unit = text[p - 1];
+    if (U16_IS_TRAIL(unit) && p >= 2 && U16_IS_LEAD(text[p - 2])) return {U16_GET_SUPPLEMENTARY(text[p - 2], unit), p - 2};
+    return {unit, p - 1};
+}
+
+/// `\w`: letters (the alphabetic property), marks, decimal digits, connectors and the two
+/// joiners.
+inline bool isWordBeyondASCII(UChar32 c) {
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(c) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 ||
+           c == 0x200C || c == 0x200D;
+}
+/// A character that `\b` looks through: one that extends the one before it, or a format
+/// character. There are none among ASCII.
+inline bool isJoinedBeyondASCII(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) || u_charType(c) == U_FORMAT_CHAR; }
+
+/// The classes of the basic plane, asked of ICU once, so that a walk over text in other scripts
+/// asks a table.
+struct BasicPlane {
+    std::bitset<0x10000> word, digit, space, joined;
+    BasicPlane() {
+        for (UChar32 c = 0; c < 0x10000; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            word[k] = c < 0x80 ? isASCIIWord(static_cast<char16_t>(c)) : isWordBeyondASCII(c);
+            digit[k] = u_isdigit(c) != 0;
+            space[k] = u_isUWhiteSpace(c) != 0;
+            joined[k] = c >= 0x80 && isJoinedBeyondASCII(c);
+        }
+    }
+};
+const BasicPlane& basicPlane() {
+    static const BasicPlane plane;
+    return plane;
+}
+
+/// `\w`.
+inline bool isWord(UChar32 c) { return c < 0x10000 ? basicPlane().word[static_cast<std::size_t>(c)] : isWordBeyondASCII(c); }
+/// `\d`: a decimal digit of any script.
+inline bool isDigit(UChar32 c) {
+    if (c < 0x80) return c >= u'0' && c <= u'9';
+    return c < 0x10000 ? basicPlane().digit[static_cast<std::size_t>(c)] : u_isdigit(c) != 0;
+}
+/// `\s`: the white space property (the controls from tab to carriage return among ASCII).
+inline bool isSpace(UChar32 c) { return c < 0x10000 ? basicPlane().space[static_cast<std::size_t>(c)] : u_isUWhiteSpace(c) != 0; }
+/// A character that `\b` looks through.
+inline bool isJoined(UChar32 c) { return c < 0x10000 ? basicPlane().joined[static_cast<std::size_t>(c)] : isJoinedBeyondASCII(c); }
+
+/// `\b` at `p`: never before a joined character; else where the character at `p` and the
+/// last one before it that is not joined differ in being word characters.
+inline bool boundaryAt(std::u16string_view text, std::size_t p) {
+    bool wordAfter = false;
+    if (p < text.size()) {
+        const UChar32 c = at(text, p).c;
+        if (isJoined(c)) return false;
+        wordAfter = isWord(c);
+    }
+    bool wordBefore = false;
+    for (std::size_t q = p; q > 0;) {
+        const Read previous = before(text, q);
+        if (!isJoined(previous.c)) {
+            wordBefore = isWord(previous.c);
+            break;
+        }
+        q = previous.next;
+    }
+    return wordAfter != wordBefore;
+}
+
+/// Where the `count` digits from `p` end; npos where fewer stand there.
+inline std::size_t digitsEnd(std::u16string_view text, std::size_t p, std::size_t count) {
+    for (; count > 0; --count) {
+        if (p >= text.size()) return std::u16string_view::npos;
+        const Read r = at(text, p);
+        if (!isDigit(r.c)) return std::u16string_view::npos;
+        p = r.next;
+    }
+    return p;
+}
+
+/// Where the white space from `p` ends.
+inline std::size_t spacesEnd(std::u16string_view text, std::size_t p) {
+    while (p < text.size()) {
+        const Read r = at(text, p);
+        if (!isSpace(r.c)) break;
+        p = r.next;
+    }
+    return p;
+}
+
+/// Whether the lower-case ASCII word stands at `p`, in either case.
+inline bool caselessAt(std::u16string_view text, std::size_t p, std::u16string_view lower) {
+    if (p + lower.size() > text.size()) return false;
+    for (std::size_t k = 0; k < lower.size(); ++k)
+        if (asciiLower(text[p + k]) != lower[k]) return false;
+    return true;
+}
+
+}  // namespace unicode
+
+/// Whether the text holds a character beyond ASCII that a case-insensitive expression may match
+/// as an ASCII letter: the native matchers of such rules leave those texts to the expression.
+bool holdsFoldHazard(std::u16string_view text) {
+    constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
+    std::size_t p = 0;
+    while (p < text.size()) {
+        p = ASCIIRuns::runEnd(text, p, ascii);
+        if (p == text.size()) break;
+        const unicode::Read r = unicode::at(text, p);
+        if (foldsToASCIILetters(static_cast<char32_t>(r.c))) return true;
+        p = r.next;
+    }
+    return false;
+}
+
+/// The card expression's matches, \b(?:\d[ \-.]?){12,18}\d\b, in any text, read as
+/// `cardMatchesInASCII` reads ASCII: the longest chain of 13 to 19 digits (of any script), at
+/// most one separator between two, that starts after a boundary and that a boundary follows.
+std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
+    const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
+    constexpr std::size_t fewest = 13, most = 19;
+    std::vector<TextRange> out;
+    std::array<std::size_t, most + 1> ends{};
+    // Runs of ASCII other than digits are passed over whole.
+    constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
+    for (std::size_t p = 0;;) {
+        p = ASCIIRuns::runEnd(text, p, noDigit);
+        if (p >= text.size()) break;
+        const unicode::Read first = unicode::at(text, p);
+        if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) {
+            p = first.next;
+            continue;
+        }
+        std::size_t count = 0;
+        for (std::size_t q = first.next;;) {
+            ends[++count] = q;  // q is past the digit
+            if (count == most || q >= text.size()) break;
+            unicode::Read r = unicode::at(text, q);
+            if (!unicode::isDigit(r.c)) {
+                if (!isSeparator(text[q]) || q + 1 >= text.size()) break;
+                r = unicode::at(text, q + 1);
+                if (!unicode::isDigit(r.c)) break;
+            }
+            q = r.next;
+        }
+        std::size_t end = 0;
+        for (std::size_t m = count; m >= fewest && end == 0; --m)
+            if (unicode::boundaryAt(text, ends[m])) end = ends[m];
+        if (end != 0) {
+            out.push_back(TextRange{p, end - p});
+            p = end;
+            continue;
+        }
+        p = first.next;
+    }
+    return out;
+}
+
+/// The bank account expression's matches, \b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b,
+/// in any text. After the head each group of four fits at one place or not at all (a space is
+/// taken only where four follow it), so the groups are read once; then, as the search backs off
+/// from the most groups to two, the short tail is tried longest first, with its space and
+/// without, and then none, until a boundary follows.
+std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
+    const auto upper = [&](std::size_t q) { return q < text.size() && text[q] >= u'A' && text[q] <= u'Z'; };
+    const auto alnum = [&](std::size_t q) { return upper(q) || (q < text.size() && text[q] >= u'0' && text[q] <= u'9'); };
+    const auto alnumRun = [&](std::size_t q, std::size_t most) {
+        std::size_t k = 0;
+        while (k < most && alnum(q + k)) ++k;
+        return k;
+    };
+    std::vector<TextRange> out;
+    // What is not a capital letter is passed over in runs.
+    constexpr ASCIIRuns::CharacterClass noCapital{false, std::u16string_view(u"\x00@[\xFFFF", 4), u""};
+    for (std::size_t p = 0;; ++p) {
+        p = ASCIIRuns::runEnd(text, p, noCapital);
+        if (p + 1 >= text.size()) break;
+        if (!upper(p + 1) || !unicode::boundaryAt(text, p)) continue;
+        const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
+        if (head == std::u16string_view::npos) continue;
+        std::array<std::size_t, 8> groups{};
+        std::size_t count = 0;
+        for (std::size_t q = head; count < 7;) {
+            const std::size_t from = q < text.size() && text[q] == u' ' ? q + 1 : q;
+            if (alnumRun(from, 4) < 4) break;
+            q = groups[++count] = from + 4;
+        }
+        std::size_t end = 0;
+        for (std::size_t n = count; n >= 2 && end == 0; --n) {
+            const std::size_t e = groups[n];
+            const std::size_t from = e < text.size() && text[e] == u' ' ? e + 1 : e;
+            for (std::size_t k = alnumRun(from, 3); k > 0 && end == 0; --k)
+                if (unicode::boundaryAt(text, from + k)) end = from + k;
+            if (end == 0 && unicode::boundaryAt(text, e)) end = e;
+        }
+        if (end != 0) {
+            out.push_back(TextRange{p, end - p});
+            p = end - 1;
+        }
+    }
+    return out;
+}
+
+/// The labelled social security number expression's numbers in any text, read as
+/// `labelledSSNMatchesInASCII` reads ASCII, with white space, digits and boundaries as the
+/// engine sees them beyond ASCII and the dashes beyond ASCII too. None where a character may
+/// fold to an ASCII letter of the label.
+std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
+    constexpr std::u16string_view dashes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212\uFE63\uFF0D";
+    const auto at = [&](std::size_t q, char16_t c) { return q < text.size() && text[q] == c; };
+    const auto dash = [&](std::size_t q) { return q < text.size() && dashes.find(text[q]) != std::u16string_view::npos; };
+    // The separator from q: a dash with a space on either side or none, else one space or dot.
+    const auto separator = [&](std::size_t q) {
+        if (dash(q) || (at(q, u' ') && dash(q + 1))) {
+            q += at(q, u' ') ? 2 : 1;
+            return at(q, u' ') ? q + 1 : q;
+        }
+        return at(q, u' ') || at(q, u'.') ? q + 1 : q;
+    };
+    constexpr std::size_t npos = std::u16string_view::npos;
+    std::vector<TextRange> out;
+    constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\xFFFF", 6), u""};
+    for (std::size_t p = 0;; ++p) {
+        p = ASCIIRuns::runEnd(text, p, noS);
+        if (p >= text.size()) break;
+        if (!unicode::boundaryAt(text, p)) continue;
+        std::size_t q = 0;
+        if (unicode::caselessAt(text, p, u"ssn")) {
+            q = p + 3;
+        } else if (unicode::caselessAt(text, p, u"social")) {
+            const std::size_t second = unicode::spacesEnd(text, p + 6);
+            if (second == p + 6 || !unicode::caselessAt(text, second, u"security")) continue;
+            q = second + 8;
+        } else {
+            continue;
+        }
+        if (const std::size_t after = unicode::spacesEnd(text, q); after > q) {
+            if (unicode::caselessAt(text, after, u"number")) {
+                q = after + 6;
+            } else if (unicode::caselessAt(text, after, u"no") || unicode::caselessAt(text, after, u"nr")) {
+                q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
+            } else if (at(after, u'#')) {
+                q = after + 1;
+            }
+        }
+        q = unicode::spacesEnd(text, q);
+        if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
+        const std::size_t number = unicode::spacesEnd(text, q);
+        q = unicode::digitsEnd(text, number, 3);
+        if (q == npos) continue;
+        q = unicode::digitsEnd(text, separator(q), 2);
+        if (q == npos) continue;
+        q = unicode::digitsEnd(text, separator(q), 4);
+        if (q == npos || !unicode::boundaryAt(text, q)) continue;
+        out.push_back(TextRange{number, q - number});
+        p = q - 1;
+    }
+    return out;
+}
+
+/// The first one-time code expression's codes,
+/// (?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b,
+/// in any text. The words begin with different letters (or, for "otp" and "one", differ next),
+/// and what follows them fits one way at most: white space, "is" or a colon where it stands,
+/// white space, then six to eight digits that a boundary follows (a longer run has none inside).
+/// None where a character may fold to an ASCII letter of the words.
+std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
+    const auto labelEnd = [&](std::size_t p) -> std::size_t {
+        constexpr std::size_t none = 0;
+        switch (asciiLower(text[p])) {
+        case u'c':
+            return unicode::caselessAt(text, p, u"code") ? p + 4 : none;
+        case u'v':
+            return unicode::caselessAt(text, p, u"verification code") ? p + 17 : none;
+        case u's':
+            return unicode::caselessAt(text, p, u"security code") ? p + 13 : none;
+        case u'2':
+            return unicode::caselessAt(text, p, u"2fa") ? p + 3 : none;
+        case u'o':
+            if (unicode::caselessAt(text, p, u"otp")) return p + 3;
+            if (!unicode::caselessAt(text, p, u"one") || p + 3 >= text.size() || (text[p + 3] != u'-' && text[p + 3] != u' ') ||
+                !unicode::caselessAt(text, p + 4, u"time ")) {
+                return none;
+            }
+            if (unicode::caselessAt(text, p + 9, u"password")) return p + 17;
+            return unicode::caselessAt(text, p + 9, u"code") ? p + 13 : none;
+        default:
+            return none;
+        }
+    };
+    std::vector<TextRange> out;
+    // Every character but those the words begin with, passed over in runs.
+    constexpr ASCIIRuns::CharacterClass noFirst{
+        false, std::u16string_view(u"\x00" u"13BDNPRTUWbdnprtuw\xFFFF", 20), u""};
+    for (std::size_t p = 0;; ++p) {
+        p = ASCIIRuns::runEnd(text, p, noFirst);
+        if (p >= text.size()) break;
+        const std::size_t label = labelEnd(p);
+        if (label == 0 || !unicode::boundaryAt(text, p)) continue;
+        std::size_t q = unicode::spacesEnd(text, label);
+        if (unicode::caselessAt(text, q, u"is")) {
+            q += 2;
+        } else if (q < text.size() && text[q] == u':') {
+            ++q;
+        }
+        const std::size_t code = unicode::spacesEnd(text, q);
+        std::size_t end = code, digits = 0;
+        while (end < text.size() && digits <= 8) {
+            const unicode::Read r = unicode::at(text, end);
+            if (!unicode::isDigit(r.c)) break;
+            end = r.next;
+            ++digits;
+        }
+        if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) continue;
+        out.push_back(TextRange{code, end - code});
+        p = end - 1;
+    }
+    return out;
+}
+
+/// The bearer token expression's tokens, (?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}),
+/// in any text: white space, then the run of the token's characters, which a marker's word
+/// must not open. None where a character may fold to an ASCII letter.
+std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
+    constexpr ASCIIRuns::CharacterClass tokenCharacter{true, u"09", u"_-.=~+/"};
+    std::vector<TextRange> out;
+    constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
+    for (std::size_t p = 0;; ++p) {
+        p = ASCIIRuns::runEnd(text, p, noB);
+        if (p >= text.size()) break;
+        if (!unicode::caselessAt(text, p, u"bearer") || !unicode::boundaryAt(text, p)) continue;
+        const std::size_t token = unicode::spacesEnd(text, p + 6);
+        if (token == p + 6) continue;
+        if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) continue;
+        const std::size_t end = ASCIIRuns::runEnd(text, token, tokenCharacter);
+        if (end - token < 16) continue;
+        out.push_back(TextRange{token, end - token});
+        p = end - 1;
     }
     return out;
 }
@@ -3561,7 +3978,14 @@ struct RuleDefinition {
     /// The expression that searches the text cut short; empty: the whole one.
     std::string cutPattern = {};
     MarkedStarts markedStarts = nullptr;
+    TextMatcher textMatches = nullptr;
 };
+
+/// The rule, whose matches the matcher finds in any text.
+RuleDefinition matchedNatively(RuleDefinition rule, TextMatcher matcher) {
+    rule.textMatches = matcher;
+    return rule;
+}
 
 // The armour line of a private-key block: key type, the two words naming a private key and the
 // word PGP adds for a block.
@@ -3617,7 +4041,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"connection_string",
          R"re((?i)\b(?:AccountKey|SharedAccessKey|SharedAccessSignature)=((?!\[?REDACTED\b)[A-Za-z0-9+/=%]{16,}))re", {1}},
         {"jwt", R"re(\beyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", {}},
-        {"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}},
+        matchedNatively({"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}}, bearerTokenMatches),
         {"basic_auth", R"re((?i)\bauthorization\s*:\s*basic\s+((?!\[?REDACTED\b)[A-Za-z0-9+/]{8,}={0,2}))re", {1}},
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
@@ -3663,9 +4087,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
         // number sign or an equals sign.
-        {"ssn",
+        matchedNatively({"ssn",
          R"re((?i)\b(?:ssn|social\s+security)(?:\s+(?:number|no\.?|nr\.?|#))?\s*[:#=]?\s*(\d{3}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{2}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{4})\b)re",
-         {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
+                         {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
+                        labelledSSNMatches),
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
         {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
@@ -3673,18 +4098,21 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
-        {"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr, std::nullopt,
-         cardsInRun, false, cardMatchesInASCII},
+        matchedNatively({"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr,
+                         std::nullopt, cardsInRun, false, cardMatchesInASCII},
+                        cardMatches),
         {"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}},
-        {"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
-         RedactionValidators::isValidIBAN},
+        matchedNatively({"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
+                         RedactionValidators::isValidIBAN},
+                        bankAccountMatches),
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
         {"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
          RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
-        {"one_time_code",
-         R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
-         {1}},
+        matchedNatively({"one_time_code",
+                         R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
+                         {1}},
+                        oneTimeCodeMatches),
         {"one_time_code",
          R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
          {1}},
@@ -3715,7 +4143,7 @@ const Compiled& compiled() {
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
                                                                    : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
-                                     definition.markedStarts});
+                                     definition.markedStarts, definition.textMatches});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

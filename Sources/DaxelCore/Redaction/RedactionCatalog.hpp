@@ -38,6 +38,10 @@ using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size
 /// the whole match or the one group the rule lists (a rule that reaches past markers has none).
 using ASCIIMatcher = std::vector<TextRange> (*)(std::u16string_view text);
 
+/// The matches of a rule's expression in any text, found without running it, as an ASCIIMatcher
+/// finds them in ASCII; none where the text holds what the matcher leaves to the expression.
+using TextMatcher = std::optional<std::vector<TextRange>> (*)(std::u16string_view text);
+
 /// Text that every match of a rule has near it, for a rule whose matches have no selective
 /// beginning of their own: each match starts at most `before` characters before the start of a
 /// match of `pattern`, and at most `after` characters after its end.
@@ -127,6 +131,9 @@ struct RedactionRule {
     /// The same places as `starts` offers, given the marks of the text, which the rules of one
     /// text share; where set, `starts` finds the marks itself.
     MarkedStarts markedStarts = nullptr;
+    /// Finds the expression's matches in any text where the redactor takes the fast road; null:
+    /// the expression searches (or `asciiMatches`, where the text is ASCII).
+    TextMatcher textMatches = nullptr;
 };
 
 namespace RedactionCatalog {
@@ -136,6 +143,11 @@ inline constexpr std::size_t ruleCount = 50;
 /// The bounds on one match of a catalogue expression. A match that runs into them makes the
 /// redaction fail instead of passing text through unredacted.
 inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 8 * 1024 * 1024};
+
+/// Whether a case-insensitive expression may match the character (beyond ASCII) as an ASCII
+/// letter: its case folding is all ASCII letters ("ß", ligatures), or it is of the same case as
+/// one (the long s, the Kelvin sign).
+bool foldsToASCIILetters(char32_t c);
 
 /// The pattern of the address-parameter rule, built from the sensitive parameter names, longest
 /// name first.

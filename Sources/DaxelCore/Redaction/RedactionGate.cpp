@@ -128,45 +128,6 @@ bool passesUnchanged(char escaped) {
     return !((escaped >= '0' && escaped <= '9') || (escaped >= 'A' && escaped <= 'Z') || (escaped >= 'a' && escaped <= 'z'));
 }
 
-/// Characters beyond ASCII whose case folding gives only ASCII letters, or whose
-/// case-insensitive closure holds an ASCII letter: they can stand for ASCII letters in a
-/// case-insensitive ICU match, which the projection cannot show.
-const icu::UnicodeSet& foldHazards() {
-    static const icu::UnicodeSet set = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeSet letters(u"[A-Za-z]", status);
-        letters.closeOver(USET_CASE_INSENSITIVE);
-        icu::UnicodeSet out;
-        for (int32_t i = 0; i < letters.getRangeCount(); ++i) {
-            for (UChar32 c = letters.getRangeStart(i); c <= letters.getRangeEnd(i); ++c) {
-                if (c >= 0x80) out.add(c);
-            }
-        }
-        const icu::UnicodeSet folding(u"[:Changes_When_Casefolded:]", status);
-        for (int32_t i = 0; i < folding.getRangeCount(); ++i) {
-            for (UChar32 c = folding.getRangeStart(i); c <= folding.getRangeEnd(i); ++c) {
-                if (c < 0x80) continue;
-                UChar source[2];
-                int32_t length = 0;
-                U16_APPEND_UNSAFE(source, length, c);
-                UChar folded[8];
-                UErrorCode foldStatus = U_ZERO_ERROR;
-                const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &foldStatus);
-                if (U_FAILURE(foldStatus)) {
-                    out.add(c);
-                    continue;
-                }
-                bool ascii = n > 0;
-                for (int32_t k = 0; k < n; ++k) ascii = ascii && folded[k] < 0x80;
-                if (ascii) out.add(c);
-            }
-        }
-        out.freeze();
-        return out;
-    }();
-    return set;
-}
-
 /// The scan's matching state, one per thread, grown to fit every gate the thread has used.
 struct ThreadScratch {
     hs_scratch_t* scratch = nullptr;
@@ -1098,7 +1059,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<
     return Outcome::done;
 }
 
-void RedactionGate::Scan::scanWhole(std::size_t firstRule) {
+void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
     const Database& d = *database_;
     std::fill(wholeMay_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, wholeMay_.size())), wholeMay_.end(), false);
     hs_scratch_t* scratch = d.whole != nullptr ? scratchFor(d.whole, d.wholeID) : nullptr;
@@ -1121,7 +1082,6 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     s.projection_.resize(text.size());
     char* const projected = s.projection_.data();
     std::size_t length = 0;
-    const icu::UnicodeSet& hazards = foldHazards();
     const CaseFolding& folding = CaseFolding::shared();
     s.onlyASCII_ = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -1141,7 +1101,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
             s.pairCharacters_.push_back(length);
             ++i;
         }
-        if (!s.hazard_ && hazards.contains(c)) s.hazard_ = true;
+        if (!s.hazard_ && RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(c))) s.hazard_ = true;
         if (c < 0x10000 && folding.expands[c]) s.expands_ = true;
         s.onlyASCII_ = false;
         projected[length++] = nonASCII;
@@ -1191,7 +1151,17 @@ std::size_t RedactionGate::Scan::characterOf(std::size_t unit) const {
 bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     const Database& d = *database_;
     if (failed_ || (hazard_ && d.caseless[rule])) return true;
-    if (dense_) return !d.inWhole[rule] || wholeMay_[rule];
+    if (dense_) {
+        if (!d.inWhole[rule] || wholeMay_[rule]) return true;
+        // A rule that could not match before the last replacements is asked again, and the
+        // scan then answers for every rule.
+        if (wholeStale_) {
+            wholeStale_ = false;
+            scanWhole(0);
+            if (failed_) return true;
+        }
+        return wholeMay_[rule];
+    }
     return !d.anchors[rule] || !ends_[rule].empty();
 }
 
@@ -1530,7 +1500,9 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
     if (dense_) {
-        scanWhole(0);
+        // A rule that may match still may: the whole expressions are scanned again only when a
+        // rule that could not is asked.
+        wholeStale_ = true;
         return;
     }
 

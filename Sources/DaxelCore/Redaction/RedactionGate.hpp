@@ -116,7 +116,7 @@ public:
         std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
                                                              const std::vector<std::pair<std::size_t, std::size_t>>& characters) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
-        void scanWhole(std::size_t firstRule);
+        void scanWhole(std::size_t firstRule) const;
         /// Where the rule's matches can start as the words it holds say, in the current text;
         /// none where the words were not looked for.
         std::optional<std::vector<RegexStartRange>> labelledStarts(std::size_t rule, std::u16string_view text) const;
@@ -125,7 +125,7 @@ public:
 
         const Database* database_;
         /// Scanning failed once: from then on every rule runs on the whole text.
-        bool failed_ = false;
+        mutable bool failed_ = false;
         /// The text holds a character beyond ASCII that folds to ASCII letters.
         bool hazard_ = false;
         /// The text holds a character that folds to more than one.
@@ -135,7 +135,10 @@ public:
         /// The text is too full of pieces to follow them: each rule that may match, as its whole
         /// expression tells (`wholeMay_`), is searched through the whole text.
         bool dense_ = false;
-        std::vector<bool> wholeMay_;
+        mutable std::vector<bool> wholeMay_;
+        /// Something was replaced since the whole expressions were last scanned: a rule they
+        /// said could not match is asked again (one that may match still may).
+        mutable bool wholeStale_ = false;
         /// One byte per character (code point) of the current text.
         std::string projection_;
         /// Where the surrogate pairs stand: as UTF-16 positions and as character positions.
