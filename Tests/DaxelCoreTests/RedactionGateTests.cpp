@@ -499,6 +499,18 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         // A joining word first, whatever follows it.
         "Password es x1y2 Password E x1y2 Password c'est x1y2 Password ist: x1y2 Password - x1y2 Password is (x): y1z2",
         "Password \u2014 Leto2029 Password \u2013 x1y2 Password \u2014 abcd Password \u2014\u2014 x1y2 Password \u2015 x1y2",
+        // The English joining word: the value after it, after a colon, or opening with the colon;
+        // a describing word that opens the value or only begins a word of it; a hint; too short;
+        // the label English or ending with an English one, or neither.
+        "pw is marigold22 Password was: abcd Password is :abcd Password is: abc Password is:abc1 PASSWORD IS 'abcd' pw is \"ab\"",
+        "Password is required Password is requiredx Password is required1 Password is too short Password is wrongly Password is feil.x",
+        "pw is see below pw is at least 8 chars pw is 2027-01-15 pw is true pw is 8-64 characters pw is Yes. pw is [REDACTED:password] x",
+        "Wifi password is abcd Passphrase was hunter Passwort ist abcd Passwort ist abc1 Passwort ist falsch1 xpassword is abcd",
+        // Any joining word before a value that looks made up, then the qualifier's branches.
+        "Mot de passe est x1y2 Contrase\u00F1a es abc1 Heslo je abcd Heslo je abc1 Passwort HEISST x1y2 Passwort hei\u00DFt x1y2",
+        "Password is new: abcd Password is new: abc1 Password is (wifi): abcd pw is for wifi: x1y2 Password hu x1y2 Password Hunter2024x",
+        // White space after the joining word: a line feed, beyond ASCII, a line tabulation, none.
+        "Password is\nabcd1 Password is\u00A0abcd1 Password is\vabcd1 Password is\u2003: abcd1 Passwort ist:\tx1y2 Password is",
         // Hints on the line: dates with a time, quantities, ranges, words to the line's end, truth
         // values, a count after a glued label, the describing words.
         "Password: 2027-01-15t10:30z Password: 2027-01-15T10:30:00 Password: 15.01.27 Password: 1-1-2027x Password: 2027-1-1.",

@@ -725,10 +725,16 @@ const std::array<std::vector<std::u16string>, 26>& describingWords() {
     return byFirst;
 }
 
-/// A describing word that ends the value ("required", "wrong.").
-Answer describingWord(const Line& line, std::size_t v) {
+/// A describing word that ends the value ("required", "wrong."), or with `atWordStart` one that
+/// only opens it, a word's boundary after it ("too short", "wrongly" is none).
+Answer describingWord(const Line& line, std::size_t v, bool atWordStart = false) {
     if (!line.letter(v)) return Answer::no;
     bool unsure = false;
+    // Where the word stops: at a boundary, the line's end reading as white space.
+    const auto wordStops = [&](std::size_t p) {
+        if (!atWordStart) return line.valueEndsAt(p);
+        return isASCIIWord(line.text[p - 1]) != (p < line.end && isASCIIWord(line.text[p]));
+    };
     for (const std::u16string& word : describingWords()[(line.text[v] | 0x20) - u'a']) {
         std::size_t p = v;
         bool whole = true;
@@ -749,7 +755,7 @@ Answer describingWord(const Line& line, std::size_t v) {
                 break;
             }
         }
-        if (whole && line.valueEndsAt(p)) return Answer::yes;
+        if (whole && wordStops(p)) return Answer::yes;
     }
     return unsure ? Answer::unsure : Answer::no;
 }
@@ -759,9 +765,10 @@ Answer describingWord(const Line& line, std::size_t v) {
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
-/// where its line is plain ASCII; its range goes into `value`.
+/// where its line is plain ASCII; its range goes into `value`. `describedAtWordStart`: no
+/// describing word opens the value (after an English joining word), instead of none being all of it.
 RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
-                                     bool madeUp = false) {
+                                     bool madeUp = false, bool describedAtWordStart = false) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (v >= text.size()) return Verdict::failed;
@@ -775,7 +782,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     const Answer count = hint::countAfterGluedLabel(line, v);
     if (count == Answer::unsure) return Verdict::undecided;
     if (count == Answer::yes) return Verdict::failed;
-    const Answer describing = hint::describingWord(line, v);
+    const Answer describing = hint::describingWord(line, v, describedAtWordStart);
     if (describing == Answer::unsure) return Verdict::undecided;
     if (describing == Answer::yes) return Verdict::failed;
     std::size_t p = v;
@@ -2830,6 +2837,76 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
 
 }  // namespace qualifying
 
+/// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
+/// joining word [from, to) after blanks, judged without the expression: first the English one
+/// (an English label, "is" or "was", a value no describing word opens), then any joining word
+/// and a value that looks made up. White space, then a colon or not, then white space stand
+/// between the word and the value; where the colon is there, the value may also open with it.
+/// Failed where neither branch takes a value (the qualifier's branches are read next).
+RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t from, std::size_t to,
+                                     TextRange& value) {
+    using Verdict = RegexRest::Verdict;
+    static const std::vector<std::u16string> englishLabels = [] {
+        std::vector<std::u16string> out;
+        for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
+            if (!std::all_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+                throw std::logic_error("an English password label holds more than letters of ASCII");
+            }
+            out.push_back(Text::toUTF16(label));
+        }
+        return out;
+    }();
+    static const qualifying::WordSet englishCopulas(PasswordLabels::languages().front().copulas);
+    // The joining word must be followed by white space or a colon.
+    if (to >= text.size()) return Verdict::failed;
+    // White space by every reading of \s; what may be white space by one only is the expression's.
+    constexpr std::size_t unsure = std::u16string_view::npos;
+    const auto spaces = [&](std::size_t q) {
+        for (; q < text.size(); ++q) {
+            const char16_t c = text[q];
+            if (c == u'\v' || c >= 0x80) return unsure;
+            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+        }
+        return q;
+    };
+    const std::size_t w = spaces(to);
+    if (w == unsure) return Verdict::undecided;
+    std::array<std::size_t, 2> starts{w, unsure};
+    if (w < text.size() && text[w] == u':') {
+        starts = {spaces(w + 1), w};
+        if (starts[0] == unsure) return Verdict::undecided;
+    }
+    // The English branch: a label that is or ends with an English one at a word's start.
+    bool english = englishCopulas.holds(text, from, to);
+    if (english) {
+        bool found = false, unsureLabel = false;
+        for (const std::u16string& label : englishLabels) {
+            if (label.size() > labelEnd) continue;
+            const std::size_t b = labelEnd - label.size();
+            bool same = true;
+            for (std::size_t k = 0; k < label.size() && same; ++k) {
+                const char16_t c = text[b + k];
+                if (c >= 0x80) unsureLabel = true;
+                same = c < 0x80 && static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) == label[k];
+            }
+            if (!same) continue;
+            if (b > 0 && text[b - 1] >= 0x80) unsureLabel = true;
+            else if (b == 0 || !isASCIIWord(text[b - 1])) found = true;
+        }
+        if (!found && unsureLabel) return Verdict::undecided;
+        english = found;
+    }
+    for (const bool madeUp : {false, true}) {
+        if (!madeUp && !english) continue;
+        for (const std::size_t v : starts) {
+            if (v == unsure) continue;
+            const Verdict verdict = judgedHintedValue(text, v, true, value, 4, madeUp, !madeUp);
+            if (verdict != Verdict::failed) return verdict;
+        }
+    }
+    return Verdict::failed;
+}
+
 /// The sentence rule after a label that blanks and a word or bracket follow, judged without the
 /// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
 /// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
@@ -2855,7 +2932,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
             ++q;
         }
-        if (q == p || copulas.holds(text, p, q)) return Verdict::undecided;
+        if (q == p) return Verdict::undecided;
+        if (copulas.holds(text, p, q)) {
+            const Verdict joined = judgedJoinedValue(text, labelEnd, p, q, value);
+            if (joined != Verdict::failed) return joined;
+        }
     }
     std::vector<qualifying::Piece> pieces;
     std::size_t p = labelEnd;
