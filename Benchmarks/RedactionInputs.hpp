@@ -206,6 +206,10 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
                                            "Hunter2024x\nContrase\u00F1a nueva: girasol\nWifi password (5 GHz): marigoldsky\n")},
             {"LabelKeeps", repeatedTo("Boarding pass: attached\nPassword expires: 2027-01-15\nshowPassword: true\nPass: Yes\n"
                                       "pass: 12/12 tests\nPassword: minimum 8 characters\nDay pass: 12.50\n")},
+            // Labels joined to their values by a word, in several languages, the values made up
+            // or ordinary.
+            {"LabelsJoined", repeatedTo("pw is marigold22\nThe password was Sommer2024!\nPasswort ist Winter2025x\nMot de passe est soleil2024\n"
+                                        "Contrase\u00F1a es girasol7\nPassword is required\nYour password is too short.\nHeslo je Leto2026\n")},
             {"SSNSpaced", repeatedTo("123 45 6789 ")},
             {"SSNMixedDigits", repeatedTo("SSN 078 05 1120, 219-09-9999 or 123456789; ref 4821 77 0931 ")},
             {"CorpusMix", corpusMix()},
