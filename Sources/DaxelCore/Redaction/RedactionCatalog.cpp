@@ -760,7 +760,78 @@ Answer describingWord(const Line& line, std::size_t v, bool atWordStart = false)
     return unsure ? Answer::unsure : Answer::no;
 }
 
+/// The value at `v` where its line holds more than ASCII, as the hint and the describing words
+/// read it: decided only where it is one piece of value characters that ends its line (blanks
+/// aside), opens with no digit and holds none beyond ASCII, no character that folds to more
+/// than one, is white space beyond ASCII or is half of a pair, no typographic apostrophe, no
+/// control character and no marker's word. The hint's every other alternative then needs
+/// blanks inside the value or a digit first, so only a truth value and a describing word,
+/// each the whole value, are left. `end`: where the piece ends; undecided, the expression's.
+Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end) {
+    const CaseFolding& folding = CaseFolding::shared();
+    // Folded as the expression compares them: the describing words of one word, the first
+    // words of those of several, and the truth values.
+    struct Words {
+        std::vector<std::u16string> whole, opening;
+    };
+    static const Words words = [] {
+        Words out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.ordinary) {
+                // A word whose fold is longer than the word (a character of it folds to more than
+                // one) is left to the expression too.
+                const std::size_t space = word.find(' ');
+                const std::u16string folded = CaseFolding::folded(word.substr(0, space));
+                const bool expands = folded.size() != Text::toUTF16(word.substr(0, space)).size();
+                (space == std::string_view::npos && !expands ? out.whole : out.opening).push_back(folded);
+            }
+        }
+        for (const std::string_view truth : {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non", "s\u00ED", "sim",
+                                             "n\u00E3o", "nao", "tak", "nie", "nein", "nej", "nei", "evet", "hay\u0131r",
+                                             "\u043D\u0435\u0442", "\u0434\u0430"}) {
+            out.whole.push_back(CaseFolding::folded(truth));
+        }
+        return out;
+    }();
+    std::u16string folded;
+    std::size_t p = v;
+    for (; p < text.size(); ++p) {
+        const char16_t c = text[p];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || u_isdigit(c))) ||
+            c == u'\u2019') {
+            return Answer::unsure;
+        }
+        folded.push_back(folding.fold[c]);
+    }
+    end = p;
+    for (; p < text.size() && isBlank(text[p]); ++p) {}
+    if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
+    if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
+    // The word, then sentence punctuation or not.
+    const auto holds = [&](const std::vector<std::u16string>& list, std::u16string_view piece) {
+        return std::find(list.begin(), list.end(), piece) != list.end();
+    };
+    std::u16string_view piece(folded);
+    const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
+    if (holds(words.opening, piece) || (punctuated && holds(words.opening, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
+    if (holds(words.whole, piece) || (punctuated && holds(words.whole, piece.substr(0, piece.size() - 1)))) return Answer::yes;
+    return Answer::no;
+}
+
 }  // namespace hint
+
+/// Where a value begins after white space from `q` on, as `\s*` and `(?=\S)` read it; undecided
+/// where a line tabulation or white space beyond ASCII stands there (white space by one reading
+/// of \s and not by another, or read by the expression alone).
+std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
+    for (; q < text.size(); ++q) {
+        const char16_t c = text[q];
+        if (c == u'\v' || (c >= 0x80 && CaseFolding::isSpace(c))) return RegexRest::undecided;
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+    }
+    return q;
+}
 
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
@@ -773,7 +844,25 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     using hint::Answer;
     if (v >= text.size()) return Verdict::failed;
     const hint::Line line(text, v);
-    if (!line.plain) return Verdict::undecided;
+    if (!line.plain) {
+        // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
+        std::size_t end = v;
+        if (describedAtWordStart || (quoted && text[v] >= 0x80 && std::u16string_view(u"\u00AB\u201E\u201C\u300C").find(text[v]) != std::u16string_view::npos)) {
+            return Verdict::undecided;
+        }
+        const Answer ordinary = hint::pieceIsOrdinary(text, v, end);
+        if (ordinary == Answer::unsure) return Verdict::undecided;
+        if (ordinary == Answer::yes || end - v < fewest) return Verdict::failed;
+        if (madeUp) {
+            bool found = false;
+            for (std::size_t k = v; k < end && !found; ++k) {
+                found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
+            }
+            if (!found) return Verdict::failed;
+        }
+        value = TextRange{v, end - v};
+        return Verdict::matched;
+    }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
         hint::answer(line, v)) {
@@ -2860,15 +2949,8 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     // The joining word must be followed by white space or a colon.
     if (to >= text.size()) return Verdict::failed;
     // White space by every reading of \s; what may be white space by one only is the expression's.
-    constexpr std::size_t unsure = std::u16string_view::npos;
-    const auto spaces = [&](std::size_t q) {
-        for (; q < text.size(); ++q) {
-            const char16_t c = text[q];
-            if (c == u'\v' || c >= 0x80) return unsure;
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
-        }
-        return q;
-    };
+    constexpr std::size_t unsure = RegexRest::undecided;
+    const auto spaces = [&](std::size_t q) { return valueAfterSpaces(text, q); };
     const std::size_t w = spaces(to);
     if (w == unsure) return Verdict::undecided;
     std::array<std::size_t, 2> starts{w, unsure};
@@ -2977,16 +3059,8 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
                                  (bracketLast && words <= 3 && wordsIn(0, words));
     const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
     // Where the value begins after the separator.
-    const auto valueStart = [&](std::size_t q) -> std::size_t {
-        for (; q < text.size(); ++q) {
-            const char16_t c = text[q];
-            if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
-        }
-        return q;
-    };
     if (n == 0) return Verdict::failed;
-    const std::size_t v = valueStart(separator.to);
+    const std::size_t v = valueAfterSpaces(text, separator.to);
     if (v == RegexRest::undecided) return Verdict::undecided;
     if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
         const Verdict named = judgedHintedValue(text, v, true, value, 4);
@@ -3031,11 +3105,8 @@ std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
         return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
     }
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return RegexRest::undecided;
-    for (++q; q < text.size(); ++q) {
-        const char16_t c = text[q];
-        if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
-    }
+    q = valueAfterSpaces(text, q + 1);
+    if (q == RegexRest::undecided) return RegexRest::undecided;
     SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
     judged.verdict = judgedHintedValue(text, q, true, judged.value);
     lastSentenceJudgement = judged;
