@@ -843,6 +843,20 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (v >= text.size()) return Verdict::failed;
+    // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
+    // or a symbol with more of the value after it).
+    const auto taken = [&](std::size_t p, std::size_t end) {
+        if (end - p < fewest) return Verdict::failed;
+        if (madeUp) {
+            bool found = false;
+            for (std::size_t k = p; k < end && !found; ++k) {
+                found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
+            }
+            if (!found) return Verdict::failed;
+        }
+        value = TextRange{p, end - p};
+        return Verdict::matched;
+    };
     const hint::Line line(text, v);
     if (!line.plain) {
         // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
@@ -852,16 +866,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         }
         const Answer ordinary = hint::pieceIsOrdinary(text, v, end);
         if (ordinary == Answer::unsure) return Verdict::undecided;
-        if (ordinary == Answer::yes || end - v < fewest) return Verdict::failed;
-        if (madeUp) {
-            bool found = false;
-            for (std::size_t k = v; k < end && !found; ++k) {
-                found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
-            }
-            if (!found) return Verdict::failed;
-        }
-        value = TextRange{v, end - v};
-        return Verdict::matched;
+        if (ordinary == Answer::yes) return Verdict::failed;
+        return taken(v, end);
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
@@ -881,17 +887,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     for (std::size_t k = p; k < end; ++k) {
         if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
     }
-    if (end - p < fewest) return Verdict::failed;
-    // Made up: a digit in it, or a symbol with more of the value after it.
-    if (madeUp) {
-        bool found = false;
-        for (std::size_t k = p; k < end && !found; ++k) {
-            found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
-        }
-        if (!found) return Verdict::failed;
-    }
-    value = TextRange{p, end - p};
-    return Verdict::matched;
+    return taken(p, end);
 }
 
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
