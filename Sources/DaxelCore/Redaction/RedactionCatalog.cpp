@@ -706,10 +706,12 @@ Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     return Answer::no;
 }
 
-/// The describing words of the table written in ASCII, in lower case, by their first letter.
-const std::array<std::vector<std::u16string>, 26>& describingWords() {
-    static const std::array<std::vector<std::u16string>, 26> byFirst = [] {
-        std::array<std::vector<std::u16string>, 26> out;
+/// The describing words of the table written in ASCII, in lower case, by their first letter and
+/// then their second: a letter's place, or 26 for a word of one letter or whose second is none.
+using DescribingWords = std::array<std::array<std::vector<std::u16string>, 27>, 26>;
+const DescribingWords& describingWords() {
+    static const DescribingWords byFirst = [] {
+        DescribingWords out;
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.ordinary) {
                 if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -717,7 +719,8 @@ const std::array<std::vector<std::u16string>, 26>& describingWords() {
                 std::u16string units;
                 for (const char c : word) units.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
                 if (!isLetter(units[0])) throw std::logic_error("a describing word opens with no letter");
-                out[units[0] - u'a'].push_back(std::move(units));
+                const std::size_t second = units.size() > 1 && isLetter(units[1]) ? units[1] - u'a' : 26;
+                out[units[0] - u'a'][second].push_back(std::move(units));
             }
         }
         return out;
@@ -735,28 +738,35 @@ Answer describingWord(const Line& line, std::size_t v, bool atWordStart = false)
         if (!atWordStart) return line.valueEndsAt(p);
         return isASCIIWord(line.text[p - 1]) != (p < line.end && isASCIIWord(line.text[p]));
     };
-    for (const std::u16string& word : describingWords()[(line.text[v] | 0x20) - u'a']) {
-        std::size_t p = v;
-        bool whole = true;
-        for (const char16_t w : word) {
-            if (w == u' ') {
-                const std::size_t q = line.skip(p, &Line::blank);
-                // White space may go on past the line's end.
-                if (q >= line.end && q < line.text.size()) unsure = true;
-                if (q == p && !(q >= line.end && q < line.text.size())) {
+    // Whether one of the words is all of the value's opening, a stop after it.
+    const auto opensWith = [&](const std::vector<std::u16string>& words) {
+        for (const std::u16string& word : words) {
+            std::size_t p = v;
+            bool whole = true;
+            for (const char16_t w : word) {
+                if (w == u' ') {
+                    const std::size_t q = line.skip(p, &Line::blank);
+                    // White space may go on past the line's end.
+                    if (q >= line.end && q < line.text.size()) unsure = true;
+                    if (q == p && !(q >= line.end && q < line.text.size())) {
+                        whole = false;
+                        break;
+                    }
+                    p = q;
+                } else if (p < line.end && static_cast<char16_t>(line.text[p] >= u'A' && line.text[p] <= u'Z' ? line.text[p] | 0x20 : line.text[p]) == w) {
+                    ++p;
+                } else {
                     whole = false;
                     break;
                 }
-                p = q;
-            } else if (p < line.end && static_cast<char16_t>(line.text[p] >= u'A' && line.text[p] <= u'Z' ? line.text[p] | 0x20 : line.text[p]) == w) {
-                ++p;
-            } else {
-                whole = false;
-                break;
             }
+            if (whole && wordStops(p)) return true;
         }
-        if (whole && wordStops(p)) return Answer::yes;
-    }
+        return false;
+    };
+    // Only the words whose second letter is the value's, and those without one, can match.
+    const std::array<std::vector<std::u16string>, 27>& byFirst = describingWords()[(line.text[v] | 0x20) - u'a'];
+    if (opensWith(byFirst[26]) || (line.letter(v + 1) && opensWith(byFirst[(line.text[v + 1] | 0x20) - u'a']))) return Answer::yes;
     return unsure ? Answer::unsure : Answer::no;
 }
 
@@ -2848,34 +2858,38 @@ char16_t lower(char16_t c) {
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length.
+/// Words in lower case as UTF-16, looked up by their length and by their first unit.
 class WordSet {
 public:
     template <typename Words>
     explicit WordSet(const Words& words) {
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
+            if (units.empty()) continue;
             if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
-            byLength_[units.size()].push_back(std::move(units));
+            byLength_[units.size()][units[0] % buckets].push_back(std::move(units));
         }
     }
     /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
     /// (a joining word of its own) is compared as it is.
     bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
-        if (to - from >= byLength_.size()) return false;
-        for (const std::u16string& units : byLength_[to - from]) {
-            bool same = true;
-            for (std::size_t k = 0; k < units.size() && same; ++k) {
-                const char16_t unit = text[from + k];
-                same = (unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit)) == units[k];
-            }
+        if (to - from >= byLength_.size() || to == from) return false;
+        const auto unitAt = [&](std::size_t p) {
+            const char16_t unit = text[p];
+            return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
+        };
+        const char16_t first = unitAt(from);
+        for (const std::u16string& units : byLength_[to - from][first % buckets]) {
+            bool same = units[0] == first;
+            for (std::size_t k = 1; k < units.size() && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return true;
         }
         return false;
     }
 
 private:
-    std::vector<std::vector<std::u16string>> byLength_;
+    static constexpr std::size_t buckets = 32;
+    std::vector<std::array<std::vector<std::u16string>, buckets>> byLength_;
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
