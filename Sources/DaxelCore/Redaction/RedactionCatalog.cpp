@@ -69,6 +69,18 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
+
+/// The symbols that make a value look made up (the class in madeUpValue holds the same).
+constexpr std::string_view madeUpSymbols = "!#$%&*+/<=>?@^_|~";
+/// Whether `c` is one of them.
+bool isMadeUpSymbol(char16_t c) {
+    static constexpr std::array<bool, 0x80> symbols = [] {
+        std::array<bool, 0x80> out{};
+        for (const char s : madeUpSymbols) out[static_cast<std::size_t>(s)] = true;
+        return out;
+    }();
+    return c < 0x80 && symbols[c];
+}
 /// Every character but those that end a line (its ranges reach beyond ASCII).
 constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
@@ -663,6 +675,14 @@ bool date(const Line& line, std::size_t v) {
 bool answer(const Line& line, std::size_t v) {
     static constexpr std::u16string_view words[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
                                                     u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+    // The letters they open with: any other first unit opens none of them.
+    static constexpr std::uint32_t openers = [] {
+        std::uint32_t out = 0;
+        for (const std::u16string_view word : words) out |= 1U << (word[0] - u'a');
+        return out;
+    }();
+    if (v >= line.end) return false;
+    if (const char16_t first = static_cast<char16_t>((line.text[v] | 0x20) - u'a'); first >= 26 || (openers >> first & 1U) == 0) return false;
     for (const std::u16string_view word : words) {
         std::size_t k = 0;
         while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == word[k]) ++k;
@@ -860,7 +880,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         if (madeUp) {
             bool found = false;
             for (std::size_t k = p; k < end && !found; ++k) {
-                found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
+                found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
             }
             if (!found) return Verdict::failed;
         }
@@ -1835,8 +1855,6 @@ std::string passwordValue(int fewest) {
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
-/// The symbols that make a value look made up (the class in madeUpValue holds the same).
-constexpr std::string_view madeUpSymbols = "!#$%&*+/<=>?@^_|~";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
 
@@ -2559,16 +2577,6 @@ private:
         return out;
     }
 
-    /// The symbols a made-up value carries.
-    static bool isSymbol(char16_t c) {
-        static constexpr std::array<bool, 0x80> symbols = [] {
-            std::array<bool, 0x80> out{};
-            for (const char c : madeUpSymbols) out[static_cast<std::size_t>(c)] = true;
-            return out;
-        }();
-        return c < 0x80 && symbols[c];
-    }
-
 public:
     /// A digit by ICU's \d, or a half of a pair (whose character may be one).
     static bool mayBeDigit(char16_t c) {
@@ -2582,7 +2590,7 @@ public:
     static bool isMark(char16_t c) {
         static const std::array<bool, 0x80> marks = [] {
             std::array<bool, 0x80> out{};
-            for (char16_t k = 0; k < 0x80; ++k) out[k] = (k >= u'0' && k <= u'9') || k == u':' || k == u'=' || isSymbol(k);
+            for (char16_t k = 0; k < 0x80; ++k) out[k] = (k >= u'0' && k <= u'9') || k == u':' || k == u'=' || isMadeUpSymbol(k);
             return out;
         }();
         if (c < 0x80) return marks[c];
@@ -3030,7 +3038,9 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
-    std::vector<qualifying::Piece> pieces;
+    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
+    std::array<qualifying::Piece, 5> pieces{};
+    std::size_t n = 0;
     std::size_t p = labelEnd;
     qualifying::Piece separator{Kind::other};
     for (;;) {
@@ -3040,13 +3050,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             separator = piece;
             break;
         }
-        pieces.push_back(piece);
-        // No qualifier holds more than a tie, three words and a bracket.
-        if (pieces.size() > 5) return Verdict::failed;
+        if (n == pieces.size()) return Verdict::failed;
+        pieces[n++] = piece;
         p = piece.to;
     }
     if (separator.kind == Kind::other) return Verdict::failed;
-    const std::size_t n = pieces.size();
     const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
     const auto wordsIn = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
