@@ -206,6 +206,15 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
                                            "Hunter2024x\nContrase\u00F1a nueva: girasol\nWifi password (5 GHz): marigoldsky\n")},
             {"LabelKeeps", repeatedTo("Boarding pass: attached\nPassword expires: 2027-01-15\nshowPassword: true\nPass: Yes\n"
                                       "pass: 12/12 tests\nPassword: minimum 8 characters\nDay pass: 12.50\n")},
+            // Labels joined to their values by a word, in several languages, the values made up
+            // or ordinary.
+            {"LabelsJoined", repeatedTo("pw is marigold22\nThe password was Sommer2024!\nPasswort ist Winter2025x\nMot de passe est soleil2024\n"
+                                        "Contrase\u00F1a es girasol7\nPassword is required\nYour password is too short.\nHeslo je Leto2026\n")},
+            // Values beyond ASCII after a label, a qualifier or a joining word, made up or ordinary.
+            {"LabelValuesBeyondASCII",
+             repeatedTo("\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028\nPasswort f\u00FCr das WLAN: sonnenbl\u00FCmchen\n"
+                        "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u03BB\u03AC\u03B8\u03BF\u03C2\nContrase\u00F1a nueva: giras\u00F3l\n"
+                        "Password: h\u00E9llo\n\u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439\n")},
             {"SSNSpaced", repeatedTo("123 45 6789 ")},
             {"SSNMixedDigits", repeatedTo("SSN 078 05 1120, 219-09-9999 or 123456789; ref 4821 77 0931 ")},
             {"CorpusMix", corpusMix()},

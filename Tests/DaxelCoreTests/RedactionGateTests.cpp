@@ -499,6 +499,31 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         // A joining word first, whatever follows it.
         "Password es x1y2 Password E x1y2 Password c'est x1y2 Password ist: x1y2 Password - x1y2 Password is (x): y1z2",
         "Password \u2014 Leto2029 Password \u2013 x1y2 Password \u2014 abcd Password \u2014\u2014 x1y2 Password \u2015 x1y2",
+        // The English joining word: the value after it, after a colon, or opening with the colon;
+        // a describing word that opens the value or only begins a word of it; a hint; too short;
+        // the label English or ending with an English one, or neither.
+        "pw is marigold22 Password was: abcd Password is :abcd Password is: abc Password is:abc1 PASSWORD IS 'abcd' pw is \"ab\"",
+        "Password is required Password is requiredx Password is required1 Password is too short Password is wrongly Password is feil.x",
+        "pw is see below pw is at least 8 chars pw is 2027-01-15 pw is true pw is 8-64 characters pw is Yes. pw is [REDACTED:password] x",
+        "Wifi password is abcd Passphrase was hunter Passwort ist abcd Passwort ist abc1 Passwort ist falsch1 xpassword is abcd",
+        // Any joining word before a value that looks made up, then the qualifier's branches.
+        "Mot de passe est x1y2 Contrase\u00F1a es abc1 Heslo je abcd Heslo je abc1 Passwort HEISST x1y2 Passwort hei\u00DFt x1y2",
+        "Password is new: abcd Password is new: abc1 Password is (wifi): abcd pw is for wifi: x1y2 Password hu x1y2 Password Hunter2024x",
+        // White space after the joining word: a line feed, beyond ASCII, a line tabulation, none.
+        "Password is\nabcd1 Password is\u00A0abcd1 Password is\vabcd1 Password is\u2003: abcd1 Passwort ist:\tx1y2 Password is",
+        // A value beyond ASCII that ends its line: made up, a describing word or truth value in any
+        // case and with punctuation, too short, more than one piece, a quote, a digit beyond ASCII,
+        // a character that folds to two, white space beyond ASCII, a marker's word, a mark.
+        "\u041F\u0430\u0440\u043E\u043B\u044C: \u043F\u0430\u0440\u043E\u043B\u044C1\n\u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439\n"
+        "\u041F\u0430\u0440\u043E\u043B\u044C: \u041D\u0415\u0412\u0415\u0420\u041D\u042B\u0419.\n\u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0432\u0435\u0440\u043D\u044B\u04391 \n"
+        "\u041F\u0430\u0440\u043E\u043B\u044C: \u041D\u0435\u0442!\n\u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442\u0442\n\u041F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C. \u043D\u0438\u0436\u0435\n",
+        "Password: h\u00E9llo\nPassword: S\u00CD.\nPassword: n\u00E3o\nPassword: hay\u0131r\nPassword: HAYIR\nPassword: h\u00E9\nPassword: h\u00E9llo x\n"
+        "Password: \u00ABh\u00E9llo1\u00BB\nPassword: \u0663\u0664\u0665\u00E9abc\nPassword: wei\u00DF1\nPassword:\u00A0h\u00E9llo1\nPassword: [REDACTED]\u00E9\n"
+        "Password: \u00E9llo1\tx\nPassword: \u00E9llo1\r\nx Password: pa\u0301ss1\nPassword: h\u00E9llo1\u2028x\n",
+        "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u039B\u0386\u0398\u039F\u03A3\n\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: \u03BB\u03AC\u03B8\u03BF\u03C2\n"
+        "Passwort f\u00FCr das WLAN: sonnenbl\u00FCmchen\nContrase\u00F1a nueva: giras\u00F3l\nPassword (wifi) \u2013 h\u00E9llo1\nPassword a: h\u00E9llo\n"
+        "pwd: h\u00E9llo\npassword=s\u00ED\npasswd: N\u00C3O\npasswort=sonnenbl\u00FCmchen\npasswd: \u00E9llo1\npwd: h\u00E9llo1 x\n",
+        "Passwort ist Sommer2024\u00E9\npw is h\u00E9llo\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E2029\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E\n",
         // Hints on the line: dates with a time, quantities, ranges, words to the line's end, truth
         // values, a count after a glued label, the describing words.
         "Password: 2027-01-15t10:30z Password: 2027-01-15T10:30:00 Password: 15.01.27 Password: 1-1-2027x Password: 2027-1-1.",

@@ -4,6 +4,9 @@
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -99,9 +102,12 @@ bool joins(char16_t c) {
 }
 
 /// Whether `separator` then `digit` may make a number part of a longer one for a rule: digits
-/// apart by a space, hyphen or dot, as the number rules read them (beyond ASCII, any digit).
+/// apart by a space, hyphen or dot, as the number rules read them (beyond ASCII, a decimal
+/// digit as \d takes it, or half of a pair, which may be one; never a dash or a letter).
 bool joinsNumber(char16_t separator, char16_t digit) {
-    return (separator == u' ' || separator == u'-' || separator == u'.') && ((digit >= u'0' && digit <= u'9') || digit >= 0x80);
+    if (separator != u' ' && separator != u'-' && separator != u'.') return false;
+    if (digit < 0x80) return digit >= u'0' && digit <= u'9';
+    return U16_IS_SURROGATE(digit) || u_isdigit(digit);
 }
 
 /// Whether the text beside a marker that replaced [from, to) may let a rule that ran before the

@@ -124,6 +124,18 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
+
+/// The symbols that make a value look made up (the class in madeUpValue holds the same).
+constexpr std::string_view madeUpSymbols = "!#$%&*+/<=>?@^_|~";
+/// Whether `c` is one of them.
+bool isMadeUpSymbol(char16_t c) {
+    static constexpr std::array<bool, 0x80> symbols = [] {
+        std::array<bool, 0x80> out{};
+        for (const char s : madeUpSymbols) out[static_cast<std::size_t>(s)] = true;
+        return out;
+    }();
+    return c < 0x80 && symbols[c];
+}
 /// Every character but those that end a line (its ranges reach beyond ASCII).
 constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
@@ -718,6 +730,14 @@ bool date(const Line& line, std::size_t v) {
 bool answer(const Line& line, std::size_t v) {
     static constexpr std::u16string_view words[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
                                                     u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+    // The letters they open with: any other first unit opens none of them.
+    static constexpr std::uint32_t openers = [] {
+        std::uint32_t out = 0;
+        for (const std::u16string_view word : words) out |= 1U << (word[0] - u'a');
+        return out;
+    }();
+    if (v >= line.end) return false;
+    if (const char16_t first = static_cast<char16_t>((line.text[v] | 0x20) - u'a'); first >= 26 || (openers >> first & 1U) == 0) return false;
     for (const std::u16string_view word : words) {
         std::size_t k = 0;
         while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == word[k]) ++k;
@@ -761,10 +781,12 @@ Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     return Answer::no;
 }
 
-/// The describing words of the table written in ASCII, in lower case, by their first letter.
-const std::array<std::vector<std::u16string>, 26>& describingWords() {
-    static const std::array<std::vector<std::u16string>, 26> byFirst = [] {
-        std::array<std::vector<std::u16string>, 26> out;
+/// The describing words of the table written in ASCII, in lower case, by their first letter and
+/// then their second: a letter's place, or 26 for a word of one letter or whose second is none.
+using DescribingWords = std::array<std::array<std::vector<std::u16string>, 27>, 26>;
+const DescribingWords& describingWords() {
+    static const DescribingWords byFirst = [] {
+        DescribingWords out;
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.ordinary) {
                 if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -772,7 +794,8 @@ const std::array<std::vector<std::u16string>, 26>& describingWords() {
                 std::u16string units;
                 for (const char c : word) units.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
                 if (!isLetter(units[0])) throw std::logic_error("a describing word opens with no letter");
-                out[units[0] - u'a'].push_back(std::move(units));
+                const std::size_t second = units.size() > 1 && isLetter(units[1]) ? units[1] - u'a' : 26;
+                out[units[0] - u'a'][second].push_back(std::move(units));
             }
         }
         return out;
@@ -780,48 +803,157 @@ const std::array<std::vector<std::u16string>, 26>& describingWords() {
     return byFirst;
 }
 
-/// A describing word that ends the value ("required", "wrong.").
-Answer describingWord(const Line& line, std::size_t v) {
+/// A describing word that ends the value ("required", "wrong."), or with `atWordStart` one that
+/// only opens it, a word's boundary after it ("too short", "wrongly" is none).
+Answer describingWord(const Line& line, std::size_t v, bool atWordStart = false) {
     if (!line.letter(v)) return Answer::no;
     bool unsure = false;
-    for (const std::u16string& word : describingWords()[(line.text[v] | 0x20) - u'a']) {
-        std::size_t p = v;
-        bool whole = true;
-        for (const char16_t w : word) {
-            if (w == u' ') {
-                const std::size_t q = line.skip(p, &Line::blank);
-                // White space may go on past the line's end.
-                if (q >= line.end && q < line.text.size()) unsure = true;
-                if (q == p && !(q >= line.end && q < line.text.size())) {
+    // Where the word stops: at a boundary, the line's end reading as white space.
+    const auto wordStops = [&](std::size_t p) {
+        if (!atWordStart) return line.valueEndsAt(p);
+        return isASCIIWord(line.text[p - 1]) != (p < line.end && isASCIIWord(line.text[p]));
+    };
+    // Whether one of the words is all of the value's opening, a stop after it.
+    const auto opensWith = [&](const std::vector<std::u16string>& words) {
+        for (const std::u16string& word : words) {
+            std::size_t p = v;
+            bool whole = true;
+            for (const char16_t w : word) {
+                if (w == u' ') {
+                    const std::size_t q = line.skip(p, &Line::blank);
+                    // White space may go on past the line's end.
+                    if (q >= line.end && q < line.text.size()) unsure = true;
+                    if (q == p && !(q >= line.end && q < line.text.size())) {
+                        whole = false;
+                        break;
+                    }
+                    p = q;
+                } else if (p < line.end && static_cast<char16_t>(line.text[p] >= u'A' && line.text[p] <= u'Z' ? line.text[p] | 0x20 : line.text[p]) == w) {
+                    ++p;
+                } else {
                     whole = false;
                     break;
                 }
-                p = q;
-            } else if (p < line.end && static_cast<char16_t>(line.text[p] >= u'A' && line.text[p] <= u'Z' ? line.text[p] | 0x20 : line.text[p]) == w) {
-                ++p;
-            } else {
-                whole = false;
-                break;
+            }
+            if (whole && wordStops(p)) return true;
+        }
+        return false;
+    };
+    // Only the words whose second letter is the value's, and those without one, can match.
+    const std::array<std::vector<std::u16string>, 27>& byFirst = describingWords()[(line.text[v] | 0x20) - u'a'];
+    if (opensWith(byFirst[26]) || (line.letter(v + 1) && opensWith(byFirst[(line.text[v + 1] | 0x20) - u'a']))) return Answer::yes;
+    return unsure ? Answer::unsure : Answer::no;
+}
+
+/// The value at `v` where its line holds more than ASCII, as the hint and the describing words
+/// read it: decided only where it is one piece of value characters that ends its line (blanks
+/// aside), opens with no digit and holds none beyond ASCII, no character that folds to more
+/// than one, is white space beyond ASCII or is half of a pair, no typographic apostrophe, no
+/// control character and no marker's word. The hint's every other alternative then needs
+/// blanks inside the value or a digit first, so only a truth value and a describing word,
+/// each the whole value, are left. `end`: where the piece ends; undecided, the expression's.
+Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end) {
+    const CaseFolding& folding = CaseFolding::shared();
+    // Folded as the expression compares them: the describing words of one word, the first
+    // words of those of several, and the truth values.
+    struct Words {
+        std::vector<std::u16string> whole, opening;
+    };
+    static const Words words = [] {
+        Words out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.ordinary) {
+                // A word whose fold is longer than the word (a character of it folds to more than
+                // one) is left to the expression too.
+                const std::size_t space = word.find(' ');
+                const std::u16string folded = CaseFolding::folded(word.substr(0, space));
+                const bool expands = folded.size() != Text::toUTF16(word.substr(0, space)).size();
+                (space == std::string_view::npos && !expands ? out.whole : out.opening).push_back(folded);
             }
         }
-        if (whole && line.valueEndsAt(p)) return Answer::yes;
+        for (const std::string_view truth : {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non", "s\u00ED", "sim",
+                                             "n\u00E3o", "nao", "tak", "nie", "nein", "nej", "nei", "evet", "hay\u0131r",
+                                             "\u043D\u0435\u0442", "\u0434\u0430"}) {
+            out.whole.push_back(CaseFolding::folded(truth));
+        }
+        return out;
+    }();
+    std::u16string folded;
+    std::size_t p = v;
+    for (; p < text.size(); ++p) {
+        const char16_t c = text[p];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || u_isdigit(c))) ||
+            c == u'\u2019') {
+            return Answer::unsure;
+        }
+        folded.push_back(folding.fold[c]);
     }
-    return unsure ? Answer::unsure : Answer::no;
+    end = p;
+    for (; p < text.size() && isBlank(text[p]); ++p) {}
+    if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
+    if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
+    // The word, then sentence punctuation or not.
+    const auto holds = [&](const std::vector<std::u16string>& list, std::u16string_view piece) {
+        return std::find(list.begin(), list.end(), piece) != list.end();
+    };
+    std::u16string_view piece(folded);
+    const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
+    if (holds(words.opening, piece) || (punctuated && holds(words.opening, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
+    if (holds(words.whole, piece) || (punctuated && holds(words.whole, piece.substr(0, piece.size() - 1)))) return Answer::yes;
+    return Answer::no;
 }
 
 }  // namespace hint
 
+/// Where a value begins after white space from `q` on, as `\s*` and `(?=\S)` read it; undecided
+/// where a line tabulation or white space beyond ASCII stands there (white space by one reading
+/// of \s and not by another, or read by the expression alone).
+std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
+    for (; q < text.size(); ++q) {
+        const char16_t c = text[q];
+        if (c == u'\v' || (c >= 0x80 && CaseFolding::isSpace(c))) return RegexRest::undecided;
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
+    }
+    return q;
+}
+
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
-/// where its line is plain ASCII; its range goes into `value`.
+/// where its line is plain ASCII; its range goes into `value`. `describedAtWordStart`: no
+/// describing word opens the value (after an English joining word), instead of none being all of it.
 RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
-                                     bool madeUp = false) {
+                                     bool madeUp = false, bool describedAtWordStart = false) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (v >= text.size()) return Verdict::failed;
+    // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
+    // or a symbol with more of the value after it).
+    const auto taken = [&](std::size_t p, std::size_t end) {
+        if (end - p < fewest) return Verdict::failed;
+        if (madeUp) {
+            bool found = false;
+            for (std::size_t k = p; k < end && !found; ++k) {
+                found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
+            }
+            if (!found) return Verdict::failed;
+        }
+        value = TextRange{p, end - p};
+        return Verdict::matched;
+    };
     const hint::Line line(text, v);
-    if (!line.plain) return Verdict::undecided;
+    if (!line.plain) {
+        // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
+        std::size_t end = v;
+        if (describedAtWordStart || (quoted && text[v] >= 0x80 && std::u16string_view(u"\u00AB\u201E\u201C\u300C").find(text[v]) != std::u16string_view::npos)) {
+            return Verdict::undecided;
+        }
+        const Answer ordinary = hint::pieceIsOrdinary(text, v, end);
+        if (ordinary == Answer::unsure) return Verdict::undecided;
+        if (ordinary == Answer::yes) return Verdict::failed;
+        return taken(v, end);
+    }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
         hint::answer(line, v)) {
@@ -830,7 +962,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     const Answer count = hint::countAfterGluedLabel(line, v);
     if (count == Answer::unsure) return Verdict::undecided;
     if (count == Answer::yes) return Verdict::failed;
-    const Answer describing = hint::describingWord(line, v);
+    const Answer describing = hint::describingWord(line, v, describedAtWordStart);
     if (describing == Answer::unsure) return Verdict::undecided;
     if (describing == Answer::yes) return Verdict::failed;
     std::size_t p = v;
@@ -840,17 +972,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     for (std::size_t k = p; k < end; ++k) {
         if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
     }
-    if (end - p < fewest) return Verdict::failed;
-    // Made up: a digit in it, or a symbol with more of the value after it.
-    if (madeUp) {
-        bool found = false;
-        for (std::size_t k = p; k < end && !found; ++k) {
-            found = hint::isDigit(text[k]) || (k + 1 < end && std::u16string_view(u"!#$%&*+/<=>?@^_|~").find(text[k]) != std::u16string_view::npos);
-        }
-        if (!found) return Verdict::failed;
-    }
-    value = TextRange{p, end - p};
-    return Verdict::matched;
+    return taken(p, end);
 }
 
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
@@ -2150,8 +2272,6 @@ std::string passwordValue(int fewest) {
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
-/// The symbols that make a value look made up (the class in madeUpValue holds the same).
-constexpr std::string_view madeUpSymbols = "!#$%&*+/<=>?@^_|~";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
 
@@ -2874,16 +2994,6 @@ private:
         return out;
     }
 
-    /// The symbols a made-up value carries.
-    static bool isSymbol(char16_t c) {
-        static constexpr std::array<bool, 0x80> symbols = [] {
-            std::array<bool, 0x80> out{};
-            for (const char c : madeUpSymbols) out[static_cast<std::size_t>(c)] = true;
-            return out;
-        }();
-        return c < 0x80 && symbols[c];
-    }
-
 public:
     /// A digit by ICU's \d, or a half of a pair (whose character may be one).
     static bool mayBeDigit(char16_t c) {
@@ -2897,7 +3007,7 @@ public:
     static bool isMark(char16_t c) {
         static const std::array<bool, 0x80> marks = [] {
             std::array<bool, 0x80> out{};
-            for (char16_t k = 0; k < 0x80; ++k) out[k] = (k >= u'0' && k <= u'9') || k == u':' || k == u'=' || isSymbol(k);
+            for (char16_t k = 0; k < 0x80; ++k) out[k] = (k >= u'0' && k <= u'9') || k == u':' || k == u'=' || isMadeUpSymbol(k);
             return out;
         }();
         if (c < 0x80) return marks[c];
@@ -3173,34 +3283,38 @@ char16_t lower(char16_t c) {
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length.
+/// Words in lower case as UTF-16, looked up by their length and by their first unit.
 class WordSet {
 public:
     template <typename Words>
     explicit WordSet(const Words& words) {
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
+            if (units.empty()) continue;
             if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
-            byLength_[units.size()].push_back(std::move(units));
+            byLength_[units.size()][units[0] % buckets].push_back(std::move(units));
         }
     }
     /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
     /// (a joining word of its own) is compared as it is.
     bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
-        if (to - from >= byLength_.size()) return false;
-        for (const std::u16string& units : byLength_[to - from]) {
-            bool same = true;
-            for (std::size_t k = 0; k < units.size() && same; ++k) {
-                const char16_t unit = text[from + k];
-                same = (unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit)) == units[k];
-            }
+        if (to - from >= byLength_.size() || to == from) return false;
+        const auto unitAt = [&](std::size_t p) {
+            const char16_t unit = text[p];
+            return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
+        };
+        const char16_t first = unitAt(from);
+        for (const std::u16string& units : byLength_[to - from][first % buckets]) {
+            bool same = units[0] == first;
+            for (std::size_t k = 1; k < units.size() && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return true;
         }
         return false;
     }
 
 private:
-    std::vector<std::vector<std::u16string>> byLength_;
+    static constexpr std::size_t buckets = 32;
+    std::vector<std::array<std::vector<std::u16string>, buckets>> byLength_;
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
@@ -3247,6 +3361,69 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
 
 }  // namespace qualifying
 
+/// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
+/// joining word [from, to) after blanks, judged without the expression: first the English one
+/// (an English label, "is" or "was", a value no describing word opens), then any joining word
+/// and a value that looks made up. White space, then a colon or not, then white space stand
+/// between the word and the value; where the colon is there, the value may also open with it.
+/// Failed where neither branch takes a value (the qualifier's branches are read next).
+RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t from, std::size_t to,
+                                     TextRange& value) {
+    using Verdict = RegexRest::Verdict;
+    static const std::vector<std::u16string> englishLabels = [] {
+        std::vector<std::u16string> out;
+        for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
+            if (!std::all_of(label.begin(), label.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+                throw std::logic_error("an English password label holds more than letters of ASCII");
+            }
+            out.push_back(Text::toUTF16(label));
+        }
+        return out;
+    }();
+    static const qualifying::WordSet englishCopulas(PasswordLabels::languages().front().copulas);
+    // The joining word must be followed by white space or a colon.
+    if (to >= text.size()) return Verdict::failed;
+    // White space by every reading of \s; what may be white space by one only is the expression's.
+    constexpr std::size_t unsure = RegexRest::undecided;
+    const auto spaces = [&](std::size_t q) { return valueAfterSpaces(text, q); };
+    const std::size_t w = spaces(to);
+    if (w == unsure) return Verdict::undecided;
+    std::array<std::size_t, 2> starts{w, unsure};
+    if (w < text.size() && text[w] == u':') {
+        starts = {spaces(w + 1), w};
+        if (starts[0] == unsure) return Verdict::undecided;
+    }
+    // The English branch: a label that is or ends with an English one at a word's start.
+    bool english = englishCopulas.holds(text, from, to);
+    if (english) {
+        bool found = false, unsureLabel = false;
+        for (const std::u16string& label : englishLabels) {
+            if (label.size() > labelEnd) continue;
+            const std::size_t b = labelEnd - label.size();
+            bool same = true;
+            for (std::size_t k = 0; k < label.size() && same; ++k) {
+                const char16_t c = text[b + k];
+                if (c >= 0x80) unsureLabel = true;
+                same = c < 0x80 && static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) == label[k];
+            }
+            if (!same) continue;
+            if (b > 0 && text[b - 1] >= 0x80) unsureLabel = true;
+            else if (b == 0 || !isASCIIWord(text[b - 1])) found = true;
+        }
+        if (!found && unsureLabel) return Verdict::undecided;
+        english = found;
+    }
+    for (const bool madeUp : {false, true}) {
+        if (!madeUp && !english) continue;
+        for (const std::size_t v : starts) {
+            if (v == unsure) continue;
+            const Verdict verdict = judgedHintedValue(text, v, true, value, 4, madeUp, !madeUp);
+            if (verdict != Verdict::failed) return verdict;
+        }
+    }
+    return Verdict::failed;
+}
+
 /// The sentence rule after a label that blanks and a word or bracket follow, judged without the
 /// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
 /// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
@@ -3272,9 +3449,15 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
             ++q;
         }
-        if (q == p || copulas.holds(text, p, q)) return Verdict::undecided;
+        if (q == p) return Verdict::undecided;
+        if (copulas.holds(text, p, q)) {
+            const Verdict joined = judgedJoinedValue(text, labelEnd, p, q, value);
+            if (joined != Verdict::failed) return joined;
+        }
     }
-    std::vector<qualifying::Piece> pieces;
+    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
+    std::array<qualifying::Piece, 5> pieces{};
+    std::size_t n = 0;
     std::size_t p = labelEnd;
     qualifying::Piece separator{Kind::other};
     for (;;) {
@@ -3284,13 +3467,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             separator = piece;
             break;
         }
-        pieces.push_back(piece);
-        // No qualifier holds more than a tie, three words and a bracket.
-        if (pieces.size() > 5) return Verdict::failed;
+        if (n == pieces.size()) return Verdict::failed;
+        pieces[n++] = piece;
         p = piece.to;
     }
     if (separator.kind == Kind::other) return Verdict::failed;
-    const std::size_t n = pieces.size();
     const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
     const auto wordsIn = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
@@ -3313,16 +3494,8 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
                                  (bracketLast && words <= 3 && wordsIn(0, words));
     const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
     // Where the value begins after the separator.
-    const auto valueStart = [&](std::size_t q) -> std::size_t {
-        for (; q < text.size(); ++q) {
-            const char16_t c = text[q];
-            if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
-        }
-        return q;
-    };
     if (n == 0) return Verdict::failed;
-    const std::size_t v = valueStart(separator.to);
+    const std::size_t v = valueAfterSpaces(text, separator.to);
     if (v == RegexRest::undecided) return Verdict::undecided;
     if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
         const Verdict named = judgedHintedValue(text, v, true, value, 4);
@@ -3367,11 +3540,8 @@ std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
         return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
     }
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return RegexRest::undecided;
-    for (++q; q < text.size(); ++q) {
-        const char16_t c = text[q];
-        if (c == u'\v' || c >= 0x80) return RegexRest::undecided;
-        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
-    }
+    q = valueAfterSpaces(text, q + 1);
+    if (q == RegexRest::undecided) return RegexRest::undecided;
     SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
     judged.verdict = judgedHintedValue(text, q, true, judged.value);
     lastSentenceJudgement = judged;
