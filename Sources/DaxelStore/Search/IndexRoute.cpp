@@ -195,16 +195,16 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
 
 namespace {
 
-/// A row of a prefix's postings: its words' frequencies summed, and the row's length.
+/// A row of a prefix's postings: its words' frequencies summed.
 struct PrefixPosting {
     Xapian::docid row;
     Xapian::termcount wdf;
-    Xapian::termcount length;
 };
 
 /// The postings of the rows holding any of `words` (the indexed words a prefix begins), in row
 /// order, each row's frequency the sum of its words' as FTS5 counts a prefix in it: one forward
-/// walk of every word's postings, merged, reading each posting once.
+/// walk of every word's postings, merged, reading each posting once. The rows' lengths are left
+/// to the walk that scores them, which needs few of them.
 std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::vector<std::string>& words) {
     struct Walk {
         Xapian::PostingIterator at, end;
@@ -231,7 +231,7 @@ std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::
         if (!out.empty() && out.back().row == row) {
             out.back().wdf += walk.at.get_wdf();
         } else {
-            out.push_back(PrefixPosting{row, walk.at.get_wdf(), walk.at.get_doclength()});
+            out.push_back(PrefixPosting{row, walk.at.get_wdf()});
         }
         if (++walk.at == walk.end) heap.pop_back();
         else std::push_heap(heap.begin(), heap.end(), later);
@@ -248,7 +248,9 @@ public:
     bool atEnd() const { return merged_ ? next_ >= merged_->size() : at_ == end_; }
     Xapian::docid row() const { return merged_ ? (*merged_)[next_].row : *at_; }
     Xapian::termcount wdf() const { return merged_ ? (*merged_)[next_].wdf : at_.get_wdf(); }
-    Xapian::termcount length() const { return merged_ ? (*merged_)[next_].length : at_.get_doclength(); }
+    /// The row's length, of a word's postings (a prefix's merged ones do not hold it).
+    Xapian::termcount length() const { return at_.get_doclength(); }
+    bool merged() const { return merged_ != nullptr; }
     void advance() {
         if (merged_) ++next_;
         else ++at_;
@@ -285,6 +287,9 @@ private:
 /// question's order, from the same statistics), in one forward walk of each term's postings:
 /// the rarest term leads and the others skip to its rows, so no posting is read twice. With
 /// `cut`, a row scoring below the best ones seen so far is left out: it cannot enter the top.
+/// Such a row is mostly known from its frequencies alone: its score with the index's shortest
+/// length, summed in the same order, is at least its own, so when that falls below the best its
+/// length is never read (most rows of a prefix in many rows hold it once or twice).
 /// `matched` counts every row found, and its smallest and largest.
 std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
                                const std::vector<PrefixPosting>* prefix, const std::vector<double>& idf,
@@ -305,6 +310,9 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
     std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
     matched = Matched{};
     std::vector<Scored> out;
+    const double shortest = static_cast<double>(x.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
+    // A word's postings, at each row matched, know its length; a prefix alone asks the index.
+    const auto word = std::find_if(postings.begin(), postings.end(), [](const TermCursor& c) { return !c.merged(); });
     const size_t lead = rarestFirst.front();
     if (postings[lead].atEnd()) return out;
     Xapian::docid target = postings[lead].row();
@@ -320,17 +328,23 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
             }
         }
         if (!everyTerm) continue;
-        const double length = static_cast<double>(postings[lead].length() / FullTextIndex::lengthUnits);
-        double score = 0.0;
-        for (size_t i = 0; i < postings.size(); ++i)
-            score += BM25::termScore(idf[i], static_cast<double>(postings[i].wdf()) / FullTextIndex::frequencyUnits,
-                                     length, averageLength);
+        const auto scoreWith = [&](double length) {
+            double score = 0.0;
+            for (size_t i = 0; i < postings.size(); ++i)
+                score += BM25::termScore(idf[i], static_cast<double>(postings[i].wdf()) / FullTextIndex::frequencyUnits,
+                                         length, averageLength);
+            return score;
+        };
         const int64_t seq = committed.seqOf(target);
         matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
         matched.last = matched.rows == 0 ? seq : std::max(matched.last, seq);
         ++matched.rows;
-        if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
-        if (cut) cut->see(score);
+        if (!cut || scoreWith(shortest) >= cut->value()) {
+            const Xapian::termcount units = word != postings.end() ? word->length() : x.get_doclength(target);
+            const double score = scoreWith(static_cast<double>(units / FullTextIndex::lengthUnits));
+            if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
+            if (cut) cut->see(score);
+        }
         postings[lead].advance();
         if (postings[lead].atEnd()) return out;
         target = postings[lead].row();
