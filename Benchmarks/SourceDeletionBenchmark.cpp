@@ -4,7 +4,8 @@
 // how long captures arriving meanwhile wait (one close after another, one every 20 ms, and one
 // right after another with no pause at all, which leaves the log no moment without a reader);
 // then the full-text purge the deletion left owed, its own time (and, within it, the Xapian
-// shards' rewrite), the captures' waits during it (p50, p95, p99, longest) and the largest the
+// shards' rewrite), the captures' waits during it (p50, p95, p99, longest; in all, and beside
+// the index's part and FTS5's merge slices each on its own) and the largest the
 // write-ahead log's file grew meanwhile (and how many purges could not finish), for the purge
 // in merge slices the store runs and for the single optimize of every index as the reference;
 // and the time to close the store with the purge still owed, and to open it again.
@@ -186,7 +187,7 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause, boo
     const int64_t sources = state.range(0);
     const int64_t count = state.range(1);
     const bool optimize = state.range(2) != 0;
-    std::vector<double> deletionWaits, purgeSeconds, purgeWaits, indexPurgeSeconds;
+    std::vector<double> deletionWaits, purgeSeconds, purgeWaits, indexPurgeSeconds, indexPartWaits, fts5PartWaits;
     std::uintmax_t largestLog = 0;
     int unfinished = 0;
     DeletionReport report;
@@ -215,10 +216,18 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause, boo
         // A purge that could not finish is counted, the waits beside it still measured.
         if (!store->purgeFullTextIndex()) ++unfinished;
         indexPurgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - indexStart).count());
+        // The captures beside the index's part and beside FTS5's (its merge slices), each
+        // counted on its own too.
+        waits = probe->stop();
+        largestLog = std::max(largestLog, probe->largestLog());
+        indexPartWaits.insert(indexPartWaits.end(), waits.begin(), waits.end());
+        purgeWaits.insert(purgeWaits.end(), waits.begin(), waits.end());
+        probe = std::make_unique<CaptureProbe>(*store, pause);
         if (!store->checkpointAfterDeletion()) ++unfinished;
         purgeSeconds.push_back(std::chrono::duration<double>(Clock::now() - purgeStart).count());
         waits = probe->stop();
         largestLog = std::max(largestLog, probe->largestLog());
+        fts5PartWaits.insert(fts5PartWaits.end(), waits.begin(), waits.end());
         purgeWaits.insert(purgeWaits.end(), waits.begin(), waits.end());
         store.reset();
         state.ResumeTiming();
@@ -230,6 +239,8 @@ void deleteSources(benchmark::State& state, std::chrono::milliseconds pause, boo
     state.counters["purge_xapian_ms_p50"] = 1000 * bench::percentile(indexPurgeSeconds, 0.5);
     latencyCounters(state, "insert_in_deletion", deletionWaits);
     latencyCounters(state, "insert_in_purge", purgeWaits);
+    latencyCounters(state, "insert_in_index_part", indexPartWaits);
+    latencyCounters(state, "insert_in_fts5_part", fts5PartWaits);
     state.counters["inserts_in_purge"] = static_cast<double>(purgeWaits.size());
     state.counters["log_in_purge_max_mb"] = static_cast<double>(largestLog) / (1 << 20);
     state.counters["purges_unfinished"] = unfinished;

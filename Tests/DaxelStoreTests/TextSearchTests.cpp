@@ -558,6 +558,48 @@ TEST_F(TextSearchTest, TheXapianIndexRanksAsFTS5Does) {
     EXPECT_GE(TextSearch::kindsRankedFromIndex() - beforePrefixes, 2 * asked);  // every one, both kinds
 }
 
+// A last word that begins several words, over an index of many small shards, whose words'
+// postings are merged shard by shard (on a thread each where they are many) and then by row:
+// the same hits, scores and order as FTS5, alone and after a word, for every length of it.
+// "quinc" begins more words than a read ranks together and shares its first four letters with
+// "quintet", so that after a word it is walked merged too.
+TEST_F(TextSearchTest, APrefixOverManyShardsRanksAsFTS5Does) {
+    std::mt19937 random(11);
+    ZipfWords z(random);
+    for (int i = 0; i < 90; ++i)
+        source("q" + std::to_string(i),
+               "plan quinc" + std::string(1, static_cast<char>('a' + i % 20)) + "s " + z.sentence(1 + i % 5));
+    source("quintet", "a quintet");
+    fillZipfWorded(random, z);
+    FullTextIndex small(tmp / "small-fulltext", 64);
+    catchUp(small, true);
+    const std::vector<SearchFilters> filters = someFilters();
+    const int64_t before = TextSearch::kindsRankedFromIndex();
+    int asked = 0;
+    std::vector<std::string> words = z.words;
+    words.push_back("quincas");
+    for (const uint32_t walkedRows : {0u, 32768u})
+        for (const std::string& word : words) {
+            for (size_t n = 1; n <= word.size(); ++n) {
+                if (n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) continue;  // whole characters
+                const std::string head = word.substr(0, n);
+                for (const std::string& text : {head, "plan " + head})
+                    for (const int64_t limit : {1, 4, 15}) {
+                        const TextSearch::FullTextView view{
+                            .folder = tmp / "small-fulltext", .shardRows = 64, .walkedRows = walkedRows};
+                        const TextSearchQuery query{text, filters[static_cast<size_t>(asked) % 3], limit};
+                        const auto [fromIndex, fromFTS5] = store->read([&](Database& db) {
+                            return std::pair(TextSearch::search(query, db, view), TextSearch::search(query, db));
+                        });
+                        ASSERT_EQ(fromIndex, fromFTS5) << text << " limit " << limit << " filters " << asked % 3
+                                                       << " walked " << walkedRows;
+                        ++asked;
+                    }
+            }
+        }
+    EXPECT_GE(TextSearch::kindsRankedFromIndex() - before, asked);  // most of them, of two kinds
+}
+
 TEST_F(TextSearchTest, TheXapianIndexWeighsAPrefixByTheRowsHoldingAnyOfItsWords) {
     // The prefix's two words always come together, so it is in 80 rows, not the 144 that two
     // unrelated words in 80 rows each would fill: weighed by the smaller count, the 40 rows where

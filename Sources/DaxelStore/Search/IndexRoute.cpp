@@ -1,10 +1,13 @@
 #include "DaxelStore/Search/IndexRoute.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 #include "DaxelCore/Support/DaxelError.hpp"
+#include "DaxelCore/Support/Task.hpp"
 #include "DaxelStore/Search/BM25.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/FullTextReader.hpp"
@@ -148,6 +151,23 @@ Xapian::doccount halfOf(int64_t rows) { return static_cast<Xapian::doccount>((ro
 
 }  // namespace
 
+void eachSideBySide(size_t parts, size_t threads, const std::function<void(size_t)>& part) {
+    if (threads < 2 || parts < 2) {
+        for (size_t p = 0; p < parts; ++p) part(p);
+        return;
+    }
+    TaskGroup group(std::min(parts, threads));
+    for (size_t p = 1; p < parts; ++p) group.add([&, p](std::stop_token) { part(p); });
+    std::exception_ptr own;
+    try {
+        part(0);
+    } catch (...) {
+        own = std::current_exception();
+    }
+    group.wait();
+    if (own) std::rethrow_exception(own);
+}
+
 std::optional<int64_t> rowsHoldingAny(const Xapian::Database& index, const std::vector<std::string>& words,
                                       int64_t rows) {
     if (auto told = rowsHoldingAnyByStatistics(index, words, rows)) return told;
@@ -195,17 +215,18 @@ std::optional<KindIndex> indexOfKind(const KindQuery& k, const FullTextView& vie
 
 namespace {
 
-/// A row of a prefix's postings: its words' frequencies summed, and the row's length.
+/// A row of a prefix's postings: its words' frequencies summed.
 struct PrefixPosting {
     Xapian::docid row;
     Xapian::termcount wdf;
-    Xapian::termcount length;
 };
 
-/// The postings of the rows holding any of `words` (the indexed words a prefix begins), in row
-/// order, each row's frequency the sum of its words' as FTS5 counts a prefix in it: one forward
-/// walk of every word's postings, merged, reading each posting once.
-std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::vector<std::string>& words) {
+/// The postings of the rows holding any of `words` in `x`, in row order, each row's frequency
+/// the sum of its words' as FTS5 counts a prefix in it: one forward walk of every word's
+/// postings, merged, reading each posting once. A row is named as `rowOf` names it.
+template <typename RowOf>
+void mergeWordPostings(const Xapian::Database& x, const std::vector<std::string>& words, RowOf rowOf,
+                       std::vector<PrefixPosting>& out) {
     struct Walk {
         Xapian::PostingIterator at, end;
     };
@@ -222,18 +243,58 @@ std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::
     std::vector<size_t> heap(walks.size());
     for (size_t i = 0; i < heap.size(); ++i) heap[i] = i;
     std::make_heap(heap.begin(), heap.end(), later);
-    std::vector<PrefixPosting> out;
     out.reserve(std::min<size_t>(postings, x.get_doccount()));
+    Xapian::docid last = 0;
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), later);
         Walk& walk = walks[heap.back()];
         const Xapian::docid row = *walk.at;
-        if (!out.empty() && out.back().row == row) {
+        if (row == last && !out.empty()) {
             out.back().wdf += walk.at.get_wdf();
         } else {
-            out.push_back(PrefixPosting{row, walk.at.get_wdf(), walk.at.get_doclength()});
+            out.push_back(PrefixPosting{rowOf(row), walk.at.get_wdf()});
+            last = row;
         }
         if (++walk.at == walk.end) heap.pop_back();
+        else std::push_heap(heap.begin(), heap.end(), later);
+    }
+}
+
+/// The postings of the rows holding any of `words` (the indexed words a prefix begins) in the
+/// index `x`, in row order (mergeWordPostings). Where `each` holds its shards, each shard's are
+/// merged on its own (with `sideBySide`, each on a thread of its own), and the shards' then
+/// merged by row: the index as one would ask every shard for each posting of each word.
+std::vector<PrefixPosting> prefixPostings(const Xapian::Database& x, const std::vector<std::string>& words,
+                                          const std::vector<Xapian::Database>& each, bool sideBySide) {
+    std::vector<PrefixPosting> out;
+    if (each.size() < 2) {
+        mergeWordPostings(x, words, [](Xapian::docid row) { return row; }, out);
+        return out;
+    }
+    const auto count = static_cast<Xapian::docid>(each.size());
+    std::vector<std::vector<PrefixPosting>> ofShard(each.size());
+    const auto mergeShard = [&](size_t shard) {
+        // The index as one interleaves its shards' rows.
+        const auto position = static_cast<Xapian::docid>(shard);
+        mergeWordPostings(each[shard], words, [&](Xapian::docid row) { return (row - 1) * count + position + 1; },
+                          ofShard[shard]);
+    };
+    const size_t threads = sideBySide ? std::min<size_t>(each.size(), std::max(1u, std::thread::hardware_concurrency())) : 1;
+    eachSideBySide(each.size(), threads, mergeShard);
+    size_t total = 0;
+    for (const auto& rows : ofShard) total += rows.size();
+    out.reserve(total);
+    // The shards' rows by their next row, the smallest first.
+    std::vector<size_t> next(each.size(), 0), heap;
+    const auto later = [&](size_t a, size_t b) { return ofShard[a][next[a]].row > ofShard[b][next[b]].row; };
+    for (size_t shard = 0; shard < each.size(); ++shard)
+        if (!ofShard[shard].empty()) heap.push_back(shard);
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const size_t shard = heap.back();
+        out.push_back(ofShard[shard][next[shard]]);
+        if (++next[shard] == ofShard[shard].size()) heap.pop_back();
         else std::push_heap(heap.begin(), heap.end(), later);
     }
     return out;
@@ -248,7 +309,9 @@ public:
     bool atEnd() const { return merged_ ? next_ >= merged_->size() : at_ == end_; }
     Xapian::docid row() const { return merged_ ? (*merged_)[next_].row : *at_; }
     Xapian::termcount wdf() const { return merged_ ? (*merged_)[next_].wdf : at_.get_wdf(); }
-    Xapian::termcount length() const { return merged_ ? (*merged_)[next_].length : at_.get_doclength(); }
+    /// The row's length, of a word's postings (a prefix's merged ones do not hold it).
+    Xapian::termcount length() const { return at_.get_doclength(); }
+    bool merged() const { return merged_ != nullptr; }
     void advance() {
         if (merged_) ++next_;
         else ++at_;
@@ -285,6 +348,9 @@ private:
 /// question's order, from the same statistics), in one forward walk of each term's postings:
 /// the rarest term leads and the others skip to its rows, so no posting is read twice. With
 /// `cut`, a row scoring below the best ones seen so far is left out: it cannot enter the top.
+/// Such a row is mostly known from its frequencies alone: its score with the index's shortest
+/// length, summed in the same order, is at least its own, so when that falls below the best its
+/// length is never read (most rows of a prefix in many rows hold it once or twice).
 /// `matched` counts every row found, and its smallest and largest.
 std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std::string>& terms,
                                const std::vector<PrefixPosting>* prefix, const std::vector<double>& idf,
@@ -305,6 +371,9 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
     std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) { return rowsWith[a] < rowsWith[b]; });
     matched = Matched{};
     std::vector<Scored> out;
+    const double shortest = static_cast<double>(x.get_doclength_lower_bound() / FullTextIndex::lengthUnits);
+    // A word's postings, at each row matched, know its length; a prefix alone asks the index.
+    const auto word = std::find_if(postings.begin(), postings.end(), [](const TermCursor& c) { return !c.merged(); });
     const size_t lead = rarestFirst.front();
     if (postings[lead].atEnd()) return out;
     Xapian::docid target = postings[lead].row();
@@ -320,17 +389,23 @@ std::vector<Scored> scoredRows(const Xapian::Database& x, const std::vector<std:
             }
         }
         if (!everyTerm) continue;
-        const double length = static_cast<double>(postings[lead].length() / FullTextIndex::lengthUnits);
-        double score = 0.0;
-        for (size_t i = 0; i < postings.size(); ++i)
-            score += BM25::termScore(idf[i], static_cast<double>(postings[i].wdf()) / FullTextIndex::frequencyUnits,
-                                     length, averageLength);
+        const auto scoreWith = [&](double length) {
+            double score = 0.0;
+            for (size_t i = 0; i < postings.size(); ++i)
+                score += BM25::termScore(idf[i], static_cast<double>(postings[i].wdf()) / FullTextIndex::frequencyUnits,
+                                         length, averageLength);
+            return score;
+        };
         const int64_t seq = committed.seqOf(target);
         matched.first = matched.rows == 0 ? seq : std::min(matched.first, seq);
         matched.last = matched.rows == 0 ? seq : std::max(matched.last, seq);
         ++matched.rows;
-        if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
-        if (cut) cut->see(score);
+        if (!cut || scoreWith(shortest) >= cut->value()) {
+            const Xapian::termcount units = word != postings.end() ? word->length() : x.get_doclength(target);
+            const double score = scoreWith(static_cast<double>(units / FullTextIndex::lengthUnits));
+            if (!cut || score >= cut->value()) out.push_back(Scored{score, seq});
+            if (cut) cut->see(score);
+        }
         postings[lead].advance();
         if (postings[lead].atEnd()) return out;
         target = postings[lead].row();
@@ -385,7 +460,8 @@ std::optional<std::vector<Found>> bestOfKindFromIndex(const KindQuery& k, const 
             for (size_t i = 0; i < words; ++i) lead = std::min(lead, x.get_termfreq((*terms)[i]));
             walkPrefix = words == 0 ? !common || postings <= view.walkedRows : lead <= view.walkedRows;
             if (walkPrefix) {
-                prefixRows = prefixPostings(x, question->expansions);
+                // Many postings are read on as many threads as there are shards, few on this one.
+                prefixRows = prefixPostings(x, question->expansions, index->each, postings > view.walkedRows);
                 idf.push_back(BM25::inverseFrequency(rows, static_cast<int64_t>(prefixRows.size())));
             } else {
                 const auto holding = common ? std::optional<int64_t>(most) : rowsHoldingAny(x, question->expansions, rows);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ struct IndexTerms {
 /// that stands for too many words, or one among terms joined by OR. No words: no row can match.
 std::optional<IndexTerms> indexTerms(const std::string& match, const Xapian::Database& index,
                                      FullTextTokenizer& tokenizer);
+
+/// Runs `part` for each of `parts` parts, the first on this thread and the others beside it on
+/// threads of their own, up to `threads` at once in all, and returns once every one has ended;
+/// rethrows the first error one threw. Each shard of an index is a database of its own, which
+/// one thread at a time may read.
+void eachSideBySide(size_t parts, size_t threads, const std::function<void(size_t)>& part);
 
 /// How many of the index's `rows` rows hold any of `words`, as FTS5 counts a prefix's rows for
 /// its idf: from the words' own row counts where they tell, else in one walk of their rows up to

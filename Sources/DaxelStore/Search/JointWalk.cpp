@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <exception>
 #include <map>
 #include <thread>
 #include <utility>
 
-#include "DaxelCore/Support/Task.hpp"
 #include "DaxelStore/Search/BM25.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
@@ -480,18 +478,7 @@ void rankTogether(const KindQuery& k, const std::vector<TextSearchQuery>& querie
                 perPart[p] = walkTogether(*parts[p].shard, parts[p].position, static_cast<uint32_t>(each.size()), plan,
                                           index->committed, firstPassRows, parts[p].ranges);
             };
-            {
-                TaskGroup group(std::min(parts.size(), cores));
-                for (size_t p = 1; p < parts.size(); ++p) group.add([&, p](std::stop_token) { walkPart(p); });
-                std::exception_ptr own;
-                try {
-                    walkPart(0);
-                } catch (...) {
-                    own = std::current_exception();
-                }
-                group.wait();
-                if (own) std::rethrow_exception(own);
-            }
+            eachSideBySide(parts.size(), cores, walkPart);
             walked.resize(plan.questions.size());
             for (auto& shardWalked : perPart)
                 for (size_t i = 0; i < walked.size(); ++i) {
