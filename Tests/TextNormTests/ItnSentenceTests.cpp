@@ -140,6 +140,24 @@ TEST_F(ItnSentences, SpokenDigitsKeepEveryDigitSaid) {
               "00012345678901234");
 }
 
+// "a" or "an" before a number below a hundred is the speaker's article and stays before the
+// number, the amount or the measure; before a scale word it is the number's own.
+TEST_F(ItnSentences, TheArticleBeforeASmallNumberStaysAWord) {
+    const Case cases[] = {
+        {"a four", "a 4"},
+        {"i got a four on the test", "i got a 4 on the test"},
+        {"she drew a seven", "she drew a 7"},
+        {"a twenty dollar bill", "a $20 bill"},
+        {"an eleven year old", "an 11 year old"},
+        {"a hundred", "100"},
+        {"a hundred dollars", "$100"},
+        {"a thousand and one nights", "1001 nights"},
+        {"wait a second", "wait a second"},
+        {"a dozen eggs", "a dozen eggs"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+}
+
 TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 0, 0, 0)), "climb to 07:47");
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 1, 0, 0)), "climb to 747");
@@ -184,6 +202,13 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         {"zero four two one and zero three", "0421 and 03", "0421 and 03"},
         {"rooms one zero one and one zero two", "rooms 101 and 102", "rooms 101 and 102"},
         {"one two and three four", "12 and 34", "12 and 34"},
+        // Nine digits after "ssn" are a social security number in both readers; any other count
+        // is every digit said.
+        {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789", "my ssn is 123-45-6789"},
+        {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789", "ssn is 123-45-6789"},
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789",
+         "SSN is 123-45-6789 thanks"},
+        {"ssn one two three four five six seven eight", "ssn one two three four five six seven eight", "ssn 12345678"},
         // A run of telephone length among words is every digit too, never grouped; "double" and
         // "triple" say the digit after them again.
         {"call me at five five five one two three four", "call me at 5551234", "call me at 5551234"},

@@ -458,6 +458,29 @@ bool isPronounOne(std::string_view span, const SpanContext& context) {
                                   "whose", "else", "'", "must", "should", "can't", "cannot"});
 }
 
+/// "a" or "an" before a number word below a hundred ("a four", "a twenty dollar bill"): the
+/// speaker's article, which stays a word before the number, the amount or the measure; before a
+/// scale word it is the number's own ("a hundred" 100, "a thousand dollars" $1000).
+bool articleBeforeSmallNumber(std::string_view span) {
+    const auto list = itn_en::words::split(span);
+    if (list.size() < 2 || !isWord(list[0], {"a", "an"})) return false;
+    const auto value = itn_en::cardinal::words_to_number(itn_en::words::lower(list[1]));
+    return value && *value < 100;
+}
+
+/// "ssn", an optional "is", then the nine digits of a social security number said one by one,
+/// and no digit word after them: written as the phrase reader writes it ("ssn is 123-45-6789").
+/// Any other count of digits stays a plain run, every digit kept.
+std::optional<std::string> socialSecurityNumber(std::string_view span, const SpanContext& context) {
+    const auto list = itn_en::words::split(span);
+    if (list.size() < 2 || !isWord(list[0], {"ssn"})) return std::nullopt;
+    const std::size_t from = isWord(list[1], {"is"}) ? 2 : 1;
+    if (from >= list.size() || itn_en::cardinal::single_digit_char(itn_en::words::lower(context.after))) return std::nullopt;
+    const std::optional<std::string> digits = spokenDigits(itn_en::words::join(list, from, list.size()));
+    if (!digits || digits->size() != 9) return std::nullopt;
+    return itn_en::telephone::parse(span);
+}
+
 /// The inverse classes for a span of a sentence, with what the words around it say: "and" at
 /// either edge of a span and "a" at its end belong to the words beside a number ("two apples
 /// and one orange"); a punctuation name after an article is a noun ("a dot on the map"), and
@@ -469,12 +492,20 @@ std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& c
     const bool afterArticle = isWord(context.before, {"a", "an", "the"});
     const bool secondAfterA = isWord(context.before, {"a", "an"}) && isWord(first, {"second"});
     const bool pronoun = isPronounOne(span, context);
+    const bool article = articleBeforeSmallNumber(span);
+    std::optional<std::string> ssn = socialSecurityNumber(span, context);
     for (const SpanClass& c : itn_sentence_classes()) {
         if (!admits(c.condition, span, options)) continue;
         const bool readsWords = c.name == "custom_rules" || c.name == "whitelist" || c.name == "punctuation";
+        // The user's rules and the fixed words come first; the number of a social security
+        // number before every number class.
+        if (ssn && !readsWords) return SpanAnswer{std::move(*ssn), c.score, {}};
         if ((connectorAtEdge || pronoun) && !readsWords) continue;
         if (afterArticle && c.name == "punctuation") continue;
         if (secondAfterA && c.name == "ordinal") continue;
+        if (article && (c.name == "money" || c.name == "measure" || c.name == "cardinal" ||
+                        c.name == "cardinal_aviation"))
+            continue;
         if (c.name == "cardinal" || c.name == "cardinal_aviation") {
             // Every digit the speaker said is written, leading zeros too ("zero four two one"
             // 0421: a code or a number to dial, never a count), whichever reading is on.
