@@ -170,6 +170,18 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          // Two years with a hyphen or an en dash between.
                          {"Die Jahre 1939-1945 waren schwer.", "Die Jahre neunzehnhundertneununddreißig bis neunzehnhundertfünfundvierzig waren schwer."},
                          {"Goethe lebte 1749–1832.", "Goethe lebte siebzehnhundertneunundvierzig bis achtzehnhundertzweiunddreißig."},
+                         // Two numbers of up to three digits: a range, "bis" between them.
+                         {"Die Seiten 10-20", "Die Seiten zehn bis zwanzig"},
+                         {"Kinder von 6–12 Jahren", "Kinder von sechs bis zwölf Jahren"},
+                         {"Die Strecke ist 5-10 km lang.", "Die Strecke ist fünf bis zehn Kilometer lang."},
+                         {"Seiten 100-1000", "Seiten 100-1000"},
+                         // A day's ordinal that ends the text ends the sentence too: its stop
+                         // stays; before another mark or a word it is the ordinal's alone.
+                         {"Heute ist der 1.", "Heute ist der erste."},
+                         {"Wir treffen uns am 3.", "Wir treffen uns am dritten."},
+                         {"Heute ist der 1.!", "Heute ist der erste!"},
+                         {"Heute ist der 1. Mai.", "Heute ist der erste Mai."},
+                         {"Der 1. ist ein Montag.", "Der erste ist ein Montag."},
                      });
 }
 
@@ -199,6 +211,10 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          // Two years with a hyphen or an en dash between.
                          {"La guerre de 1939-1945 a tout changé.", "La guerre de mille neuf cent trente-neuf à mille neuf cent quarante-cinq a tout changé."},
                          {"Victor Hugo vécut 1802–1885.", "Victor Hugo vécut mille huit cent deux à mille huit cent quatre-vingt-cinq."},
+                         // Two numbers of up to three digits: a range, "à" between them.
+                         {"Les pages 10-20", "Les pages dix à vingt"},
+                         {"Lisez les pages 10–20 ce soir.", "Lisez les pages dix à vingt ce soir."},
+                         {"Il faut marcher 5-10 km.", "Il faut marcher cinq à dix kilomètres."},
                      });
 }
 
@@ -229,6 +245,10 @@ TEST(ReadingsInContext, SpanishNounsInAAndNumbersJoinedByOOrY) {
                          // Two years with a hyphen or an en dash between.
                          {"La guerra de 1939-1945 lo cambió todo.", "La guerra de mil novecientos treinta y nueve a mil novecientos cuarenta y cinco lo cambió todo."},
                          {"Cervantes vivió 1547\u20131616.", "Cervantes vivió mil quinientos cuarenta y siete a mil seiscientos dieciséis."},
+                         // Two numbers of up to three digits: a range, "a" between them.
+                         {"Las páginas 10-20", "Las páginas diez a veinte"},
+                         {"Lea las páginas 10\u201320 esta noche.", "Lea las páginas diez a veinte esta noche."},
+                         {"Hay que caminar 5-10 km.", "Hay que caminar cinco a diez kilómetros."},
                      });
 }
 
