@@ -443,6 +443,19 @@ TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders
         {"Press #.", "Press hash."},
         {"Press # to continue.", "Press hash to continue."},
         {"Ticket # 12345 is open.", "Ticket hash twelve thousand three hundred and forty five is open."},
+        // A word of letters and signs: the letters as written and each sign by its name.
+        {"I code in C# daily.", "I code in C hash daily."},
+        {"Use #hashtag today.", "Use hash hashtag today."},
+        {"#hash & @at", "hash hash and at at"},
+        {"He works at AT&T now.", "He works at AT and T now."},
+        {"Write to @support please.", "Write to at support please."},
+        {"Money for R&D rose.", "Money for R and D rose."},
+        {"The price in $$ is high.", "The price in dollar dollar is high."},
+        {"Call foo_bar first.", "Call foo underscore bar first."},
+        // Neighbours: "and/or", a sign read by another class, and an address.
+        {"Bring tea and/or coffee.", "Bring tea and/or coffee."},
+        {"It rose 50%.", "It rose fifty percent."},
+        {"Mail user@example.com today.", "Mail user at example dot com today."},
         // Neighbours: capitals and 0, 1 or 2 are no code; units, ordinals, times and decades.
         {"CO2 levels rose.", "CO2 levels rose."},
         {"Take the A1 north.", "Take the A1 north."},

@@ -10,6 +10,7 @@
 #include "Languages.hpp"
 #include "en/Addresses.hpp"
 #include "en/Numbers.hpp"
+#include "tn/en/SymbolNames.hpp"
 
 namespace textnorm::grammars::en {
 
@@ -457,6 +458,22 @@ Rule hyphen_code() {
 /// "#" alone ("Press #.", "Ticket # 12345"): the sign's name.
 Rule hash_sign() { return tag_token(tag("name", cross("#", "hash"))).weight(0.9F); }
 
+/// A word of letters and signs, with a sign among them and no digit ("C#", "#hashtag", "AT&T",
+/// "@at", "&"): each run of letters as written and each sign by its name, one space between,
+/// as the rule classes say such a word. "=" is left to equations and "and/or" stays a word; a
+/// word with digits is a code's.
+Rule symbol_word() {
+    Table names;
+    for (const auto& [sign, name] : tn::en::kSymbolNames)
+        if (sign != "=") names.push_back({std::string(sign), " " + std::string(name), 0.0F});
+    const Rule letters = insert(" ") + (byte_range('a', 'z') | byte_range('A', 'Z')).plus();
+    const Rule sign = string_map(names);
+    const Rule pieces = (letters.ques() + sign + (letters.ques() + sign).star() + letters.ques()).optimize();
+    const Rule andOr = any_case({{"and/or", "and/or", 0.0F}}, true);
+    const Rule spoken = compose(difference(pieces.input(), andOr.input()), pieces);
+    return tag_token(tag("name", compose(spoken, remove(" ") + byte_range(1, 255).star()))).weight(0.95F);
+}
+
 /// A word kept as written, as a token.
 Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
 
@@ -581,7 +598,7 @@ Rule classify() {
     const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
     const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
                         local_telephone() | ordinal() | decimal() | cardinal() | running_year() | serial_code() |
-                        hash_code() | hyphen_code() | hash_sign() | tag_token(tag("name", word)).weight(kWordCost))
+                        hash_code() | hyphen_code() | hash_sign() | symbol_word() | tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
     // An amount with its sign after it, a no-break space, then a number ("20 €\u00A02 books"):
