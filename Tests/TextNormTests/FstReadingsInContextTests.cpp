@@ -175,6 +175,19 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          {"Kinder von 6–12 Jahren", "Kinder von sechs bis zwölf Jahren"},
                          {"Die Strecke ist 5-10 km lang.", "Die Strecke ist fünf bis zehn Kilometer lang."},
                          {"Seiten 100-1000", "Seiten 100-1000"},
+                         // A range runs upward: "bis" says nothing else, so a score or a pair
+                         // that falls or stays level is no range and stays as written.
+                         {"Kinder von 0-3 Jahren", "Kinder von null bis drei Jahren"},
+                         {"Die Seiten 99–100 sind leer.", "Die Seiten neunundneunzig bis hundert sind leer."},
+                         {"Es steht 0-0.", "Es steht 0-0."},
+                         {"Bayern gewann 2-1 gegen Dortmund.", "Bayern gewann 2-1 gegen Dortmund."},
+                         {"Das Spiel endete 3-3.", "Das Spiel endete 3-3."},
+                         {"Es steht 10–9.", "Es steht 10–9."},
+                         {"Die Seiten 20-10 fehlen.", "Die Seiten 20-10 fehlen."},
+                         {"Seiten 100-99", "Seiten 100-99"},
+                         {"Die Seiten 109–110", "Die Seiten hundertneun bis hundertzehn"},
+                         {"Es steht 110-109.", "Es steht 110-109."},
+                         {"Der Weg ist 10-5 km lang.", "Der Weg ist 10-5 km lang."},
                          // A day's ordinal that ends the text ends the sentence too: its stop
                          // stays; before another mark or a word it is the ordinal's alone.
                          {"Heute ist der 1.", "Heute ist der erste."},
@@ -215,6 +228,11 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          {"Les pages 10-20", "Les pages dix à vingt"},
                          {"Lisez les pages 10–20 ce soir.", "Lisez les pages dix à vingt ce soir."},
                          {"Il faut marcher 5-10 km.", "Il faut marcher cinq à dix kilomètres."},
+                         // "à" says a score too, so a pair that falls or stays level reads the
+                         // same way.
+                         {"Le match s'est terminé 0-0.", "Le match s'est terminé zéro à zéro."},
+                         {"Lyon a gagné 2-1 contre Nice.", "Lyon a gagné deux à un contre Nice."},
+                         {"Le score était de 3-2.", "Le score était de trois à deux."},
                      });
 }
 
@@ -249,6 +267,11 @@ TEST(ReadingsInContext, SpanishNounsInAAndNumbersJoinedByOOrY) {
                          {"Las páginas 10-20", "Las páginas diez a veinte"},
                          {"Lea las páginas 10\u201320 esta noche.", "Lea las páginas diez a veinte esta noche."},
                          {"Hay que caminar 5-10 km.", "Hay que caminar cinco a diez kilómetros."},
+                         // "a" says a score too, so a pair that falls or stays level reads the
+                         // same way.
+                         {"El partido terminó 0-0.", "El partido terminó cero a cero."},
+                         {"El Madrid ganó 2-1 al Sevilla.", "El Madrid ganó dos a uno al Sevilla."},
+                         {"Empataron 3-3 en casa.", "Empataron tres a tres en casa."},
                      });
 }
 
@@ -373,6 +396,10 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
         {"The war years 1939-1945 changed everything.", "The war years nineteen thirty nine to nineteen forty five changed everything."},
         {"The reign lasted 1558\u20131603.", "The reign lasted fifteen fifty eight to sixteen oh three."},
         {"Children aged 5\u201312 may enter.", "Children aged five to twelve may enter."},
+        // "to" says a score too, so a pair that falls or stays level reads the same way.
+        {"The match ended 0-0.", "The match ended zero to zero."},
+        {"They won 2-1 at home.", "They won two to one at home."},
+        {"Pages 20-10 are missing.", "Pages twenty to ten are missing."},
         {"We paid 20 euros for it.", "We paid twenty euros for it."},
     };
     expect_both_english(cases);

@@ -6,6 +6,7 @@
 // noun ("1 Katze"). Every other word is kept as written.
 
 #include "Languages.hpp"
+#include "digits/SmallNumbers.hpp"
 #include "shared/DecimalComma.hpp"
 
 namespace textnorm::grammars::de {
@@ -82,6 +83,13 @@ Rule year_token() {
     return tag_token(tag_group("date", introduced | before_verb)).weight(kClassCost + 0.3F);
 }
 
+/// "10-20" zehn bis zwanzig, "5-10 km": a range runs upward. "bis" says nothing but a range, so
+/// a pair that does not ("Es steht 2-1.", "0-0", a score, said "zu") is no range and stays as
+/// written.
+Rule range_token() {
+    return compose(digits::without_falling_pair(digit(), range_dashes()), number_range_token("bis", table("de/units.tsv")));
+}
+
 /// "1990er", "90er", "1990er-Jahre": a decade, said "neunzehnhundertneunziger", "neunziger".
 Rule decade_token() {
     const Rule year = compose(byte_range('1', '2') + digit().repeat(2, 2) + accept("0"), year_digits());
@@ -141,7 +149,7 @@ Rule classify() {
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
                          one_noun_token() | one_noun_in_case_token() | emergency_token() | years_between_token() |
-                         year_token() | decade_token() | scale_token() | year_range_token() | number_range_token("bis", table("de/units.tsv"));
+                         year_token() | decade_token() | scale_token() | year_range_token() | range_token();
     return classify_text(classes | sign_then_number_token(table("de/currencies.tsv"), classes), ordinal_at_end_token());
 }
 

@@ -157,14 +157,16 @@ Rule counted_noun_token(const Rule& number, const Table& nouns) {
 
 Rule fraction_token() { return tag_token(tag_group("fraction", fraction_body())).weight(kClassCost); }
 
+Rule range_dashes() { return accept("-") | accept("\u2013"); }
+
 Rule year_range_token() {
-    const Rule dash = remove(accept("-") | accept("\u2013"));
+    const Rule dash = remove(range_dashes());
     return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
 }
 
 Rule number_range_token(const std::string& to, const Table& units) {
     const Rule number = tag_token(tag_group("cardinal", tag("integer", accept("0") | (nonzero_digit() + digit().repeat(0, 2)))));
-    const Rule dash = remove(accept("-") | accept("\u2013"));
+    const Rule dash = remove(range_dashes());
     return (number + dash + tag_token(tag("name", insert(to))) + (number | measure_token(units))).weight(kClassCost);
 }
 

@@ -59,9 +59,13 @@ Rule counted_noun_token(const Rule& number, const Table& nouns);
 /// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash: tokens { date {
 /// year: "1939" end_year: "1945" } }.
 Rule year_range_token();
-/// "10-20", "10–20": two numbers of up to three digits, a range of pages, ages or a score, said
-/// as two numbers with `to` between them ("bis", "à", "a"): three tokens, the middle one the
-/// word as a `name`; the second number may carry a unit of `units` ("5-10 km").
+/// The marks written between the two ends of a range: a hyphen or an en dash.
+Rule range_dashes();
+/// "10-20", "10–20": two numbers of up to three digits, a range of pages or ages or a score,
+/// said as two numbers with `to` between them ("à", "a", which say a score too): three tokens,
+/// the middle one the word as a `name`; the second number may carry a unit of `units` ("5-10
+/// km"). Where `to` is a word of ranges alone, keep the rule to pairs that run upward
+/// (`digits::without_falling_pair`).
 Rule number_range_token(const std::string& to, const Table& units);
 /// "1/2", "3/4", "2 1/2", "½" …: tokens { fraction { integer_part: "2" numerator: "1"
 /// denominator: "2" preserve_order: true } }, denominators 2 to 10.
