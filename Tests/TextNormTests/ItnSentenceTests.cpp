@@ -208,7 +208,14 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789", "ssn is 123-45-6789"},
         {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789",
          "SSN is 123-45-6789 thanks"},
-        {"ssn one two three four five six seven eight", "ssn one two three four five six seven eight", "ssn 12345678"},
+        {"ssn one two three four five six seven eight", "ssn 12345678", "ssn 12345678"},
+        {"ssn one two three four five six seven eight nine zero", "ssn 1234567890", "ssn 1234567890"},
+        {"ssn one two three four five six seven eight nine zero one", "ssn 12345678901", "ssn 12345678901"},
+        {"my ssn is one two three four five six seven eight", "my ssn is 12345678", "my ssn is 12345678"},
+        {"my ssn is one two three four five six seven eight nine zero", "my ssn is 1234567890",
+         "my ssn is 1234567890"},
+        {"my ssn is one two three four five six seven eight nine zero one", "my ssn is 12345678901",
+         "my ssn is 12345678901"},
         // A run of telephone length among words is every digit too, never grouped; "double" and
         // "triple" say the digit after them again.
         {"call me at five five five one two three four", "call me at 5551234", "call me at 5551234"},

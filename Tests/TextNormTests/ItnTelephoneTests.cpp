@@ -32,7 +32,9 @@ TEST(ItnTelephone, DottedNumbersAndSocialSecurityNumbers) {
         {"one nine two dot one six eight dot one dot one", "192.168.1.1"}, {"one dot five", "1.5"},
         {"ten ten dot one", "20.1"}, {"one dot banana", none},
         {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
-        {"ssn one two three four five six seven eight nine zero", "ssn is 123-45-6789"},
+        // exactly nine digits: with more or fewer the class takes nothing, so no digit said is lost
+        {"ssn one two three four five six seven eight nine zero", none},
+        {"ssn one two three four five six seven eight nine zero one", none},
         {"ssn one two three four five six seven eight", none},
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
         {"My SSN is one two three four five six seven eight nine", "my SSN is 123-45-6789"},

@@ -252,8 +252,9 @@ std::optional<std::string> phraseDigits(std::string_view text) {
 /// is never grouped as a telephone number: by its length alone a number to dial is not told from
 /// an order number or a code, and the digits as said are right for each. None when no run of two
 /// digits or more stands in the phrase, or a number word stands outside the runs ("flight one two
-/// three four leaves at five"), or a word the telephone class reads with the digits ("ssn",
-/// "plus", "dot", "point"), or a time word after a run.
+/// three four leaves at five"), or a word the telephone class reads with the digits ("plus",
+/// "dot", "point"), or a time word after a run. "ssn" before a run that is no social security
+/// number is a plain word ("ssn 1234567890"), as in the sentence reader.
 bool isTimeWord(std::string_view lower) {
     return lower == "a" || lower == "p" || lower == "am" || lower == "pm" || lower == "a.m." || lower == "p.m." ||
            lower == "o'clock";
@@ -282,8 +283,7 @@ std::optional<std::string> digitRunsAmongWords(std::string_view text) {
             continue;
         }
         const std::string lower = itn_en::words::lower(list[i]);
-        if (itn_en::cardinal::words_to_number(lower) || lower == "ssn" || lower == "plus" || lower == "dot" ||
-            lower == "point")
+        if (itn_en::cardinal::words_to_number(lower) || lower == "plus" || lower == "dot" || lower == "point")
             return std::nullopt;
         written += list[i];
         ++i;
@@ -309,10 +309,16 @@ std::optional<std::string> phraseWord(std::string_view text) {
 }
 
 /// Digit words among other words: the words and every digit as said; every other shape (a
-/// number before the digits, "ssn", "plus", "dot") is the telephone class's, but for "a" before
-/// a scale word, which is no letter of a code ("a hundred and five" 105).
+/// number before the digits, "plus", "dot") is the telephone class's, but for "a" before a
+/// scale word, which is no letter of a code ("a hundred and five" 105). Nine digits after
+/// "ssn" are the telephone class's social security number; any other count is a plain run.
 std::optional<std::string> phraseTelephone(std::string_view text) {
-    if (articleBeforeScale(itn_en::words::split(text))) return std::nullopt;
+    const auto list = itn_en::words::split(text);
+    if (articleBeforeScale(list)) return std::nullopt;
+    const bool ssnWord = std::any_of(list.begin(), list.end(),
+                                     [](std::string_view w) { return itn_en::words::lower(w) == "ssn"; });
+    if (ssnWord)
+        if (auto number = itn_en::telephone::parse(text)) return number;
     if (auto written = digitRunsAmongWords(text)) return written;
     return itn_en::telephone::parse(text);
 }

@@ -102,8 +102,10 @@ std::optional<std::string> socialSecurity(std::string_view input, std::string_vi
     const std::string keyword(input.substr(from, words::inputOffset(input, at + 3) - from));
     std::string_view rest = words::trim(t.substr(at + 3));
     if (rest.starts_with("is ")) rest.remove_prefix(3);
+    // A social security number is exactly nine digits: with more or fewer the speaker said
+    // something else, which is no number of this shape, and no digit said is dropped.
     const auto digits = parse_digit_sequence_with_double(rest);
-    if (!digits || digits->size() < 9) return std::nullopt;
+    if (!digits || digits->size() != 9) return std::nullopt;
     const std::string number = digits->substr(0, 3) + "-" + digits->substr(3, 2) + "-" + digits->substr(5, 4);
     if (at == 0) return keyword + " is " + number;
     return std::string(words::trim(t.substr(0, at))) + " " + keyword + " is " + number;
