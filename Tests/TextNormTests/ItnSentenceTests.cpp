@@ -206,7 +206,7 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         // is every digit said.
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789", "my ssn is 123-45-6789"},
         {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789", "ssn is 123-45-6789"},
-        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789",
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks",
          "SSN is 123-45-6789 thanks"},
         {"ssn one two three four five six seven eight", "ssn 12345678", "ssn 12345678"},
         {"ssn one two three four five six seven eight nine zero", "ssn 1234567890", "ssn 1234567890"},
@@ -261,6 +261,54 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         }
         EXPECT_EQ(taken(textnorm_normalize(spoken.c_str())), digits) << "phrase: " << spoken;
         EXPECT_EQ(taken(textnorm_normalize_sentence(spoken.c_str())), digits) << "sentence: " << spoken;
+    }
+}
+
+TEST_F(ItnPhrases, NoWordSaidBesideANumberIsDropped) {
+    // Readings the phrase reader once cut short: the words after (or before) the number were lost.
+    const struct {
+        const char* spoken;
+        const char* written;
+    } read[] = {
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks"},
+        {"ssn is one two three four five six seven eight nine ok thanks", "ssn is 123-45-6789 ok thanks"},
+        {"ssn is one two three four five thanks six seven eight nine", "ssn is 12345 thanks 6789"},
+        {"ssn is one two three hello four five six seven eight nine", "ssn is 123 hello 456789"},
+        {"the ip is one two three dot four five six dot seven eight nine", "the ip is 123.456.789"},
+        {"one two three dot four five six dot seven eight nine please", "123.456.789 please"},
+        {"version one dot two dot three thanks", "version 1.2.3 thanks"},
+        {"dial one two three dot four five six", "dial 123.456"},
+    };
+    for (const auto& c : read) EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.written) << c.spoken;
+
+    // Every phrase a whole-phrase class reads, with a word before it, after it, or both: the words
+    // come back as said in both readers, whatever becomes of the number between them.
+    const char* const numbers[] = {
+        "twenty dollars", "twenty dollars and fifty cents", "five cents", "three thirty p m", "three o'clock",
+        "half past three", "quarter to five", "january fifth twenty twenty", "the fifth of january",
+        "nineteen ninety nine", "five kilograms", "ten percent", "three point five", "one half", "three quarters",
+        "the fifth", "twenty first", "one hundred and five", "minus five", "john at gmail dot com",
+        "w w w dot example dot com", "one two three dot four five six",
+        "ssn one two three four five six seven eight nine", "five five five one two three four",
+        "plus one five five five one two three four", "double five one two three four", "r t x four zero nine zero",
+        "b two", "zero four two one", "one oh one", "two oh five p m", "seven thousand", "a hundred",
+    };
+    const auto startsWithSo = [](const std::string& out) { return out.rfind("so ", 0) == 0 || out == "so"; };
+    const auto endsWithThanks = [](const std::string& out) {
+        const std::string end = " thanks";
+        return out.size() >= end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const char* number : numbers) {
+        const std::string before = std::string("so ") + number;
+        const std::string after = std::string(number) + " thanks";
+        const std::string both = "so " + after;
+        for (const auto reader : {textnorm_normalize, textnorm_normalize_sentence}) {
+            const char* name = reader == textnorm_normalize ? "phrase: " : "sentence: ";
+            EXPECT_TRUE(startsWithSo(taken(reader(before.c_str())).value_or(""))) << name << before;
+            EXPECT_TRUE(endsWithThanks(taken(reader(after.c_str())).value_or(""))) << name << after;
+            const std::string out = taken(reader(both.c_str())).value_or("");
+            EXPECT_TRUE(startsWithSo(out) && endsWithThanks(out)) << name << both << " -> " << out;
+        }
     }
 }
 

@@ -41,6 +41,14 @@ TEST(ItnTelephone, DottedNumbersAndSocialSecurityNumbers) {
         // the keyword is copied by characters: a longer lower-case form before it moves nothing
         {"\xC4\xB0 SSN one two three four five six seven eight nine", "i\xCC\x87 SSN is 123-45-6789"},
         {"\xE1\xBA\x9E SsN one two three four five six seven eight nine", "\xC3\x9F SsN is 123-45-6789"},
+        // words said around the number stay as said; a plain word among its digits makes it none
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks"},
+        {"ssn one two three four five six seven eight nine Thanks A Lot", "ssn is 123-45-6789 Thanks A Lot"},
+        {"ssn is one two three four five thanks six seven eight nine", none},
+        {"ssn is one two three four five six seven eight nine thanks one", none},
+        {"the IP is one two three dot four five six dot seven eight nine", "the IP is 123.456.789"},
+        {"version one dot two dot three Thanks", "version 1.2.3 Thanks"},
+        {"one two dot three hello four", none}, {"dot one two", none}, {"one two dot", none},
     }, telephone::parse);
 }
 
