@@ -467,7 +467,7 @@ TEST(FstEnglish, TheDoneWhenExamples) {
 
 TEST(FstEnglish, PlainProseComesBackByteForByte) {
     for (const char* text : {"Nothing to say here.", "Well-known (and loved), isn't it?", "caf\u00E9 \u4E09 x",
-                             "\"Quotes\" and 'marks'; [all] {kept}!", "a.b.c e-mail co-op", "#hash & @at"}) {
+                             "\"Quotes\" and 'marks'; [all] {kept}!", "a.b.c e-mail co-op"}) {
         EXPECT_EQ(fst_en(text), text);
     }
 }

@@ -170,6 +170,31 @@ TEST(ReadingsInContext, GermanCurrencyCaseEmergencyNumbersYearsAndOrdinals) {
                          // Two years with a hyphen or an en dash between.
                          {"Die Jahre 1939-1945 waren schwer.", "Die Jahre neunzehnhundertneununddreißig bis neunzehnhundertfünfundvierzig waren schwer."},
                          {"Goethe lebte 1749–1832.", "Goethe lebte siebzehnhundertneunundvierzig bis achtzehnhundertzweiunddreißig."},
+                         // Two numbers of up to three digits: a range, "bis" between them.
+                         {"Die Seiten 10-20", "Die Seiten zehn bis zwanzig"},
+                         {"Kinder von 6–12 Jahren", "Kinder von sechs bis zwölf Jahren"},
+                         {"Die Strecke ist 5-10 km lang.", "Die Strecke ist fünf bis zehn Kilometer lang."},
+                         {"Seiten 100-1000", "Seiten 100-1000"},
+                         // A range runs upward: "bis" says nothing else, so a score or a pair
+                         // that falls or stays level is no range and stays as written.
+                         {"Kinder von 0-3 Jahren", "Kinder von null bis drei Jahren"},
+                         {"Die Seiten 99–100 sind leer.", "Die Seiten neunundneunzig bis hundert sind leer."},
+                         {"Es steht 0-0.", "Es steht 0-0."},
+                         {"Bayern gewann 2-1 gegen Dortmund.", "Bayern gewann 2-1 gegen Dortmund."},
+                         {"Das Spiel endete 3-3.", "Das Spiel endete 3-3."},
+                         {"Es steht 10–9.", "Es steht 10–9."},
+                         {"Die Seiten 20-10 fehlen.", "Die Seiten 20-10 fehlen."},
+                         {"Seiten 100-99", "Seiten 100-99"},
+                         {"Die Seiten 109–110", "Die Seiten hundertneun bis hundertzehn"},
+                         {"Es steht 110-109.", "Es steht 110-109."},
+                         {"Der Weg ist 10-5 km lang.", "Der Weg ist 10-5 km lang."},
+                         // A day's ordinal that ends the text ends the sentence too: its stop
+                         // stays; before another mark or a word it is the ordinal's alone.
+                         {"Heute ist der 1.", "Heute ist der erste."},
+                         {"Wir treffen uns am 3.", "Wir treffen uns am dritten."},
+                         {"Heute ist der 1.!", "Heute ist der erste!"},
+                         {"Heute ist der 1. Mai.", "Heute ist der erste Mai."},
+                         {"Der 1. ist ein Montag.", "Der erste ist ein Montag."},
                      });
 }
 
@@ -199,6 +224,15 @@ TEST(ReadingsInContext, FrenchCurrencyAndGender) {
                          // Two years with a hyphen or an en dash between.
                          {"La guerre de 1939-1945 a tout changé.", "La guerre de mille neuf cent trente-neuf à mille neuf cent quarante-cinq a tout changé."},
                          {"Victor Hugo vécut 1802–1885.", "Victor Hugo vécut mille huit cent deux à mille huit cent quatre-vingt-cinq."},
+                         // Two numbers of up to three digits: a range, "à" between them.
+                         {"Les pages 10-20", "Les pages dix à vingt"},
+                         {"Lisez les pages 10–20 ce soir.", "Lisez les pages dix à vingt ce soir."},
+                         {"Il faut marcher 5-10 km.", "Il faut marcher cinq à dix kilomètres."},
+                         // "à" says a score too, so a pair that falls or stays level reads the
+                         // same way.
+                         {"Le match s'est terminé 0-0.", "Le match s'est terminé zéro à zéro."},
+                         {"Lyon a gagné 2-1 contre Nice.", "Lyon a gagné deux à un contre Nice."},
+                         {"Le score était de 3-2.", "Le score était de trois à deux."},
                      });
 }
 
@@ -229,6 +263,15 @@ TEST(ReadingsInContext, SpanishNounsInAAndNumbersJoinedByOOrY) {
                          // Two years with a hyphen or an en dash between.
                          {"La guerra de 1939-1945 lo cambió todo.", "La guerra de mil novecientos treinta y nueve a mil novecientos cuarenta y cinco lo cambió todo."},
                          {"Cervantes vivió 1547\u20131616.", "Cervantes vivió mil quinientos cuarenta y siete a mil seiscientos dieciséis."},
+                         // Two numbers of up to three digits: a range, "a" between them.
+                         {"Las páginas 10-20", "Las páginas diez a veinte"},
+                         {"Lea las páginas 10\u201320 esta noche.", "Lea las páginas diez a veinte esta noche."},
+                         {"Hay que caminar 5-10 km.", "Hay que caminar cinco a diez kilómetros."},
+                         // "a" says a score too, so a pair that falls or stays level reads the
+                         // same way.
+                         {"El partido terminó 0-0.", "El partido terminó cero a cero."},
+                         {"El Madrid ganó 2-1 al Sevilla.", "El Madrid ganó dos a uno al Sevilla."},
+                         {"Empataron 3-3 en casa.", "Empataron tres a tres en casa."},
                      });
 }
 
@@ -353,6 +396,10 @@ TEST(ReadingsInContext, EnglishFlightsInBetweenNumbersAndSignsAfterAmountsByBoth
         {"The war years 1939-1945 changed everything.", "The war years nineteen thirty nine to nineteen forty five changed everything."},
         {"The reign lasted 1558\u20131603.", "The reign lasted fifteen fifty eight to sixteen oh three."},
         {"Children aged 5\u201312 may enter.", "Children aged five to twelve may enter."},
+        // "to" says a score too, so a pair that falls or stays level reads the same way.
+        {"The match ended 0-0.", "The match ended zero to zero."},
+        {"They won 2-1 at home.", "They won two to one at home."},
+        {"Pages 20-10 are missing.", "Pages twenty to ten are missing."},
         {"We paid 20 euros for it.", "We paid twenty euros for it."},
     };
     expect_both_english(cases);
@@ -423,6 +470,32 @@ TEST(ReadingsInContext, EnglishCodesOfLettersAndDigitsAndTheirSignsByBothReaders
         {"Press #.", "Press hash."},
         {"Press # to continue.", "Press hash to continue."},
         {"Ticket # 12345 is open.", "Ticket hash twelve thousand three hundred and forty five is open."},
+        // A word of letters and signs: the letters as written and each sign by its name.
+        {"I code in C# daily.", "I code in C hash daily."},
+        {"Use #hashtag today.", "Use hash hashtag today."},
+        {"#hash & @at", "hash hash and at at"},
+        {"He works at AT&T now.", "He works at AT and T now."},
+        {"Write to @support please.", "Write to at support please."},
+        {"Money for R&D rose.", "Money for R and D rose."},
+        {"The price in $$ is high.", "The price in dollar dollar is high."},
+        {"Call foo_bar first.", "Call foo underscore bar first."},
+        // A unit after "/" is a rate; a code's pieces a slash joins are said as a hyphen's are,
+        // and a number before one letter is that number per the letter.
+        {"The dose is 100 mg/ml.", "The dose is one hundred milligrams per milliliter."},
+        {"The dose is 2.5 mg/ml.", "The dose is two point five milligrams per milliliter."},
+        {"The pump gives 60/min.", "The pump gives sixty per minute."},
+        {"Keep it under 5/kg.", "Keep it under five per kilogram."},
+        {"It moves 5/s.", "It moves five per second."},
+        {"The R2/D2 unit is here.", "The R two/D two unit is here."},
+        {"The limit is 10/a.", "The limit is ten per A."},
+        {"Drive at 120 km/h.", "Drive at one hundred and twenty kilometers per hour."},
+        {"Winds of 5-10 km/h.", "Winds of five to ten kilometers per hour."},
+        {"Take 1/2 now.", "Take one half now."},
+        {"It was 5/10/2024.", "It was may tenth twenty twenty four."},
+        // Neighbours: "and/or", a sign read by another class, and an address.
+        {"Bring tea and/or coffee.", "Bring tea and/or coffee."},
+        {"It rose 50%.", "It rose fifty percent."},
+        {"Mail user@example.com today.", "Mail user at example dot com today."},
         // Neighbours: capitals and 0, 1 or 2 are no code; units, ordinals, times and decades.
         {"CO2 levels rose.", "CO2 levels rose."},
         {"Take the A1 north.", "Take the A1 north."},

@@ -140,6 +140,24 @@ TEST_F(ItnSentences, SpokenDigitsKeepEveryDigitSaid) {
               "00012345678901234");
 }
 
+// "a" or "an" before a number below a hundred is the speaker's article and stays before the
+// number, the amount or the measure; before a scale word it is the number's own.
+TEST_F(ItnSentences, TheArticleBeforeASmallNumberStaysAWord) {
+    const Case cases[] = {
+        {"a four", "a 4"},
+        {"i got a four on the test", "i got a 4 on the test"},
+        {"she drew a seven", "she drew a 7"},
+        {"a twenty dollar bill", "a $20 bill"},
+        {"an eleven year old", "an 11 year old"},
+        {"a hundred", "100"},
+        {"a hundred dollars", "$100"},
+        {"a thousand and one nights", "1001 nights"},
+        {"wait a second", "wait a second"},
+        {"a dozen eggs", "a dozen eggs"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(taken(textnorm_normalize_sentence(c.spoken)), c.written) << c.spoken;
+}
+
 TEST_F(ItnSentences, AviationReadsRunsOfNumberGroups) {
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 0, 0, 0)), "climb to 07:47");
     EXPECT_EQ(taken(textnorm_normalize_sentence_with_options("climb to seven forty seven", 1, 0, 0)), "climb to 747");
@@ -184,6 +202,20 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         {"zero four two one and zero three", "0421 and 03", "0421 and 03"},
         {"rooms one zero one and one zero two", "rooms 101 and 102", "rooms 101 and 102"},
         {"one two and three four", "12 and 34", "12 and 34"},
+        // Nine digits after "ssn" are a social security number in both readers; any other count
+        // is every digit said.
+        {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789", "my ssn is 123-45-6789"},
+        {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789", "ssn is 123-45-6789"},
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks",
+         "SSN is 123-45-6789 thanks"},
+        {"ssn one two three four five six seven eight", "ssn 12345678", "ssn 12345678"},
+        {"ssn one two three four five six seven eight nine zero", "ssn 1234567890", "ssn 1234567890"},
+        {"ssn one two three four five six seven eight nine zero one", "ssn 12345678901", "ssn 12345678901"},
+        {"my ssn is one two three four five six seven eight", "my ssn is 12345678", "my ssn is 12345678"},
+        {"my ssn is one two three four five six seven eight nine zero", "my ssn is 1234567890",
+         "my ssn is 1234567890"},
+        {"my ssn is one two three four five six seven eight nine zero one", "my ssn is 12345678901",
+         "my ssn is 12345678901"},
         // A run of telephone length among words is every digit too, never grouped; "double" and
         // "triple" say the digit after them again.
         {"call me at five five five one two three four", "call me at 5551234", "call me at 5551234"},
@@ -229,6 +261,54 @@ TEST_F(ItnSentences, BothReadersWriteEveryDigitOfARunAlike) {
         }
         EXPECT_EQ(taken(textnorm_normalize(spoken.c_str())), digits) << "phrase: " << spoken;
         EXPECT_EQ(taken(textnorm_normalize_sentence(spoken.c_str())), digits) << "sentence: " << spoken;
+    }
+}
+
+TEST_F(ItnPhrases, NoWordSaidBesideANumberIsDropped) {
+    // Readings the phrase reader once cut short: the words after (or before) the number were lost.
+    const struct {
+        const char* spoken;
+        const char* written;
+    } read[] = {
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks"},
+        {"ssn is one two three four five six seven eight nine ok thanks", "ssn is 123-45-6789 ok thanks"},
+        {"ssn is one two three four five thanks six seven eight nine", "ssn is 12345 thanks 6789"},
+        {"ssn is one two three hello four five six seven eight nine", "ssn is 123 hello 456789"},
+        {"the ip is one two three dot four five six dot seven eight nine", "the ip is 123.456.789"},
+        {"one two three dot four five six dot seven eight nine please", "123.456.789 please"},
+        {"version one dot two dot three thanks", "version 1.2.3 thanks"},
+        {"dial one two three dot four five six", "dial 123.456"},
+    };
+    for (const auto& c : read) EXPECT_EQ(taken(textnorm_normalize(c.spoken)), c.written) << c.spoken;
+
+    // Every phrase a whole-phrase class reads, with a word before it, after it, or both: the words
+    // come back as said in both readers, whatever becomes of the number between them.
+    const char* const numbers[] = {
+        "twenty dollars", "twenty dollars and fifty cents", "five cents", "three thirty p m", "three o'clock",
+        "half past three", "quarter to five", "january fifth twenty twenty", "the fifth of january",
+        "nineteen ninety nine", "five kilograms", "ten percent", "three point five", "one half", "three quarters",
+        "the fifth", "twenty first", "one hundred and five", "minus five", "john at gmail dot com",
+        "w w w dot example dot com", "one two three dot four five six",
+        "ssn one two three four five six seven eight nine", "five five five one two three four",
+        "plus one five five five one two three four", "double five one two three four", "r t x four zero nine zero",
+        "b two", "zero four two one", "one oh one", "two oh five p m", "seven thousand", "a hundred",
+    };
+    const auto startsWithSo = [](const std::string& out) { return out.rfind("so ", 0) == 0 || out == "so"; };
+    const auto endsWithThanks = [](const std::string& out) {
+        const std::string end = " thanks";
+        return out.size() >= end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const char* number : numbers) {
+        const std::string before = std::string("so ") + number;
+        const std::string after = std::string(number) + " thanks";
+        const std::string both = "so " + after;
+        for (const auto reader : {textnorm_normalize, textnorm_normalize_sentence}) {
+            const char* name = reader == textnorm_normalize ? "phrase: " : "sentence: ";
+            EXPECT_TRUE(startsWithSo(taken(reader(before.c_str())).value_or(""))) << name << before;
+            EXPECT_TRUE(endsWithThanks(taken(reader(after.c_str())).value_or(""))) << name << after;
+            const std::string out = taken(reader(both.c_str())).value_or("");
+            EXPECT_TRUE(startsWithSo(out) && endsWithThanks(out)) << name << both << " -> " << out;
+        }
     }
 }
 

@@ -32,13 +32,23 @@ TEST(ItnTelephone, DottedNumbersAndSocialSecurityNumbers) {
         {"one nine two dot one six eight dot one dot one", "192.168.1.1"}, {"one dot five", "1.5"},
         {"ten ten dot one", "20.1"}, {"one dot banana", none},
         {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
-        {"ssn one two three four five six seven eight nine zero", "ssn is 123-45-6789"},
+        // exactly nine digits: with more or fewer the class takes nothing, so no digit said is lost
+        {"ssn one two three four five six seven eight nine zero", none},
+        {"ssn one two three four five six seven eight nine zero one", none},
         {"ssn one two three four five six seven eight", none},
         {"my ssn is one two three four five six seven eight nine", "my ssn is 123-45-6789"},
         {"My SSN is one two three four five six seven eight nine", "my SSN is 123-45-6789"},
         // the keyword is copied by characters: a longer lower-case form before it moves nothing
         {"\xC4\xB0 SSN one two three four five six seven eight nine", "i\xCC\x87 SSN is 123-45-6789"},
         {"\xE1\xBA\x9E SsN one two three four five six seven eight nine", "\xC3\x9F SsN is 123-45-6789"},
+        // words said around the number stay as said; a plain word among its digits makes it none
+        {"SSN is one two three four five six seven eight nine thanks", "SSN is 123-45-6789 thanks"},
+        {"ssn one two three four five six seven eight nine Thanks A Lot", "ssn is 123-45-6789 Thanks A Lot"},
+        {"ssn is one two three four five thanks six seven eight nine", none},
+        {"ssn is one two three four five six seven eight nine thanks one", none},
+        {"the IP is one two three dot four five six dot seven eight nine", "the IP is 123.456.789"},
+        {"version one dot two dot three Thanks", "version 1.2.3 Thanks"},
+        {"one two dot three hello four", none}, {"dot one two", none}, {"one two dot", none},
     }, telephone::parse);
 }
 

@@ -6,6 +6,7 @@
 // noun ("1 Katze"). Every other word is kept as written.
 
 #include "Languages.hpp"
+#include "digits/SmallNumbers.hpp"
 #include "shared/DecimalComma.hpp"
 
 namespace textnorm::grammars::de {
@@ -32,6 +33,15 @@ Rule ordinal_token() {
     const Rule letter = byte_range('a', 'z') | byte_range('A', 'Z') | chars("\u00E4\u00F6\u00FC\u00C4\u00D6\u00DC\u00DF");
     const Rule word = tag_token(tag("name", letter + utf8_char(std::string(kWhiteSpace) + kEdgePunctuation).star()));
     return (ordinal(compose(number, day_digits())) | (ordinal(number) + gap() + word)).weight(kClassCost);
+}
+
+/// "Heute ist der 1.": an ordinal that ends the text ends the sentence too, and its stop stays
+/// after the words ("Heute ist der erste."). A little cheaper than the same ordinal whose stop is
+/// its own, which it replaces only at the end.
+Rule ordinal_at_end_token() {
+    const Rule number = compose(byte_range('1', '9') + digit().repeat(0, 1), day_digits());
+    const Rule ordinal = tag_token(tag_group("ordinal", article() + tag("integer", number) + remove(".")));
+    return (ordinal + tag_token(tag("name", insert(".")))).weight(kClassCost - 0.05F);
 }
 
 Rule date_token() {
@@ -73,10 +83,11 @@ Rule year_token() {
     return tag_token(tag_group("date", introduced | before_verb)).weight(kClassCost + 0.3F);
 }
 
-/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash.
-Rule year_range_token() {
-    const Rule dash = remove(accept("-") | accept("\u2013"));
-    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
+/// "10-20" zehn bis zwanzig, "5-10 km": a range runs upward. "bis" says nothing but a range, so
+/// a pair that does not ("Es steht 2-1.", "0-0", a score, said "zu") is no range and stays as
+/// written.
+Rule range_token() {
+    return compose(digits::without_falling_pair(digit(), range_dashes()), number_range_token("bis", table("de/units.tsv")));
 }
 
 /// "1990er", "90er", "1990er-Jahre": a decade, said "neunzehnhundertneunziger", "neunziger".
@@ -138,8 +149,8 @@ Rule classify() {
                          money_token(table("de/currencies.tsv"), quantities) | fraction_token() | numeric_date_token() |
                          telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() |
                          one_noun_token() | one_noun_in_case_token() | emergency_token() | years_between_token() |
-                         year_token() | decade_token() | scale_token() | year_range_token();
-    return classify_text(classes | sign_then_number_token(table("de/currencies.tsv"), classes));
+                         year_token() | decade_token() | scale_token() | year_range_token() | range_token();
+    return classify_text(classes | sign_then_number_token(table("de/currencies.tsv"), classes), ordinal_at_end_token());
 }
 
 }  // namespace textnorm::grammars::de

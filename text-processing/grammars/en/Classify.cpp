@@ -10,6 +10,7 @@
 #include "Languages.hpp"
 #include "en/Addresses.hpp"
 #include "en/Numbers.hpp"
+#include "tn/en/SymbolNames.hpp"
 
 namespace textnorm::grammars::en {
 
@@ -187,7 +188,11 @@ Rule measure_fields(Inches inches) {
     const Rule whole = accept("0") | (nonzero_digit() + d.repeat(0, 17)) | grouped;
     const Rule fractional = tag_group("decimal", minus + tag("integer_part", whole).ques() + remove(".") +
                                                      tag("fractional_part", d.plus()));
-    return (count | fractional) + unit;
+    // A rate: a unit after "/" ("100 mg/ml", "60/min"), said "per" and the unit.
+    Table units;
+    for (const Row& row : table("en/units.tsv")) units.push_back({row.in, row.in, 0.0F});
+    const Rule per = remove("/") + tag("per", string_map(units));
+    return ((count | fractional) + unit + per.ques()) | (count + per);
 }
 
 Rule range() {
@@ -415,10 +420,11 @@ Rule hash_code() {
     return (hash + (number | spelled | serial_runs())).weight(0.9F);
 }
 
-/// A code whose pieces hyphens join, with a letter and a digit among them ("ABC-123", "T-1000",
-/// "INV-2024-001", "12-B", "F-16"): the hyphens kept and each piece said as in a code of one
-/// word, but that a piece of digits alone is a number up to four digits ("ABC-one hundred twenty
-/// three", "twelve-B"), as the rule classes say it.
+/// A code whose pieces hyphens or slashes join, with a letter and a digit among them ("ABC-123",
+/// "T-1000", "INV-2024-001", "12-B", "F-16", "R2/D2"): the separators kept and each piece said as
+/// in a code of one word, but that a piece of digits alone is a number up to four digits
+/// ("ABC-one hundred twenty three", "twelve-B", "R two/D two"), as the rule classes say it; and
+/// a number per letter ("10/a" ten per A).
 Rule hyphen_code() {
     const Rule d = digit();
     const Rule letter = byte_range('A', 'Z') | byte_range('a', 'z');
@@ -439,8 +445,8 @@ Rule hyphen_code() {
     const Rule withLetters = (letters + (space + run + space + letters).star() + (space + run).ques()) |
                              (run + space + letters + (space + run + space + letters).star() + (space + run).ques());
     const Rule piece = withLetters | numberOnly;
-    const Rule code = piece + (accept("-") + piece).plus();
-    const Rule written = letter | d | accept("-");
+    const Rule code = piece + ((accept("-") | accept("/")) + piece).plus();
+    const Rule written = letter | d | accept("-") | accept("/");
     const Rule shape = compose(written.star() + letter + written.star(), written.star() + d + written.star());
     // Three pieces or more, each of capitals or of digits ("INV-2024-001", "1-800-FLOWERS"): the
     // letters as written, each number by its value, a comma after it ("INV two thousand twenty
@@ -450,12 +456,34 @@ Rule hyphen_code() {
     const Rule capitals = byte_range('A', 'Z').plus();
     const Rule part = (capitals + cross("-", " ")) | (value + cross("-", ", "));
     const Rule grouped = part + part.plus() + (capitals | value);
+    // A number per letter ("10/a" ten per A), where the letter is no unit of a rate: before the
+    // same text read as a code of two pieces.
+    Table capital;
+    for (char c = 'a'; c <= 'z'; ++c) capital.push_back({std::string(1, c), " per " + std::string(1, static_cast<char>(c - 'a' + 'A')), 0.0F});
+    for (char c = 'A'; c <= 'Z'; ++c) capital.push_back({std::string(1, c), " per " + std::string(1, c), 0.0F});
+    const Rule perLetter = value + remove("/") + string_map(capital);
     return tag_token(tag("name", compose(shape, grouped))).weight(0.85F) |
-           tag_token(tag("name", compose(shape, code))).weight(0.9F);
+           tag_token(tag("name", compose(shape, code))).weight(0.9F) | tag_token(tag("name", perLetter)).weight(0.87F);
 }
 
 /// "#" alone ("Press #.", "Ticket # 12345"): the sign's name.
 Rule hash_sign() { return tag_token(tag("name", cross("#", "hash"))).weight(0.9F); }
+
+/// A word of letters and signs, with a sign among them and no digit ("C#", "#hashtag", "AT&T",
+/// "@at", "&"): each run of letters as written and each sign by its name, one space between,
+/// as the rule classes say such a word. "=" is left to equations and "and/or" stays a word; a
+/// word with digits is a code's.
+Rule symbol_word() {
+    Table names;
+    for (const auto& [sign, name] : tn::en::kSymbolNames)
+        if (sign != "=") names.push_back({std::string(sign), " " + std::string(name), 0.0F});
+    const Rule letters = insert(" ") + (byte_range('a', 'z') | byte_range('A', 'Z')).plus();
+    const Rule sign = string_map(names);
+    const Rule pieces = (letters.ques() + sign + (letters.ques() + sign).star() + letters.ques()).optimize();
+    const Rule andOr = any_case({{"and/or", "and/or", 0.0F}}, true);
+    const Rule spoken = compose(difference(pieces.input(), andOr.input()), pieces);
+    return tag_token(tag("name", compose(spoken, remove(" ") + byte_range(1, 255).star()))).weight(0.95F);
+}
 
 /// A word kept as written, as a token.
 Rule word_token(const Rule& words) { return tag_token(tag("name", words)).weight(kWordCost); }
@@ -581,7 +609,7 @@ Rule classify() {
     const Rule emergency = spelled_token(accept("911")).weight(kCardinalCost - 0.1F);
     const Rule solid = (abbreviation() | emergency | roman() | money() | measure(Inches::without_spaced) | date() | time() | fraction() | address() | range() | telephone() |
                         local_telephone() | ordinal() | decimal() | cardinal() | running_year() | serial_code() |
-                        hash_code() | hyphen_code() | hash_sign() | tag_token(tag("name", word)).weight(kWordCost))
+                        hash_code() | hyphen_code() | hash_sign() | symbol_word() | tag_token(tag("name", word)).weight(kWordCost))
                            .optimize()
                            .read_first();
     // An amount with its sign after it, a no-break space, then a number ("20 €\u00A02 books"):

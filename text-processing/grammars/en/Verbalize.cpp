@@ -105,6 +105,8 @@ Rule measure() {
     }
     const Rule single = field("units", string_map(one));
     const Rule plural = field("units", string_map(many));
+    // A rate's unit after "per", always one ("per milliliter").
+    const Rule per = field("per", insert(" per") + string_map(one));
     // "1 km" is one kilometer; every other count, and every decimal, many.
     const Rule count =
         (group("cardinal", minus().ques() + field("integer", cross("1", " one"))) + single) |
@@ -114,7 +116,9 @@ Rule measure() {
         group("decimal", minus().ques() + (field("integer_part", number_words(Reading::with_and)) | insert(" zero")) +
                              field("fractional_part", insert(" point") + spelled_digits())) +
         plural;
-    return group("measure", count | fractional);
+    // "60/min": the number, then the rate's unit.
+    const Rule bare = group("cardinal", minus().ques() + field("integer", number_words(Reading::with_and))) + per;
+    return group("measure", ((count | fractional) + per.ques()) | bare);
 }
 
 Rule time() {

@@ -41,12 +41,6 @@ Rule date_token() {
     return tag_token(tag_group("date", with_day | month_year)).weight(kClassCost);
 }
 
-/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash.
-Rule year_range_token() {
-    const Rule dash = remove(accept("-") | accept("\u2013"));
-    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
-}
-
 Rule time_token() {
     const Rule separator = remove(":") | remove(".");
     const Rule hours = tag("hours", hour_digits());
@@ -115,7 +109,7 @@ Table amount_quantities() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("es/units.tsv")) |
                          money_token(table("es/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | year_range_token() | time_token() | noun_count_token() |
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | year_range_token() | number_range_token("a", table("es/units.tsv")) | time_token() | noun_count_token() |
                          noun_pair_token() | telephone_number_token();
     return classify_text(classes | sign_then_number_token(table("es/currencies.tsv"), classes));
 }

@@ -47,12 +47,6 @@ Rule date_token() {
     return tag_token(tag_group("date", with_day | (month + gap() + year))).weight(kClassCost);
 }
 
-/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash.
-Rule year_range_token() {
-    const Rule dash = remove(accept("-") | accept("\u2013"));
-    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
-}
-
 Rule time_token() {
     const Rule hours = tag("hours", hour_digits());
     const Rule minutes = tag("minutes", minute_digits());
@@ -88,7 +82,7 @@ Rule one_feminine_token() {
 Rule classify() {
     const Rule classes = cardinal_token() | decimal_token(quantities()) | measure_token(table("fr/units.tsv")) |
                          money_token(table("fr/currencies.tsv"), amount_quantities()) | fraction_token() | numeric_date_token() |
-                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | year_range_token();
+                         telephone_token() | electronic_token() | ordinal_token() | date_token() | time_token() | year_range_token() | number_range_token("à", table("fr/units.tsv"));
     const Rule all = classes | one_feminine_token();
     return classify_text(all | sign_then_number_token(table("fr/currencies.tsv"), all));
 }

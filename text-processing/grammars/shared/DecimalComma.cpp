@@ -157,6 +157,19 @@ Rule counted_noun_token(const Rule& number, const Table& nouns) {
 
 Rule fraction_token() { return tag_token(tag_group("fraction", fraction_body())).weight(kClassCost); }
 
+Rule range_dashes() { return accept("-") | accept("\u2013"); }
+
+Rule year_range_token() {
+    const Rule dash = remove(range_dashes());
+    return tag_token(tag_group("date", tag("year", year_digits()) + dash + tag("end_year", year_digits()))).weight(kClassCost);
+}
+
+Rule number_range_token(const std::string& to, const Table& units) {
+    const Rule number = tag_token(tag_group("cardinal", tag("integer", accept("0") | (nonzero_digit() + digit().repeat(0, 2)))));
+    const Rule dash = remove(range_dashes());
+    return (number + dash + tag_token(tag("name", insert(to))) + (number | measure_token(units))).weight(kClassCost);
+}
+
 Rule day_digits() { return small_number(1, 31); }
 
 Rule month_digits() { return small_number(1, 12); }
@@ -214,7 +227,17 @@ Rule electronic_token() {
     return tag_token(tag_group("electronic", tag("address", email | web))).weight(kClassCost);
 }
 
-Rule classify_text(const Rule& classes) {
+namespace {
+
+/// The pieces of the whole-text rule: a run of `classes` or of a word, with the punctuation at
+/// its edges, and the white space between runs.
+struct TextUnits {
+    Rule mark;
+    Rule unit;
+    Rule between;
+};
+
+TextUnits text_units(const Rule& classes) {
     const Rule white = chars(kWhiteSpace);
     const Rule punctuation = chars(kEdgePunctuation);
     const Rule inner = utf8_char(std::string(kWhiteSpace) + kEdgePunctuation);
@@ -222,8 +245,23 @@ Rule classify_text(const Rule& classes) {
     const Rule mark = tag_token(tag("name", punctuation));
     const Rule solid = classes | tag_token(tag("name", word)).weight(kWordCost);
     const Rule unit = ((mark.star() + solid + mark.star()) | mark.plus()).weight(1.0F);
-    const Rule between = remove(white.plus());
-    return remove(white.star()) + (unit + (between + unit).star()).ques() + remove(white.star());
+    return {mark, unit, remove(white.plus())};
+}
+
+}  // namespace
+
+Rule classify_text(const Rule& classes) {
+    const TextUnits t = text_units(classes);
+    const Rule white = chars(kWhiteSpace);
+    return remove(white.star()) + (t.unit + (t.between + t.unit).star()).ques() + remove(white.star());
+}
+
+Rule classify_text(const Rule& classes, const Rule& last) {
+    const TextUnits t = text_units(classes);
+    const Rule white = chars(kWhiteSpace);
+    const Rule ending = (t.mark.star() + last).weight(1.0F);
+    const Rule units = (t.unit + (t.between + t.unit).star() + (t.between + ending).ques()) | ending;
+    return remove(white.star()) + units.ques() + remove(white.star());
 }
 
 Rule number_from_groups(int groups, const GroupWords& words, const std::string& zero) {

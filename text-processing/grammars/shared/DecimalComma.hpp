@@ -56,6 +56,17 @@ Rule sign_then_number_token(const Table& currencies, const Rule& classes);
 /// integer: "21" } units: "casas" } }, so that the number can agree with the noun. `number` reads
 /// the written number and writes its digits.
 Rule counted_noun_token(const Rule& number, const Table& nouns);
+/// "1939-1945", "1939–1945": a range of two years, with a hyphen or an en dash: tokens { date {
+/// year: "1939" end_year: "1945" } }.
+Rule year_range_token();
+/// The marks written between the two ends of a range: a hyphen or an en dash.
+Rule range_dashes();
+/// "10-20", "10–20": two numbers of up to three digits, a range of pages or ages or a score,
+/// said as two numbers with `to` between them ("à", "a", which say a score too): three tokens,
+/// the middle one the word as a `name`; the second number may carry a unit of `units` ("5-10
+/// km"). Where `to` is a word of ranges alone, keep the rule to pairs that run upward
+/// (`digits::without_falling_pair`).
+Rule number_range_token(const std::string& to, const Table& units);
 /// "1/2", "3/4", "2 1/2", "½" …: tokens { fraction { integer_part: "2" numerator: "1"
 /// denominator: "2" preserve_order: true } }, denominators 2 to 10.
 Rule fraction_token();
@@ -87,6 +98,9 @@ Rule electronic_token();
 /// own) offered for each run, and any other run kept as written (`name`). Each run costs 1, so
 /// the reading with fewest runs wins, then the cheapest.
 Rule classify_text(const Rule& classes);
+/// The same, with `last` offered as well for the run that ends the text, with no mark after it
+/// ("Heute ist der 1.": the stop is both the ordinal's and the sentence's).
+Rule classify_text(const Rule& classes, const Rule& last);
 
 /// The edge punctuation the whole-text rule splits off, and white space.
 extern const char* const kEdgePunctuation;

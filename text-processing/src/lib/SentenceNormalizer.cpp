@@ -252,8 +252,9 @@ std::optional<std::string> phraseDigits(std::string_view text) {
 /// is never grouped as a telephone number: by its length alone a number to dial is not told from
 /// an order number or a code, and the digits as said are right for each. None when no run of two
 /// digits or more stands in the phrase, or a number word stands outside the runs ("flight one two
-/// three four leaves at five"), or a word the telephone class reads with the digits ("ssn",
-/// "plus", "dot", "point"), or a time word after a run.
+/// three four leaves at five"), or a word the telephone class reads with the digits ("plus",
+/// "dot", "point"), or a time word after a run. "ssn" before a run that is no social security
+/// number is a plain word ("ssn 1234567890"), as in the sentence reader.
 bool isTimeWord(std::string_view lower) {
     return lower == "a" || lower == "p" || lower == "am" || lower == "pm" || lower == "a.m." || lower == "p.m." ||
            lower == "o'clock";
@@ -282,8 +283,7 @@ std::optional<std::string> digitRunsAmongWords(std::string_view text) {
             continue;
         }
         const std::string lower = itn_en::words::lower(list[i]);
-        if (itn_en::cardinal::words_to_number(lower) || lower == "ssn" || lower == "plus" || lower == "dot" ||
-            lower == "point")
+        if (itn_en::cardinal::words_to_number(lower) || lower == "plus" || lower == "dot" || lower == "point")
             return std::nullopt;
         written += list[i];
         ++i;
@@ -309,10 +309,16 @@ std::optional<std::string> phraseWord(std::string_view text) {
 }
 
 /// Digit words among other words: the words and every digit as said; every other shape (a
-/// number before the digits, "ssn", "plus", "dot") is the telephone class's, but for "a" before
-/// a scale word, which is no letter of a code ("a hundred and five" 105).
+/// number before the digits, "plus", "dot") is the telephone class's, but for "a" before a
+/// scale word, which is no letter of a code ("a hundred and five" 105). Nine digits after
+/// "ssn" are the telephone class's social security number; any other count is a plain run.
 std::optional<std::string> phraseTelephone(std::string_view text) {
-    if (articleBeforeScale(itn_en::words::split(text))) return std::nullopt;
+    const auto list = itn_en::words::split(text);
+    if (articleBeforeScale(list)) return std::nullopt;
+    const bool ssnWord = std::any_of(list.begin(), list.end(),
+                                     [](std::string_view w) { return itn_en::words::lower(w) == "ssn"; });
+    if (ssnWord)
+        if (auto number = itn_en::telephone::parse(text)) return number;
     if (auto written = digitRunsAmongWords(text)) return written;
     return itn_en::telephone::parse(text);
 }
@@ -458,6 +464,29 @@ bool isPronounOne(std::string_view span, const SpanContext& context) {
                                   "whose", "else", "'", "must", "should", "can't", "cannot"});
 }
 
+/// "a" or "an" before a number word below a hundred ("a four", "a twenty dollar bill"): the
+/// speaker's article, which stays a word before the number, the amount or the measure; before a
+/// scale word it is the number's own ("a hundred" 100, "a thousand dollars" $1000).
+bool articleBeforeSmallNumber(std::string_view span) {
+    const auto list = itn_en::words::split(span);
+    if (list.size() < 2 || !isWord(list[0], {"a", "an"})) return false;
+    const auto value = itn_en::cardinal::words_to_number(itn_en::words::lower(list[1]));
+    return value && *value < 100;
+}
+
+/// "ssn", an optional "is", then the nine digits of a social security number said one by one,
+/// and no digit word after them: written as the phrase reader writes it ("ssn is 123-45-6789").
+/// Any other count of digits stays a plain run, every digit kept.
+std::optional<std::string> socialSecurityNumber(std::string_view span, const SpanContext& context) {
+    const auto list = itn_en::words::split(span);
+    if (list.size() < 2 || !isWord(list[0], {"ssn"})) return std::nullopt;
+    const std::size_t from = isWord(list[1], {"is"}) ? 2 : 1;
+    if (from >= list.size() || itn_en::cardinal::single_digit_char(itn_en::words::lower(context.after))) return std::nullopt;
+    const std::optional<std::string> digits = spokenDigits(itn_en::words::join(list, from, list.size()));
+    if (!digits || digits->size() != 9) return std::nullopt;
+    return itn_en::telephone::parse(span);
+}
+
 /// The inverse classes for a span of a sentence, with what the words around it say: "and" at
 /// either edge of a span and "a" at its end belong to the words beside a number ("two apples
 /// and one orange"); a punctuation name after an article is a noun ("a dot on the map"), and
@@ -469,12 +498,20 @@ std::optional<SpanAnswer> askInverse(std::string_view span, const SpanContext& c
     const bool afterArticle = isWord(context.before, {"a", "an", "the"});
     const bool secondAfterA = isWord(context.before, {"a", "an"}) && isWord(first, {"second"});
     const bool pronoun = isPronounOne(span, context);
+    const bool article = articleBeforeSmallNumber(span);
+    std::optional<std::string> ssn = socialSecurityNumber(span, context);
     for (const SpanClass& c : itn_sentence_classes()) {
         if (!admits(c.condition, span, options)) continue;
         const bool readsWords = c.name == "custom_rules" || c.name == "whitelist" || c.name == "punctuation";
+        // The user's rules and the fixed words come first; the number of a social security
+        // number before every number class.
+        if (ssn && !readsWords) return SpanAnswer{std::move(*ssn), c.score, {}};
         if ((connectorAtEdge || pronoun) && !readsWords) continue;
         if (afterArticle && c.name == "punctuation") continue;
         if (secondAfterA && c.name == "ordinal") continue;
+        if (article && (c.name == "money" || c.name == "measure" || c.name == "cardinal" ||
+                        c.name == "cardinal_aviation"))
+            continue;
         if (c.name == "cardinal" || c.name == "cardinal_aviation") {
             // Every digit the speaker said is written, leading zeros too ("zero four two one"
             // 0421: a code or a number to dial, never a count), whichever reading is on.

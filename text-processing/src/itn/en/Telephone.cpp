@@ -84,8 +84,34 @@ std::string grouped(const std::string& d, bool plus) {
     return d.substr(0, 3) + "-" + d.substr(3);
 }
 
-std::optional<std::string> dotted(std::string_view t) {
-    const auto parts = words::splitAt(t, " dot ");
+/// Whether the digit reader takes a word as part of a number; every other word it would pass over.
+bool readsAsDigits(std::string_view word) {
+    return word == "double" || word == "triple" || word_to_digit(word) || cardinal::words_to_number(word);
+}
+
+/// Words the speaker said around a number stay as said, before and after it: `first` and `last`
+/// bound the number's own words in `t`, and none of the words between them may be a plain word.
+std::string withWordsAround(std::string_view input, std::size_t first, std::size_t last, const std::string& number) {
+    const auto said = words::split(input);
+    std::string out = words::join(said, 0, first);
+    if (!out.empty()) out += ' ';
+    out += number;
+    if (last + 1 < said.size()) out += ' ' + words::join(said, last + 1);
+    return out;
+}
+
+std::optional<std::string> dotted(std::string_view input, std::string_view t) {
+    const auto list = words::split(t);
+    const auto numberWord = [&](std::size_t i) { return list[i] == "dot" || readsAsDigits(list[i]); };
+    std::size_t first = 0;
+    while (first < list.size() && !numberWord(first)) ++first;
+    std::size_t last = list.size();
+    while (last > first && !numberWord(last - 1)) --last;
+    if (first == last || list[first] == "dot" || list[last - 1] == "dot") return std::nullopt;
+    for (std::size_t i = first; i < last; ++i)
+        if (!numberWord(i)) return std::nullopt;
+    const std::string core = words::join(list, first, last);
+    const auto parts = words::splitAt(core, " dot ");
     if (parts.size() < 2) return std::nullopt;
     std::string out;
     for (const std::string_view part : parts) {
@@ -93,7 +119,7 @@ std::optional<std::string> dotted(std::string_view t) {
         if (!digits) return std::nullopt;
         out += (out.empty() ? "" : ".") + *digits;
     }
-    return out;
+    return withWordsAround(input, first, last - 1, out);
 }
 
 std::optional<std::string> socialSecurity(std::string_view input, std::string_view t) {
@@ -102,9 +128,22 @@ std::optional<std::string> socialSecurity(std::string_view input, std::string_vi
     const std::string keyword(input.substr(from, words::inputOffset(input, at + 3) - from));
     std::string_view rest = words::trim(t.substr(at + 3));
     if (rest.starts_with("is ")) rest.remove_prefix(3);
-    const auto digits = parse_digit_sequence_with_double(rest);
-    if (!digits || digits->size() < 9) return std::nullopt;
-    const std::string number = digits->substr(0, 3) + "-" + digits->substr(3, 2) + "-" + digits->substr(5, 4);
+    // The number's words come first; the words after them stay as said ("... nine thanks"), and
+    // a plain word among the digits makes the phrase no social security number.
+    const auto list = words::split(rest);
+    std::size_t count = 0;
+    while (count < list.size() && readsAsDigits(list[count])) ++count;
+    for (std::size_t i = count; i < list.size(); ++i)
+        if (readsAsDigits(list[i])) return std::nullopt;
+    // A social security number is exactly nine digits: with more or fewer the speaker said
+    // something else, which is no number of this shape, and no digit said is dropped.
+    const auto digits = parse_digit_sequence_with_double(words::join(list, 0, count));
+    if (!digits || digits->size() != 9) return std::nullopt;
+    std::string number = digits->substr(0, 3) + "-" + digits->substr(3, 2) + "-" + digits->substr(5, 4);
+    if (count < list.size()) {
+        const auto said = words::split(input);
+        number += ' ' + words::join(said, said.size() - (list.size() - count));
+    }
     if (at == 0) return keyword + " is " + number;
     return std::string(words::trim(t.substr(0, at))) + " " + keyword + " is " + number;
 }
@@ -297,7 +336,7 @@ std::optional<std::string> parse(std::string_view text) {
     const std::string lowered = words::lower(input);
     const std::string_view t = lowered;
     if (t.find(',') != std::string_view::npos || t.find(" point ") != std::string_view::npos) return std::nullopt;
-    if (t.find(" dot ") != std::string_view::npos) return dotted(t);
+    if (t.find(" dot ") != std::string_view::npos) return dotted(input, t);
     if (t.find("ssn") != std::string_view::npos) return socialSecurity(input, t);
     if (auto code = letterCode(text, input)) return code;
     if (passesGate(t)) return spokenNumberAfterWords(input, t);

@@ -1,27 +1,12 @@
 // The word class of spoken-form normalisation: one token mixing letters, digits and symbols
 // made speakable ("C#" → "C hash", "covid19" → "covid one nine").
 
-#include <array>
-
 #include "tn/en/Classes.hpp"
 #include "tn/en/NumberWords.hpp"
 #include "tn/en/Reading.hpp"
+#include "tn/en/SymbolNames.hpp"
 
 namespace textnorm::tn::en {
-
-namespace {
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kSymbols = {{
-    {"#", "hash"},         {"$", "dollar"},        {"%", "percent"},     {"&", "and"},
-    {"*", "asterisk"},     {"+", "plus"},          {"/", "slash"},       {"=", "equal sign"},
-    {"@", "at"},           {"^", "circumflex"},    {"_", "underscore"},  {"|", "vertical bar"},
-    {"~", "tilde"},        {"\u00A3", "pound"},    {"\u00A5", "yen"},    {"\u00A7", "section"},
-    {"\u00A9", "copyright"}, {"\u00AE", "registered trademark"}, {"\u00B0", "degree"},
-    {"\u00BA", "degree"},  {"\u20A9", "won"},      {"\u20AC", "euro"},   {"\u2122", "trademark"},
-}};
-
-
-}  // namespace
 
 namespace word {
 
@@ -65,7 +50,7 @@ std::optional<std::string> parse(std::string_view text) {
             continue;
         }
         bool matched = false;
-        for (const auto& [written, spoken] : kSymbols) {
+        for (const auto& [written, spoken] : kSymbolNames) {
             if (!t.substr(i).starts_with(written)) continue;
             add(spoken);
             i += written.size();
