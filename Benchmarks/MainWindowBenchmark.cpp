@@ -22,6 +22,7 @@
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Palette/PaletteRanking.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
@@ -306,10 +307,12 @@ BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 /// Dashboard over an empty memory (the floor); over the well-used memory, 1 Dashboard, 2 Agent
 /// Chat on a conversation of 40 questions and their answers, 3 Memory, 4 Activity, 5 Wiki, 6 Settings,
 /// 7 Graph over the memory's entities, given ten seconds to settle (its layout runs a while before
-/// the nodes stand still). On Agent Chat the composer has the keyboard and its text cursor blinks:
-/// two frames a second are drawn there, none in the other sections.
+/// the nodes stand still). On Agent Chat the composer has the keyboard and its text cursor blinks,
+/// two frames a second, until the application has had no input for the caret's quiet span, as in
+/// the application: that scene settles for twelve seconds, past the span.
 void BM_SectionAtRest(benchmark::State& state) {
     bench::offscreenApplication<QApplication>("MainWindowBenchmark");
+    ui::ApplicationStyle::restCaretWhenIdle();
     const int scene = int(state.range(0));
     static const NavigationDestination destinations[] = {
         NavigationDestination::dashboard(), NavigationDestination::dashboard(),
@@ -381,7 +384,7 @@ void BM_SectionAtRest(benchmark::State& state) {
     bench::waitForFrame(*controller->window());
 
     double share = 0;
-    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(scene == 7 ? 10000 : 3000, 3000);
+    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(scene == 7 ? 10000 : scene == 2 ? 12000 : 3000, 3000);
     state.counters["core_percent"] = share;
     // The answers the chat made (it makes the latest turns of a long conversation first).
     int answers = 0;
