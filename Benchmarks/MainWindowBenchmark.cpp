@@ -17,9 +17,12 @@
 #include "DaxelStore/Records/NodeRows.hpp"
 #include "DaxelStore/SQLiteMemoryStore.hpp"
 #include "DaxelStore/SharedStoreInterfaces.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphCanvasView.hpp"
+#include "DaxelUI/MainWindow/Graph/GraphExplorerSection.hpp"
 #include "DaxelUI/MainWindow/Palette/CommandPaletteModel.hpp"
 #include "DaxelUI/MainWindow/Palette/PaletteRanking.hpp"
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
+#include "DaxelUI/AppKit/ApplicationStyle.hpp"
 #include "DaxelUI/AppKit/QtMainActor.hpp"
 #include "DaxelUI/Chat/ViewModels/ChatSessionStore.hpp"
 #include "DaxelUI/Chat/Views/ChatViewAdapter.hpp"
@@ -302,18 +305,22 @@ BENCHMARK(BM_WindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 /// three seconds of the event loop after three to settle (the lists loaded, the chat's turns
 /// made), the main actor and the timers real as in the application. Scenes: 0 the window on
 /// Dashboard over an empty memory (the floor); over the well-used memory, 1 Dashboard, 2 Agent
-/// Chat on a conversation of 40 questions and their answers, 3 Memory, 4 Activity, 5 Wiki, 6 Settings. (Graph needs
-/// a graph service this container does not have.)
+/// Chat on a conversation of 40 questions and their answers, 3 Memory, 4 Activity, 5 Wiki, 6 Settings,
+/// 7 Graph over the memory's entities, given ten seconds to settle (its layout runs a while before
+/// the nodes stand still). On Agent Chat the composer has the keyboard and its text cursor blinks,
+/// two frames a second, until the application has had no input for the caret's quiet span, as in
+/// the application: that scene settles for twelve seconds, past the span.
 void BM_SectionAtRest(benchmark::State& state) {
     bench::offscreenApplication<QApplication>("MainWindowBenchmark");
+    ui::ApplicationStyle::restCaretWhenIdle();
     const int scene = int(state.range(0));
     static const NavigationDestination destinations[] = {
         NavigationDestination::dashboard(), NavigationDestination::dashboard(),
         NavigationDestination::chat(TypedID<Conversation>("at-rest")), NavigationDestination::memoryList(),
         NavigationDestination::activity(), NavigationDestination::wiki(),
-        NavigationDestination::settings(SettingsPane::general)};
+        NavigationDestination::settings(SettingsPane::general), NavigationDestination::graph()};
     static const char* const labels[] = {"empty window", "Dashboard", "Agent Chat, 40 answers", "Memory",
-                                         "Activity", "Wiki", "Settings"};
+                                         "Activity", "Wiki", "Settings", "Graph, settled"};
 
     // The memory: the well-used one, or an empty one of its own.
     std::shared_ptr<SQLiteMemoryStore> sqlite;
@@ -365,6 +372,7 @@ void BM_SectionAtRest(benchmark::State& state) {
     (void)installed;
     MainWindowEmbeds embeds;
     embeds.chat = MainWindowChatSection::embed(std::make_shared<ChatWorkspaceEmbed>(sessions));
+    embeds.graph = GraphExplorerSection::mainWindowEmbed(sqlite, {}, main, *scheduler);
     auto defaults = std::make_shared<InMemoryUserDefaults>();
     auto windowScene = std::make_shared<MainWindowScene>(services, nullptr, nullptr, nullptr, embeds,
                                                          std::make_shared<UserDefaultsMainWindowPreferences>(defaults),
@@ -376,7 +384,7 @@ void BM_SectionAtRest(benchmark::State& state) {
     bench::waitForFrame(*controller->window());
 
     double share = 0;
-    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(3000, 3000);
+    for (auto _ : state) share = bench::guiThreadCorePercentAtRest(scene == 7 ? 10000 : scene == 2 ? 12000 : 3000, 3000);
     state.counters["core_percent"] = share;
     // The answers the chat made (it makes the latest turns of a long conversation first).
     int answers = 0;
@@ -388,12 +396,17 @@ void BM_SectionAtRest(benchmark::State& state) {
     state.counters["answers_made"] = answers;
     state.counters["transcripts"] = double(controller->window()->findChildren<QObject*>("transcriptFlickable").size());
     state.counters["composers"] = double(controller->window()->findChildren<QObject*>("composerEditor").size());
+    // The nodes the graph drew.
+    std::size_t nodes = 0;
+    for (const auto* canvas : controller->window()->findChildren<GraphCanvasView*>())
+        nodes += canvas->plan().nodes.size();
+    state.counters["graph_nodes"] = double(nodes);
     state.SetLabel(labels[scene]);
     controller.reset();
     windowScene.reset();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_SectionAtRest)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionAtRest)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     ui::ApplicationStyle::select();
     ui::SpokenTexts::install();
+    ui::ApplicationStyle::restCaretWhenIdle();
     ui::BundleInfo::setMain(app::AppEnvironment::bundleInfo());
 
     const auto environment = DaxelPaths::processEnvironment();

@@ -178,6 +178,40 @@ struct ChatSurface {
     }
 };
 
+/// The same chat in a window of its own beside the surface's view, as File › Open Chat in Window
+/// or the main window's Agent Chat shows it: its workspace over the surface's sessions.
+struct ChatWindowBeside {
+    ChatSessionsAdapter adapter;
+    QQuickView window;
+
+    /// `file` names the QML file written for it (with the process's id: suites run side by side).
+    ChatWindowBeside(ChatSurface& surface, const std::string& file) : adapter(surface.sessions) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        ChatViews::install();
+        PanelTheme::install(*window.engine(), std::make_shared<AccessibilityPreferences>());
+        window.rootContext()->setContextProperty("sessionsAdapter", &adapter);
+        source = std::filesystem::path(test::outputDir()) / (file + std::to_string(::getpid()) + ".qml");
+        std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\nRectangle { width: 820; height: 560; "
+                                 "color: \"#1c1e24\"\nChatWorkspaceView { anchors.fill: parent; model: sessionsAdapter } }\n";
+    }
+
+    /// Shows the window to the right of the surface's and waits for it on screen (and a while for
+    /// the window manager's keyboard).
+    bool show() {
+        window.setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
+        if (window.status() != QQuickView::Ready) return false;
+        window.setTitle("Chat window");
+        window.setPosition(660, 0);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) return false;
+        test::waitFor([&] { return window.isActive(); }, std::chrono::milliseconds(1500));
+        return true;
+    }
+
+private:
+    std::filesystem::path source;
+};
+
 /// Presses Tab (Shift+Tab) once and waits for the focus to move; the item that has it then.
 QQuickItem* step(test::FakeKeyboard& keyboard, QQuickWindow& window, bool backwards = false) {
     QQuickItem* before = window.activeFocusItem();
@@ -390,22 +424,11 @@ TEST(ChatAccessUnderOpenbox, anAnswerInThePanelAndAWindowIsOneNotificationAndNoF
         QCoreApplication::processEvents();
         return QDBusConnection(QStringLiteral("a11y")).isConnected();
     })) << "the bridge is on the accessibility bus";
-    ChatSessionsAdapter windowAdapter(surface.sessions);
-    QQuickView window;
-    PanelTheme::install(*window.engine(), std::make_shared<AccessibilityPreferences>());
-    window.rootContext()->setContextProperty("sessionsAdapter", &windowAdapter);
-    const auto source = std::filesystem::path(test::outputDir()) / ("chat-two-views-" + std::to_string(::getpid()) + ".qml");
-    std::ofstream(source) << "import QtQuick\nimport \"qrc:/DaxelUI/Chat/qml\"\nRectangle { width: 820; height: 560; "
-                             "color: \"#1c1e24\"\nChatWorkspaceView { anchors.fill: parent; model: sessionsAdapter } }\n";
-    window.setSource(QUrl::fromLocalFile(QString::fromStdString(source.string())));
-    ASSERT_EQ(window.status(), QQuickView::Ready);
-    window.setTitle("Chat window");
-    window.setPosition(660, 0);
-    window.show();
+    ChatWindowBeside beside(surface, "chat-two-views-");
+    QQuickView& window = beside.window;
     // A window manager gives the keyboard to a window it maps, a while after it is shown: the
     // user moves to the panel only once the window is up, and stays there.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    test::waitFor([&] { return window.isActive(); }, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(beside.show());
     surface.view.requestActivate();
     ASSERT_TRUE(test::waitFor([&] { return surface.view.isActive() && !window.isActive(); }));
     QTest::qWait(300);
@@ -526,6 +549,17 @@ TEST(ChatAccessUnderOpenbox, openingThePanelOverALongConversationSendsABoundedNu
     std::printf("accessibility events on opening the panel: %zu over 30 messages, %zu over 90%s\n", counts[0], counts[1],
                 kinds.c_str());
     EXPECT_LE(counts[1], counts[0] + 8) << "as many over 90 messages as over 30:" << kinds;
+    // What the made turns' items tell of themselves as they are made (that they exist, their
+    // first names, that they show) stays off the bus: a screen reader reads them when it gets there.
+    EXPECT_LT(counts[0], 60u) << "little beside the panel's opening:" << kinds;
+}
+
+/// Orca started and said so (it is installed by scripts/install-deps).
+::testing::AssertionResult orcaCameUp(test::Orca& orca) {
+    if (!orca.started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
+    if (!test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
+        return ::testing::AssertionFailure() << "Orca came up:" << orca.transcript();
+    return ::testing::AssertionSuccess();
 }
 
 /// The answer told as the application tells it (the notification of the view on screen, the
@@ -536,9 +570,7 @@ TEST(ChatWithOrcaUnderOpenbox, anAnswerIsSpokenOnceWhenItArrives) {
     AtspiAnnouncer announcer;
     announceAsTheApplicationDoes(surface, announcer);
     test::Orca orca;
-    ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
-    ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
-        << "Orca came up:" << orca.transcript();
+    ASSERT_TRUE(orcaCameUp(orca));
     ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
     ASSERT_TRUE(test::waitFor([&] { return orca.times("Message Daxel") > 0; }, std::chrono::seconds(60)))
         << "Orca follows the chat's message field:" << orca.transcript();
@@ -554,6 +586,37 @@ TEST(ChatWithOrcaUnderOpenbox, anAnswerIsSpokenOnceWhenItArrives) {
     EXPECT_EQ(orca.times("Daxel said: Ann and Ben are on it."), 1u)
         << "the first answer, in plain text, once:" << orca.transcript();
     EXPECT_EQ(orca.times("Daxel said: Cara checked it."), 1u) << orca.transcript();
+}
+
+/// The chat in a window and in the panel at once, as when the user opens the panel over the main
+/// window's chat: opening the panel over a conversation of 30 messages, and an answer shown in
+/// both, leave Orca unflooded (it logs "FLOOD" when events come faster than it can take them).
+TEST(ChatWithOrcaUnderOpenbox, withBothViewsShownNeitherOpeningThePanelNorAnAnswerFloodsOrca) {
+    ChatSurface surface(true, 30);
+    AtspiAnnouncer announcer;
+    announceAsTheApplicationDoes(surface, announcer);
+    test::Orca orca;
+    ASSERT_TRUE(orcaCameUp(orca));
+    ChatWindowBeside beside(surface, "chat-two-views-orca-");
+    ASSERT_TRUE(beside.show());
+    QTest::qWait(1000);
+    const std::size_t beforeOpening = orca.floods();
+
+    ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Message Daxel") > 0; }, std::chrono::seconds(60)))
+        << "Orca follows the panel's message field:" << orca.transcript();
+    QTest::qWait(1000);
+    const std::size_t opening = orca.floods() - beforeOpening;
+
+    ASSERT_NO_FATAL_FAILURE(surface.askAndGet("Cara checked it."));
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Daxel said: Cara checked it.") > 0; }, std::chrono::seconds(30)))
+        << "the answer is heard as it arrives:" << orca.transcript();
+    QTest::qWait(1000);
+    const std::size_t answer = orca.floods() - beforeOpening - opening;
+    std::printf("Orca's FLOOD lines with both views shown: %zu on opening the panel, %zu for an answer\n", opening, answer);
+    EXPECT_EQ(opening, 0u) << orca.transcript();
+    EXPECT_EQ(answer, 0u) << orca.transcript();
+    EXPECT_EQ(orca.times("Daxel said: Cara checked it."), 1u) << "heard once, in the view the user is in:" << orca.transcript();
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ public:
         for (const auto& line : spoken()) n += line.find(words) != std::string::npos;
         return n;
     }
+    /// How many lines of its log say it found itself flooded with events.
+    std::size_t floods() const {
+        std::size_t n = 0;
+        for (const QByteArray& line : log().split('\n')) n += line.contains("FLOOD");
+        return n;
+    }
     std::string transcript() const {
         std::string all;
         for (const auto& line : spoken()) all += "\n  " + line;

@@ -364,10 +364,11 @@ void aHotKeyOpensWithTheKeyboardAndEscapeGivesItBack() {
     other.waitForFinished();
 }
 
-/// Orca hears the panel opened by a global hot key over a conversation: it says the panel and the
-/// message field that has the keyboard, and reads none of the transcript on the way there (a
-/// screen reader reads a window's named groups as it comes to them: the transcript in a group's
-/// name would be read before the field, at every open).
+/// Orca hears the panel opened by a global hot key over a conversation, from another application's
+/// window: it says the panel and the message field that has the keyboard, and reads none of the
+/// transcript on the way there (a screen reader reads a window's named groups as it comes to them:
+/// the transcript in a group's name would be read before the field, at every open); Escape takes
+/// it straight back to that window.
 void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
     chatworld::ChatWorld world;
     auto store = world.sessionsOpenOn("c1", "Budget", 4);
@@ -375,6 +376,13 @@ void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
     ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
     ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
         << "Orca came up:" << orca.transcript();
+
+    // The user is in another application's window, which Orca reads.
+    QProcess other;
+    other.start("zenity", {"--info", "--title", "Other window", "--text", "the other application"});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(test::waitFor([&] { return orca.times("Other window") > 0; }, std::chrono::seconds(60)))
+        << "Orca reads the other window:" << orca.transcript();
 
     auto linuxDesktop = std::make_shared<desktop::LinuxDesktop>();
     PanelOnDisplay panel(DaxelWindowController::Environment{linuxDesktop, linuxDesktop}, [&](DaxelViewModel& m, MainActor&) {
@@ -407,6 +415,34 @@ void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
         EXPECT_EQ(heard.find(words), std::string::npos) << "the transcript's \"" << words << "\" was read:\n" << heard;
     EXPECT_LT(heard.size(), 160u) << "the panel and its field, no more:\n" << heard;
     std::printf("Orca on the opened panel:\n%s", heard.c_str());
+
+    // Escape closes the panel and gives the keyboard back: Orca's next words are the other
+    // window's, with nothing of the closing pill before them.
+    const std::size_t open = orca.spoken().size();
+    const std::size_t otherBefore = orca.times("Other window");
+    keyboard.tap(1);  // Escape
+    ASSERT_TRUE(test::waitFor([&] {
+        world.main.drain();
+        return panel.model->state()->phase == DaxelPhase::idle;
+    }));
+    const bool back = test::waitFor([&] {
+        world.main.drain();
+        return orca.times("Other window") > otherBefore;
+    }, std::chrono::seconds(30));
+    // Orca's own echo of the key aside.
+    std::vector<std::string> afterEscape;
+    const auto later = orca.spoken();
+    for (std::size_t i = open; i < later.size(); ++i)
+        if (later[i].rfind("escape", 0) != 0) afterEscape.push_back(later[i]);
+    std::string heardAfter;
+    for (const auto& line : afterEscape) heardAfter += line + "\n";
+    ASSERT_TRUE(back) << "Orca follows the keyboard back to the other window:\n" << heardAfter;
+    ASSERT_FALSE(afterEscape.empty());
+    EXPECT_NE(afterEscape.front().find("Other window"), std::string::npos)
+        << "the window the user returns to first, nothing of the pill before it:\n" << heardAfter;
+    std::printf("Orca after Escape:\n%s", heardAfter.c_str());
+    other.kill();
+    other.waitForFinished();
 }
 
 /// The drop engine as the application has it: the kept-files folder in the home folder, its index

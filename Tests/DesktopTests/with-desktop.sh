@@ -175,7 +175,8 @@ if [ "$monitors" -gt 1 ]; then
 fi
 
 # DAXEL_DESKTOP_WINDOW_MANAGER names the window manager: openbox (the default), xfwm4 or metacity;
-# none leaves the display without one. DAXEL_DESKTOP_COMPOSITOR=on turns xfwm4's compositor on.
+# none leaves the display without one. DAXEL_DESKTOP_COMPOSITOR=on turns the compositor of xfwm4
+# or metacity on (XRender's, as Xvfb has no GL).
 window_manager="${DAXEL_DESKTOP_WINDOW_MANAGER:-openbox}"
 compositor="${DAXEL_DESKTOP_COMPOSITOR:-off}"
 case "$window_manager" in
@@ -205,6 +206,8 @@ case "$window_manager" in
       else
         NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/$window_manager.log" 2>&1 &
       fi
+    elif [ "$compositor" = on ]; then
+      NO_AT_BRIDGE=1 metacity --replace --sm-disable --compositor=xrender >"$work/$window_manager.log" 2>&1 &
     else
       NO_AT_BRIDGE=1 metacity --replace --sm-disable >"$work/$window_manager.log" 2>&1 &
     fi

@@ -1,5 +1,7 @@
 #include "DaxelUI/AppKit/SpokenTexts.hpp"
 
+#include "DaxelUI/AppKit/QuietMaking.hpp"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <initializer_list>
+#include <optional>
 
 namespace daxel::ui::SpokenTexts {
 
@@ -78,6 +81,10 @@ void speak(QQuickItem* text) {
     if (attached && !text->property(ownedMark).toBool() &&
         (attached->property("ignored").toBool() || !attached->property("name").toString().isEmpty()))
         return;
+    // A text without accessible properties was not on the bus: its first name makes it so, and
+    // the screen reader reads it when it gets there.
+    std::optional<QuietMaking::FirstNaming> quiet;
+    if (!attached) quiet.emplace();
     QQmlProperty name(text, QStringLiteral("Accessible.name"), context);
     if (!name.isValid()) return;
     text->setProperty(ownedMark, true);
@@ -198,6 +205,7 @@ protected:
 }  // namespace
 
 void install() {
+    QuietMaking::install();
     static constexpr const char* name = "_daxelSpokenTexts";
     auto* app = QCoreApplication::instance();
     if (!app || app->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return;

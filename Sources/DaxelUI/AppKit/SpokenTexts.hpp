@@ -14,8 +14,9 @@ class QQuickItem;
 
 namespace daxel::ui::SpokenTexts {
 
-/// Watches every Qt Quick window the application shows from now on. Call once the application
-/// object exists; a second call changes nothing.
+/// Watches every Qt Quick window the application shows from now on, and keeps what items tell
+/// the accessibility bus as they are made from it (QuietMaking), the texts' first names among
+/// them. Call once the application object exists; a second call changes nothing.
 void install();
 /// Gives the text items under `root`, and those added under it later, their names.
 void watch(QQuickItem* root);
