@@ -53,6 +53,14 @@ TEST(DesktopNotificationsOnBus, withoutAServerNothingShows) {
     EXPECT_EQ(server.notify({"Reminder", "Call Noor", {{"done", "Done"}}}), 0u);
 }
 
+TEST(DesktopNotificationsOnBus, aBackendDroppedAsSoonAsMadeStops) {
+    // Its signals' thread may not have begun to run its loop yet when the backend goes; the stop
+    // must reach the loop all the same (the test hangs, and times out, when it does not).
+    for (int round = 0; round < 200; ++round) {
+        platform::FreedesktopNotifications server;
+    }
+}
+
 TEST(DesktopNotificationsOnBus, aBubbleCarriesItsRequestAndTheServersSignalsReachTheHandlers) {
     MockNotificationDaemon daemon;
     Heard heard;  // outlives the backend's thread

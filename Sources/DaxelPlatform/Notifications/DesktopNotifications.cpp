@@ -1,9 +1,8 @@
 #include "DaxelPlatform/Notifications/DesktopNotifications.hpp"
 
-#include <gio/gio.h>
+#include "DaxelPlatform/Desktop/Linux/GLibLoopThread.hpp"
 
-#include <condition_variable>
-#include <thread>
+#include <gio/gio.h>
 
 namespace daxel::platform {
 
@@ -18,9 +17,9 @@ constexpr int kCallTimeoutMs = 3000;
 struct FreedesktopNotifications::Impl {
     FreedesktopNotifications* owner = nullptr;
     GDBusConnection* bus = nullptr;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    std::thread thread;
+    // The signals' thread. Its loop is stopped by a call queued on its own context, so a stop
+    // asked before the loop has started running is never lost.
+    std::unique_ptr<desktop::linux_desktop::GLibLoopThread> thread;
     guint actionSubscription = 0;
     guint closedSubscription = 0;
 
@@ -45,43 +44,26 @@ FreedesktopNotifications::FreedesktopNotifications() : impl_(std::make_unique<Im
     impl_->owner = this;
     impl_->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!impl_->bus) return;
-    impl_->context = g_main_context_new();
-    impl_->loop = g_main_loop_new(impl_->context, FALSE);
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool subscribed = false;
-    impl_->thread = std::thread([impl = impl_.get(), &mutex, &ready, &subscribed] {
-        g_main_context_push_thread_default(impl->context);
+    // The subscriptions are made on the thread, whose context is then their callbacks' own.
+    impl_->thread = std::make_unique<desktop::linux_desktop::GLibLoopThread>([impl = impl_.get()] {
         for (const char* member : {"ActionInvoked", "NotificationClosed"}) {
             const guint id = g_dbus_connection_signal_subscribe(impl->bus, nullptr, kNotificationsName, member,
                                                                 kNotificationsPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                 &Impl::onSignal, impl, nullptr);
             (g_strcmp0(member, "ActionInvoked") == 0 ? impl->actionSubscription : impl->closedSubscription) = id;
         }
-        {
-            std::lock_guard lock(mutex);
-            subscribed = true;
-        }
-        ready.notify_all();
-        g_main_loop_run(impl->loop);
-        g_dbus_connection_signal_unsubscribe(impl->bus, impl->actionSubscription);
-        g_dbus_connection_signal_unsubscribe(impl->bus, impl->closedSubscription);
-        // Let the unsubscriptions' pending callbacks go before the context does.
-        while (g_main_context_iteration(impl->context, FALSE)) {
-        }
-        g_main_context_pop_thread_default(impl->context);
     });
-    std::unique_lock lock(mutex);
-    ready.wait(lock, [&] { return subscribed; });
 }
 
 FreedesktopNotifications::~FreedesktopNotifications() {
-    if (impl_->loop) {
-        g_main_loop_quit(impl_->loop);
-        if (impl_->thread.joinable()) impl_->thread.join();
-        g_main_loop_unref(impl_->loop);
-        g_main_context_unref(impl_->context);
-    }
+    // The thread drains its context after the loop stops, so the unsubscriptions' pending
+    // callbacks go before it does.
+    if (impl_->thread)
+        impl_->thread->stop([impl = impl_.get()] {
+            g_dbus_connection_signal_unsubscribe(impl->bus, impl->actionSubscription);
+            g_dbus_connection_signal_unsubscribe(impl->bus, impl->closedSubscription);
+        });
+    impl_->thread.reset();
     if (impl_->bus) g_object_unref(impl_->bus);
 }
 
