@@ -40,7 +40,7 @@ TEST(CleartextCredentialPolicy, KeysGoOnlyOverHTTPSOrToThisMachine) {
     };
     for (const auto& c : cases) {
         const HTTPRequest request{c.url, "POST", c.headers, "{}", 10};
-        if (c.refused) EXPECT_THROW(refuseCleartextCredentials(request, c.bodyCarriesSecret), DaxelError) << c.url;
+        if (c.refused) { EXPECT_THROW(refuseCleartextCredentials(request, c.bodyCarriesSecret), DaxelError) << c.url; }
         else EXPECT_NO_THROW(refuseCleartextCredentials(request, c.bodyCarriesSecret)) << c.url;
     }
 }

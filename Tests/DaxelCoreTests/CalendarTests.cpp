@@ -180,9 +180,9 @@ TEST(DateText, TheTextFormsHoldTheYearsOneTo9999AndRefuseTheRest) {
     };
     for (const auto& c : cases) {
         const Date d = Date::fromUnixSeconds(c.unixSeconds);
-        if (c.database) EXPECT_EQ(DateText::database(d), c.database);
+        if (c.database) { EXPECT_EQ(DateText::database(d), c.database); }
         else EXPECT_THROW(DateText::database(d), std::domain_error) << c.unixSeconds;
-        if (c.iso) EXPECT_EQ(DateText::iso8601(d), c.iso);
+        if (c.iso) { EXPECT_EQ(DateText::iso8601(d), c.iso); }
         else EXPECT_THROW(DateText::iso8601(d), std::domain_error) << c.unixSeconds;
     }
     EXPECT_TRUE(DateText::isWithinCalendar(Date::fromUnixSeconds(first)));

@@ -129,7 +129,7 @@ TEST(Log, warningsReachStandardErrorWhenItIsATerminalOrTheSystemLogIsGone) {
         const std::string tag = c.level == L::error ? "error: " : "warning: ";
         const std::string line = "vud.corvanelle.daxel [settings] " + tag + "settings.json was damaged and set aside";
         const std::string written = standardError.read(c.onStandardError ? line : "");
-        if (c.onStandardError) EXPECT_NE(written.find(line), std::string::npos) << written;
+        if (c.onStandardError) { EXPECT_NE(written.find(line), std::string::npos) << written; }
         else EXPECT_EQ(written, "");
 
         const std::string logged = log.received();

@@ -327,7 +327,7 @@ TEST_F(TextSearchTest, ACutAmongManyRowsOfOneScoreKeepsTheNewestThenTheLastStore
     Hits all = {"source:best", "source:second"};
     for (const auto& [time, i] : equal) all.push_back("source:s" + std::to_string(i));
     for (const bool fromIndex : {false, true}) {
-        if (fromIndex) ASSERT_TRUE(store->commitFullText());
+        if (fromIndex) { ASSERT_TRUE(store->commitFullText()); }
         for (int64_t limit : {1, 2, 3, 4, 10, 14, 40, 302}) {
             const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), limit};
             const auto hits = fromIndex ? store->searchText(query)
@@ -373,7 +373,7 @@ TEST_F(TextSearchTest, ACutAmongAFewRowsOfOneScoreSpreadOverManyRecordsKeepsTheN
     ASSERT_EQ(equal.size(), 28u);
     const Hits all(equal.rbegin(), equal.rend());
     for (const bool fromIndex : {false, true}) {
-        if (fromIndex) ASSERT_TRUE(store->commitFullText());
+        if (fromIndex) { ASSERT_TRUE(store->commitFullText()); }
         for (int64_t limit : {1, 2, 3, 12, 28}) {
             const TextSearchQuery query{"orbit", SearchFilters::unfiltered(), limit};
             const auto hits = fromIndex ? store->searchText(query)
@@ -990,7 +990,7 @@ TEST_F(TextSearchTest, AReaderSeesAChangeListedAfterThoseItFoundTakenIn) {
         });
         EXPECT_EQ(indexed, fts5) << after;
         EXPECT_EQ(indexed.size(), hits) << after;
-        if (fromIndex) EXPECT_EQ(TextSearch::kindsRankedFromIndex() - before, 2) << after;
+        if (fromIndex) { EXPECT_EQ(TextSearch::kindsRankedFromIndex() - before, 2) << after; }
     };
     expectSame(2, true, "the first search");
     for (int i = 1; i <= 40; ++i) source("s" + std::to_string(i), "filler " + std::to_string(i));

@@ -567,7 +567,7 @@ void readMainWindow(Reader& reader, const std::string& size) {
 
     for (const auto& section : everySection) {
         ASSERT_TRUE(clickThenSettle(section)) << section << "\n" << user.driver.dump();
-        if (section == everySection.front()) EXPECT_TRUE(reader.walkFindsWhatIsMissing()) << at(section);
+        if (section == everySection.front()) { EXPECT_TRUE(reader.walkFindsWhatIsMissing()) << at(section); }
         reader.readScrolling(at(section), 0);
         picture("accessible-texts-" + section);
     }

@@ -119,7 +119,7 @@ TEST(ChatFallbackScenario, withoutAModelTheAnswerListsTheMatchingCaptureAndOpens
     EXPECT_TRUE(desktoptests::eventually(
         [&] { return (actions = user.driver.actionsOf("You said: " + question, "list item")).has_value(); }, 20))
         << user.driver.dump();
-    if (actions) EXPECT_NE(std::find(actions->begin(), actions->end(), "Edit"), actions->end()) << ::testing::PrintToString(*actions);
+    if (actions) { EXPECT_NE(std::find(actions->begin(), actions->end(), "Edit"), actions->end()) << ::testing::PrintToString(*actions); }
 
     // The match opens the capture in the main window's Activity, its text as stored.
     ASSERT_TRUE(user.click(*match, "push button")) << user.driver.dump();

@@ -282,7 +282,7 @@ void aClickOpensWithTheKeyboardAndEscapeGivesItBack(bool managed) {
     // Under a window manager another application stands in front with the keyboard; without one
     // the keyboard follows the pointer (the root's default).
     QProcess other;
-    if (managed) ASSERT_NO_FATAL_FAILURE(startAnotherApplicationWithTheKeyboard(other, x));
+    if (managed) { ASSERT_NO_FATAL_FAILURE(startAnotherApplicationWithTheKeyboard(other, x)); }
     const xcb_window_t before = x.focus();
     // The pointer starts away from the pill, wherever a test before left it.
     x.move(QPoint(640, 500));

@@ -297,7 +297,7 @@ TEST(DictationEndToEnd, HoldRightAltWhileAPhrasePlays) {
         auto clock = std::make_shared<VirtualWallClock>(scheduler, insertion::testing::start);
         const auto started = scheduler.now();
         auto recognition = PocketSphinxRecognition::make();
-        if (loadedBefore) ASSERT_TRUE(recognition->load());
+        if (loadedBefore) { ASSERT_TRUE(recognition->load()); }
         dictation::testing::Rig rig(settings, {dictation::testing::Rig::notes()}, [&](DictationBackends& b) {
             b.scheduler = &scheduler;
             b.keyTap = std::make_shared<desktop::XInputKeyTap>();

@@ -102,7 +102,7 @@ struct ScreenBench {
         main.drain();
         QCoreApplication::processEvents();
         main.drain();
-        if (window) EXPECT_TRUE(QQuickTest::qWaitForPolish(window.get()));
+        if (window) { EXPECT_TRUE(QQuickTest::qWaitForPolish(window.get())); }
     }
     QQuickItem* item(const QString& name) { return quickpage::item(*window, name); }
     std::vector<QQuickItem*> items(const QString& name) { return quickpage::items(*window, name); }

@@ -272,7 +272,7 @@ TEST(FstLanguages, EveryClassifyGrammarClosesEachTokenAfterItsText) {
             if (word && span.empty() && *name == "." && i + 1 == tokens.size()) continue;
             EXPECT_FALSE(span.empty()) << c.input << ": token " << i << " " << ::testing::PrintToString(tokens[i]);
             // A word written as it stands ("Dr." is tagged "doctor").
-            if (word && input.find(*name) != std::string_view::npos) EXPECT_EQ(span, *name) << c.input;
+            if (word && input.find(*name) != std::string_view::npos) { EXPECT_EQ(span, *name) << c.input; }
             read = end;
         }
         EXPECT_EQ(daxel::Text::trimmingWhiteSpace(input.substr(read)), "") << c.input << ": text after the last token";

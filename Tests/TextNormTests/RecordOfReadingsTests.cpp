@@ -203,7 +203,7 @@ TEST(RecordOfReadings, EveryReadingOfEveryLanguageIsTheOneRecorded) {
         EXPECT_EQ(moved, 0u) << set.name << ": readings moved; if each is meant, write the record again with "
                              << "scripts/textnorm-readings and list them in the change's note";
     }
-    if (!writing) EXPECT_GT(compared, 0u);
+    if (!writing) { EXPECT_GT(compared, 0u); }
 }
 
 }  // namespace

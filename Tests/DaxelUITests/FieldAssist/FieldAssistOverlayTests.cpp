@@ -426,11 +426,11 @@ TEST_F(FieldAssistOverlayTest, APopoverGoesBelowTheButtonElseAboveElseOnTheBotto
         const auto& f = host->popoverFrame;
         EXPECT_DOUBLE_EQ(f.width, 288);
         EXPECT_DOUBLE_EQ(f.height, c.height);
-        if (c.expectedY == -1) EXPECT_DOUBLE_EQ(f.y, b.minY() - 6 - c.height);
-        else if (c.expectedY == -2) EXPECT_DOUBLE_EQ(f.y, b.maxY() + 6);
-        else EXPECT_DOUBLE_EQ(f.y, c.expectedY);
-        if (c.expectedRight == -1) EXPECT_DOUBLE_EQ(f.x, b.minX());
-        else EXPECT_DOUBLE_EQ(f.maxX(), c.expectedRight);
+        if (c.expectedY == -1) { EXPECT_DOUBLE_EQ(f.y, b.minY() - 6 - c.height); }
+        else if (c.expectedY == -2) { EXPECT_DOUBLE_EQ(f.y, b.maxY() + 6); }
+        else { EXPECT_DOUBLE_EQ(f.y, c.expectedY); }
+        if (c.expectedRight == -1) { EXPECT_DOUBLE_EQ(f.x, b.minX()); }
+        else { EXPECT_DOUBLE_EQ(f.maxX(), c.expectedRight); }
         coordinator->send(In::closePopover());
     }
 }

@@ -247,7 +247,7 @@ TEST_F(FieldAssistSettingsModelTest, UndoReportsEachOutcomeAndOnlyASuccessMarksT
         actor.drainUntilIdle();
         EXPECT_FALSE(*model->undoingRecordID());
         EXPECT_EQ(model->undoneRecordIDs()->contains(record.id), c.marked);
-        if (c.marked) EXPECT_EQ(*model->message(), c.message);
+        if (c.marked) { EXPECT_EQ(*model->message(), c.message); }
         else EXPECT_EQ(*model->message(), "Restored the previous text in Email.");
         EXPECT_EQ(*model->errorMessage(), c.error);
     }

@@ -171,7 +171,7 @@ TEST(DaxelGeometry, withoutAHousingThePillHangsBelowABarAlongTheTopAndOnlyThere)
         const PanelSize toast = DaxelGeometry::size(PillPresentation::toast(), metrics);
         EXPECT_EQ(DaxelGeometry::frame(toast, metrics), c.toast) << c.name;
         // The fallback anchor hangs with it, so the idle pill and the toast share their top edge.
-        if (!metrics.hasHardwareDaxel) EXPECT_EQ(metrics.anchorRect.maxY(), c.toast.maxY()) << c.name;
+        if (!metrics.hasHardwareDaxel) { EXPECT_EQ(metrics.anchorRect.maxY(), c.toast.maxY()) << c.name; }
     }
 }
 

@@ -126,7 +126,7 @@ TEST(NemotronMultilingualConfigTests, MetadataTheRecogniserCannotHoldIsRefused) 
          }) {
         SCOPED_TRACE(json);
         const Config config = readMetadata(json);
-        if (accepted) EXPECT_NO_THROW(config.validateForRecogniser());
+        if (accepted) { EXPECT_NO_THROW(config.validateForRecogniser()); }
         else EXPECT_THROW(config.validateForRecogniser(), ASRError);
     }
 }
