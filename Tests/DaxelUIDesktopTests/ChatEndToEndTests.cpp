@@ -144,7 +144,8 @@ bool typeQuestion(test::AccessibilityDriver& user, const std::string& text, std:
             user.type(text);
             return desktoptests::eventually([&] { return (typed = user.textOf("Message Daxel", "text")) == text; }, 2);
         },
-        10);
+        // On a busy machine the new window can take a long while to give its composer the keyboard.
+        30);
 }
 
 }  // namespace
