@@ -36,7 +36,7 @@ if [ "$status" -ne 7 ]; then
   echo "cleanup-test: with-desktop.sh exited $status, not the command's 7" >&2
   failed=1
 fi
-if findmnt -rn -o TARGET | grep -qF "$work/"; then
+if grep -qF "$work/" <<<"$(findmnt -rn -o TARGET)"; then
   echo "cleanup-test: mounts left under $work:" >&2
   findmnt -rn -o TARGET | grep -F "$work/" >&2
   findmnt -rn -o TARGET | grep -F "$work/" | sort -r | xargs -r -n1 umount -l || true

@@ -113,7 +113,8 @@ if [ "${1:-}" = "--inside" ]; then
     file -L "$binary" | grep -q ", stripped" || { echo "not stripped: $(file -L "$binary")"; exit 1; }
   done
   for archive in "$prefix"/lib/TegloAudio/*.a; do
-    if readelf -S "$archive" 2>/dev/null | grep -q '\.debug_info'; then echo "debug information kept in $archive"; exit 1; fi
+    # Read whole first: a grep -q stopping early would kill readelf and, under pipefail, hide a match.
+    if grep -q '\.debug_info' <<<"$(readelf -S "$archive" 2>/dev/null)"; then echo "debug information kept in $archive"; exit 1; fi
   done
   # The speech models' backend library carries its soname.
   readelf -d "$prefix/lib/corvan-daxel/libteglo-torchscript.so" | grep -q "SONAME.*\[libteglo-torchscript\.so\.0\]"

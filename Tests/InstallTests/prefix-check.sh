@@ -14,6 +14,8 @@
 #     moved into place, the staged tree uninstalls like any other
 #   prefix-check.sh BUILD_DIR SOURCE_DIR SANITIZE(ON|OFF) CC CXX
 set -euo pipefail
+# A long output is read whole before grep -q looks at it: grep stops at its first match, and the
+# writer, killed by SIGPIPE, would fail the pipeline under pipefail (ldconfig -p is ~100 kB).
 trap 'echo "prefix-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5
@@ -69,12 +71,14 @@ if [ "${PREFIX_CHECK_INSIDE:-}" = usr-local ]; then
   grep -qx "Exec=corvan-daxel %u" /usr/local/share/applications/corvan-daxel.desktop
   if grep -q -- "-rpath" /usr/local/lib/pkgconfig/textnorm.pc; then echo "textnorm.pc under /usr/local writes a run path"; exit 1; fi
   # Found through the loader's cache, which the install brought up to date.
-  ldconfig -p | grep -q "libtextnorm\.so\.[0-9]* .*=> /usr/local/lib/libtextnorm\.so\." ||
-    { echo "the loader's cache lacks /usr/local/lib/libtextnorm.so:"; ldconfig -p | grep textnorm; exit 1; }
+  cache=$(ldconfig -p)
+  grep -q "libtextnorm\.so\.[0-9]* .*=> /usr/local/lib/libtextnorm\.so\." <<<"$cache" ||
+    { echo "the loader's cache lacks /usr/local/lib/libtextnorm.so:"; grep textnorm <<<"$cache"; exit 1; }
   consumer "" consumer-usr-local
-  zcat /usr/local/share/man/man1/corvan-daxel.1.gz | grep -qxF '.I "/usr/local/share/corvan-daxel/"'
+  grep -qxF '.I "/usr/local/share/corvan-daxel/"' <<<"$(zcat /usr/local/share/man/man1/corvan-daxel.1.gz)"
   uninstall_at /usr/local /usr/local
-  ! ldconfig -p | grep -q "/usr/local/lib/libtextnorm" || { echo "the loader's cache still names the removed library"; exit 1; }
+  cache=$(ldconfig -p)
+  ! grep -q "/usr/local/lib/libtextnorm" <<<"$cache" || { echo "the loader's cache still names the removed library"; exit 1; }
   echo "/usr/local round trip passed"
   exit 0
 fi
@@ -107,7 +111,7 @@ test -x "$prefix/bin/corvan-daxel"
 listed_under "$prefix" "$prefix/share/corvan-daxel/install_manifest.txt"
 grep -qx "Exec=$prefix/bin/corvan-daxel %u" "$prefix/share/applications/corvan-daxel.desktop"
 grep -qF -- "-Wl,-rpath,$prefix/lib " "$prefix/lib/pkgconfig/textnorm.pc"
-zcat "$prefix/share/man/man1/corvan-daxel.1.gz" | grep -qxF ".I \"$prefix/share/corvan-daxel/\""
+grep -qxF ".I \"$prefix/share/corvan-daxel/\"" <<<"$(zcat "$prefix/share/man/man1/corvan-daxel.1.gz")"
 uninstall_at ../there/a/../b "$prefix"
 echo "relative prefix round trip passed"
 cd "$work"
@@ -126,10 +130,10 @@ grep -q "corvan-daxel: needs an X11 session" <<<"$launched" || { echo "the entry
 grep -qF -- "-Wl,-rpath,$work/my\\ apps/100%/x/lib " "$prefix/lib/pkgconfig/textnorm.pc" ||
   { grep '^Libs' "$prefix/lib/pkgconfig/textnorm.pc"; exit 1; }
 consumer "$prefix/lib/pkgconfig" consumer-space
-zcat "$prefix/share/man/man1/corvan-daxel.1.gz" | grep -qxF ".I \"$prefix/share/corvan-daxel/\""
+grep -qxF ".I \"$prefix/share/corvan-daxel/\"" <<<"$(zcat "$prefix/share/man/man1/corvan-daxel.1.gz")"
 warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/corvan-daxel.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "the manual page: $warnings"; exit 1; }
-MANWIDTH=200 man -l "$prefix/share/man/man1/corvan-daxel.1.gz" 2>/dev/null | grep -qF "$prefix/share/corvan-daxel/"
+grep -qF "$prefix/share/corvan-daxel/" <<<"$(MANWIDTH=200 man -l "$prefix/share/man/man1/corvan-daxel.1.gz" 2>/dev/null)"
 uninstall_at "$prefix" "$prefix"
 echo "prefix with a space and a % round trip passed"
 
