@@ -546,6 +546,14 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024 \u30D1\u30B9\u30EF\u30FC\u30C9\uFF1Anatsu2024 (\u30D1\u30B9\u30EF\u30FC\u30C9): abc1 "
         "\u306E\u30D1\u30B9\u30EF\u30FC\u30C9: abc1 a\u30D1\u30B9\u30EF\u30FC\u30C9: abc1 \u30D1\u30B9\u30EF\u30FC\u30C9: 2027-01-15",
         "HAS\u0141O: Lato2024! \u0394\u0399\u039A\u039F\u03A3: x1y2 \u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: x1y2 \u5BC6\u7801: xia2025 userPassword\u041F: 30",
+        // Keys whose run of ASCII ends beyond ASCII: a letter that folds to ASCII or to more than
+        // one unit, "\u00F1" or white space may go on into the key or its assignment; any other
+        // character (a letter, a combining mark, a format character, a quote, a digit of another
+        // script, a pair's character) ends the key with no assignment after it.
+        "Pa\u00DFword: x1y2 pa\u017F\u017Fword: x1y2 \u212Aennwort: x1y2 to\u212Aen: abcd1234 a_contrase\u00F1a: x1y2 xCONTRASE\u00D1A: x1y2 pr\u0130vate_key: abcd1234",
+        "password\u00A0: x1y2 token\u3000= abcd1234 pwd\u2028: x1y2 password\u00E9: x1y2 password\u0301: x1y2 password\u00AD: x1y2 token\u200B: abcd1234",
+        "secret\u2019: abcd1234 password\u03A3: x1y2 password\u0663: x1y2 password\U0001D400: x1y2 token\U0001F600: abcd1234 pwd\U00010400: x1y2 x.password_\u00E9: y1z2",
+        "f\u00FCr das WLAN: sonnenbl\u00FCmchen pass\u00E9: x1y2 user: alice pass\u00A0: x1y2 api_key\u00E9= abcd1234 mot de passe\u00E9: x1y2",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

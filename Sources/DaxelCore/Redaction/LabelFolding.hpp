@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,27 @@ struct CaseFolding {
     /// White space: below U+1680 only the next-line mark and the no-break space are, beyond ASCII.
     static bool isSpace(char16_t c) {
         return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || (c >= 0x1680 && u_isUWhiteSpace(c));
+    }
+
+    /// Whether a case-insensitive key of ASCII letters and digits (with "ñ" among its words) may
+    /// go on over the character beyond ASCII at `p`, or its assignment begin there: a character
+    /// that folds to an ASCII unit or to more than one unit (ß, ſ, the Kelvin sign, ligatures,
+    /// İ), ñ in either case, white space, or half of a pair whose character is white space or
+    /// folds so. Any other character ends the key, and no assignment can follow it.
+    bool keyMayGoOnOver(std::u16string_view text, std::size_t p) const {
+        const char16_t c = text[p];
+        if (U16_IS_SURROGATE(c)) {
+            UChar32 code = 0;
+            U16_GET(text.data(), 0, p, text.size(), code);
+            if (U_IS_SURROGATE(code)) return false;
+            icu::UnicodeString folded(code);
+            folded.foldCase(U_FOLD_CASE_DEFAULT);
+            for (int32_t k = 0; k < folded.length(); ++k) {
+                if (folded.charAt(k) < 0x80) return true;
+            }
+            return u_isUWhiteSpace(code) != 0;
+        }
+        return fold[c] < 0x80 || expands[c] != 0 || fold[c] == u'\u00F1' || isSpace(c);
     }
 
     /// The word folded as the labels are, or none where it is empty.

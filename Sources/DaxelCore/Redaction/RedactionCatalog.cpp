@@ -464,7 +464,10 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     std::size_t e = s;
     while (e < text.size() && text[e] < 0x80 && (isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
-    if (e < text.size() && text[e] >= 0x80) return RegexRest::undecided;
+    // A character beyond ASCII after the run: the key and its assignment go on over it only
+    // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
+    // ends the run with no assignment after it.
+    if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     if (!keySpans(text, s, e, words)) return failed;
@@ -858,6 +861,8 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     // words of those of several, and the truth values.
     struct Words {
         std::vector<std::u16string> whole, opening;
+        /// The same words, looked up whole.
+        std::unordered_set<std::u16string_view> wholeSet, openingSet;
     };
     static const Words words = [] {
         Words out;
@@ -876,6 +881,8 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
         }
+        out.wholeSet.insert(out.whole.begin(), out.whole.end());
+        out.openingSet.insert(out.opening.begin(), out.opening.end());
         return out;
     }();
     std::u16string folded;
@@ -894,13 +901,11 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
     if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
     // The word, then sentence punctuation or not.
-    const auto holds = [&](const std::vector<std::u16string>& list, std::u16string_view piece) {
-        return std::find(list.begin(), list.end(), piece) != list.end();
-    };
+    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) { return list.contains(piece); };
     std::u16string_view piece(folded);
     const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
-    if (holds(words.opening, piece) || (punctuated && holds(words.opening, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
-    if (holds(words.whole, piece) || (punctuated && holds(words.whole, piece.substr(0, piece.size() - 1)))) return Answer::yes;
+    if (holds(words.openingSet, piece) || (punctuated && holds(words.openingSet, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
+    if (holds(words.wholeSet, piece) || (punctuated && holds(words.wholeSet, piece.substr(0, piece.size() - 1)))) return Answer::yes;
     return Answer::no;
 }
 
