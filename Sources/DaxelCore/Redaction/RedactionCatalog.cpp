@@ -1147,6 +1147,23 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
 /// below meets few such characters, and in line it costs the walk where it meets none.
 [[gnu::noinline]] bool isMarkOrSymbol(char16_t c) { return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) != 0; }
 
+/// Whether a value the key-value rule may take follows the assignment of a zone's keys, which
+/// begins at `assigned` (no marker after it, and for the password rule no hint nor describing
+/// word): judged once for all the runs of the zone. Out of line, as the zone is.
+struct ZoneValue {
+    std::size_t judgedAt = std::u16string_view::npos;
+    bool may = false;
+
+    template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+    [[gnu::noinline]] bool mayFollow(std::u16string_view text, std::size_t assigned) {
+        if (judgedAt != assigned) {
+            judgedAt = assigned;
+            may = !guardedAssignmentFollows(text, assigned) && (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, assigned));
+        }
+        return may;
+    }
+};
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -1169,9 +1186,11 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t stop = none;
     std::size_t zone = 0;
-    // The zone before the colon or equals sign at `stop`, where it is one.
+    // The zone before the colon or equals sign at `stop`, where it is one, and whether a value
+    // the rule may take follows its assignment (judged once for the zone's runs).
     KeyZone keys;
     bool signed_ = false;
+    ZoneValue zoneValue;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -1210,13 +1229,13 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             // A run of the zone before a sign, read already: the last one may hold the key word
             // (its assignment is there, and the zone and the unit after it are ASCII), every
             // other one only the first words of a key word written with spaces, which goes on
-            // over the space that ends it.
+            // over the space that ends it. Either key ends where the last run does, so the
+            // value after that run's assignment must be one the rule may take.
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? !guardedAssignmentFollows(text, runEnd) && holdsKeyWord<keyWords>(text, s, runEnd) &&
-                                                          (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))
-                                                    : spacedKeyWord(text, runEnd);
+            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned)
+                                                    : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
