@@ -558,6 +558,14 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         // a marker, quoted, or after white space that is such by one reading only.
         "Mot de passe : voir ci-dessous Mot de passe : x1y2 mot de passe = [REDACTED:password] x mot de  passe : x1y2 Mot de passe : 'voir ci-dessous'",
         "mot de passe: required mot de passe :\u00A0x1y2 mot de passe :\vx1y2 de passe : abcd mot de passe \"= x1y2 api key: see below api key = [REDACTED:secret] x",
+        // A label line's colon right after the label's word: blanks, a carriage return or the line
+        // feed after it, or anything else (a word, white space beyond ASCII or by one reading
+        // only, a second colon, the text's end).
+        "Password:\nHunter2024x\nPassword:  \nHunter2024x\nPassword:\r\nHunter2024x\nPassword: x\nHunter2024x\nPassword:\tx\nHunter2024x\n",
+        "Password:\u00A0\nHunter2024x\nPassword:\u2028Hunter2024x\nPassword:\v\nHunter2024x\nPassword::\nHunter2024x\nPassword:",
+        "my password:\nHunter2024x\na b password:\nabcd1234\nToken:\nabcd1234\nToken: x\nabcd1234\nwifi Password:\t\nabcd1234\nx\u017F password:\nabcd1234\n",
+        // The same with values only the label line rule takes (the key rules' stop at a comma).
+        "Token:\r\nab,cd1234\nToken:\nab,cd1234\nToken: x\nab,cd1234\nPassword:  \r\nab;cd1234\nPassword:\u0085\nab,cd1234\nSecret:\t\t\nab,cd\n",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

@@ -4030,16 +4030,24 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             if (value == ValueLine::no) continue;
         }
         bool may = false;
+        bool ruledOut = false;
         std::size_t q = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
             // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
             std::size_t end = ASCIIRuns::runEnd(text, q, word);
             while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
+            if (may && end < text.size() && text[end] == u':') {
+                // No label holds a colon: one that begins in the run ends at the colon after
+                // it, and only blanks may stand between the colon and the line's end.
+                const std::size_t after = blanks(end + 1);
+                ruledOut = after >= text.size() || (text[after] != u'\n' && text[after] != u'\r');
+                break;
+            }
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (!may) continue;
+        if (!may || ruledOut) continue;
         if (!shapeFirst) {
             feed = feedAfterPieces(text, first, mostWords + 2);
             shapeFirst = feed == std::u16string_view::npos;
