@@ -554,6 +554,7 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "password\u00A0: x1y2 token\u3000= abcd1234 pwd\u2028: x1y2 password\u00E9: x1y2 password\u0301: x1y2 password\u00AD: x1y2 token\u200B: abcd1234",
         "secret\u2019: abcd1234 password\u03A3: x1y2 password\u0663: x1y2 password\U0001D400: x1y2 token\U0001F600: abcd1234 pwd\U00010400: x1y2 x.password_\u00E9: y1z2",
         "f\u00FCr das WLAN: sonnenbl\u00FCmchen pass\u00E9: x1y2 user: alice pass\u00A0: x1y2 api_key\u00E9= abcd1234 mot de passe\u00E9: x1y2",
+        "token\u00F1: abcd1234 api_key\u00D1= abcd1234 Contrase\u00F1a: ver abajo a_contrase\u00F1a_token: abcd1234 x-CONTRASE\u00D1A= x1y2",
         // Keys written with spaces, whose value after the assignment is a hint, a describing word,
         // a marker, quoted, or after white space that is such by one reading only.
         "Mot de passe : voir ci-dessous Mot de passe : x1y2 mot de passe = [REDACTED:password] x mot de  passe : x1y2 Mot de passe : 'voir ci-dessous'",

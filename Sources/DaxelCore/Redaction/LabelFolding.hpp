@@ -30,12 +30,12 @@ struct CaseFolding {
         return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || (c >= 0x1680 && u_isUWhiteSpace(c));
     }
 
-    /// Whether a case-insensitive key of ASCII letters and digits (with "ñ" among its words) may
-    /// go on over the character beyond ASCII at `p`, or its assignment begin there: a character
-    /// that folds to an ASCII unit or to more than one unit (ß, ſ, the Kelvin sign, ligatures,
-    /// İ), ñ in either case, white space, or half of a pair whose character is white space or
-    /// folds so. Any other character ends the key, and no assignment can follow it.
-    bool keyMayGoOnOver(std::u16string_view text, std::size_t p) const {
+    /// Whether a case-insensitive key of ASCII letters and digits may go on over the character
+    /// beyond ASCII at `p`, or its assignment begin there: a character that folds to an ASCII
+    /// unit or to more than one unit (ß, ſ, the Kelvin sign, ligatures, İ), ñ in either case
+    /// where `enye` (a key word holds it), white space, or half of a pair whose character is
+    /// white space or folds so. Any other character ends the key, and no assignment can follow it.
+    bool keyMayGoOnOver(std::u16string_view text, std::size_t p, bool enye) const {
         const char16_t c = text[p];
         if (U16_IS_SURROGATE(c)) {
             UChar32 code = 0;
@@ -48,7 +48,7 @@ struct CaseFolding {
             }
             return u_isUWhiteSpace(code) != 0;
         }
-        return fold[c] < 0x80 || expands[c] != 0 || fold[c] == u'\u00F1' || isSpace(c);
+        return fold[c] < 0x80 || expands[c] != 0 || (enye && fold[c] == u'\u00F1') || isSpace(c);
     }
 
     /// The word folded as the labels are, or none where it is empty.

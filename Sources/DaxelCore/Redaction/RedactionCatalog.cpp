@@ -452,14 +452,14 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
 
 /// Where the value of a key-value rule begins in a match that starts at `s`, read from the key
 /// and its assignment (`["']?\s*[:=]\s*`) where they are plain ASCII: `RegexRest::none` where
-/// no key of `words` starts there; undecided where a character beyond ASCII stands next to the
-/// key or its assignment (it may fold to a key's letter, or be white space), a vertical tab
-/// (white space by one reading of it) or a space after a run that holds no key (the key may be
-/// written with a space).
+/// no key of `words` starts there; undecided where a character beyond ASCII stands before the
+/// key, or after its run one that may fold to a key's letter (ñ too, where `enye`: a key word
+/// holds it) or be white space, a vertical tab (white space by one reading of it) or a space
+/// after a run that holds no key (the key may be written with a space).
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed);
 
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
-                           bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
+                           bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     std::size_t e = s;
@@ -467,7 +467,7 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
     // ends the run with no assignment after it.
-    if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e) ? RegexRest::undecided : RegexRest::none;
+    if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     if (!keySpans(text, s, e, words)) return failed;
@@ -1072,7 +1072,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
                                   if (end != std::u16string_view::npos && end > e) return true;
                               }
                               return false;
-                          });
+                          },
+                          // "contraseña" may follow words and separators in the run.
+                          true);
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
