@@ -88,6 +88,15 @@ QtPanelWindow::QtPanelWindow(DaxelViewModel& model, DaxelLayoutModel& layout, Ma
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(200, 32);
 
+    // Closing, the item with the keyboard goes with the open panel's content, and the keyboard
+    // would fall back to the content's loader (a focus scope) while this window still has it: a
+    // screen reader hears the pill take the keyboard just before it goes back to the window the
+    // user returns to. Observed before the scene's adapter is, this runs before the scene lets
+    // the content go: the window's own root item takes the keyboard, which is no element, so
+    // nothing is said.
+    phaseWatch_ = model_.state().observe([this](const DaxelState& state) {
+        if (state.phase != DaxelPhase::open) releaseContentFocus();
+    });
     root_ = std::make_unique<DaxelRootAdapter>(model_, layout_, main);
     pill_ = std::make_unique<PillStatusAdapter>(model_.status(), *layout_.metrics);
     metricsWatch_ = layout_.metrics.observe([this](const DaxelMetrics& metrics) { pill_->setMetrics(metrics); });
@@ -285,6 +294,15 @@ std::optional<ScreenDescriptor> QtPanelWindow::mainScreen() const {
 bool QtPanelWindow::applicationHasKeyWindow() const { return QGuiApplication::focusWindow() != nullptr; }
 
 void QtPanelWindow::presentationChanged() { root_->refresh(); }
+
+void QtPanelWindow::releaseContentFocus() {
+    // The outermost item that holds the focus within the root's scope: with its focus gone, the
+    // keyboard is the root's.
+    QQuickItem* holder = nullptr;
+    for (QQuickItem* item = activeFocusItem(); item && item != contentItem(); item = item->parentItem())
+        if (item->hasFocus()) holder = item;
+    if (holder) holder->setFocus(false);
+}
 
 void QtPanelWindow::applyInputShape() {
     const ScreenRect& rect = hover_.rect();

@@ -81,6 +81,8 @@ private:
     void applyInputShape();
     void applyDesktopHints();
     bool interceptKey(QKeyEvent& event);
+    /// Gives the keyboard of the open panel's items to the window's root item.
+    void releaseContentFocus();
 
     DaxelViewModel& model_;
     DaxelLayoutModel& layout_;
@@ -92,6 +94,7 @@ private:
     PanelHover hover_;
     QRegion inputRegion_;
     Observation metricsWatch_;
+    Observation phaseWatch_;
     bool watchingRoot_ = false;
     /// The X window that had the keyboard when the panel took it (0 for none).
     uint32_t focusBeforeKey_ = 0;

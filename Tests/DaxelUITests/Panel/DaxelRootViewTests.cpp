@@ -639,6 +639,14 @@ void nearestElements(QQuickItem* item, std::vector<QQuickItem*>& out) {
     }
 }
 
+/// The panel open on its chat tab over a conversation of four messages.
+struct PanelOnAConversation {
+    chatworld::ChatWorld world;
+    std::shared_ptr<ChatSessionStore> store = world.sessionsOpenOn("c1", "Budget", 4);
+    PanelViewRig rig;
+    bool opened() { return openOnTheChat(rig, world, store); }
+};
+
 }  // namespace
 
 /// What a screen reader meets in the open panel over a conversation: the window named once (no
@@ -649,10 +657,9 @@ void nearestElements(QQuickItem* item, std::vector<QQuickItem*>& out) {
 /// take the focus (a focus scope, focused because the field inside it is).
 TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
     daxel::test::QtTestApplication app;
-    chatworld::ChatWorld world;
-    auto store = world.sessionsOpenOn("c1", "Budget", 4);
-    PanelViewRig rig;
-    ASSERT_TRUE(openOnTheChat(rig, world, store));
+    PanelOnAConversation on;
+    ASSERT_TRUE(on.opened());
+    auto& rig = on.rig;
     ASSERT_NE(rig.item("transcript"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.item("composerEditor") && rig.item("composerEditor")->hasActiveFocus(); }));
     EXPECT_EQ(rig.window->title(), "Daxel");
@@ -693,4 +700,35 @@ TEST(DaxelRootView, theOpenPanelsAccessibleStructureOverAConversation) {
         if (const auto a = accessibleOf(element); a.role == QAccessible::ListItem) items.push_back(a.name);
     EXPECT_EQ(items, (QStringList{"You said: message 0", "Daxel said: message 1", "You said: message 2", "Daxel said: message 3"}));
     EXPECT_EQ(inside.size(), 4u) << "the list's children are the messages alone";
+}
+
+// Escape in the open chat collapses the panel and gives the keyboard back to the application
+// the user came from. On the way the keyboard stays with no element of the collapsed pill (a
+// screen reader would say the pill first, as taking it): the window's root item has it, and the
+// message field has it again when the panel opens once more.
+TEST(DaxelRootView, escapeFromTheOpenChatLeavesTheKeyboardWithNoElementOfThePill) {
+    daxel::test::QtTestApplication app;
+    PanelOnAConversation on;
+    ASSERT_TRUE(on.opened());
+    auto& rig = on.rig;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window));
+    const auto fieldHasTheKeyboard = [&] {
+        on.world.main.drainUntilIdle();
+        return rig.item("composerEditor") && rig.item("composerEditor")->hasActiveFocus();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fieldHasTheKeyboard));
+
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(rig.window, Qt::Key_Escape);
+        rig.bench.main.drainUntilIdle();
+        ASSERT_EQ(rig.model->state()->phase, DaxelPhase::idle);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.item("expandedPanel") == nullptr; }));
+        QQuickItem* focused = rig.window->activeFocusItem();
+        EXPECT_TRUE(focused == nullptr || focused == rig.window->contentItem())
+            << "round " << round << ": the keyboard is with " << focused->metaObject()->className() << " \""
+            << focused->objectName().toStdString() << "\"";
+        rig.model->open();
+        rig.bench.main.drainUntilIdle();
+        EXPECT_TRUE(QTest::qWaitFor(fieldHasTheKeyboard)) << "round " << round;
+    }
 }
