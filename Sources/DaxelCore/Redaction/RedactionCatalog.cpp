@@ -2743,6 +2743,16 @@ public:
         return may || r.unsure;
     }
 
+    /// Whether no password may follow a label that ends at `e`, told by the unit there alone: one
+    /// of ASCII that is neither white space, a colon nor an equals sign leaves only a particle
+    /// glued to the label, and none opens with it (or no mark stands after it). Asked in line
+    /// before `passwordMayFollow`, which answers false there too.
+    bool passwordSurelyNotAfter(std::u16string_view text, std::size_t e, bool marked) const {
+        if (e >= text.size()) return true;
+        const char16_t c = text[e];
+        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && !(marked && particles_.mayOpenWith(c));
+    }
+
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
     /// sign, or after a joining word or particle and an optional colon.
     bool pinMayFollow(std::u16string_view text, std::size_t e) const {
@@ -3833,7 +3843,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
+            return !tails.passwordSurelyNotAfter(text, e, marked) && tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
@@ -4049,7 +4059,11 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (!may || ruledOut) continue;
+        // No line starts before this line's end: the loop goes on after it.
+        if (!may || ruledOut) {
+            p = lineEnd(text, p);
+            continue;
+        }
         if (!shapeFirst) {
             feed = feedAfterPieces(text, first, mostWords + 2);
             shapeFirst = feed == std::u16string_view::npos;
