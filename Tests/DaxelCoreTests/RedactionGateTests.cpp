@@ -567,6 +567,10 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "my password:\nHunter2024x\na b password:\nabcd1234\nToken:\nabcd1234\nToken: x\nabcd1234\nwifi Password:\t\nabcd1234\nx\u017F password:\nabcd1234\n",
         // The same with values only the label line rule takes (the key rules' stop at a comma).
         "Token:\r\nab,cd1234\nToken:\nab,cd1234\nToken: x\nab,cd1234\nPassword:  \r\nab;cd1234\nPassword:\u0085\nab,cd1234\nSecret:\t\t\nab,cd\n",
+        // A label line ruled out by its first words, then, right after its end of any kind, empty
+        // lines or the text's end, a label line the rule takes.
+        "x y z w\nToken:\nab,cd1234\n\n\nToken:\nab,cd1234\nPassword: x\u2028Token:\nab,cd1234\nfoo\u0085Token:\nab,cd1234\n"
+        "Password: x\rToken:\nab,cd1234\nPassword: x\r\nToken:\nab,cd1234\nTok\fToken:\nab,cd1234\nPassword: x",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);
@@ -591,6 +595,23 @@ TEST(RedactionGate, InTextsTooFullOfPiecesRulesAreTriedOnlyWhereTheirMatchesMayO
             expectSameAsPlain(text);
             EXPECT_GT(redactor().redact(text).count, 0U) << text;
         }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionGate, WhatStandsRightAfterALabelIsReadAsTheExpressionReadsIt) {
+    const std::vector<std::string> texts = {
+        // What stands right after a label: a unit of ASCII that is neither white space, a colon nor
+        // an equals sign (a letter, a digit, a bracket, a dash, quotes, a control character), or
+        // one of those, white space beyond ASCII or by one reading only, a particle, the text's end;
+        // with marks further on, and without.
+        "Password1 x1y2 Password-x1y2 Password'x1y2 Password\"x1y2 Password.x1y2 Password\x01: x1y2 Password\v: x1y2 Password\u00A0: x1y2 "
+        "Passwordis x1y2 Password= x1y2 Password\t: x1y2 \uBE44\uBC00\uBC88\uD638\uB294 x1y2 Password",
+        "Password is marigold Passwordis marigold Password.is marigold Password-is marigold pw\tis marigold PASSWORDwas marigold Password",
+    };
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
         if (HasFailure()) return;
     }
 }
