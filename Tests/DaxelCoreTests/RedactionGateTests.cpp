@@ -159,6 +159,15 @@ void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
     inEveryRunOfWords(text, [](const std::string& piece) { expectSameAsPlain(piece); });
 }
 
+/// Both checks on each text, up to the first that fails.
+void expectSameAsPlainAndRuleByRule(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     const RedactionGate gate(redactor().rules());
     EXPECT_TRUE(gate.alwaysRun().empty());
@@ -437,11 +446,7 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for a b c: Hunter2044 Password for a b cd: Hunter2045 pass password a b c d e: Hunter2046 password a b: x password a b c d e f: y1",
         "passwordpassword a b c d: Hunter2047 passwordpassword a b c d e: Hunter2048 mot de passe de passe a b c d e: Soleil2024",
     };
-    for (const std::string& text : texts) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
-        if (HasFailure()) return;
-    }
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAreJudgedAsTheExpressionJudgesThem) {
@@ -470,11 +475,7 @@ TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAr
         // Where the last mark stands: the colon, sign or digit the new shapes need, or none.
         "Password for the wifi: marigold Password for the wifi \u2013 marigold Password (wifi) marigold Password for wifi = marigold",
     };
-    for (const std::string& text : texts) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
-        if (HasFailure()) return;
-    }
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpressionReadsIt) {
@@ -609,11 +610,7 @@ TEST(RedactionGate, WhatStandsRightAfterALabelIsReadAsTheExpressionReadsIt) {
         "Passwordis x1y2 Password= x1y2 Password\t: x1y2 \uBE44\uBC00\uBC88\uD638\uB294 x1y2 Password",
         "Password is marigold Passwordis marigold Password.is marigold Password-is marigold pw\tis marigold PASSWORDwas marigold Password",
     };
-    for (const std::string& text : texts) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
-        if (HasFailure()) return;
-    }
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
