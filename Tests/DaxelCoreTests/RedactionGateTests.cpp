@@ -159,6 +159,15 @@ void expectSameAsPlainInEveryRunOfWords(const std::string& text) {
     inEveryRunOfWords(text, [](const std::string& piece) { expectSameAsPlain(piece); });
 }
 
+/// Both checks on each text, up to the first that fails.
+void expectSameAsPlainAndRuleByRule(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     const RedactionGate gate(redactor().rules());
     EXPECT_TRUE(gate.alwaysRun().empty());
@@ -437,11 +446,7 @@ TEST(RedactionGate, AQualifierBeforeAColonIsReadWhereverItsWordsAndTheColonStand
         "Password for a b c: Hunter2044 Password for a b cd: Hunter2045 pass password a b c d e: Hunter2046 password a b: x password a b c d e f: y1",
         "passwordpassword a b c d: Hunter2047 passwordpassword a b c d e: Hunter2048 mot de passe de passe a b c d e: Soleil2024",
     };
-    for (const std::string& text : texts) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
-        if (HasFailure()) return;
-    }
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAreJudgedAsTheExpressionJudgesThem) {
@@ -470,11 +475,7 @@ TEST(RedactionGate, QualifiersInBracketsBeforeSignsAndDashesAndWhatFollowsThemAr
         // Where the last mark stands: the colon, sign or digit the new shapes need, or none.
         "Password for the wifi: marigold Password for the wifi \u2013 marigold Password (wifi) marigold Password for wifi = marigold",
     };
-    for (const std::string& text : texts) {
-        expectSameAsPlainInEveryRunOfWords(text);
-        expectLabelHintsAloneFindWhatTheirExpressionsFind(text);
-        if (HasFailure()) return;
-    }
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpressionReadsIt) {
@@ -567,6 +568,10 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "my password:\nHunter2024x\na b password:\nabcd1234\nToken:\nabcd1234\nToken: x\nabcd1234\nwifi Password:\t\nabcd1234\nx\u017F password:\nabcd1234\n",
         // The same with values only the label line rule takes (the key rules' stop at a comma).
         "Token:\r\nab,cd1234\nToken:\nab,cd1234\nToken: x\nab,cd1234\nPassword:  \r\nab;cd1234\nPassword:\u0085\nab,cd1234\nSecret:\t\t\nab,cd\n",
+        // A label line ruled out by its first words, then, right after its end of any kind, empty
+        // lines or the text's end, a label line the rule takes.
+        "x y z w\nToken:\nab,cd1234\n\n\nToken:\nab,cd1234\nPassword: x\u2028Token:\nab,cd1234\nfoo\u0085Token:\nab,cd1234\n"
+        "Password: x\rToken:\nab,cd1234\nPassword: x\r\nToken:\nab,cd1234\nTok\fToken:\nab,cd1234\nPassword: x",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);
@@ -593,6 +598,19 @@ TEST(RedactionGate, InTextsTooFullOfPiecesRulesAreTriedOnlyWhereTheirMatchesMayO
         }
         if (HasFailure()) return;
     }
+}
+
+TEST(RedactionGate, WhatStandsRightAfterALabelIsReadAsTheExpressionReadsIt) {
+    const std::vector<std::string> texts = {
+        // What stands right after a label: a unit of ASCII that is neither white space, a colon nor
+        // an equals sign (a letter, a digit, a bracket, a dash, quotes, a control character), or
+        // one of those, white space beyond ASCII or by one reading only, a particle, the text's end;
+        // with marks further on, and without.
+        "Password1 x1y2 Password-x1y2 Password'x1y2 Password\"x1y2 Password.x1y2 Password\x01: x1y2 Password\v: x1y2 Password\u00A0: x1y2 "
+        "Passwordis x1y2 Password= x1y2 Password\t: x1y2 \uBE44\uBC00\uBC88\uD638\uB294 x1y2 Password",
+        "Password is marigold Passwordis marigold Password.is marigold Password-is marigold pw\tis marigold PASSWORDwas marigold Password",
+    };
+    expectSameAsPlainAndRuleByRule(texts);
 }
 
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {

@@ -2743,6 +2743,16 @@ public:
         return may || r.unsure;
     }
 
+    /// Whether no password may follow a label that ends at `e`, told by the unit there alone: one
+    /// of ASCII that is neither white space, a colon nor an equals sign leaves only a particle
+    /// glued to the label, and none opens with it (or no mark stands after it). Asked in line
+    /// before `passwordMayFollow`, which answers false there too.
+    bool passwordSurelyNotAfter(std::u16string_view text, std::size_t e, bool marked) const {
+        if (e >= text.size()) return true;
+        const char16_t c = text[e];
+        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && !(marked && particles_.mayOpenWith(c));
+    }
+
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
     /// sign, or after a joining word or particle and an optional colon.
     bool pinMayFollow(std::u16string_view text, std::size_t e) const {
@@ -2890,7 +2900,8 @@ private:
             q = blanks(q);
             if (q >= text.size()) return true;
             const char16_t c = text[q];
-            return std::u16string_view(u".!?)\u2026\r\n,;").find(c) != std::u16string_view::npos;
+            static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
+            return hintEnds.find(c) != std::u16string_view::npos;
         }
         // A length range: one to three digits, a dash, one to three digits and a unit.
         const auto number = [&](std::size_t q) {
@@ -2901,7 +2912,8 @@ private:
         std::size_t q = number(v);
         if (q == npos) return false;
         q = blanks(q);
-        if (q >= text.size() || std::u16string_view(u"-\u2013\u2014~\uFF5E").find(text[q]) == std::u16string_view::npos) return false;
+        static constexpr std::u16string_view dashes = u"-\u2013\u2014~\uFF5E";
+        if (q >= text.size() || dashes.find(text[q]) == std::u16string_view::npos) return false;
         q = number(blanks(q + 1));
         if (q == npos || r.mayBeDigit(q)) return false;
         if (const std::size_t unit = blanks(q); unit > q && isHintLetter(text, unit)) return true;
@@ -2946,7 +2958,8 @@ private:
         if (q != npos) {
             if (const std::size_t n = digits(q, 4); n > 0 && !isASCIIDigit(text, q + n)) {
                 std::size_t p = q + n;
-                if (p + 1 < text.size() && std::u16string_view(u".,/:").find(text[p]) != std::u16string_view::npos) {
+                static constexpr std::u16string_view betweenNumbers = u".,/:";
+                if (p + 1 < text.size() && betweenNumbers.find(text[p]) != std::u16string_view::npos) {
                     if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
                 }
                 const std::size_t unit = blanks(p);
@@ -3162,7 +3175,8 @@ private:
                 // Up to forty characters but brackets and line feeds, the closing bracket, then
                 // a colon, an equals sign or a dash.
                 std::size_t close = q + 1;
-                while (close < text.size() && close - q <= 81 && std::u16string_view(u"()[]\n").find(text[close]) == std::u16string_view::npos) ++close;
+                static constexpr std::u16string_view bracketsAndFeed = u"()[]\n";
+                while (close < text.size() && close - q <= 81 && bracketsAndFeed.find(text[close]) == std::u16string_view::npos) ++close;
                 if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
                 const std::size_t after = r.spaces(close + 1);
                 if (r.isColon(after) || r.at(after, u'=')) return redactedWordAt(text, r.spaces(after + 1)) != Boundary::yes || r.unsure;
@@ -3833,7 +3847,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
+            return !tails.passwordSurelyNotAfter(text, e, marked) && tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
@@ -4049,7 +4063,11 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
         }
-        if (!may || ruledOut) continue;
+        // No line starts before this line's end: the loop goes on after it.
+        if (!may || ruledOut) {
+            p = lineEnd(text, p);
+            continue;
+        }
         if (!shapeFirst) {
             feed = feedAfterPieces(text, first, mostWords + 2);
             shapeFirst = feed == std::u16string_view::npos;
