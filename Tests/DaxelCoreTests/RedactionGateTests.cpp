@@ -964,8 +964,9 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithNoBoundIsAskedAgainWhereverAM
     // Rules without a longest match that only a marker lets match: from inside a marker to the
     // end of its line over letters beyond ASCII, from the line before it over a line break,
     // over a marker's brackets, wholly inside a marker, with parts at either end that may
-    // match nothing, across the join a replacement by nothing makes, and through a marker
-    // that a later replacement elsewhere moved or ran into.
+    // match nothing, across the join a replacement by nothing makes, through a marker that a
+    // later replacement elsewhere moved or ran into, and over line breaks up to a character
+    // the rule cannot hold ("#" on the lines around).
     const std::vector<RedactionRule> rules = {
         {"number", Regex(R"re(\b\d{4}\b)re"), {}, nullptr},
         {"s", Regex("secret"), {}, nullptr},
@@ -976,9 +977,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithNoBoundIsAskedAgainWhereverAM
         {"ends_may_be_empty", Regex(R"re((?:zz)?q*ED:s\]\.+w*)re"), {}, nullptr},
         {"joined", Regex(R"re(ab+c)re"), {}, nullptr},
         {"after_moved", Regex(R"re(D:t\][^\n]*%)re"), {}, nullptr},
+        {"two_lines_on", Regex(R"re(D:s\] *\n(?:[a-z ]|é)*\n[^\n#]*!)re"), {}, nullptr},
+        {"line_before", Regex(R"re(QQ[^\n#]*\n[^\[\n#]*\[RED)re"), {}, nullptr},
     };
     const RedactionGate gate(rules);
-    const std::string filler = repeated("1234 ", 2000), lines = repeated("1234 1234 1234\n", 700);
+    const std::string filler = repeated("1234 ", 2000), lines = repeated("1234 # 1234\n", 900);
     const std::u16string s = u"[REDACTED:s]", t = u"[REDACTED:t]";
     struct Step {
         std::u16string find, marker;
@@ -1004,6 +1007,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithNoBoundIsAskedAgainWhereverAM
              {"secret \u00e9 % " + lines + " key key key " + lines, {{u"secret", t}, {u"key", s}}, 8},
              {lines + " key key\n" + lines + " secret \u00e9 % \n" + lines, {{u"secret", t}, {u"key", s}}, 8},
              {lines + " secret \u00e9 % " + lines + " key ", {{u"key", s}, {u"secret", t}}, 8, true},
+             // Matches that run over as many line breaks as they can, among lines that hold
+             // no marker.
+             {lines + " secret \ncaf\u00e9 au lait\n\u4e2d\u6587 1234 !\n" + lines, {{u"secret", s}}, 9},
+             {lines + " secret\n\nnow!" + lines, {{u"secret", s}}, 9},
+             {lines + "QQ \u00e9\u00e9 1234\n\u4e2d 1234 secret 1234\n" + lines, {{u"secret", s}}, 10},
              // A later replacement runs into the marker and the text after it.
              {lines + " secret-- caf\u00e9 %\n" + lines, {{u"secret", s}, {u"[REDACTED:s]--", t}}, 8},
          }) {
