@@ -994,9 +994,12 @@ const std::vector<std::size_t>& RedactionGate::alwaysRun() const { return databa
 
 namespace {
 
-/// The scan's matching state for the database on this thread.
-hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id) {
-    thread_local ThreadScratch local;
+/// The scan's matching state for the database on this thread. The whole expressions alone have
+/// a state of their own: one grown to fit the largest of them made every scan of the others
+/// dearer.
+hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id, bool alone = false) {
+    thread_local ThreadScratch shared, ofAlone;
+    ThreadScratch& local = alone ? ofAlone : shared;
     bool fitted = false;
     for (const std::uint64_t seen : local.fitted) fitted = fitted || seen == id;
     if (!fitted) {
@@ -1290,7 +1293,7 @@ RedactionGate::Scan::MarkerReach RedactionGate::Scan::reachOf(std::size_t rule, 
     } else {
         // Between two characters the expression cannot hold, a match holding the marker's
         // stays inside it: it is there in every such marker or in none.
-        hs_scratch_t* scratch = scratchFor(alone.database, alone.id);
+        hs_scratch_t* scratch = scratchFor(alone.database, alone.id, true);
         bool found = false;
         const hs_error_t status = scratch == nullptr ? HS_INVALID
                                                      : hs_scan(alone.database, bytes.data() + first, static_cast<unsigned>(last - first),
@@ -1369,7 +1372,7 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
         scanned = joined.data();
         scannedLength = joined.size();
     }
-    hs_scratch_t* scratch = scratchFor(alone.database, alone.id);
+    hs_scratch_t* scratch = scratchFor(alone.database, alone.id, true);
     bool found = false;
     const hs_error_t status =
         scratch == nullptr ? HS_INVALID
