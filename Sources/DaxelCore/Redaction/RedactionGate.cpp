@@ -1396,9 +1396,9 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     const CaseFolding& folding = CaseFolding::shared();
     s.onlyASCII_ = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // A run of ASCII, copied in one go.
-        std::size_t runEnd = i;
-        while (runEnd < text.size() && text[runEnd] < 0x80) ++runEnd;
+        // A run of ASCII, found eight units at a time and copied in one go.
+        static constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
+        const std::size_t runEnd = ASCIIRuns::runEnd(text, i, ascii);
         std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(runEnd),
                        projected + length, [](char16_t unit) { return static_cast<char>(unit); });
         length += runEnd - i;
