@@ -313,7 +313,16 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         // a marker's word glued to a letter beyond ASCII.
         u"Bearer\u00A0abcdefghijklmnopqrstuvwxyz", u"\u00e9bearer abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u4E2D",
         u"bearer abcdefgh\u00e9ijklmnopqrstu", u"Bearer REDACTED\u00e9abcdefghijklmnop", u"Bearer REDACTED.abcdefghijklmnop",
-        u"bearer\u2028abcdefghijklmnop1234", u"bearer\u0301 abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u212A"};
+        u"bearer\u2028abcdefghijklmnop1234", u"bearer\u0301 abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u212A",
+        // Hyphenated social security numbers and grouped national numbers: digits of other
+        // scripts inside, before or after (one beyond the first plane among them), a hyphen
+        // or space glued to such a digit, a letter or mark beside, the next one right after.
+        u"\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"\u0661123-45-6789", u"123-45-6789\u0661", u"\u0661-123-45-6789",
+        u"123-45-6789-\u0661", u"\U0001D7CF23-45-6789", u"123-45-678\U0001D7D7", u"\U0001D7CF-123-45-6789", u"\u00e9123-45-6789\u0301",
+        u"123-45-6789-123-45-6789", u"123-45-6789 123-45-6789", u"12\uFF13-45-6789", u"123\u201345-6789",
+        u"2345 6789 0123", u"\u06612345 6789 0123", u"2345 6789 0123\u0661", u"\u0661 2345 6789 0123", u"2345 6789 0123-\u0661",
+        u"2\u0663\u0664\u0665-\u0666\u0667\u0668\u0669 \u0660\u0661\u0662\u0663", u"\U0001D7D0345 6789 0123", u"2345 6789 012\U0001D7D7",
+        u"\uFF12345 6789 0123", u"2345\u00A06789 0123", u"2345 6789 0123 2345 6789 0123", u"\u00e92345-6789-0123\u0436"};
     // Random texts of each rule's words and numbers with the neighbours between them; one in
     // ten with a character that folds to an ASCII letter.
     std::mt19937 random(154);
@@ -323,7 +332,9 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         {u"ssn", u"SSN", u"social security", u"number", u"no.", u"#", u":", u"123-45-6789", u"123", u"45", u"6789", u"-",
          u"\u2013", u"\uFF0D", u" ", u" ", u".", u"ssn 123-45-", u"SSN: 123 45 ", u"social security no. 123"},
         {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" "},
-        {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"}};
+        {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"},
+        {u"123-45-6789", u"123", u"45", u"6789", u"-", u"-", u" ", u"\u0661\u0662\u0663", u"\u0664\u0665", u"1", u"123-45-"},
+        {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"}};
     const std::vector<std::u16string> neighbours = {u"\u00e9", u"\u0436", u"\u4E2D", u"\u0661\u0662\u0663", u"\U0001D7D2", u"\u0301",
                                                     u"\u200B", u"\u200D", u"\u00AD", u"\u00A0", u"\u3000", u"\u2028", u"\U0001F600",
                                                     u"\n", u"x", u"_"};
@@ -362,7 +373,7 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         }
         EXPECT_GT(matched, 30u) << rule.kind << ": the texts hardly ever hold a match of the rule";
     }
-    EXPECT_EQ(rulesMatched, 5u);
+    EXPECT_EQ(rulesMatched, 7u);
     // The gated redactor takes the matchers where its scan leaves a rule the whole text; one
     // without a gate, always beyond ASCII.
     const CredentialRedactor& gated = CredentialRedactor::shared();

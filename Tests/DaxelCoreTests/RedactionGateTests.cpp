@@ -999,6 +999,119 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatCouldNotMatchMayOnceAMarkerGi
     }
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithNoBoundIsAskedAgainWhereverAMarkerTakesItsMatch) {
+    // Rules without a longest match that only a marker lets match: from inside a marker to the
+    // end of its line over letters beyond ASCII, from the line before it over a line break,
+    // over a marker's brackets, wholly inside a marker, with parts at either end that may
+    // match nothing, across the join a replacement by nothing makes, through a marker that a
+    // later replacement elsewhere moved or ran into, and over line breaks up to a character
+    // the rule cannot hold ("#" on the lines around).
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, nullptr},
+        {"s", Regex("secret"), {}, nullptr},
+        {"to_line_end", Regex(R"re(D:s\][^\n]*!)re"), {}, nullptr},
+        {"from_line_before", Regex(R"re(QQ\s+[^\[]*\[RED)re"), {}, nullptr},
+        {"over_brackets", Regex(R"re(x\[REDACTED:s\]y+)re"), {}, nullptr},
+        {"inside", Regex(R"re(RE[A-Z]+D:s)re"), {}, nullptr},
+        {"ends_may_be_empty", Regex(R"re((?:zz)?q*ED:s\]\.+w*)re"), {}, nullptr},
+        {"joined", Regex(R"re(ab+c)re"), {}, nullptr},
+        {"after_moved", Regex(R"re(D:t\][^\n]*%)re"), {}, nullptr},
+        {"two_lines_on", Regex(R"re(D:s\] *\n(?:[a-z ]|é)*\n[^\n#]*!)re"), {}, nullptr},
+        {"line_before", Regex(R"re(QQ[^\n#]*\n[^\[\n#]*\[RED)re"), {}, nullptr},
+    };
+    const RedactionGate gate(rules);
+    const std::string filler = repeated("1234 ", 2000), lines = repeated("1234 # 1234\n", 900);
+    const std::u16string s = u"[REDACTED:s]", t = u"[REDACTED:t]";
+    struct Step {
+        std::u16string find, marker;
+    };
+    struct Case {
+        std::string text;
+        std::vector<Step> steps;
+        std::size_t rule;
+        /// The rule is asked after each step but the last, where it cannot match yet.
+        bool askedBetween = false;
+    };
+    for (const auto& [text, steps, rule, askedBetween] : std::vector<Case>{
+             {filler + " secret caf\u00e9 \u0436\u0438\u0437\u043d\u044c \U0001F600 end!\n" + filler, {{u"secret", s}}, 2},
+             {"secret \u00fc!" + filler, {{u"secret", s}}, 2},
+             {filler + "QQ \u00e9\u00e9\n\n \u4e2d\u6587 secret" + filler, {{u"secret", s}}, 3},
+             {filler + " xsecretyyyyyyyyyyyyyyyyyyyyyyyyyyyyy " + filler, {{u"secret", s}}, 4},
+             {filler + " secret " + filler, {{u"secret", s}}, 5},
+             {filler + " secret...... " + filler, {{u"secret", s}}, 6},
+             {filler + " absecretbbbbbbbc " + filler, {{u"secret", u""}}, 7},
+             {filler + " secret \u00e9% " + filler, {{u"secret", t}}, 8},
+             // The marker that makes the match stands before markers placed later, or after
+             // one, which moved it; or the rule was asked after an earlier replacement.
+             {"secret \u00e9 % " + lines + " key key key " + lines, {{u"secret", t}, {u"key", s}}, 8},
+             {lines + " key key\n" + lines + " secret \u00e9 % \n" + lines, {{u"secret", t}, {u"key", s}}, 8},
+             {lines + " secret \u00e9 % " + lines + " key ", {{u"key", s}, {u"secret", t}}, 8, true},
+             // Matches that run over as many line breaks as they can, among lines that hold
+             // no marker.
+             {lines + " secret \ncaf\u00e9 au lait\n\u4e2d\u6587 1234 !\n" + lines, {{u"secret", s}}, 9},
+             {lines + " secret\n\nnow!" + lines, {{u"secret", s}}, 9},
+             {lines + "QQ \u00e9\u00e9 1234\n\u4e2d 1234 secret 1234\n" + lines, {{u"secret", s}}, 10},
+             // A later replacement runs into the marker and the text after it.
+             {lines + " secret-- caf\u00e9 %\n" + lines, {{u"secret", s}, {u"[REDACTED:s]--", t}}, 8},
+         }) {
+        std::u16string current = Text::toUTF16(text);
+        RedactionGate::Scan scan = gate.scan(current);
+        ASSERT_TRUE(scan.followsEveryRule()) << text.substr(0, 40);
+        ASSERT_FALSE(scan.mayMatch(rule)) << "rule " << rule;
+        for (const Step& step : steps) {
+            std::vector<TextRange> replaced;
+            for (std::size_t at = current.find(step.find); at != std::u16string::npos; at = current.find(step.find, at + step.find.size())) {
+                replaced.push_back({at, step.find.size()});
+            }
+            ASSERT_FALSE(replaced.empty()) << "rule " << rule;
+            current = replacedWith(current, replaced, step.marker);
+            scan.replace(current, replaced, step.marker, 2);
+            if (askedBetween && &step != &steps.back()) {
+                ASSERT_FALSE(scan.mayMatch(rule)) << "rule " << rule;
+            }
+        }
+        const RedactionGate::Scan fresh = gate.scan(current);
+        ASSERT_TRUE(fresh.mayMatch(rule)) << "rule " << rule;
+        for (std::size_t r = 2; r < rules.size(); ++r) {
+            if (fresh.mayMatch(r)) {
+                EXPECT_TRUE(scan.mayMatch(r)) << "rule " << r << " in the case of rule " << rule;
+            }
+        }
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesTheGatedPassFindsWhatAMarkerLetsARuleWithNoBoundMatch) {
+    // The same through the redactor: a number rule that keeps every number makes the text too
+    // full of pieces, an earlier rule's marker gives each later rule its match, and both roads
+    // give one answer.
+    const auto never = [](std::string_view) { return false; };
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, never},
+        {"s", Regex("secret"), {}, nullptr},
+        {"a", Regex(R"re(D:s\][^\n]*!)re"), {}, nullptr},
+        {"b", Regex(R"re(QQ\s+[^\[]*\[RED)re"), {}, nullptr},
+        {"c", Regex(R"re(x\[REDACTED:s\]y+)re"), {}, nullptr},
+        {"d", Regex(R"re(\[RE[A-Z]+D:s\])re"), {}, nullptr},
+    };
+    const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
+    const std::string filler = repeated("1234 ", 2000);
+    struct Case {
+        std::string text;
+        std::string kind;
+    };
+    for (const auto& [text, kind] : std::vector<Case>{
+             {filler + " secret caf\u00e9 \U0001F600 end!\n" + filler, "a"},
+             {filler + "QQ \u00e9\n\n \u4e2d secret" + filler, "b"},
+             {filler + " xsecretyyyyyyyyyyyyyyyyyyy " + filler, "c"},
+             {filler + " secret " + filler, "d"},
+             {repeated("line \u00e9 secret !\nQQ \u0436 secret\n", 300) + filler, "a"},
+         }) {
+        const RedactionResult plain = gated.redactPlain(text);
+        EXPECT_TRUE(plain.kinds.contains(kind)) << kind;
+        EXPECT_EQ(gated.redact(text), plain) << kind;
+    }
+}
+
 TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOther) {
     for (const std::string& text : scanTestTexts()) {
         expectSameAsPlain(text);

@@ -2075,6 +2075,69 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
     return out;
 }
 
+/// The hyphenated social security number expression's matches, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d),
+/// in any text, read as `hyphenatedSSNMatchesInASCII` reads ASCII, with digits of any script
+/// (a character beyond the first plane is one): every match has its first hyphen three digits
+/// in, so each hyphen is judged by the characters around it, from left to right.
+std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view text) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
+    const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
+    const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
+    std::vector<TextRange> out;
+    for (std::size_t p = text.find(u'-'); p != npos; p = text.find(u'-', p + 1)) {
+        // Three digits before the hyphen.
+        std::size_t start = p;
+        for (int k = 0; k < 3 && start != npos; ++k) {
+            if (!digitBefore(start)) {
+                start = npos;
+            } else {
+                start = unicode::before(text, start).next;
+            }
+        }
+        if (start == npos || (!out.empty() && start < out.back().end())) continue;
+        const std::size_t second = unicode::digitsEnd(text, p + 1, 2);
+        if (second == npos || !hyphen(second)) continue;
+        const std::size_t end = unicode::digitsEnd(text, second + 1, 4);
+        if (end == npos) continue;
+        if (digitBefore(start) || (start > 0 && hyphen(start - 1) && digitBefore(start - 1))) continue;
+        if (digitAt(end) || (hyphen(end) && digitAt(end + 1))) continue;
+        out.push_back(TextRange{start, end - start});
+        p = second;  // its second hyphen starts no match
+    }
+    return out;
+}
+
+/// The grouped national number expression's matches,
+/// (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d), in any text, read as
+/// `groupedNationalNumberMatchesInASCII` reads ASCII, with digits of any script after the
+/// first (a character beyond the first plane is one): each place that opens with 2 to 9 is
+/// judged by the characters at and around it, from left to right.
+std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16string_view text) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
+    const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
+    const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
+    const auto group = [&](std::size_t q, std::size_t count) {
+        return separator(q) ? unicode::digitsEnd(text, q + 1, count) : npos;
+    };
+    std::vector<TextRange> out;
+    // What is not an ASCII digit from 2 to 9 is passed over in runs.
+    constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00" u"1:\xFFFF", 4), u""};
+    for (std::size_t p = 0;; ++p) {
+        p = ASCIIRuns::runEnd(text, p, noOpening);
+        if (p >= text.size()) break;
+        if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) continue;
+        std::size_t end = unicode::digitsEnd(text, p + 1, 3);
+        if (end != npos) end = group(end, 4);
+        if (end != npos) end = group(end, 4);
+        if (end == npos || digitAt(end) || (separator(end) && digitAt(end + 1))) continue;
+        out.push_back(TextRange{p, end - p});
+        p = end - 1;
+    }
+    return out;
+}
+
 /// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
 /// an armour line, then lines of headers ("Name: value"), of Base64 (eight characters or more)
 /// or blank, each after a line break. Nothing follows the repeat in the expression, so each line
@@ -4315,8 +4378,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                         labelledSSNMatches),
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
-        {"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
-         std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
+        matchedNatively({"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
+                         std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
+                        hyphenatedSSNMatches),
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
@@ -4329,8 +4393,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                         bankAccountMatches),
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
-        {"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
-         RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
+        matchedNatively({"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
+                         RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
+                        groupedNationalNumberMatches),
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
                          {1}},

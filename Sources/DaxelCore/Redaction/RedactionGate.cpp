@@ -303,6 +303,15 @@ struct RedactionGate::Database {
     std::vector<bool> holdsWords, wordsAtLineStart;
     /// Per pattern of `whole`: the rule.
     std::vector<std::size_t> wholeRules;
+    /// Per rule, its whole expression alone, exactly (no prefilter), reported once, and the
+    /// bytes a match of it may hold; no database for a rule whose expression is not in `whole`
+    /// or that Hyperscan takes only approximately.
+    struct Alone {
+        hs_database_t* database = nullptr;
+        std::uint64_t id = 0;
+        std::bitset<256> holds;
+    };
+    std::vector<Alone> alone;
     /// Per rule: `whole` has its expression.
     std::vector<bool> inWhole;
     std::vector<std::size_t> alwaysRun;
@@ -333,6 +342,9 @@ struct RedactionGate::Database {
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
         if (words != nullptr) hs_free_database(words);
+        for (const Alone& one : alone) {
+            if (one.database != nullptr) hs_free_database(one.database);
+        }
     }
 };
 
@@ -403,12 +415,149 @@ std::optional<std::string> serialised(const hs_database_t* database) {
     return out;
 }
 
+/// One item of a gate expression at the level of its concatenation: an atom with its
+/// quantifier, or an option setting such as "(?i)".
+struct ExpressionItem {
+    std::string_view text;
+    /// Its quantifier lets it match nothing.
+    bool optional = false;
+    bool setsOptions = false;
+    /// For a group without quantifier that sets no options inside: its contents, which match
+    /// as it does.
+    std::optional<std::string_view> inside;
+};
+
+/// The items of a concatenation; none where it has an alternation at this level or holds
+/// something not read here.
+std::optional<std::vector<ExpressionItem>> concatenationItems(std::string_view p) {
+    std::vector<ExpressionItem> out;
+    for (std::size_t i = 0; i < p.size();) {
+        const std::size_t start = i;
+        ExpressionItem item;
+        std::optional<std::string_view> group;
+        const char c = p[i];
+        if (c == '|' || c == ')' || c == '*' || c == '+' || c == '?' || c == '{') return std::nullopt;
+        if (c == '\\') {
+            i += i + 1 < p.size() && p[i + 1] == 'x' ? 4 : 2;
+            if (i > p.size()) return std::nullopt;
+        } else if (c == '[') {
+            // A class ends at the first "]" after its first member.
+            std::size_t j = i + 1;
+            if (j < p.size() && p[j] == '^') ++j;
+            if (j < p.size() && p[j] == ']') ++j;
+            for (; j < p.size() && p[j] != ']'; ++j) {
+                if (p[j] == '\\') ++j;
+            }
+            if (j >= p.size()) return std::nullopt;
+            i = j + 1;
+        } else if (c == '(') {
+            const std::optional<std::size_t> close = groupEnd(p, i);
+            if (!close) return std::nullopt;
+            const std::string_view body = p.substr(i + 1, *close - i - 1);
+            if (body.starts_with('?')) {
+                std::size_t k = 1;
+                while (k < body.size() && ((body[k] >= 'a' && body[k] <= 'z') || body[k] == '-')) ++k;
+                if (k == body.size()) {
+                    item.setsOptions = true;
+                } else if (body[k] != ':') {
+                    return std::nullopt;
+                } else if (k == 1) {
+                    group = body.substr(2);
+                }
+            } else {
+                group = body;
+            }
+            i = *close + 1;
+        } else {
+            ++i;
+        }
+        bool quantified = false;
+        if (!item.setsOptions && i < p.size()) {
+            if (p[i] == '*' || p[i] == '?' || p[i] == '+') {
+                item.optional = p[i] != '+';
+                quantified = true;
+                ++i;
+            } else if (p[i] == '{') {
+                const std::size_t close = p.find('}', i);
+                if (close == std::string_view::npos) return std::nullopt;
+                const std::string_view body = p.substr(i + 1, close - i - 1);
+                const std::optional<std::size_t> low = repeatCount(body.substr(0, body.find(',')));
+                if (!low) return std::nullopt;
+                item.optional = *low == 0;
+                quantified = true;
+                i = close + 1;
+            }
+            // Lazy or possessive.
+            if (quantified && i < p.size() && (p[i] == '?' || p[i] == '+')) ++i;
+        }
+        if (group && !quantified) {
+            bool setsInside = false;
+            for (std::size_t at = group->find("(?"); at != std::string_view::npos && !setsInside; at = group->find("(?", at + 2)) {
+                setsInside = at + 2 >= group->size() || (*group)[at + 2] != ':';
+            }
+            if (!setsInside) item.inside = group;
+        }
+        item.text = p.substr(start, i - start);
+        out.push_back(item);
+    }
+    return out;
+}
+
+/// The whole expression as it is scanned alone: the items at either end that may match nothing
+/// taken off, after opening the groups there. Whether a text holds a match stays as it was:
+/// every match holds a match of what is left, and what is left matches only where the whole
+/// may (the items taken off matching nothing). The expression as it is where nothing can go.
+std::string aloneForm(std::string_view gate) {
+    std::optional<std::vector<ExpressionItem>> items = concatenationItems(gate);
+    if (!items) return std::string(gate);
+    const auto edge = [&](bool front) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < items->size(); ++k) {
+            const std::size_t at = front ? k : items->size() - 1 - k;
+            if (!(*items)[at].setsOptions) return at;
+        }
+        return std::nullopt;
+    };
+    for (bool opened = true; opened;) {
+        opened = false;
+        for (const bool front : {true, false}) {
+            const std::optional<std::size_t> at = edge(front);
+            if (!at || !(*items)[*at].inside) continue;
+            std::optional<std::vector<ExpressionItem>> contents = concatenationItems(*(*items)[*at].inside);
+            if (!contents) continue;
+            items->erase(items->begin() + static_cast<std::ptrdiff_t>(*at));
+            items->insert(items->begin() + static_cast<std::ptrdiff_t>(*at), contents->begin(), contents->end());
+            opened = true;
+        }
+    }
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (const bool front : {true, false}) {
+            const std::optional<std::size_t> at = edge(front);
+            if (at && (*items)[*at].optional) {
+                items->erase(items->begin() + static_cast<std::ptrdiff_t>(*at));
+                trimmed = true;
+            }
+        }
+    }
+    if (!edge(true)) return std::string(gate);
+    std::string out;
+    for (const ExpressionItem& item : *items) out += item.text;
+    return out;
+}
+
+/// How each whole expression is compiled alone: exactly, reported once.
+constexpr unsigned aloneFlags = HS_FLAG_SINGLEMATCH;
+/// A whole expression longer than this is not compiled alone: exactly, it takes Hyperscan long
+/// to compile or is refused (the label rules' lists of words); its rule is asked again by the
+/// scan of every whole expression.
+constexpr std::size_t longestAlone = 4096;
+
 /// What a compiled scan depends on: the expressions with their flags, the library and the
 /// processor it was compiled for.
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
                                     const std::vector<std::string>& wholes, const std::vector<unsigned>& wholeFlags,
                                     const std::vector<std::string>& words, const std::vector<unsigned>& wordFlags) {
-    std::string key = "redaction scan 2\n";
+    std::string key = "redaction scan 3\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -426,6 +575,12 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
     add(pieces, pieceFlags);
     add(wholes, wholeFlags);
     add(words, wordFlags);
+    // Each whole expression alone, as below.
+    key += "alone " + std::to_string(aloneFlags) + ' ' + std::to_string(longestAlone) + '\n';
+    for (const std::string& whole : wholes) {
+        key += aloneForm(whole);
+        key += '\n';
+    }
     return SHA256Digest::hash({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
 }
 
@@ -713,7 +868,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
-        if (!cached || cached->sections.size() != 3) return nullptr;
+        if (!cached || cached->sections.size() < 3) return nullptr;
     }
     CompiledGateFile compiled;
     compiled.sections.resize(3);
@@ -770,8 +925,36 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         compiled.sections[1].database = serialised(d.whole);
         compiled.sections[2].database = serialised(d.words);
         origin = Origin::compiled;
-        if (cacheFolder) compiled.write(*cacheFolder, key);
     }
+    // Each whole expression alone, one section of the file each, in the order of `whole`. One
+    // refused (or too long) is recorded as taken out, and its rule has none.
+    d.alone.assign(rules.size(), {});
+    if (cached && cached->sections.size() != 3 + wholes.size()) return nullptr;
+    compiled.sections.resize(3 + wholes.size());
+    for (std::size_t k = 0; k < wholes.size(); ++k) {
+        Database::Alone& one = d.alone[d.wholeRules[k]];
+        const std::string alone = aloneForm(wholes[k]);
+        const std::vector<CompiledGateFile::Event> refused = {{0, false}};
+        if (cached) {
+            const CompiledGateFile::Section& section = cached->sections[3 + k];
+            if (section.events == refused && !section.database) continue;
+            if (!section.events.empty() || (one.database = deserialised(section.database)) == nullptr) return nullptr;
+        } else {
+            CompiledGateFile::Section& section = compiled.sections[3 + k];
+            hs_compile_error_t* error = nullptr;
+            if (alone.size() > longestAlone ||
+                hs_compile(alone.c_str(), aloneFlags, HS_MODE_BLOCK, nullptr, &one.database, &error) != HS_SUCCESS) {
+                if (error != nullptr) hs_free_compile_error(error);
+                one.database = nullptr;
+                section.events = refused;
+                continue;
+            }
+            section.database = serialised(one.database);
+        }
+        one.id = nextGateID.fetch_add(1);
+        one.holds = bytesMatchesMayHold(alone);
+    }
+    if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.pieces == nullptr) {
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
@@ -811,9 +994,12 @@ const std::vector<std::size_t>& RedactionGate::alwaysRun() const { return databa
 
 namespace {
 
-/// The scan's matching state for the database on this thread.
-hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id) {
-    thread_local ThreadScratch local;
+/// The scan's matching state for the database on this thread. The whole expressions alone have
+/// a state of their own: one grown to fit the largest of them made every scan of the others
+/// dearer.
+hs_scratch_t* scratchFor(hs_database_t* database, std::uint64_t id, bool alone = false) {
+    thread_local ThreadScratch shared, ofAlone;
+    ThreadScratch& local = alone ? ofAlone : shared;
     bool fitted = false;
     for (const std::uint64_t seen : local.fitted) fitted = fitted || seen == id;
     if (!fitted) {
@@ -1007,6 +1193,10 @@ struct RedactionGate::Scan::Workspace {
     std::string joined;
     std::string projection;
     std::vector<std::size_t> pairUnits, pairCharacters;
+    /// In a text too full of pieces: the stretches that hold markers, and the windows a rule is
+    /// asked again in.
+    std::vector<Touched> touched;
+    std::vector<std::pair<std::size_t, std::size_t>> aloneWindows;
 };
 
 void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
@@ -1068,6 +1258,127 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
                                       WholeCollector::collect, &collector) != HS_SUCCESS) {
         failed_ = true;
     }
+    // Their answers hold for the text as it is now.
+    asked_.resize(d.ruleCount);
+    std::fill(asked_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, asked_.size())), asked_.end(), replacements_);
+    if (firstRule == 0) touched_.clear();
+}
+
+namespace {
+
+/// A stretch of text that is no one marker.
+constexpr std::uint32_t noMarker = std::numeric_limits<std::uint32_t>::max();
+
+/// Where the scan of a whole expression alone reports: that it may match, and enough.
+int foundOne(unsigned int, unsigned long long, unsigned long long, unsigned int, void* context) {
+    *static_cast<bool*>(context) = true;
+    return 1;
+}
+
+}  // namespace
+
+RedactionGate::Scan::MarkerReach RedactionGate::Scan::reachOf(std::size_t rule, std::uint32_t marker) const {
+    MarkerReach& reach = markerReach_[marker][rule];
+    if (reach != MarkerReach::unknown) return reach;
+    const Database::Alone& alone = database_->alone[rule];
+    const std::string& bytes = markers_[marker];
+    std::size_t first = 0, last = bytes.size();
+    while (first < last && !alone.holds[static_cast<unsigned char>(bytes[first])]) ++first;
+    while (last > first && !alone.holds[static_cast<unsigned char>(bytes[last - 1])]) --last;
+    if (first == last) {
+        reach = MarkerReach::nothing;
+    } else if (first == 0 || last == bytes.size()) {
+        // What the marker's first or last character joins it to counts.
+        reach = MarkerReach::beyond;
+    } else {
+        // Between two characters the expression cannot hold, a match holding the marker's
+        // stays inside it: it is there in every such marker or in none.
+        hs_scratch_t* scratch = scratchFor(alone.database, alone.id, true);
+        bool found = false;
+        const hs_error_t status = scratch == nullptr ? HS_INVALID
+                                                     : hs_scan(alone.database, bytes.data() + first, static_cast<unsigned>(last - first),
+                                                               0, scratch, foundOne, &found);
+        if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) {
+            failed_ = true;
+            return MarkerReach::beyond;
+        }
+        reach = found ? MarkerReach::inside : MarkerReach::nothing;
+    }
+    return reach;
+}
+
+void RedactionGate::Scan::scanAlone(std::size_t rule) const {
+    const Database& d = *database_;
+    const Database::Alone& alone = d.alone[rule];
+    const std::uint32_t asked = asked_[rule];
+    asked_[rule] = replacements_;
+    // A match that was not there when the rule was last asked holds a character of a marker
+    // placed since, and every character of it is one the expression can hold: it lies in a
+    // stretch of such characters that holds such a character of a newer marker. The stretches,
+    // merged; a byte the expression cannot hold ends each.
+    const std::bitset<256>& holds = alone.holds;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
+    const std::size_t length = projection_.size();
+    std::vector<std::pair<std::size_t, std::size_t>>& windows = workspace_->aloneWindows;
+    windows.clear();
+    // Past half the text, it is scanned whole.
+    const std::size_t most = length / 2;
+    std::size_t total = 0;
+    bool whole = holds.all();
+    for (const Touched& touched : touched_) {
+        if (whole) break;
+        if (touched.replacement <= asked) continue;
+        if (touched.marker != noMarker) {
+            const MarkerReach reach = reachOf(rule, touched.marker);
+            if (failed_) return;
+            if (reach == MarkerReach::nothing) continue;
+            if (reach == MarkerReach::inside) {
+                wholeMay_[rule] = true;
+                return;
+            }
+        }
+        const std::size_t floor = windows.empty() ? 0 : windows.back().second;
+        // From the first character of the stretch the expression can hold to the last.
+        std::size_t from = std::max(touched.from, floor), to = std::max(touched.to, floor);
+        while (from < to && !holds[bytes[from]]) ++from;
+        while (to > from && !holds[bytes[to - 1]]) --to;
+        if (from == to) continue;
+        while (from > floor && holds[bytes[from - 1]]) --from;
+        while (to < length && holds[bytes[to]]) ++to;
+        if (!windows.empty() && from <= windows.back().second) {
+            total += to - windows.back().second;
+            windows.back().second = to;
+        } else {
+            total += to - from;
+            windows.emplace_back(from, to);
+        }
+        whole = total > most;
+    }
+    if (!whole && windows.empty()) {
+        wholeMay_[rule] = false;
+        return;
+    }
+    // Several windows are joined, each followed by the byte that ends it (one the expression
+    // cannot hold, so no match runs from one into the next), and scanned in one go.
+    const char* scanned = projection_.data();
+    std::size_t scannedLength = length;
+    if (!whole && windows.size() == 1) {
+        scanned += windows[0].first;
+        scannedLength = windows[0].second - windows[0].first;
+    } else if (!whole) {
+        std::string& joined = workspace_->joined;
+        joined.clear();
+        for (const auto& [from, to] : windows) joined.append(projection_, from, std::min(to + 1, length) - from);
+        scanned = joined.data();
+        scannedLength = joined.size();
+    }
+    hs_scratch_t* scratch = scratchFor(alone.database, alone.id, true);
+    bool found = false;
+    const hs_error_t status =
+        scratch == nullptr ? HS_INVALID
+                           : hs_scan(alone.database, scanned, static_cast<unsigned>(scannedLength), 0, scratch, foundOne, &found);
+    if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED) failed_ = true;
+    wholeMay_[rule] = found;
 }
 
 RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
@@ -1085,9 +1396,9 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     const CaseFolding& folding = CaseFolding::shared();
     s.onlyASCII_ = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // A run of ASCII, copied in one go.
-        std::size_t runEnd = i;
-        while (runEnd < text.size() && text[runEnd] < 0x80) ++runEnd;
+        // A run of ASCII, found eight units at a time and copied in one go.
+        static constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
+        const std::size_t runEnd = ASCIIRuns::runEnd(text, i, ascii);
         std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(runEnd),
                        projected + length, [](char16_t unit) { return static_cast<char>(unit); });
         length += runEnd - i;
@@ -1153,11 +1464,14 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     if (failed_ || (hazard_ && d.caseless[rule])) return true;
     if (dense_) {
         if (!d.inWhole[rule] || wholeMay_[rule]) return true;
-        // A rule that could not match before the last replacements is asked again, and the
-        // scan then answers for every rule.
-        if (wholeStale_) {
-            wholeStale_ = false;
-            scanWhole(0);
+        // A rule that could not match before the last replacements is asked again: alone
+        // around the new markers where it can be, else by a scan that answers for every rule.
+        if (asked_[rule] != replacements_) {
+            if (d.alone[rule].database != nullptr) {
+                scanAlone(rule);
+            } else {
+                scanWhole(0);
+            }
             if (failed_) return true;
         }
         return wholeMay_[rule];
@@ -1500,9 +1814,64 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
     if (dense_) {
-        // A rule that may match still may: the whole expressions are scanned again only when a
-        // rule that could not is asked.
-        wholeStale_ = true;
+        // A rule that may match still may: one that could not is asked again when it is asked,
+        // where the markers are. The stretches that hold markers move along; one that a
+        // replacement runs into grows over its marker.
+        ++replacements_;
+        const std::string markerBytes(marker.begin(), marker.end());
+        auto known = std::find(markers_.begin(), markers_.end(), markerBytes);
+        if (known == markers_.end()) {
+            markers_.push_back(markerBytes);
+            markerReach_.emplace_back(d.ruleCount, MarkerReach::unknown);
+            known = markers_.end() - 1;
+        }
+        const auto markerIndex = static_cast<std::uint32_t>(known - markers_.begin());
+        std::vector<Touched>& touched = work.touched;
+        touched.clear();
+        touched.reserve(touched_.size() + changes.size());
+        // Stretches that meet are merged, and are then no one marker.
+        const auto add = [&touched](std::size_t from, std::size_t to, std::uint32_t replacement, std::uint32_t which) {
+            if (!touched.empty() && from <= touched.back().to) {
+                touched.back().from = std::min(touched.back().from, from);
+                touched.back().to = std::max(touched.back().to, to);
+                touched.back().replacement = std::max(touched.back().replacement, replacement);
+                touched.back().marker = noMarker;
+            } else {
+                touched.push_back({from, to, replacement, which});
+            }
+        };
+        // A replacement by nothing joins the characters on either side of it: a match new
+        // there holds both.
+        const auto addChange = [&](const Change& change) {
+            if (marker.empty()) {
+                add(change.newFrom > 0 ? change.newFrom - 1 : 0, std::min(change.newFrom + 1, projection_.size()), replacements_, noMarker);
+            } else {
+                add(change.newFrom, change.newTo, replacements_, markerIndex);
+            }
+        };
+        // Where a place of the text before stands now: a start inside a replaced range at its
+        // marker's start, an end inside one at its marker's end.
+        std::size_t c = 0;
+        const auto moved = [&changes, &c](std::size_t at, bool end) {
+            while (c < changes.size() && (end ? changes[c].oldTo < at : changes[c].oldTo <= at)) ++c;
+            std::int64_t shift = 0;
+            if (c > 0) shift = static_cast<std::int64_t>(changes[c - 1].newTo) - static_cast<std::int64_t>(changes[c - 1].oldTo);
+            if (c < changes.size() && (end ? changes[c].oldFrom < at : changes[c].oldFrom <= at)) {
+                return end ? changes[c].newTo : changes[c].newFrom;
+            }
+            return static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift);
+        };
+        std::size_t next = 0;
+        for (const Touched& old : touched_) {
+            // The new markers that stand before it, in order (the stretches ascend, and so
+            // does the search for the replacement each place meets).
+            const std::size_t from = moved(old.from, false), to = moved(old.to, true);
+            for (; next < changes.size() && changes[next].newFrom < from; ++next) addChange(changes[next]);
+            // One a replacement ran into grew (and meets the new marker).
+            add(from, std::max(from, to), old.replacement, to - from == old.to - old.from ? old.marker : noMarker);
+        }
+        for (; next < changes.size(); ++next) addChange(changes[next]);
+        touched_.swap(touched);
         return;
     }
 

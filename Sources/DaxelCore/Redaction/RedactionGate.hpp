@@ -22,7 +22,11 @@
 // unknown, and such a rule searches as before.
 //
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
-// them is moved along, and only the text near each marker is scanned again.
+// them is moved along, and only the text near each marker is scanned again. In a text too full
+// of pieces, a rule the whole expressions ruled out can match after a replacement only through
+// a marker: it is asked again with its whole expression alone, over the text around the markers
+// that a match holding one could cover (a match holds only characters its expression can hold,
+// so it cannot run past one it cannot).
 //
 // Compiling the scan takes a noticeable moment; given a cache folder, the gate keeps what it
 // compiled there and later gates of the same rules read it back instead.
@@ -117,6 +121,9 @@ public:
                                                              const std::vector<std::pair<std::size_t, std::size_t>>& characters) const;
         /// Asks the whole expressions of the rules from `firstRule` on whether they may match.
         void scanWhole(std::size_t firstRule) const;
+        /// Asks the rule's whole expression alone whether it may match now, where the markers
+        /// placed since it last said it could not may have given it a match.
+        void scanAlone(std::size_t rule) const;
         /// Where the rule's matches can start as the words it holds say, in the current text;
         /// none where the words were not looked for.
         std::optional<std::vector<RegexStartRange>> labelledStarts(std::size_t rule, std::u16string_view text) const;
@@ -136,9 +143,27 @@ public:
         /// expression tells (`wholeMay_`), is searched through the whole text.
         bool dense_ = false;
         mutable std::vector<bool> wholeMay_;
-        /// Something was replaced since the whole expressions were last scanned: a rule they
-        /// said could not match is asked again (one that may match still may).
-        mutable bool wholeStale_ = false;
+        /// What the replacements since the last scan of every whole expression changed: the
+        /// stretches (characters of the current text, sorted, apart) that hold their markers,
+        /// each with the count of replacements when it last grew. A rule the whole expressions
+        /// said could not match can match only in a stretch newer than when it was last asked
+        /// (`asked_`, per rule, in the same count): the rest of the text is as it was then.
+        /// A stretch that is one marker and nothing else says which (`markers_`).
+        struct Touched {
+            std::size_t from, to;
+            std::uint32_t replacement;
+            std::uint32_t marker;
+        };
+        mutable std::vector<Touched> touched_;
+        std::uint32_t replacements_ = 0;
+        mutable std::vector<std::uint32_t> asked_;
+        /// The markers placed, and per marker and rule what a match holding its characters
+        /// needs (`MarkerReach`), found when first asked.
+        std::vector<std::string> markers_;
+        enum class MarkerReach : unsigned char { unknown, nothing, inside, beyond };
+        mutable std::vector<std::vector<MarkerReach>> markerReach_;
+        /// What a match of the rule that holds characters of the marker needs.
+        MarkerReach reachOf(std::size_t rule, std::uint32_t marker) const;
         /// One byte per character (code point) of the current text.
         std::string projection_;
         /// Where the surrogate pairs stand: as UTF-16 positions and as character positions.

@@ -90,7 +90,7 @@ std::optional<CompiledGateFile> CompiledGateFile::read(const std::filesystem::pa
     GateFileReader reader{payload};
     CompiledGateFile out;
     const std::uint64_t sections = reader.number(4);
-    if (sections > 16) return std::nullopt;
+    if (sections > 4096) return std::nullopt;
     for (std::uint64_t s = 0; reader.ok && s < sections; ++s) {
         Section section;
         const std::uint64_t events = reader.number(4);
