@@ -212,7 +212,7 @@ TEST(RedactionCatalog, OrderAndContext) {
 /// A rule that finds its matches in ASCII text without its expression finds the same ones (the
 /// ranges they replace): texts of digits, separators, letters and underscores, dense and sparse;
 /// texts of key armour, header, Base64 and blank lines with every kind of line break; labelled
-/// social security numbers; and the edges.
+/// social security numbers; codes named by the words after them; and the edges.
 TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
     std::mt19937 random(119);
     std::vector<std::u16string> texts = {u"", u"4111111111111111", u"4111 1111 1111 1111", u"a4111111111111111",
@@ -256,6 +256,17 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
     for (int i = 0; i < 6000; ++i) {
         std::u16string text;
         for (std::size_t k = 1 + random() % 10; k > 0; --k) text += labelled[random() % labelled.size()];
+        texts.push_back(std::move(text));
+    }
+    // Codes that the words after them name, with the words between, blanks of every kind, a
+    // letter and hyphen before the code and runs one digit too short or too long.
+    const std::vector<std::u16string> named = {u"1234", u"123", u"123456789", u"12345678", u"A-", u"a-", u"x", u"-", u" is", u"IS",
+                                               u" your", u" YOUR", u" ", u"  ", u"\t", u"\n", u"\v", u"\f", u" code", u" otp",
+                                               u" PIN", u" passcode", u" password", u" codes", u" login", u" one-time", u"_",
+                                               u"1234 is your code", u"1234 is your", u" 5678 is your"};
+    for (int i = 0; i < 6000; ++i) {
+        std::u16string text;
+        for (std::size_t k = 1 + random() % 12; k > 0; --k) text += named[random() % named.size()];
         texts.push_back(std::move(text));
     }
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
@@ -322,7 +333,16 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         u"123-45-6789-123-45-6789", u"123-45-6789 123-45-6789", u"12\uFF13-45-6789", u"123\u201345-6789",
         u"2345 6789 0123", u"\u06612345 6789 0123", u"2345 6789 0123\u0661", u"\u0661 2345 6789 0123", u"2345 6789 0123-\u0661",
         u"2\u0663\u0664\u0665-\u0666\u0667\u0668\u0669 \u0660\u0661\u0662\u0663", u"\U0001D7D0345 6789 0123", u"2345 6789 012\U0001D7D7",
-        u"\uFF12345 6789 0123", u"2345\u00A06789 0123", u"2345 6789 0123 2345 6789 0123", u"\u00e92345-6789-0123\u0436"};
+        u"\uFF12345 6789 0123", u"2345\u00A06789 0123", u"2345 6789 0123 2345 6789 0123", u"\u00e92345-6789-0123\u0436",
+        // Codes the words after them name: digits of other scripts, white space beyond ASCII
+        // where any white space goes and where only blanks go, a letter, mark or joined
+        // character before the code or after the code word, words beyond ASCII between.
+        u"\u0661\u0662\u0663\u0664 is your code", u"1234\u00A0is\u3000your code", u"1234 is your\u00A0code",
+        u"\u00e91234 is your code", u"\u03011234 is your code", u"\u200B1234 is your code", u"1234 is your code\u00e9",
+        u"1234 is your code\u0301", u"1234 is your code\u200B", u"1234 is your \u0436\u0438\u0437\u043d\u044c code",
+        u"1234 is your \u4E2D\u6587 app login pin", u"1234 is your a b c d e pin", u"1234 is your \U0001F600 code",
+        u"\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2 is your otp", u"123\u0661 is your passcode", u"1234\u0301 is your code",
+        u"\u00e9-1234 is your code", u"\u0436-1234 is your password", u"1234 is your code-\u00e9", u"1234\u2028is\u0085your pin"};
     // Random texts of each rule's words and numbers with the neighbours between them; one in
     // ten with a character that folds to an ASCII letter.
     std::mt19937 random(154);
@@ -334,7 +354,9 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" "},
         {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"},
         {u"123-45-6789", u"123", u"45", u"6789", u"-", u"-", u" ", u"\u0661\u0662\u0663", u"\u0664\u0665", u"1", u"123-45-"},
-        {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"}};
+        {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"},
+        {u"1234", u"12345678", u"123", u"\u0661\u0662\u0663\u0664", u" is", u" your", u" code", u" pin", u" passcode", u" ", u"\t",
+         u"A-", u"1234 is your code", u"5678 is your", u" one-time", u"-"}};
     const std::vector<std::u16string> neighbours = {u"\u00e9", u"\u0436", u"\u4E2D", u"\u0661\u0662\u0663", u"\U0001D7D2", u"\u0301",
                                                     u"\u200B", u"\u200D", u"\u00AD", u"\u00A0", u"\u3000", u"\u2028", u"\U0001F600",
                                                     u"\n", u"x", u"_"};
@@ -373,7 +395,7 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         }
         EXPECT_GT(matched, 30u) << rule.kind << ": the texts hardly ever hold a match of the rule";
     }
-    EXPECT_EQ(rulesMatched, 7u);
+    EXPECT_EQ(rulesMatched, 8u);
     // The gated redactor takes the matchers where its scan leaves a rule the whole text; one
     // without a gate, always beyond ASCII.
     const CredentialRedactor& gated = CredentialRedactor::shared();

@@ -2052,6 +2052,87 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     return out;
 }
 
+/// The codes of the one-time code expression that names the code after it,
+/// (?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b,
+/// in any text without a character that folds to an ASCII letter. A letter and a hyphen before
+/// the code change nothing that is replaced: where a match takes them, one without them starts
+/// right after the hyphen (a boundary holds there) and ends alike. So a match starts at a run of
+/// digits that a boundary opens, and each part after it fits one way at most: the whole run of
+/// four to eight digits, white space, "is", white space, "your", then blanks and a code word that
+/// a boundary ends, or blanks and a whole run of word characters and hyphens, at most four times.
+std::vector<TextRange> namedCodesIn(std::u16string_view text) {
+    constexpr std::size_t fewest = 4, most = 8, mostWords = 4;
+    // Every ASCII character but the digits, passed over in runs.
+    constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
+    constexpr ASCIIRuns::CharacterClass blank{false, u"", u" \t"};
+    const auto wordEnd = [&](std::size_t q) {
+        while (q < text.size()) {
+            const unicode::Read r = unicode::at(text, q);
+            if (r.c != u'-' && !unicode::isWord(r.c)) break;
+            q = r.next;
+        }
+        return q;
+    };
+    const auto codeWordEnd = [&](std::size_t q) -> std::size_t {
+        for (const std::u16string_view word : {std::u16string_view(u"code"), std::u16string_view(u"otp"), std::u16string_view(u"pin"),
+                                               std::u16string_view(u"passcode"), std::u16string_view(u"password")}) {
+            if (unicode::caselessAt(text, q, word) && unicode::boundaryAt(text, q + word.size())) return q + word.size();
+        }
+        return 0;
+    };
+    // Where the match whose code ends at `q` ends; 0 where none does.
+    const auto matchEnd = [&](std::size_t q) -> std::size_t {
+        std::size_t after = unicode::spacesEnd(text, q);
+        if (after == q || !unicode::caselessAt(text, after, u"is")) return 0;
+        q = after + 2;
+        after = unicode::spacesEnd(text, q);
+        if (after == q || !unicode::caselessAt(text, after, u"your")) return 0;
+        q = after + 4;
+        for (std::size_t words = 0;; ++words) {
+            after = ASCIIRuns::runEnd(text, q, blank);
+            if (after == q) return 0;
+            if (const std::size_t end = codeWordEnd(after); end != 0) return end;
+            if (words == mostWords) return 0;
+            q = wordEnd(after);
+            if (q == after) return 0;
+        }
+    };
+    std::vector<TextRange> out;
+    for (std::size_t p = 0;;) {
+        p = ASCIIRuns::runEnd(text, p, noDigit);
+        if (p >= text.size()) break;
+        unicode::Read r = unicode::at(text, p);
+        if (!unicode::isDigit(r.c)) {
+            p = r.next;
+            continue;
+        }
+        const bool opens = unicode::boundaryAt(text, p);
+        // The run of digits, up to one too many.
+        std::size_t q = p, digits = 0;
+        while (q < text.size() && digits <= most) {
+            r = unicode::at(text, q);
+            if (!unicode::isDigit(r.c)) break;
+            q = r.next;
+            ++digits;
+        }
+        if (opens && digits >= fewest && digits <= most) {
+            if (const std::size_t end = matchEnd(q); end != 0) {
+                out.push_back(TextRange{p, q - p});
+                p = end;
+                continue;
+            }
+        }
+        // No boundary opens a digit inside the run.
+        p = q;
+    }
+    return out;
+}
+
+std::optional<std::vector<TextRange>> namedCodeMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
+    return namedCodesIn(text);
+}
+
 /// The bearer token expression's tokens, (?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}),
 /// in any text: white space, then the run of the token's characters, which a marker's word
 /// must not open. None where a character may fold to an ASCII letter.
@@ -4400,9 +4481,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
                          {1}},
                         oneTimeCodeMatches),
-        {"one_time_code",
-         R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
-         {1}},
+        matchedNatively({"one_time_code",
+                         R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
+                         {1}, nullptr, nullptr, std::nullopt, nullptr, false, namedCodesIn},
+                        namedCodeMatches),
         {"one_time_code",
          R"re((?i)\b(?:use|enter)\s+(?:[A-Z]-)?(\d{4,8})\s+(?:to|as|for)\s+(?:verify|confirm|sign\s*in|log\s*in|authenticate|your\b(?:[ \t]+[\w\-]+){0,3}?[ \t]+(?:code|otp|pin)))re",
          {1}},
