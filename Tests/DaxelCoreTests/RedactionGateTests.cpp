@@ -186,6 +186,31 @@ TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     EXPECT_FALSE(folded[4]);
 }
 
+TEST(RedactionGate, EnvironmentNamesAreTriedWhereTheyHoldOneOfTheWords) {
+    // Names that hold each word at their start, middle and end, the optional last letter with and
+    // without, a word broken or in lower case, names opening with a digit or an underscore, after
+    // "export" and blanks, beside lines without a word.
+    std::vector<std::string> names = {"KEY", "MY_KEY", "KEYRING", "A1KEY9", "SECRET", "TOKEN", "PASSWORD", "PASSWD", "PASS", "PWD",
+                                      "CREDENTIAL", "CREDENTIALS", "DB_CREDENTIALS_FILE", "AUTH", "DSN", "SALT", "SIGNATURE", "PRIVATE",
+                                      "KE_Y", "PAS_S", "CREDENTIA", "SIGNATUR", "key", "Key", "PWd", "DATABASE_URL", "LOG_LEVEL",
+                                      "_KEY", "9TOKEN", "X", "_", "K"};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& line : {name + "=s3cr3tvalue", "export " + name + "=s3cr3tvalue", "  " + name + " \t= 'a b'",
+                                        "export\t" + name + "=\"q\"", name + "=", name + "x=v", "export" + name + "=v"}) {
+            texts.push_back(line);
+            texts.push_back("LOG_LEVEL=debug\n" + line + "\nHOME=/root");
+        }
+    }
+    for (const std::string& text : texts) {
+        expectSameAsPlain(text);
+        expectHintsAloneFindWhatTheirExpressionsFind(text, [](const RedactionRule& rule) { return rule.kind == "env_secret"; });
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(redactor().redact("export DB_CREDENTIALS_FILE=s3cr3tvalue").text, "export DB_CREDENTIALS_FILE=[REDACTED:env_secret]");
+    EXPECT_EQ(redactor().redact("DATABASE_URL=s3cr3tvalue").count, 0u);
+}
+
 TEST(RedactionGate, LettersBeyondASCIIInAWordStandForTheProjectionsOneByte) {
     EXPECT_EQ(RedactionGate::gatePattern("(?i)contrase\u00F1a:"), std::optional<std::string>("(?i)contrase\\x80a:"));
     const RedactionRule rule{"password", Regex("(?i)\\bcontrase\u00F1a\\s*:\\s*(\\S{3,})"), {1}, nullptr};
@@ -1143,6 +1168,30 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneWhereSecretsMeetMarkersAndEachOthe
     EXPECT_EQ(redactor().redact(key + far + std::string(359, ' ') + "aws").count, 1);
     EXPECT_EQ(redactor().redact(key + far + std::string(360, ' ') + "aws").count, 0);
     EXPECT_EQ(redactor().redact("aws" + far + std::string(359, ' ') + key).count, 1);
+    // Between contexts too far apart for one key to reach both, the keys that only the later
+    // one reaches, at the edges of its reach, also where a run of key characters spans the
+    // place the reach opens at (the key's own run, or one before it).
+    const std::string alphabetRun(700, 'a');
+    for (const std::size_t gap : {0, 1, 359, 360, 361}) {
+        const std::string after = std::string(gap, '.') + "AWS";
+        for (const std::string& text :
+             {"aws" + std::string(1500, '.') + key + after, "aws" + std::string(1500, '.') + key + " " + key + after,
+              "aws" + std::string(400, '.') + alphabetRun + " " + key + after, "aws" + std::string(800, '.') + alphabetRun + key + after,
+              "aws" + std::string(2000, '.') + "aws" + std::string(1500, '.') + key + after}) {
+            expectSameAsPlain(text);
+        }
+    }
+    // The reach in units at its very edge: characters beyond the first plane between the key
+    // and the later context.
+    for (const std::size_t pairs : {359, 360, 361}) {
+        std::string between;
+        for (std::size_t k = 0; k < pairs; ++k) between += far;
+        expectSameAsPlain("aws" + std::string(1500, '.') + key + between + "AWS");
+        expectSameAsPlain("aws" + std::string(1500, '.') + alphabetRun + key + between + "AWS");
+    }
+    std::string between;
+    for (std::size_t k = 0; k < 360; ++k) between += far;
+    EXPECT_EQ(redactor().redact("aws" + std::string(1500, '.') + key + between + "AWS").count, 1);
 }
 
 TEST(RedactionGate, SecretKeysAreFoundWhereverTheirRunStandsBesideLongRuns) {

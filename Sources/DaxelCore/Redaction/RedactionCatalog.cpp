@@ -1257,8 +1257,29 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
     }
 }
 
+/// The words one of which an environment secret's name holds, as its expression lists them.
+constexpr std::string_view environmentNameWords = "KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE";
+
+/// Whether the name holds one of those words (a word's optional last letter left out).
+bool holdsEnvironmentWord(std::u16string_view name) {
+    static const std::vector<std::u16string> words = [] {
+        std::vector<std::u16string> out;
+        for (std::size_t at = 0; at <= environmentNameWords.size();) {
+            std::size_t end = environmentNameWords.find('|', at);
+            if (end == std::string_view::npos) end = environmentNameWords.size();
+            std::string_view word = environmentNameWords.substr(at, end - at);
+            if (word.ends_with('?')) word.remove_suffix(2);
+            out.emplace_back(word.begin(), word.end());
+            at = end + 1;
+        }
+        return out;
+    }();
+    return std::any_of(words.begin(), words.end(), [&](const std::u16string& word) { return name.find(word) != std::u16string_view::npos; });
+}
+
 /// Environment assignments: at a line start, the upper-case name must run up to white space
-/// and an equals sign; a line whose names run into anything else holds none.
+/// and an equals sign, open with a letter and hold one of the words; a line whose names run
+/// into anything else holds none.
 void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
     static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
@@ -1269,9 +1290,10 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     // The name runs up to the equals sign (at `nameEnd`, after blanks), and the value begins at
     // the first character after it that is not a blank: a guarded one there leaves the line
     // without a match.
-    const auto equalsAfter = [&](std::size_t nameEnd) {
+    const auto equalsAfter = [&](std::size_t nameStart, std::size_t nameEnd) {
         const std::size_t q = blanks(nameEnd);
-        return q < text.size() && text[q] == u'=' && !valueIsGuarded(text, blanks(q + 1), false);
+        return q < text.size() && text[q] == u'=' && nameEnd > nameStart && text[nameStart] >= u'A' && text[nameStart] <= u'Z' &&
+               holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
@@ -1281,10 +1303,10 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
         }
         const std::size_t first = blanks(s);
         const std::size_t nameEnd = ASCIIRuns::runEnd(text, first, name);
-        bool may = equalsAfter(nameEnd);
+        bool may = equalsAfter(first, nameEnd);
         if (!may && text.substr(first, 6) == u"export") {
             const std::size_t after = blanks(first + 6);
-            may = after > first + 6 && equalsAfter(ASCIIRuns::runEnd(text, after, name));
+            may = after > first + 6 && equalsAfter(after, ASCIIRuns::runEnd(text, after, name));
         }
         if (may && tryAt(s)) return;
         // Blanks and the name hold no line end: no line starts inside them, and the loop goes on
@@ -1345,20 +1367,18 @@ const CaselessClass& secretKeyAlphabet() {
 /// starting at most 400 characters before the run) or the look-ahead (within 360 characters
 /// after the run's 40 characters) to reach it. The expression counts characters and the walk
 /// units: a character beyond the first plane is two, so the reach in units is twice as far.
+/// The contexts are found first, and the walk passes over what none of them reaches.
 void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                         const std::function<bool(std::size_t)>& tryAt) {
-    // The places "aws" (in any case, the long s too) or the marker starts, searched for only
-    // near the starts tried: every context starting before `searched` is in `contexts`.
+    // The places "aws" (in any case, the long s too) or the marker starts. The walk stops only
+    // at the characters either opens with, and beyond ASCII.
     std::vector<std::size_t> contexts;
-    std::size_t searched = 0;
-    const auto searchUpTo = [&](std::size_t end) {
-        for (; searched < end && searched + 3 <= text.size(); ++searched) {
-            const std::size_t i = searched;
-            const char16_t third = asciiLower(text[i + 2]);
-            if (asciiLower(text[i]) == u'a' && asciiLower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
-            else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
-        }
-    };
+    constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00@BZ\\`b\x7F", 8), u""};
+    for (std::size_t i = ASCIIRuns::runEnd(text, 0, noOpening); i + 3 <= text.size(); i = ASCIIRuns::runEnd(text, i + 1, noOpening)) {
+        const char16_t third = asciiLower(text[i + 2]);
+        if (asciiLower(text[i]) == u'a' && asciiLower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
+        else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
+    }
     const CaselessClass& alphabet = secretKeyAlphabet();
     // Its ASCII members; beyond ASCII the long s and the Kelvin sign fold into it.
     constexpr ASCIIRuns::CharacterClass asciiAlphabet{true, u"09", u"/+"};
@@ -1369,7 +1389,17 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     // beyond ASCII (where it goes on, if the character is of the alphabet).
     constexpr std::size_t firstStretch = 64;
     std::size_t stretch = firstStretch;
+    // The first context that a start from here on may reach.
+    auto reachable = contexts.begin();
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+        while (reachable != contexts.end() && *reachable + before < p) ++reachable;
+        if (reachable == contexts.end()) return;
+        if (*reachable > p + after) {
+            // No start before this one's reach opens can reach it.
+            p = allowed.next(*reachable - after);
+            if (p >= text.size()) return;
+            stretch = firstStretch;
+        }
         if (!alphabet.contains(text[p])) continue;
         if (p > 0 && alphabet.contains(text[p - 1])) {
             const std::size_t end = std::min(text.size(), p + stretch);
@@ -1389,9 +1419,7 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
             continue;
         }
         const std::size_t earliest = p > before ? p - before : 0;
-        searched = std::max(searched, earliest);  // no later start needs a context before this one's
-        searchUpTo(p + after + 1);
-        const auto near = std::lower_bound(contexts.begin(), contexts.end(), earliest);
+        const auto near = std::lower_bound(reachable, contexts.end(), earliest);
         if (near == contexts.end() || *near > p + after) continue;
         if (tryAt(p)) return;
     }
@@ -1766,17 +1794,28 @@ const BasicPlane& basicPlane() {
     return plane;
 }
 
+// ASCII, the most of every text, is answered without the table.
+
 /// `\w`.
-inline bool isWord(UChar32 c) { return c < 0x10000 ? basicPlane().word[static_cast<std::size_t>(c)] : isWordBeyondASCII(c); }
+inline bool isWord(UChar32 c) {
+    if (c < 0x80) return isASCIIWord(static_cast<char16_t>(c));
+    return c < 0x10000 ? basicPlane().word[static_cast<std::size_t>(c)] : isWordBeyondASCII(c);
+}
 /// `\d`: a decimal digit of any script.
 inline bool isDigit(UChar32 c) {
     if (c < 0x80) return c >= u'0' && c <= u'9';
     return c < 0x10000 ? basicPlane().digit[static_cast<std::size_t>(c)] : u_isdigit(c) != 0;
 }
 /// `\s`: the white space property (the controls from tab to carriage return among ASCII).
-inline bool isSpace(UChar32 c) { return c < 0x10000 ? basicPlane().space[static_cast<std::size_t>(c)] : u_isUWhiteSpace(c) != 0; }
+inline bool isSpace(UChar32 c) {
+    if (c < 0x80) return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return c < 0x10000 ? basicPlane().space[static_cast<std::size_t>(c)] : u_isUWhiteSpace(c) != 0;
+}
 /// A character that `\b` looks through.
-inline bool isJoined(UChar32 c) { return c < 0x10000 ? basicPlane().joined[static_cast<std::size_t>(c)] : isJoinedBeyondASCII(c); }
+inline bool isJoined(UChar32 c) {
+    if (c < 0x80) return false;
+    return c < 0x10000 ? basicPlane().joined[static_cast<std::size_t>(c)] : isJoinedBeyondASCII(c);
+}
 
 /// `\b` at `p`: never before a joined character; else where the character at `p` and the
 /// last one before it that is not joined differ in being word characters.
@@ -2029,6 +2068,12 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
         p = ASCIIRuns::runEnd(text, p, noFirst);
         if (p >= text.size()) break;
+        // After an ASCII letter, digit or underscore no boundary holds: the rest of that word is
+        // passed over.
+        if (p > 0 && isASCIIWord(text[p - 1])) {
+            p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
+            continue;
+        }
         const std::size_t label = labelEnd(p);
         if (label == 0 || !unicode::boundaryAt(text, p)) continue;
         std::size_t q = unicode::spacesEnd(text, label);
@@ -4427,7 +4472,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // text beside it, or one that stood there already). A bare password value is no word
         // that describes a password ("Password: required").
         {"env_secret",
-         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:KEY|SECRET|TOKEN|PASSWORD|PASSWD|PASS|PWD|CREDENTIALS?|AUTH|DSN|SALT|SIGNATURE|PRIVATE)[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts},
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
