@@ -1105,6 +1105,62 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithNoBoundIsAskedAgainWhereverAM
     }
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarkerStandsFirstOnItsLine) {
+    // A rule whose match runs from a label at a line's end over the line break to the first word
+    // of the next line can take a marker in that word only: the marker first on its line, after
+    // blanks, after a carriage return, glued to what stands after or before it, two side by
+    // side, at the text's end; a replacement by nothing that joins the label to its line's end;
+    // beside markers later in their lines and markers of other lines, which cannot give it a
+    // match. A followed scan says "may match" wherever a fresh one does, and the redactor's two
+    // roads agree. The markers replace a vertical tab, which no part of the rule can hold.
+    const auto never = [](std::string_view) { return false; };
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, never},
+        {"s", Regex(R"re(\x0b)re"), {}, nullptr},
+        {"line", Regex(R"re((?im)^[ \t]*(?:key|pin)[ \t]*:?[ \t]*\r?\n[ \t]*([^\s]{4,})[ \t]*$)re"), {1}, nullptr},
+    };
+    const RedactionGate gate(rules);
+    const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
+    const std::string lines = repeated("1234 # 1234\n", 900);
+    struct Case {
+        std::string text;
+        std::u16string marker;
+    };
+    const std::u16string s = u"[REDACTED:s]";
+    std::size_t asked = 0;
+    for (const auto& [middle, marker] : std::vector<Case>{
+             {"key:\n\v\n", s},
+             {"pin\n \t \v\n", s},
+             {"key :\r\n\v\n", s},
+             {"key:\n\va\n", s},
+             {"key:\na\v\n", s},
+             {"KEY\n\v\v\n", s},
+             {"x \v\nkey:\n\t\n", s},
+             {"key\n a \v b\n", s},
+             {"key \v\nvalue1\n", u""},
+             {"key:\n\v", s},
+         }) {
+        for (const std::string& text : {lines + middle + lines, lines + middle}) {
+            std::u16string current = Text::toUTF16(text);
+            RedactionGate::Scan scan = gate.scan(current);
+            ASSERT_TRUE(scan.followsEveryRule());
+            // The whole expressions are looked for approximately: where they let the rule run
+            // already, the marker asks it nothing.
+            if (scan.mayMatch(2)) continue;
+            ++asked;
+            std::vector<TextRange> replaced;
+            for (std::size_t at = current.find(u'\v'); at != std::u16string::npos; at = current.find(u'\v', at + 1)) replaced.push_back({at, 1});
+            current = replacedWith(current, replaced, marker);
+            scan.replace(current, replaced, marker, 2);
+            if (gate.scan(current).mayMatch(2)) EXPECT_TRUE(scan.mayMatch(2)) << middle;
+            EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << middle;
+        }
+    }
+    EXPECT_GE(asked, 16u);
+    // One of them, to see that the marker gives the match.
+    EXPECT_EQ(gated.redact(lines + "key:\n\v\n").text, lines + "key:\n[REDACTED:line]\n");
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesTheGatedPassFindsWhatAMarkerLetsARuleWithNoBoundMatch) {
     // The same through the redactor: a number rule that keeps every number makes the text too
     // full of pieces, an earlier rule's marker gives each later rule its match, and both roads

@@ -310,6 +310,13 @@ struct RedactionGate::Database {
         hs_database_t* database = nullptr;
         std::uint64_t id = 0;
         std::bitset<256> holds;
+        /// For an expression whose matches hold one line break, where the part before it
+        /// (`head`) holds none and the part after it is a run of `lead` bytes, then one of
+        /// `value` bytes (the two apart, neither a line break): the bytes each part may hold.
+        struct LineSplit {
+            std::bitset<256> head, lead, value;
+        };
+        std::optional<LineSplit> split;
     };
     std::vector<Alone> alone;
     /// Per rule: `whole` has its expression.
@@ -318,6 +325,9 @@ struct RedactionGate::Database {
     std::vector<bool> caseless;
     /// Per rule, where its matches start; none for a rule that always runs.
     std::vector<std::optional<RedactionAnchor>> anchors;
+    /// Per rule: it offers the places where its matches may start itself (a start hint), and
+    /// holds no words.
+    std::vector<bool> ownStarts;
     /// Per rule with an anchor, the ASCII characters its matches may open with (every character
     /// beyond ASCII may open one too); none where that is not known.
     std::vector<std::optional<std::bitset<128>>> openings;
@@ -712,6 +722,42 @@ std::bitset<256> bytesMatchesMayHold(std::string_view p) {
     return out;
 }
 
+/// The expression alone split at its one line break, where it has that form.
+template <typename LineSplit>
+std::optional<LineSplit> lineSplitOf(std::string_view alone) {
+    const std::optional<std::vector<ExpressionItem>> items = concatenationItems(alone);
+    if (!items) return std::nullopt;
+    std::string options;
+    std::size_t k = 0;
+    for (; k < items->size() && (*items)[k].setsOptions; ++k) options += (*items)[k].text;
+    std::size_t feed = items->size();
+    for (std::size_t j = k; j < items->size(); ++j) {
+        if ((*items)[j].text != "\\n") continue;
+        if (feed != items->size()) return std::nullopt;
+        feed = j;
+    }
+    if (feed == items->size() || feed == k) return std::nullopt;
+    std::string head = options;
+    for (std::size_t j = k; j < feed; ++j) {
+        if ((*items)[j].setsOptions) return std::nullopt;
+        head += (*items)[j].text;
+    }
+    std::vector<ExpressionItem> tail(items->begin() + static_cast<std::ptrdiff_t>(feed) + 1, items->end());
+    if (tail.size() == 2 && tail[1].inside) {
+        const std::optional<std::vector<ExpressionItem>> inside = concatenationItems(*tail[1].inside);
+        if (!inside || inside->size() != 1) return std::nullopt;
+        tail[1] = inside->front();
+    }
+    // Two classes, each with its repeat: the first may be empty, the second may not.
+    if (tail.size() != 2 || !tail[0].optional || tail[1].optional || !tail[0].text.starts_with('[') || !tail[1].text.starts_with('[')) {
+        return std::nullopt;
+    }
+    LineSplit split{bytesMatchesMayHold(head), bytesMatchesMayHold(options + std::string(tail[0].text)),
+                                                    bytesMatchesMayHold(options + std::string(tail[1].text))};
+    if ((split.lead & split.value).any() || split.head['\n'] || split.lead['\n'] || split.value['\n']) return std::nullopt;
+    return split;
+}
+
 hs_database_t* deserialised(const std::optional<std::string>& bytes) {
     if (!bytes) return nullptr;
     hs_database_t* database = nullptr;
@@ -778,8 +824,10 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.anchors.resize(rules.size());
     d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
+    d.ownStarts.resize(rules.size());
     std::vector<std::string> pieces, wholes;
     for (std::size_t r = 0; r < rules.size(); ++r) {
+        d.ownStarts[r] = rules[r].starts != nullptr && rules[r].markedStarts == nullptr && !rules[r].labels;
         const std::string& pattern = rules[r].regex.pattern();
         bool caseless = false;
         for (std::size_t at = pattern.find("(?"); at != std::string::npos; at = pattern.find("(?", at + 2)) {
@@ -953,6 +1001,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         }
         one.id = nextGateID.fetch_add(1);
         one.holds = bytesMatchesMayHold(alone);
+        one.split = lineSplitOf<Database::Alone::LineSplit>(alone);
     }
     if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.pieces == nullptr) {
@@ -1338,6 +1387,32 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
             }
         }
         const std::size_t floor = windows.empty() ? 0 : windows.back().second;
+        const auto add = [&](std::size_t from, std::size_t to) {
+            if (!windows.empty() && from <= windows.back().second) {
+                total += to - windows.back().second;
+                windows.back().second = to;
+            } else {
+                total += to - from;
+                windows.emplace_back(from, to);
+            }
+            whole = total > most;
+        };
+        // Split at its line break, the expression holds a marker only after it, where the
+        // marker's last character cannot be part of what comes before: in the run from a line
+        // start over blanks, then over value characters up to the marker. The match runs from
+        // the line before to where the value characters after the marker end.
+        if (touched.marker != noMarker && alone.split && !alone.split->head[static_cast<unsigned char>(markers_[touched.marker].back())]) {
+            const Database::Alone::LineSplit& split = *alone.split;
+            std::size_t start = touched.from;
+            while (start > 0 && split.value[bytes[start - 1]]) --start;
+            while (start > 0 && split.lead[bytes[start - 1]]) --start;
+            if (start == 0 || bytes[start - 1] != '\n') continue;
+            std::size_t from = start - 1, to = touched.from;
+            while (from > floor && bytes[from - 1] != '\n') --from;
+            while (to < length && split.value[bytes[to]]) ++to;
+            add(std::max(from, floor), std::max(to, floor));
+            continue;
+        }
         // From the first character of the stretch the expression can hold to the last.
         std::size_t from = std::max(touched.from, floor), to = std::max(touched.to, floor);
         while (from < to && !holds[bytes[from]]) ++from;
@@ -1345,14 +1420,7 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
         if (from == to) continue;
         while (from > floor && holds[bytes[from - 1]]) --from;
         while (to < length && holds[bytes[to]]) ++to;
-        if (!windows.empty() && from <= windows.back().second) {
-            total += to - windows.back().second;
-            windows.back().second = to;
-        } else {
-            total += to - from;
-            windows.emplace_back(from, to);
-        }
-        whole = total > most;
+        add(from, to);
     }
     if (!whole && windows.empty()) {
         wholeMay_[rule] = false;
@@ -1486,7 +1554,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         if (std::optional<std::vector<RegexStartRange>> byWords = labelledStarts(rule, text)) return byWords;
     }
     const RedactionAnchor& anchor = *d.anchors[rule];
-    if (dense_ && !anchor.atWordBoundary) return std::nullopt;
+    // A rule that offers its own starts is left to them: its hint offers only places it judged,
+    // and every word start of a text too full of pieces costs more to find than its own walk.
+    if (dense_ && (!anchor.atWordBoundary || d.ownStarts[rule])) return std::nullopt;
     const std::size_t length = projection_.size();
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
