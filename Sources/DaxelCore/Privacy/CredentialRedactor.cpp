@@ -146,6 +146,9 @@ struct CredentialRedactor::Passing {
     /// text too full of pieces, scanned whole after every replacement, it did).
     std::optional<RedactionGate::Scan> scan;
     std::size_t upTo = 0;
+    /// The text a replacing rule builds, and then the one it replaced: kept for the next, so
+    /// that no rule makes room for a whole text anew.
+    std::u16string spare;
 };
 
 RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const {
@@ -254,7 +257,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         // Matches do not overlap and come from left to right, so building the new text forward
         // replaces exactly what replacing from the last match to the first would; every
         // validator sees the text as it was before this rule's pass.
-        std::u16string next;
+        std::u16string& next = passing.spare;
+        next.clear();
         std::size_t copied = 0;
         replacedRanges.clear();
         const auto replaceRange = [&](const TextRange& range, std::size_t matchStart) {
@@ -311,7 +315,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (replacedRanges.empty()) continue;
         result.kinds.insert(rule.kind);
         next.append(current, copied);
-        current = std::move(next);
+        current.swap(next);
         marks.reset();
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
