@@ -1898,6 +1898,11 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
         p = ASCIIRuns::runEnd(text, p, noDigit);
         if (p >= text.size()) break;
         const unicode::Read first = unicode::at(text, p);
+        // No boundary holds inside a word of ASCII: the rest of it is passed over.
+        if (p > 0 && text[p] < 0x80 && isASCIIWord(text[p - 1])) {
+            p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word);
+            continue;
+        }
         if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) {
             p = first.next;
             continue;
@@ -1946,6 +1951,11 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
         p = ASCIIRuns::runEnd(text, p, noCapital);
         if (p + 1 >= text.size()) break;
+        // No boundary holds inside a word of ASCII: the rest of it is passed over.
+        if (p > 0 && isASCIIWord(text[p - 1])) {
+            p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
+            continue;
+        }
         if (!upper(p + 1) || !unicode::boundaryAt(text, p)) continue;
         const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
         if (head == std::u16string_view::npos) continue;
@@ -1995,6 +2005,11 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
         p = ASCIIRuns::runEnd(text, p, noS);
         if (p >= text.size()) break;
+        // No boundary holds inside a word of ASCII: the rest of it is passed over.
+        if (p > 0 && isASCIIWord(text[p - 1])) {
+            p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
+            continue;
+        }
         if (!unicode::boundaryAt(text, p)) continue;
         std::size_t q = 0;
         if (unicode::caselessAt(text, p, u"ssn")) {
