@@ -1310,7 +1310,11 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
     // Their answers hold for the text as it is now.
     asked_.resize(d.ruleCount);
     std::fill(asked_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, asked_.size())), asked_.end(), replacements_);
-    if (firstRule == 0) touched_.clear();
+    if (firstRule == 0) {
+        touched_.clear();
+        touchedMarkers_.clear();
+        touchedUnmarked_ = false;
+    }
 }
 
 namespace {
@@ -1361,6 +1365,20 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
     const Database::Alone& alone = d.alone[rule];
     const std::uint32_t asked = asked_[rule];
     asked_[rule] = replacements_;
+    // Where every stretch is a marker that no match of the rule can hold a character of, it
+    // still cannot match (markers of one kind or two, by the hundred in a text of labels).
+    if (!touchedUnmarked_) {
+        bool held = false;
+        for (const std::uint32_t marker : touchedMarkers_) {
+            held = reachOf(rule, marker) != MarkerReach::nothing;
+            if (failed_) return;
+            if (held) break;
+        }
+        if (!held) {
+            wholeMay_[rule] = false;
+            return;
+        }
+    }
     // A match that was not there when the rule was last asked holds a character of a marker
     // placed since, and every character of it is one the expression can hold: it lies in a
     // stretch of such characters that holds such a character of a newer marker. The stretches,
@@ -1942,6 +1960,17 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         }
         for (; next < changes.size(); ++next) addChange(changes[next]);
         touched_.swap(touched);
+        touchedMarkers_.clear();
+        touchedUnmarked_ = false;
+        for (const Touched& stretch : touched_) {
+            if (stretch.marker == noMarker) {
+                touchedUnmarked_ = true;
+                break;
+            }
+            if (std::find(touchedMarkers_.begin(), touchedMarkers_.end(), stretch.marker) == touchedMarkers_.end()) {
+                touchedMarkers_.push_back(stretch.marker);
+            }
+        }
         return;
     }
 

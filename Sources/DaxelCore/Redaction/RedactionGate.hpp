@@ -155,6 +155,10 @@ public:
             std::uint32_t marker;
         };
         mutable std::vector<Touched> touched_;
+        /// The markers the stretches are, each once, unless a stretch is no one marker
+        /// (`touchedUnmarked_`).
+        mutable std::vector<std::uint32_t> touchedMarkers_;
+        mutable bool touchedUnmarked_ = false;
         std::uint32_t replacements_ = 0;
         mutable std::vector<std::uint32_t> asked_;
         /// The markers placed, and per marker and rule what a match holding its characters
