@@ -86,6 +86,33 @@ inline bool isASCII(std::u16string_view text) {
     return p;
 }
 
+/// The first position at or after `p` whose unit is one of the letters (given in lower case) in
+/// either case, or one of `others` (the text's size when there is none). Always inlined, as
+/// `runEnd`; a few letters cost fewer lane tests here than the ranges of a class around them.
+[[gnu::always_inline]] inline std::size_t nextOf(std::u16string_view text, std::size_t p, std::u16string_view letters,
+                                                 std::u16string_view others) {
+#if defined(__SSE2__)
+    for (; p + 8 <= text.size(); p += 8) {
+        const __m128i units = detail::load(text.data() + p);
+        // Setting the bit that tells the cases apart makes an upper-case letter its lower case,
+        // and nothing else one.
+        const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
+        __m128i in = _mm_setzero_si128();
+        for (const char16_t c : letters) in = _mm_or_si128(in, _mm_cmpeq_epi16(folded, _mm_set1_epi16(static_cast<short>(c))));
+        for (const char16_t c : others) in = _mm_or_si128(in, _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))));
+        const int found = _mm_movemask_epi8(in);
+        if (found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+#endif
+    for (; p < text.size(); ++p) {
+        const char16_t c = text[p];
+        if ((c < 0x80 && letters.find(static_cast<char16_t>(c | 0x20)) != std::u16string_view::npos) || others.find(c) != std::u16string_view::npos) {
+            return p;
+        }
+    }
+    return p;
+}
+
 /// Where the run of units that the class holds and that ends right before `p` begins (0 when it
 /// reaches the text's start).
 [[gnu::always_inline]] inline std::size_t runBegin(std::u16string_view text, std::size_t p, const CharacterClass& set) {

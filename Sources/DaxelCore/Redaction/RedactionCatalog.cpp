@@ -2077,11 +2077,9 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
         }
     };
     std::vector<TextRange> out;
-    // Every character but those the words begin with, passed over in runs.
-    constexpr ASCIIRuns::CharacterClass noFirst{
-        false, std::u16string_view(u"\x00" u"13BDNPRTUWbdnprtuw\xFFFF", 20), u""};
+    // Every character but those the words begin with is passed over.
     for (std::size_t p = 0;; ++p) {
-        p = ASCIIRuns::runEnd(text, p, noFirst);
+        p = ASCIIRuns::nextOf(text, p, u"cosv", u"2");
         if (p >= text.size()) break;
         // After an ASCII letter, digit or underscore no boundary holds: the rest of that word is
         // passed over.
