@@ -626,6 +626,10 @@ TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRu
         // Values judged by the key rule, then a replacement by an earlier-placed rule moving the
         // text before the sentence rule reads it.
         "token: abcdef0123456789 Password: see below Password for wifi: marigold api_key=ZXhhbXBsZTEyMw Password: minimum 8 characters pw for x: y1z2w3",
+        // After a qualifier, the hint read for the first branch is the one the second reads: a
+        // describing word, a hint, a date, a marker's word, each with and without a made-up value after it.
+        "Password for wifi: ok Hunter2024x\nPassword for wifi: ok\nPassword for wifi: see below x1y2\nPassword for wifi: see below\n"
+        "Password expires: 2027-01-15 x1y2\nPassword expires: 2027-01-15\nPassword for wifi: REDACTED x1y2\nPassword (bank account): ok x1y2",
     };
     expectSameAsPlainAndRuleByRule(texts);
 }

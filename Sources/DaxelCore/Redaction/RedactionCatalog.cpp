@@ -2764,6 +2764,7 @@ public:
                 // The checks fold a value's opening into a buffer of the longest word's size.
                 if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
+                if (folded[0] < 0x80) ordinaryLengths_[folded[0]] |= std::uint64_t{1} << folded.size();
                 ordinary_.insert(std::move(folded));
             }
         }
@@ -2797,8 +2798,11 @@ public:
                 c != npos) {
                 // After a qualifier that names the password, a value that is no hint nor
                 // describing word; after other words, one that looks made up.
+                // Whether a hint stands there is read once for both.
                 const std::size_t v = r.spaces(c + 1);
-                if ((!accountBefore(text, q, c) && valueMayStand(r, v, marks)) || (!hintAt(r, v) && madeUpMayFollow(r, v))) return true;
+                std::optional<bool> hint;
+                if (!accountBefore(text, q, c) && valueMayStand(r, v, marks, hint)) return true;
+                if (!(hint ? *hint : hintAt(r, v)) && madeUpMayFollow(r, v)) return true;
             }
             if (q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
             bool found = false;
@@ -2936,12 +2940,19 @@ private:
         return redactedWordAt(r.text, v) != Boundary::yes && !hintAt(r, v) && !ordinaryValueAt(r, v);
     }
     /// The same, read from the verdict the key rule put down for the value where it did.
-    bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
+    /// `hint`: whether a hint stands there, where it was read.
+    bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks, std::optional<bool>& hint) const {
         if (const LabelMarks::ValueVerdict* verdict = marks.valueVerdictAt(v)) {
             r.unsure = r.unsure || verdict->unsure;
             return verdict->may;
         }
-        return valueMayStand(r, v);
+        if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        hint = hintAt(r, v);
+        return !*hint && !ordinaryValueAt(r, v);
+    }
+    bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
+        std::optional<bool> hint;
+        return valueMayStand(r, v, marks, hint);
     }
 
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
@@ -3102,6 +3113,15 @@ private:
         if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
                          text[end] != u',' && text[end] != u';')) {
             return false;
+        }
+        // Only a value as long as a word that opens with its first unit (or one unit longer,
+        // with sentence punctuation after it) is looked up.
+        if (const char16_t first = folding_.fold[text[v]]; first < 0x80) {
+            const std::uint64_t lengths = ordinaryLengths_[first];
+            const char16_t last = text[end - 1];
+            if (((lengths >> (end - v)) & 1U) == 0 && ((last != u'.' && last != u'!' && last != u'?') || ((lengths >> (end - v - 1)) & 1U) == 0)) {
+                return false;
+            }
         }
         std::array<char16_t, longestOrdinaryBound + 1> units;
         for (std::size_t k = v; k < end; ++k) {
@@ -3375,6 +3395,8 @@ private:
     std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
     static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
+    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units.
+    std::array<std::uint64_t, 0x80> ordinaryLengths_{};
 };
 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
