@@ -638,6 +638,27 @@ TEST(RedactionGate, WhatStandsRightAfterALabelIsReadAsTheExpressionReadsIt) {
     expectSameAsPlainAndRuleByRule(texts);
 }
 
+TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRuleJudgedThatValue) {
+    const std::vector<std::string> texts = {
+        // A value the key rule judged a hint, then one it never judged (after a qualifier, a
+        // joining word, a label that is no key), on the same line and on the next.
+        "Password: see below\nPassword for wifi: marigold\nPassword: at least 12 characters Password (router): sunflower",
+        "pw: at least 8 characters; Wifi password (5 GHz): marigoldsky Passwort: siehe unten Passwort f\u00FCr das WLAN: sonnenblumen",
+        "Password: required\nPasswort ist Winter2025x\nMot de passe : voir ci-dessous\nMot de passe pour le wifi : tournesol",
+        // The same place judged by both: a hint, an ordinary value, a value, after more white
+        // space, an equals sign, quotes, a marker's word.
+        "Password:   see below Password:\tHunter2024x Password = true pwd=marigold22 Password: \"see below\" Password: REDACTED Password: attached",
+        // Values judged by the key rule, then a replacement by an earlier-placed rule moving the
+        // text before the sentence rule reads it.
+        "token: abcdef0123456789 Password: see below Password for wifi: marigold api_key=ZXhhbXBsZTEyMw Password: minimum 8 characters pw for x: y1z2w3",
+        // After a qualifier, the hint read for the first branch is the one the second reads: a
+        // describing word, a hint, a date, a marker's word, each with and without a made-up value after it.
+        "Password for wifi: ok Hunter2024x\nPassword for wifi: ok\nPassword for wifi: see below x1y2\nPassword for wifi: see below\n"
+        "Password expires: 2027-01-15 x1y2\nPassword expires: 2027-01-15\nPassword for wifi: REDACTED x1y2\nPassword (bank account): ok x1y2",
+    };
+    expectSameAsPlainAndRuleByRule(texts);
+}
+
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
     const std::vector<std::string> texts = {
         "pass: hunter2 pass = hunter2 Pass: Yes pass: 12/12 tests Boarding pass: attached Boarding pass: LH1234 Bus pass: Zone 2",

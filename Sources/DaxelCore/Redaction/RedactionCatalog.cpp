@@ -406,7 +406,7 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
 /// quoted value or a bare one that is no hint nor describing word (defined with the label tails).
-bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q);
+bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks = nullptr);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::initializer_list<std::u16string_view>;
@@ -1157,10 +1157,11 @@ struct ZoneValue {
     bool may = false;
 
     template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-    [[gnu::noinline]] bool mayFollow(std::u16string_view text, std::size_t assigned) {
+    [[gnu::noinline]] bool mayFollow(std::u16string_view text, std::size_t assigned, const LabelMarks* marks) {
         if (judgedAt != assigned) {
             judgedAt = assigned;
-            may = !guardedAssignmentFollows(text, assigned) && (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, assigned));
+            may = !guardedAssignmentFollows(text, assigned) &&
+                  (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, assigned, marks));
         }
         return may;
     }
@@ -1171,9 +1172,10 @@ struct ZoneValue {
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
 /// (after an optional quote and white space) holds no key at all, nor one without a key word;
 /// before a colon or equals sign, only the run that ends at its quote and white space can.
+/// `marks`, where given, has the verdicts on the values judged put down for the rules after.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
-void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
-                     const std::function<bool(std::size_t)>& tryAt) {
+void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
+                            const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
@@ -1236,14 +1238,14 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned)
-                                                    : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned);
+            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
+                                                    : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
             runEnd = keyRunEnd(text, s);
             runMayHoldKey = (assignmentMayFollow(text, runEnd) && !guardedAssignmentFollows(text, runEnd) && mayHoldKeyWord<keyWords>(text, s, runEnd) &&
-                             (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd))) ||
+                             (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, runEnd, marks))) ||
                             spacedKeyWord(text, runEnd);
         }
         if (!runMayHoldKey) {
@@ -1275,6 +1277,18 @@ bool holdsEnvironmentWord(std::u16string_view name) {
         return out;
     }();
     return std::any_of(words.begin(), words.end(), [&](const std::u16string& word) { return name.find(word) != std::u16string_view::npos; });
+}
+
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
+void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                     const std::function<bool(std::size_t)>& tryAt) {
+    dottedKeyStartsMarking<spacedKeyWord, spacedSeconds, keyWords>(text, nullptr, from, allowed, tryAt);
+}
+
+/// The password key rule's, putting down its verdicts on values in the text's marks.
+void passwordKeyStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                       const std::function<bool(std::size_t)>& tryAt) {
+    dottedKeyStartsMarking<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>(text, &marks, from, allowed, tryAt);
 }
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
@@ -2889,6 +2903,7 @@ public:
                 // The checks fold a value's opening into a buffer of the longest word's size.
                 if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
+                if (folded[0] < 0x80) ordinaryLengths_[folded[0]] |= std::uint64_t{1} << folded.size();
                 ordinary_.insert(std::move(folded));
             }
         }
@@ -2905,7 +2920,7 @@ public:
     /// somewhere after it; `reach`, the text's (which it holds), read on from label to label. Kept out of line:
     /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
     /// holds.
-    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, std::size_t e, bool colonAfter, bool marked) const {
+    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, const LabelMarks& marks, std::size_t e, bool colonAfter, bool marked) const {
         const std::u16string_view text = reach.text();
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
@@ -2915,15 +2930,18 @@ public:
             const std::size_t q = r.spaces(e);
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
-            if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1))) return true;
+            if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1), marks)) return true;
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
                 c != npos) {
                 // After a qualifier that names the password, a value that is no hint nor
                 // describing word; after other words, one that looks made up.
+                // Whether a hint stands there is read once for both.
                 const std::size_t v = r.spaces(c + 1);
-                if ((!accountBefore(text, q, c) && valueMayStand(r, v)) || (!hintAt(r, v) && madeUpMayFollow(r, v))) return true;
+                std::optional<bool> hint;
+                if (!accountBefore(text, q, c) && valueMayStand(r, v, marks, hint)) return true;
+                if (!(hint ? *hint : hintAt(r, v)) && madeUpMayFollow(r, v)) return true;
             }
             if (q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
             bool found = false;
@@ -2985,13 +3003,19 @@ public:
 
     /// The same after a key that ends at `q`: a quote, white space, a colon or equals sign and
     /// white space, then a value in quotes or one that may stand.
-    bool assignedValueMayStand(std::u16string_view text, std::size_t q) const {
+    /// `marks`, where given, gets the verdict on a bare value.
+    bool assignedValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) const {
         Reading r{text};
         if (r.at(q, u'"') || r.at(q, u'\'')) ++q;
         q = r.spaces(q);
         if (!r.at(q, u':') && !r.at(q, u'=')) return true;
         const std::size_t v = r.spaces(q + 1);
-        return r.at(v, u'"') || r.at(v, u'\'') || valueMayStand(r, v) || r.unsure;
+        if (r.at(v, u'"') || r.at(v, u'\'')) return true;
+        if (marks == nullptr) return valueMayStand(r, v) || r.unsure;
+        Reading value{text};
+        const bool may = valueMayStand(value, v);
+        marks->putValueVerdict({v, may, value.unsure});
+        return may || value.unsure || r.unsure;
     }
 
 private:
@@ -3053,6 +3077,21 @@ private:
     /// A marker's word opens no value the label rules take.
     bool valueMayStand(Reading& r, std::size_t v) const {
         return redactedWordAt(r.text, v) != Boundary::yes && !hintAt(r, v) && !ordinaryValueAt(r, v);
+    }
+    /// The same, read from the verdict the key rule put down for the value where it did.
+    /// `hint`: whether a hint stands there, where it was read.
+    bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks, std::optional<bool>& hint) const {
+        if (const LabelMarks::ValueVerdict* verdict = marks.valueVerdictAt(v)) {
+            r.unsure = r.unsure || verdict->unsure;
+            return verdict->may;
+        }
+        if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        hint = hintAt(r, v);
+        return !*hint && !ordinaryValueAt(r, v);
+    }
+    bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
+        std::optional<bool> hint;
+        return valueMayStand(r, v, marks, hint);
     }
 
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
@@ -3213,6 +3252,15 @@ private:
         if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
                          text[end] != u',' && text[end] != u';')) {
             return false;
+        }
+        // Only a value as long as a word that opens with its first unit (or one unit longer,
+        // with sentence punctuation after it) is looked up.
+        if (const char16_t first = folding_.fold[text[v]]; first < 0x80) {
+            const std::uint64_t lengths = ordinaryLengths_[first];
+            const char16_t last = text[end - 1];
+            if (((lengths >> (end - v)) & 1U) == 0 && ((last != u'.' && last != u'!' && last != u'?') || ((lengths >> (end - v - 1)) & 1U) == 0)) {
+                return false;
+            }
         }
         std::array<char16_t, longestOrdinaryBound + 1> units;
         for (std::size_t k = v; k < end; ++k) {
@@ -3486,10 +3534,12 @@ private:
     std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
     static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
+    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units.
+    std::array<std::uint64_t, 0x80> ordinaryLengths_{};
 };
 
-bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q) {
-    return LabelTails::shared().assignedValueMayStand(text, q);
+bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
+    return LabelTails::shared().assignedValueMayStand(text, q, marks);
 }
 
 /// Every label of a kind, over the languages of the table.
@@ -4049,7 +4099,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return !tails.passwordSurelyNotAfter(text, e, marked) && tails.passwordMayFollow(reach, e, marked && colonAfter(e), marked);
+            return !tails.passwordSurelyNotAfter(text, e, marked) && tails.passwordMayFollow(reach, marks, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
@@ -4491,7 +4541,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBegins, judgedPasswordValue},
+         "(?i)" + passwordKeyValue(), passwordValueBegins, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
@@ -4632,6 +4682,23 @@ std::size_t LabelMarks::pastColon() const {
 std::size_t LabelMarks::pastFeed() const {
     if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, plain());
     return *feed_;
+}
+
+void LabelMarks::putValueVerdict(const ValueVerdict& verdict) const {
+    // Kept in order of place; one put down again after a match was found is there already.
+    if (verdicts_.empty() || verdicts_.back().at < verdict.at) verdicts_.push_back(verdict);
+}
+
+const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {
+    // The looks go from left to right too, so each goes on from the last one; one that goes
+    // back is looked up before it.
+    if (read_ > 0 && verdicts_[read_ - 1].at >= at) {
+        read_ = static_cast<std::size_t>(std::lower_bound(verdicts_.begin(), verdicts_.begin() + static_cast<std::ptrdiff_t>(read_), at,
+                                                          [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; }) -
+                                         verdicts_.begin());
+    }
+    while (read_ < verdicts_.size() && verdicts_[read_].at < at) ++read_;
+    return read_ < verdicts_.size() && verdicts_[read_].at == at ? &verdicts_[read_] : nullptr;
 }
 
 }  // namespace daxel

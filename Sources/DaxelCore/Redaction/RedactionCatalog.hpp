@@ -75,6 +75,19 @@ public:
     std::size_t pastColon() const;
     std::size_t pastFeed() const;
 
+    /// Whether the password rules may take a bare value that begins at a place (it is no hint,
+    /// describing word nor marker), and whether reading it met a character that leaves the
+    /// answer to the expression. The key rule puts down what it judged, from left to right; the
+    /// sentence rule, reading the same text, looks there before judging the value itself.
+    struct ValueVerdict {
+        std::size_t at = 0;
+        bool may = false;
+        bool unsure = false;
+    };
+    void putValueVerdict(const ValueVerdict& verdict) const;
+    /// The verdict put down for a value at `at`, or null.
+    const ValueVerdict* valueVerdictAt(std::size_t at) const;
+
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
     /// none of the marks stands in it.
@@ -82,6 +95,9 @@ private:
 
     std::u16string_view text_;
     mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, feed_;
+    /// In order of place; `read_` is where the last look found or would have put its place.
+    mutable std::vector<ValueVerdict> verdicts_;
+    mutable std::size_t read_ = 0;
 };
 /// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
 /// last marks stand.
