@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <random>
 #include <string>
@@ -397,6 +398,67 @@ TEST(Regex, AMatchFoundInTheTextCutShortIsCarriedOnWhereTheRestSays) {
             EXPECT_EQ(std::make_pair(range->location, range->end()), *c.ranges[g]) << c.text << " group " << g;
         }
     }
+}
+
+TEST(Regex, EachMatchTheRestJudgesHasOnlyTheGroupsItsOwnJudgingSet) {
+    // After "k=", the judge takes a quoted word as group 1 and a bare one as group 2; before
+    // turning a value down ("!") or leaving it to the expression ("?"), it writes group 1 all
+    // the same. No match may show a group that an earlier judging set.
+    const auto begins = [](std::u16string_view text, std::size_t start) {
+        return text.substr(start, 2) == u"k=" ? start + 2 : RegexRest::none;
+    };
+    const auto judge = [](std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+        const auto wordEnd = [&](std::size_t p) {
+            while (p < text.size() && std::isalnum(static_cast<unsigned char>(text[p])) != 0) ++p;
+            return p;
+        };
+        if (v >= text.size()) return RegexRest::Verdict::failed;
+        if (text[v] == u'!' || text[v] == u'?') {
+            match[1] = TextRange{v, 1};
+            return text[v] == u'!' ? RegexRest::Verdict::failed : RegexRest::Verdict::undecided;
+        }
+        if (text[v] == u'"') {
+            const std::size_t end = wordEnd(v + 1);
+            if (end == v + 1 || end >= text.size() || text[end] != u'"') return RegexRest::Verdict::failed;
+            match[1] = TextRange{v + 1, end - v - 1};
+            match[0] = TextRange{v, end + 1 - v};
+            return RegexRest::Verdict::matched;
+        }
+        const std::size_t end = wordEnd(v);
+        if (end == v) return RegexRest::Verdict::failed;
+        match[2] = TextRange{v, end - v};
+        match[0] = match[2];
+        return RegexRest::Verdict::matched;
+    };
+    const Regex whole("k=(?:\"(\\w+)\"|(\\w+|\\?\\w+))");
+    const Regex restOnly("(?:\"(\\w+)\"|(\\w+|\\?\\w+))");
+    const RegexRest rest{&restOnly, begins, judge};
+    using Ranges = std::vector<std::optional<std::pair<std::size_t, std::size_t>>>;
+    const std::string source = "k=\"ab\" k=cd k=!x k=ef k=?gh k=ij";
+    const std::vector<Ranges> expected = {
+        {{{0, 6}}, {{3, 5}}, std::nullopt},
+        {{{7, 11}}, std::nullopt, {{9, 11}}},
+        // "k=!x" is turned down.
+        {{{17, 21}}, std::nullopt, {{19, 21}}},
+        // "?gh" is left to the expression, which takes it as group 2.
+        {{{22, 27}}, std::nullopt, {{24, 27}}},
+        {{{28, 32}}, std::nullopt, {{30, 32}}},
+    };
+    const std::u16string text = Text::toUTF16(source);
+    const std::vector<RegexMatch> found = whole.matches(std::u16string_view(text), everyAllowedStart, &rest);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t m = 0; m < expected.size(); ++m) {
+        ASSERT_EQ(found[m].utf16.size(), expected[m].size()) << "match " << m;
+        for (std::size_t g = 0; g < expected[m].size(); ++g) {
+            const std::optional<TextRange>& range = found[m].utf16[g];
+            ASSERT_EQ(range.has_value(), expected[m][g].has_value()) << "match " << m << " group " << g;
+            if (range) {
+                EXPECT_EQ(std::make_pair(range->location, range->end()), *expected[m][g]) << "match " << m << " group " << g;
+            }
+        }
+    }
+    // The plain search agrees.
+    EXPECT_EQ(whole.matches(std::u16string_view(text)).size(), expected.size());
 }
 
 TEST(Regex, OneCompiledPatternServesManyThreads) {

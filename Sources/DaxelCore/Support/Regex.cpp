@@ -381,6 +381,9 @@ struct AnchoredSearch {
     /// the text it reads (the same units, not copied).
     mutable std::unique_ptr<icu::RegexMatcher> cutMatcher = nullptr;
     mutable icu::UnicodeString cutInput = icu::UnicodeString();
+    /// Where the rest's judge puts its groups, kept from try to try of one search so that a
+    /// start it turns down costs no allocation; a match it finds is copied out of it.
+    mutable std::vector<std::optional<TextRange>> judged = {};
 
     std::optional<RegexMatch> at(std::size_t start) const {
         if (rest) {
@@ -405,13 +408,15 @@ struct AnchoredSearch {
 
     std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins) const {
         if (rest->judge != nullptr) {
-            RegexMatch match;
-            match.utf16.resize(groupCount + 1);
+            // Every group absent again before each judging, as in a fresh match.
+            judged.assign(groupCount + 1, std::nullopt);
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
-            const RegexRest::Verdict verdict = rest->judge(text, begins, match.utf16);
+            const RegexRest::Verdict verdict = rest->judge(text, begins, judged);
             if (verdict == RegexRest::Verdict::failed) return std::nullopt;
-            if (verdict == RegexRest::Verdict::matched && match.utf16[0]) {
-                match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
+            if (verdict == RegexRest::Verdict::matched && judged[0]) {
+                RegexMatch match;
+                match.utf16 = judged;
+                match.utf16[0] = TextRange{start, judged[0]->end() - start};
                 return match;
             }
         }
