@@ -36,12 +36,9 @@ target_include_directories(textnorm-make-grammars PRIVATE "${TEXTNORM_GRAMMAR_SO
 target_compile_options(textnorm-make-grammars PRIVATE ${DAXEL_WARNINGS})
 target_link_libraries(textnorm-make-grammars PRIVATE ${TEXTNORM_OPENFST_LIBRARY} ZLIB::ZLIB)
 # OpenFst's algorithms are templates compiled into the generator: optimised even in the Debug
-# build, where the generator would otherwise spend minutes in them. (Source properties hold in
-# the folder that sets them: text-processing/CMakeLists.txt sets the same for its tests' copy of
-# the grammar layer.)
-set(TEXTNORM_GRAMMAR_COMPILE_OPTIONS "-std=c++17;$<$<CONFIG:Debug>:-O2>")
+# build, where the generator would otherwise spend minutes in them.
 set_source_files_properties(${TEXTNORM_GRAMMAR_PROGRAM_SOURCES} PROPERTIES COMPILE_OPTIONS
-  "${TEXTNORM_GRAMMAR_COMPILE_OPTIONS}")
+  "-std=c++17;$<$<CONFIG:Debug>:-O2>")
 # The generator is a build tool whose output does not depend on how it is compiled: the sanitized
 # and fuzzing builds make it without their instrumentation, which would have it run five times
 # longer over the same grammars (the grammar layer stays checked in TextNormTests' own copy).
@@ -64,3 +61,14 @@ set_property(TARGET textnorm-make-grammars APPEND PROPERTY LINK_DEPENDS ${TEXTNO
 # Its link (a small program, not sanitized) and the run after it take no slot of the link pool,
 # which is sized for the sanitized test programs: the first of those would wait for the grammars.
 set_property(TARGET textnorm-make-grammars PROPERTY DAXEL_OWN_LINK_POOL ON)
+
+# The grammar layer as the library's tests build rules with it: sanitized, unlike the generator's
+# copy. Under the sanitizers, with OpenFst's templates at -O2 (the options above), it is the
+# longest compile of the build, about two minutes; defined in text-processing/ it started last,
+# and the build ended on it with the other core idle. Defined here, it starts among the first.
+if(DAXEL_TESTS)
+  add_library(textnorm_test_grammar_layer OBJECT "${TEXTNORM_GRAMMAR_SOURCE_DIR}/Layer.cpp")
+  target_include_directories(textnorm_test_grammar_layer PRIVATE "${TEXTNORM_GRAMMAR_SOURCE_DIR}"
+    "${PROJECT_SOURCE_DIR}/text-processing/src")
+  target_compile_options(textnorm_test_grammar_layer PRIVATE ${DAXEL_WARNINGS})
+endif()
