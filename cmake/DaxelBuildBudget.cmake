@@ -43,7 +43,8 @@ function(daxel_assign_job_pools)
   daxel_project_targets(targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(own_pool ${t} DAXEL_OWN_LINK_POOL)
+    if(type STREQUAL "EXECUTABLE" AND NOT own_pool)
       set_property(TARGET ${t} PROPERTY JOB_POOL_LINK daxel_link)
     endif()
     if(t IN_LIST DAXEL_HEAVY_TARGETS)
@@ -72,3 +73,25 @@ endif()
 if(DAXEL_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
+
+# The sanitized test build compiles with line tables (-g1), so that the sanitizers' reports name
+# the file and line of each frame; they take a fifth of a test program's compile (a batch of the
+# core's tests: 46 s with them, 36 s without). The test programs' own units compile without them:
+# a test's failure names its file and line through the test framework's macros, a sanitizer's
+# report still names each function of a test's frames, and the libraries under test keep their
+# lines. DAXEL_TEST_LINE_TABLES=ON gives the test programs theirs too (to step through a test in
+# a debugger).
+option(DAXEL_TEST_LINE_TABLES "Line tables in the sanitized build's test programs" OFF)
+function(daxel_test_programs_line_tables)
+  if(DAXEL_TEST_LINE_TABLES OR NOT DAXEL_SANITIZE)
+    return()
+  endif()
+  daxel_project_targets(targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND t MATCHES "Tests?$")
+      set_property(TARGET ${t} APPEND PROPERTY COMPILE_OPTIONS "$<$<CONFIG:Debug>:-g0>")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL daxel_test_programs_line_tables)
