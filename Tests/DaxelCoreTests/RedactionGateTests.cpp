@@ -1133,7 +1133,9 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarker
     // side, at the text's end; a replacement by nothing that joins the label to its line's end;
     // beside markers later in their lines and markers of other lines, which cannot give it a
     // match. A followed scan says "may match" wherever a fresh one does, and the redactor's two
-    // roads agree. The markers replace a vertical tab, which no part of the rule can hold.
+    // roads agree. The markers replace a vertical tab, which no part of the rule can hold. A
+    // label that ends its line lets the rule run from the first scan on (the scan looks for the
+    // label and the line break only), so only the replacement by nothing asks it again.
     const auto never = [](std::string_view) { return false; };
     const std::vector<RedactionRule> rules = {
         {"number", Regex(R"re(\b\d{4}\b)re"), {}, never},
@@ -1167,8 +1169,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarker
             ASSERT_TRUE(scan.followsEveryRule());
             // The whole expressions are looked for approximately: where they let the rule run
             // already, the marker asks it nothing.
-            if (scan.mayMatch(2)) continue;
-            ++asked;
+            if (!scan.mayMatch(2)) ++asked;
             std::vector<TextRange> replaced;
             for (std::size_t at = current.find(u'\v'); at != std::u16string::npos; at = current.find(u'\v', at + 1)) replaced.push_back({at, 1});
             current = replacedWith(current, replaced, marker);
@@ -1177,7 +1178,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarker
             EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << middle;
         }
     }
-    EXPECT_GE(asked, 16u);
+    EXPECT_EQ(asked, 2u);
     // One of them, to see that the marker gives the match.
     EXPECT_EQ(gated.redact(lines + "key:\n\v\n").text, lines + "key:\n[REDACTED:line]\n");
 }
@@ -1815,6 +1816,59 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBefore
     }
 }
 
+
+TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleRunsWhereverALabelEndsItsLine) {
+    // In a text too full of pieces, a rule whose match runs from a label at a line's end over the
+    // line break to the next line's first word is asked only whether a label, then what may stand
+    // between it and the line's end, then the line break stand anywhere. Label lines one step
+    // inside that and one step outside: each blank, colon and carriage return the rule lets
+    // stand there, and a colon beyond ASCII; a second carriage return, a letter before the line
+    // break, a value too short, an empty line, a longer word. Wherever the rule redacts, the
+    // scan let it run, and the redactor's two roads agree.
+    const auto never = [](std::string_view) { return false; };
+    const std::vector<RedactionRule> rules = {
+        {"number", Regex(R"re(\b\d{4}\b)re"), {}, never},
+        {"line", Regex("(?im)^[ \\t]*(?:key|pin)[ \\t]*(?::|\uFF1A)?[ \\t]*\\r?\\n[ \\t]*([^\\s]{4,})[ \\t]*$"), {1}, nullptr},
+    };
+    const RedactionGate gate(rules);
+    const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
+    const std::string lines = repeated("1234 # 1234\n", 900);
+    struct Case {
+        std::string middle;
+        bool redacted;
+    };
+    for (const auto& [middle, redacted] : std::vector<Case>{
+             {"key:\nvalue1\n", true},
+             {"key\nvalue1\n", true},
+             {"pin \t: \t\r\n \tvalue1\n", true},
+             {"PIN\t\t\r\nvalue1 \t\n", true},
+             {"key\uFF1A\nvalue1\n", true},
+             {"key \uFF1A \nvalue1\n", true},
+             {"key:\r\r\nvalue1\n", false},
+             {"key:x\nvalue1\n", false},
+             {"key: \u00E9\nvalue1\n", false},
+             {"key:\nabc\n", false},
+             {"key:\n\nvalue1\n", false},
+             {"keys:\nvalue1\n", false},
+             {"key::\nvalue1\n", false},
+         }) {
+        for (const std::string& text : {lines + middle + lines, lines + middle, middle + lines}) {
+            const RedactionResult plain = gated.redactPlain(text);
+            EXPECT_EQ(plain.count > 0, redacted) << middle;
+            const RedactionGate::Scan scan = gate.scan(Text::toUTF16(text));
+            ASSERT_TRUE(scan.followsEveryRule());
+            if (plain.count > 0) EXPECT_TRUE(scan.mayMatch(1)) << middle;
+            EXPECT_EQ(gated.redact(text), plain) << middle;
+        }
+    }
+    // The catalogue's label lines, in a text of labels.
+    for (const std::string& row : {"Password:\nQw3rty!!\n", "Password :\r\nQw3rty!!\n", "Mot de passe\u00A0:\nQw3rty!!\n",
+                                   "password\uFF1A\nQw3rty!!\n", "Passwort \t\nQw3rty!!", "password:x\nQw3rty!!\n",
+                                   "password:\n\nQw3rty!!\n", "token\n  Qw3rty!!\n"}) {
+        expectSameAsPlain(denseLabelText() + row);
+        expectSameAsPlain(row + denseLabelText());
+    }
+}
 
 TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHoweverMany) {
     const RedactionGate gate(redactor().rules());

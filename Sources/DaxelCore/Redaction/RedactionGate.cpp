@@ -54,17 +54,18 @@ const ShorthandSets& shorthandSets() {
 }
 
 /// The members of the set as class items ("\x09\x0a..."), without brackets.
-std::string classItems(const std::bitset<128>& members) {
+template <std::size_t N>
+std::string classItems(const std::bitset<N>& members) {
     std::string out;
     const auto item = [&](std::size_t c) {
         char text[8];
         std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
         out += text;
     };
-    for (std::size_t c = 0; c < 128; ++c) {
+    for (std::size_t c = 0; c < N; ++c) {
         if (!members[c]) continue;
         std::size_t last = c;
-        while (last + 1 < 128 && members[last + 1]) ++last;
+        while (last + 1 < N && members[last + 1]) ++last;
         item(c);
         if (last > c) {
             out += '-';
@@ -565,9 +566,10 @@ constexpr std::size_t longestAlone = 4096;
 /// What a compiled scan depends on: the expressions with their flags, the library and the
 /// processor it was compiled for.
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
-                                    const std::vector<std::string>& wholes, const std::vector<unsigned>& wholeFlags,
-                                    const std::vector<std::string>& words, const std::vector<unsigned>& wordFlags) {
-    std::string key = "redaction scan 3\n";
+                                    const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
+                                    const std::vector<unsigned>& wholeFlags, const std::vector<std::string>& words,
+                                    const std::vector<unsigned>& wordFlags) {
+    std::string key = "redaction scan 4\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -583,7 +585,7 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
         }
     };
     add(pieces, pieceFlags);
-    add(wholes, wholeFlags);
+    add(scannedWholes, wholeFlags);
     add(words, wordFlags);
     // Each whole expression alone, as below.
     key += "alone " + std::to_string(aloneFlags) + ' ' + std::to_string(longestAlone) + '\n';
@@ -758,6 +760,36 @@ std::optional<LineSplit> lineSplitOf(std::string_view alone) {
     return split;
 }
 
+/// What the scan of every whole expression looks for in place of one that splits at its line
+/// break (see `lineSplitOf`): the part before the line break, with the items at its end that may
+/// match nothing made one class of every byte they may hold, repeated; then the line break. Every
+/// match of the expression holds a match of this (what follows the line break is left to the
+/// rule), and it is far cheaper to scan for: followed into the next line, a long list of words
+/// costs the scan as much as every other expression together. None where the part before the
+/// line break may match nothing.
+std::optional<std::string> lineBreakForm(std::string_view alone) {
+    const std::optional<std::vector<ExpressionItem>> items = concatenationItems(alone);
+    if (!items) return std::nullopt;
+    std::string options;
+    std::size_t k = 0;
+    for (; k < items->size() && (*items)[k].setsOptions; ++k) options += (*items)[k].text;
+    std::size_t feed = k;
+    while (feed < items->size() && (*items)[feed].text != "\\n") ++feed;
+    std::size_t required = feed;
+    for (std::size_t j = k; j < feed; ++j) {
+        if ((*items)[j].setsOptions) return std::nullopt;
+        if (!(*items)[j].optional) required = j;
+    }
+    if (feed == items->size() || required == feed) return std::nullopt;
+    std::string out = options;
+    for (std::size_t j = k; j <= required; ++j) out += (*items)[j].text;
+    std::bitset<256> trailing;
+    for (std::size_t j = required + 1; j < feed; ++j) trailing |= bytesMatchesMayHold(options + std::string((*items)[j].text));
+    if (trailing.any()) out += "[" + classItems(trailing) + "]*";
+    out += "\\n";
+    return out;
+}
+
 hs_database_t* deserialised(const std::optional<std::string>& bytes) {
     if (!bytes) return nullptr;
     hs_database_t* database = nullptr;
@@ -825,7 +857,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
     d.ownStarts.resize(rules.size());
-    std::vector<std::string> pieces, wholes;
+    // The whole expressions, and what the scan of every whole expression looks for in each.
+    std::vector<std::string> pieces, wholes, scannedWholes;
     for (std::size_t r = 0; r < rules.size(); ++r) {
         d.ownStarts[r] = rules[r].starts != nullptr && rules[r].markedStarts == nullptr && !rules[r].labels;
         const std::string& pattern = rules[r].regex.pattern();
@@ -841,6 +874,10 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         if (anchor && hasFlag(rules[r].regex.flags(), RegexFlags::useUnicodeWordBoundaries)) anchor->atWordBoundary = false;
         d.caseless.push_back(caseless || (anchor && anchor->caseless));
         if (std::optional<std::string> gate = gatePattern(pattern)) {
+            const std::string alone = aloneForm(*gate);
+            std::optional<std::string> scanned;
+            if (lineSplitOf<Database::Alone::LineSplit>(alone)) scanned = lineBreakForm(alone);
+            scannedWholes.push_back(scanned ? std::move(*scanned) : *gate);
             wholes.push_back(std::move(*gate));
             d.wholeRules.push_back(r);
             d.inWhole[r] = true;
@@ -912,7 +949,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     std::vector<unsigned> pieceFlags(pieces.size(), 0);
     std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
     std::vector<unsigned> wordFlags(words.size(), 0);
-    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, wholeFlags, words, wordFlags);
+    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags);
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
@@ -935,6 +972,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     const auto refuseWhole = [&](std::size_t refused) {
         d.inWhole[d.wholeRules[refused]] = false;
         wholes.erase(wholes.begin() + static_cast<std::ptrdiff_t>(refused));
+        scannedWholes.erase(scannedWholes.begin() + static_cast<std::ptrdiff_t>(refused));
         wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wholeRules.erase(d.wholeRules.begin() + static_cast<std::ptrdiff_t>(refused));
     };
@@ -951,7 +989,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         // What was compiled for exactly these expressions, with what compiling refused.
         const auto& [pieceRecord, wholeRecord, wordRecord] = std::tie(cached->sections[0], cached->sections[1], cached->sections[2]);
         if (!replayedCompilation(pieceRecord, pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece) ||
-            !replayedCompilation(wholeRecord, wholes, wholeFlags, 0, refuseWhole) ||
+            !replayedCompilation(wholeRecord, scannedWholes, wholeFlags, 0, refuseWhole) ||
             !replayedCompilation(wordRecord, words, wordFlags, 0, refuseWord) ||
             pieceRecord.database.has_value() == pieces.empty() || wholeRecord.database.has_value() == wholes.empty() ||
             wordRecord.database.has_value() == words.empty()) {
@@ -967,7 +1005,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         origin = Origin::cached;
     } else {
         d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece, compiled.sections[0]);
-        d.whole = compiledDatabase(wholes, wholeFlags, 0, refuseWhole, compiled.sections[1]);
+        d.whole = compiledDatabase(scannedWholes, wholeFlags, 0, refuseWhole, compiled.sections[1]);
         d.words = compiledDatabase(words, wordFlags, 0, refuseWord, compiled.sections[2]);
         compiled.sections[0].database = serialised(d.pieces);
         compiled.sections[1].database = serialised(d.whole);

@@ -8,7 +8,8 @@
 // a prefix piece (for a rule whose lead it looks for too, of a piece right after one), and a
 // match can only start in the lead that runs back from one. A text too full of pieces to
 // follow them is scanned for the whole expressions instead, and every rule that may match it
-// searches the whole text. The gate must never miss a place where a match starts. Each prefix is compiled after a rewrite that only
+// searches the whole text (an expression whose matches run over a line break into the next
+// line is looked for up to that line break only). The gate must never miss a place where a match starts. Each prefix is compiled after a rewrite that only
 // widens it where the two engines differ: `\s`, `\d`, `\w` and classes accept any character
 // beyond ASCII. The scan runs over a projection of the text with one byte per character, in
 // which every character beyond ASCII becomes the byte 0x80. Characters beyond ASCII that fold
