@@ -1174,7 +1174,9 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarker
             for (std::size_t at = current.find(u'\v'); at != std::u16string::npos; at = current.find(u'\v', at + 1)) replaced.push_back({at, 1});
             current = replacedWith(current, replaced, marker);
             scan.replace(current, replaced, marker, 2);
-            if (gate.scan(current).mayMatch(2)) EXPECT_TRUE(scan.mayMatch(2)) << middle;
+            if (gate.scan(current).mayMatch(2)) {
+                EXPECT_TRUE(scan.mayMatch(2)) << middle;
+            }
             EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << middle;
         }
     }
@@ -1857,14 +1859,17 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleRunsWhereverALabelEndsIt
             EXPECT_EQ(plain.count > 0, redacted) << middle;
             const RedactionGate::Scan scan = gate.scan(Text::toUTF16(text));
             ASSERT_TRUE(scan.followsEveryRule());
-            if (plain.count > 0) EXPECT_TRUE(scan.mayMatch(1)) << middle;
+            if (plain.count > 0) {
+                EXPECT_TRUE(scan.mayMatch(1)) << middle;
+            }
             EXPECT_EQ(gated.redact(text), plain) << middle;
         }
     }
     // The catalogue's label lines, in a text of labels.
-    for (const std::string& row : {"Password:\nQw3rty!!\n", "Password :\r\nQw3rty!!\n", "Mot de passe\u00A0:\nQw3rty!!\n",
-                                   "password\uFF1A\nQw3rty!!\n", "Passwort \t\nQw3rty!!", "password:x\nQw3rty!!\n",
-                                   "password:\n\nQw3rty!!\n", "token\n  Qw3rty!!\n"}) {
+    const std::vector<std::string> rows = {"Password:\nQw3rty!!\n",       "Password :\r\nQw3rty!!\n", "Mot de passe\u00A0:\nQw3rty!!\n",
+                                           "password\uFF1A\nQw3rty!!\n",  "Passwort \t\nQw3rty!!",    "password:x\nQw3rty!!\n",
+                                           "password:\n\nQw3rty!!\n",     "token\n  Qw3rty!!\n"};
+    for (const std::string& row : rows) {
         expectSameAsPlain(denseLabelText() + row);
         expectSameAsPlain(row + denseLabelText());
     }
