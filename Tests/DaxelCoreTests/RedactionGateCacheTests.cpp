@@ -1,4 +1,4 @@
-#include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/RedactionCatalog.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Redaction/RedactionGateCache.hpp"
 #include "DaxelCore/Support/Text.hpp"
@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<RedactionRule>& catalogue() { return CredentialRedactor::shared().rules(); }
+/// The catalogue's rules alone: the shared redactor would compile a gate of its own first.
+const std::vector<RedactionRule>& catalogue() { return RedactionCatalog::rules(); }
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> out;

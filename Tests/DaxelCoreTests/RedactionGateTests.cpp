@@ -19,6 +19,13 @@ namespace {
 
 const CredentialRedactor& redactor() { return CredentialRedactor::shared(); }
 
+/// A gate of the catalogue's own, compiled once for the cases that only scan with it: a gate
+/// never changes once built, and each scan keeps its state apart.
+const RedactionGate& catalogueGate() {
+    static const RedactionGate gate(CredentialRedactor::shared().rules());
+    return gate;
+}
+
 /// The catalogue's rules with the match limits lifted: the plain pass then completes on the
 /// texts where the limits make it give up today, slowly.
 const CredentialRedactor& unlimitedPlain() {
@@ -169,7 +176,7 @@ void expectSameAsPlainAndRuleByRule(const std::vector<std::string>& texts) {
 }
 
 TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     EXPECT_TRUE(gate.alwaysRun().empty());
     const std::u16string prose = Text::toUTF16(
         "The quarterly review moved to Thursday. Ana said the budget for Q3 is approved, café at 10? 🚀\n");
@@ -614,7 +621,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesRulesAreTriedOnlyWhereTheirMatchesMayO
         "one-time code is 482913", "Verification Code 482913", "ssn 123-45-6789", "Social Security No. 123 45 6789",
         "card 4111-1111-1111-1111 \u00E4ndern", "IBAN DE89 3704 0044 0532 0130 00 f\u00FCr", "-CVV: 123", "x,482913 is your code",
     };
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (const std::string& secret : secrets) {
         for (const std::string& text : {secret + " " + filler, filler + secret, filler + "\n" + secret + "\n" + filler}) {
             ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule()) << text;
@@ -809,7 +816,7 @@ void expectScanHoldsEveryMatch(const RedactionGate::Scan& scan, std::u16string_v
 }
 
 TEST(RedactionGate, EveryMatchStartsWhereTheScanSaysMatchesCanStart) {
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (const std::string& text : scanTestTexts()) {
         const std::u16string utf16 = Text::toUTF16(text);
         expectScanHoldsEveryMatch(gate.scan(utf16), utf16, 0);
@@ -831,7 +838,7 @@ std::u16string replacedWith(std::u16string_view text, const std::vector<TextRang
 }
 
 TEST(RedactionGate, AScanFollowsReplacementsWithMarkers) {
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     const std::vector<RedactionRule>& rules = redactor().rules();
     std::mt19937 random(2028);
     const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
@@ -929,7 +936,7 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
             texts.push_back(secret + "\n" + secret + after + "\n" + secret);
         }
     }
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     const std::vector<RedactionRule>& rules = redactor().rules();
     for (const std::string& text : texts) {
         expectSameAsPlain(text);
@@ -978,7 +985,7 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
     // A card glued to a key, found once the key's marker stands before it; and, where letters
     // beyond ASCII fill the text (the rules with matchers for any text take them there), numbers
     // of other scripts or after other white space.
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (const std::string& filler : {repeated("password. ", 300), repeated("password \u00e9\u0436. ", 300)}) {
         const std::string glued = filler + " AKIAIOSFODNN7EXAMPLE4111111111111111 \u4e2d";
         const std::string numbers = filler + " code: \u0661\u0662\u0663\u0664\u0665\u0666 SSN\u00a0123-45-6789"
@@ -1572,7 +1579,7 @@ TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     EXPECT_EQ(redactor().redact("x" + token).count, 0);
 
     // Inside one long word no match of such a rule can start, however often its piece appears.
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     const std::u16string word = Text::toUTF16(repeated("AB12CDEFGHIJKLMNOPQRST", 40));
     const RedactionGate::Scan scan = gate.scan(word);
     bool bankAccountSeen = false;
@@ -1679,7 +1686,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentSta
         texts.push_back(text);
     }
     texts.push_back(std::string("x") + '\0' + "token=abcd1 \x01secret: abcd1\x7Fpassword=hunter22\x1F");
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (const std::string& text : texts) {
         for (const std::string& dense : {denseLabelText() + text, text + "\n" + denseLabelText()}) {
             ASSERT_TRUE(gate.scan(Text::toUTF16(dense)).followsEveryRule()) << dense;
@@ -1725,7 +1732,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
     };
     // A label line after a word beyond ASCII, which the rule leaves, and sentences about passwords.
     const std::vector<std::string> kept = {"x \u00E9 password\nQw3rty!!\n", "Das Passwort ist falsch. Parola este gre\u0219it\u0103."};
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (const auto& [texts, secret] : {std::pair{rows, true}, std::pair{kept, false}}) {
         for (const std::string& row : texts) {
             for (const std::string& text : {row + "\n" + denseLabelText(), denseLabelText() + row, row + " " + denseLabelText() + row}) {
@@ -1803,7 +1810,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelLinesAreFoundWhateverStandsBefore
     // Letters, digits and blanks before a label on its line, as many as make the walk back to
     // the line's start pass them eight at a time or end anywhere in such a stretch, with another
     // label before it on the line or on the line before, or a character that ends the walk.
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     for (std::size_t n = 0; n <= 19; ++n) {
         const std::string lead = std::string(n % 3 == 0 ? n : 0, ' ') + std::string(n, n % 2 == 0 ? 'x' : '7') + " \t";
         for (const std::string& row : {lead + "password\nQw3rty!!\n", "PIN " + lead + "password\nQw3rty!!\n",
@@ -1876,7 +1883,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleRunsWhereverALabelEndsIt
 }
 
 TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHoweverMany) {
-    const RedactionGate gate(redactor().rules());
+    const RedactionGate& gate = catalogueGate();
     // Labels at the text's very start and end, labels inside one another or glued to each
     // other, labels in capitals or with letters beyond ASCII that fold to ASCII ones (the Kelvin
     // sign, the long s) or to two (the capital sharp s), and secrets an earlier rule replaces
