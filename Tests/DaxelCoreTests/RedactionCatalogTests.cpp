@@ -291,10 +291,11 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
 /// characters that fold to ASCII letters. Each line sits one step inside or outside a match; the
 /// random texts join the rules' words and numbers with those neighbours. A matcher leaves a text
 /// to the expression only where it holds a character that folds to an ASCII letter, and the
-/// The start hints of secret keys near their context and of address credentials, alone and
-/// offered every place, find what their expressions find: keys and credentials at every place of
-/// an eight-unit stretch, behind runs of the key's alphabet and of other text, beside characters
-/// beyond ASCII (some of the alphabet as the expression folds them) and markers.
+/// The start hints of secret keys near their context, of address credentials and of environment
+/// assignments, alone and offered every place, find what their expressions find: keys and
+/// credentials at every place of an eight-unit stretch, behind runs of the key's alphabet and of
+/// other text, beside characters beyond ASCII (some of the alphabet as the expression folds them)
+/// and markers; assignments after lines with and without an equals sign, with every line end.
 TEST(RedactionCatalog, HintsThatPassOverTextFindWhatTheirExpressionsFind) {
     const std::u16string key = u"wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
     const std::vector<std::u16string> lines = {
@@ -302,16 +303,19 @@ TEST(RedactionCatalog, HintsThatPassOverTextFindWhatTheirExpressionsFind) {
         u"aws _" + key + u"_", u"aws x" + key, u"aws " + key + u"=", u"aws \u212A" + key.substr(1), u"aws +" + key.substr(1) + u" /" + key.substr(1),
         u"aws " + key + key, u"aw s " + key, u"[REDACTED:aws_access_ke] " + key, u"\U0001F600aws\U0001F600" + key + u"\U0001F600",
         u"see https://ann:pa55@example.org/ and ftp://u:p@h/ ", u"x\u00e9http://u:p@h ", u"http:/ /u:p@h", u"a://b:c@d ://e:f@g",
-        u"git+ssh://me:pw@host", u"1http://u:p@h", u"\u00e9://u:p@h", u"http://u:p@h:// http://[REDACTED:password]@h", u"h://u:p:q@h"};
+        u"git+ssh://me:pw@host", u"1http://u:p@h", u"\u00e9://u:p@h", u"http://u:p@h:// http://[REDACTED:password]@h", u"h://u:p:q@h",
+        u"API_KEY=abc\nPATH=/bin", u"x = 1\nAPI_KEY=abc", u"API_KEY\n=abc", u"note\r\nexport TOKEN=abc\r\n", u"a=b c=d\n  SECRET_KEY = 'v w'",
+        u"\u2028PASSWORD=x\u2028AUTH=y", u"one\ntwo\n\nDB_PASSWORD=\"p\"", u"API_KEY=[REDACTED:password]", u"=\nKEY=v", u"K=v=w\nKEY=v\u0085SALT=s",
+        u"PATH=/bin:/usr/bin\u000BTOKEN=t", u"TOKEN=a\fTOKEN=b\rTOKEN=c"};
     std::size_t rulesSeen = 0, matched = 0;
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
-        if (rule.kind != "aws_secret_key" && rule.kind != "url_credentials") continue;
+        if (rule.kind != "aws_secret_key" && rule.kind != "url_credentials" && rule.kind != "env_secret") continue;
         ++rulesSeen;
         for (const std::u16string& line : lines) {
             for (std::size_t shift = 0; shift <= 17; ++shift) {
                 for (const std::u16string& text : {std::u16string(shift, u'k') + u" " + line + std::u16string(shift, u'.'),
                                                    std::u16string(shift, u'.') + line + u" " + std::u16string(shift, u'k'),
-                                                   std::u16string(shift, u' ') + line + u" aws"}) {
+                                                   std::u16string(shift, u' ') + line + u" aws", std::u16string(shift, u'\n') + line}) {
                     const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(text), rule.starts);
                     const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(text));
                     ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << Text::toUTF8(text);
@@ -321,7 +325,7 @@ TEST(RedactionCatalog, HintsThatPassOverTextFindWhatTheirExpressionsFind) {
             }
         }
     }
-    EXPECT_EQ(rulesSeen, 2u);
+    EXPECT_EQ(rulesSeen, 3u);
     EXPECT_GT(matched, 500u);
 }
 

@@ -66,20 +66,33 @@ icu::UnicodeSet foldHazards() {
     return out;
 }
 
-/// The same characters, as a table of the basic plane and the set for the rest.
+/// The same characters, as a table of the basic plane and the set for the rest, and as the
+/// ranges of units that hold them (a character beyond the basic plane by its leading surrogate).
 struct FoldHazards {
     icu::UnicodeSet set = foldHazards();
     std::bitset<0x10000> basic;
+    std::vector<std::pair<char16_t, char16_t>> units;
     FoldHazards() {
-        for (int32_t i = 0; i < set.getRangeCount(); ++i)
-            for (UChar32 c = set.getRangeStart(i); c <= set.getRangeEnd(i) && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
+        bool beyondBasicPlane = false;
+        for (int32_t i = 0; i < set.getRangeCount(); ++i) {
+            const UChar32 first = set.getRangeStart(i), last = set.getRangeEnd(i);
+            for (UChar32 c = first; c <= last && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
+            if (first < 0x10000) units.emplace_back(static_cast<char16_t>(first), static_cast<char16_t>(std::min<UChar32>(last, 0xFFFF)));
+            beyondBasicPlane = beyondBasicPlane || last >= 0x10000;
+        }
+        if (beyondBasicPlane) units.emplace_back(char16_t{0xD800}, char16_t{0xDBFF});
     }
 };
+
+const FoldHazards& foldHazardTable() {
+    static const FoldHazards table;
+    return table;
+}
 
 }  // namespace
 
 bool foldsToASCIILetters(char32_t c) {
-    static const FoldHazards hazards;
+    const FoldHazards& hazards = foldHazardTable();
     return c < 0x10000 ? hazards.basic.test(c) : hazards.set.contains(static_cast<UChar32>(c));
 }
 
@@ -1317,9 +1330,21 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
                holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
+    // A line's match has an equals sign after its name, before any line end: a line without one
+    // is passed over, and with the lines after it up to the next sign's.
+    constexpr std::size_t none = std::u16string_view::npos;
+    for (std::size_t s = allowed.next(from); s < text.size();) {
+        const std::size_t end = lineEnd(text, s);
         if (s > 0 && !isLineEnd(text[s - 1])) {
-            s = lineEnd(text, s);  // the loop goes on after the line end
+            s = end < text.size() ? allowed.next(end + 1) : none;
+            continue;
+        }
+        const std::size_t sign = ASCIIRuns::nextOf(text, s, u"", u"=");
+        if (sign >= text.size()) return;
+        if (sign > end) {
+            std::size_t start = sign;
+            while (start > end + 1 && !isLineEnd(text[start - 1])) --start;
+            s = allowed.next(start);
             continue;
         }
         const std::size_t first = blanks(s);
@@ -1330,9 +1355,7 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
             may = after > first + 6 && equalsAfter(after, ASCIIRuns::runEnd(text, after, name));
         }
         if (may && tryAt(s)) return;
-        // Blanks and the name hold no line end: no line starts inside them, and the loop goes on
-        // from the name's end.
-        if (nameEnd > s) s = nameEnd - 1;
+        s = end < text.size() ? allowed.next(end + 1) : none;
     }
 }
 
@@ -1928,17 +1951,29 @@ bool holdsFoldHazard(std::u16string_view text) {
     constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
     std::size_t p = 0;
 #if defined(__SSE2__)
-    // Sixteen units at a time where all are ASCII; elsewhere only the units beyond ASCII are asked.
+    // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
+    // against the ranges of the characters (a handful), and only those in one are asked.
+    const std::vector<std::pair<char16_t, char16_t>>& ranges = foldHazardTable().units;
+    constexpr std::size_t fewRanges = 16;
+    const bool byRanges = ranges.size() <= fewRanges;
     const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
     for (; p + 16 <= text.size(); p += 16) {
         const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), beyondASCII), _mm_setzero_si128());
         if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
-        // One bit for each unit beyond ASCII, from the first.
-        const __m128i lowASCII = _mm_cmpeq_epi16(_mm_and_si128(low, beyondASCII), _mm_setzero_si128());
-        const __m128i highASCII = _mm_cmpeq_epi16(_mm_and_si128(high, beyondASCII), _mm_setzero_si128());
-        for (auto beyond = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowASCII, highASCII))) & 0xFFFFu; beyond != 0; beyond &= beyond - 1) {
-            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(beyond));
+        __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
+        if (byRanges) {
+            for (const auto& [first, last] : ranges) {
+                lowAsked = _mm_or_si128(lowAsked, ASCIIRuns::lanes::in(low, first, last));
+                highAsked = _mm_or_si128(highAsked, ASCIIRuns::lanes::in(high, first, last));
+            }
+        } else {
+            lowAsked = ASCIIRuns::lanes::beyondASCII(low);
+            highAsked = ASCIIRuns::lanes::beyondASCII(high);
+        }
+        // One bit for each unit asked, from the first.
+        for (auto asked = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowAsked, highAsked))); asked != 0; asked &= asked - 1) {
+            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(asked));
             if (foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, q).c))) return true;
         }
     }
