@@ -1459,20 +1459,22 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
             if (p >= text.size()) return;
             stretch = firstStretch;
         }
+        if (!alphabet.contains(text[p])) {
 #if defined(__SSE2__)
-        // Only where a run of the alphabet may begin: a member of its ASCII part or a unit beyond
-        // ASCII, after what is not a member of its ASCII part.
-        const std::size_t q = ASCIIRuns::nextMaybe<1, 0>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            const __m128i unit = at(0);
-            return _mm_andnot_si128(members(at(-1), keyAlphabetOfASCII), _mm_or_si128(members(unit, keyAlphabetOfASCII), beyondASCII(unit)));
-        });
-        if (q != p) {
-            p = q - 1;
+            // A stretch of what is not in the alphabet, up to where a run of it may begin (a
+            // member of its ASCII part or a unit beyond ASCII, after what is not a member of its
+            // ASCII part), is passed over eight units at a time; a single unit between runs one
+            // by one.
+            if (p + 1 < text.size() && text[p + 1] < 0x80 && !keyAlphabetOfASCII.contains(text[p + 1])) {
+                p = ASCIIRuns::nextMaybe<1, 0>(text, p + 2, [](const auto& at) {
+                        using namespace ASCIIRuns::lanes;
+                        const __m128i unit = at(0);
+                        return _mm_andnot_si128(members(at(-1), keyAlphabetOfASCII), _mm_or_si128(members(unit, keyAlphabetOfASCII), beyondASCII(unit)));
+                    }) - 1;
+            }
+#endif
             continue;
         }
-#endif
-        if (!alphabet.contains(text[p])) continue;
         if (p > 0 && alphabet.contains(text[p - 1])) {
             const std::size_t end = std::min(text.size(), p + stretch);
             const std::size_t walked = ASCIIRuns::runEnd(std::u16string_view(text.data(), end), p + 1, asciiAlphabet);
