@@ -1,8 +1,9 @@
 #pragma once
 // Fast walks over UTF-16 text for the redactor's own matchers and start hints: whether a text is
-// all ASCII, and where a run of ASCII characters of one class ends. Adversarial texts are long
-// runs of one class (20,000 digits, a key alphabet without a break), and these walks take eight
-// units at a time where the processor allows it, the rest one by one.
+// all ASCII, where a run of ASCII characters of one class ends, and where a match may start (a test
+// of the units around eight places at once, or of bit masks of digits 64 units at once).
+// Adversarial texts are long runs of one class (20,000 digits, a key alphabet without a break), and
+// these walks take eight units at a time where the processor allows it, the rest one by one.
 
 #include <cstddef>
 #include <bit>
