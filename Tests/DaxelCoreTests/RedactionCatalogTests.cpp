@@ -291,6 +291,44 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
 /// characters that fold to ASCII letters. Each line sits one step inside or outside a match; the
 /// random texts join the rules' words and numbers with those neighbours. A matcher leaves a text
 /// to the expression only where it holds a character that folds to an ASCII letter, and the
+/// The start hints of secret keys near their context, of address credentials and of environment
+/// assignments, alone and offered every place, find what their expressions find: keys and
+/// credentials at every place of an eight-unit stretch, behind runs of the key's alphabet and of
+/// other text, beside characters beyond ASCII (some of the alphabet as the expression folds them)
+/// and markers; assignments after lines with and without an equals sign, with every line end.
+TEST(RedactionCatalog, HintsThatPassOverTextFindWhatTheirExpressionsFind) {
+    const std::u16string key = u"wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+    const std::vector<std::u16string> lines = {
+        u"aws " + key, u"AWS_SECRET=" + key, key + u" near aws", u"[REDACTED:aws_access_key] " + key, u"a\u017Fs \u00e9" + key + u"\u00e9",
+        u"aws _" + key + u"_", u"aws x" + key, u"aws " + key + u"=", u"aws \u212A" + key.substr(1), u"aws +" + key.substr(1) + u" /" + key.substr(1),
+        u"aws " + key + key, u"aw s " + key, u"[REDACTED:aws_access_ke] " + key, u"\U0001F600aws\U0001F600" + key + u"\U0001F600",
+        u"see https://ann:pa55@example.org/ and ftp://u:p@h/ ", u"x\u00e9http://u:p@h ", u"http:/ /u:p@h", u"a://b:c@d ://e:f@g",
+        u"git+ssh://me:pw@host", u"1http://u:p@h", u"\u00e9://u:p@h", u"http://u:p@h:// http://[REDACTED:password]@h", u"h://u:p:q@h",
+        u"API_KEY=abc\nPATH=/bin", u"x = 1\nAPI_KEY=abc", u"API_KEY\n=abc", u"note\r\nexport TOKEN=abc\r\n", u"a=b c=d\n  SECRET_KEY = 'v w'",
+        u"\u2028PASSWORD=x\u2028AUTH=y", u"one\ntwo\n\nDB_PASSWORD=\"p\"", u"API_KEY=[REDACTED:password]", u"=\nKEY=v", u"K=v=w\nKEY=v\u0085SALT=s",
+        u"PATH=/bin:/usr/bin\u000BTOKEN=t", u"TOKEN=a\fTOKEN=b\rTOKEN=c"};
+    std::size_t rulesSeen = 0, matched = 0;
+    for (const RedactionRule& rule : RedactionCatalog::rules()) {
+        if (rule.kind != "aws_secret_key" && rule.kind != "url_credentials" && rule.kind != "env_secret") continue;
+        ++rulesSeen;
+        for (const std::u16string& line : lines) {
+            for (std::size_t shift = 0; shift <= 17; ++shift) {
+                for (const std::u16string& text : {std::u16string(shift, u'k') + u" " + line + std::u16string(shift, u'.'),
+                                                   std::u16string(shift, u'.') + line + u" " + std::u16string(shift, u'k'),
+                                                   std::u16string(shift, u' ') + line + u" aws", std::u16string(shift, u'\n') + line}) {
+                    const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(text), rule.starts);
+                    const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(text));
+                    ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << Text::toUTF8(text);
+                    for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << rule.kind << ": " << Text::toUTF8(text);
+                    matched += plain.size();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rulesSeen, 3u);
+    EXPECT_GT(matched, 500u);
+}
+
 /// redactor's two roads agree on every line.
 TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
     std::vector<std::u16string> texts = {
@@ -320,6 +358,15 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         u"\u00e9code 123456", u"one-time password: \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16", u"verification code 12345678\u00e9",
         u"code 123456789", u"code \u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", u"security code\u3000is 654321",
         u"2fa: 123456\U0001F600", u"one time code 1234567", u"c\u00f3de 123456", u"code\u0301 123456", u"\u00DFcode 123456",
+        // The code found first, then the words before it: glued, a colon or "is" without white
+        // space, white space of every kind around them, a word inside another, one word's end
+        // another's, codes side by side, a longer run before or after.
+        u"codeis123456", u"CODE:123456", u"code :\u00A0 123456", u"Code Is\t1234567", u"code is: 123456", u"code: is 123456",
+        u"verification code is 123456 and code 654321", u"security code\u2028123456", u"one-time code is 12345678",
+        u"one time password\u3000:\u3000123456", u"2fa123456", u"x2fa 123456", u"xcode 123456", u"otp\u0085\u0085123456",
+        u"code 123456 code 1234567 code 123456789", u"code code 123456", u"code 1234567890123456 code 123456",
+        u"\u0661\u0662\u0663code 123456", u"code \u0661\u0662\u0663123", u"code 12345\u0661", u"codes 123456", u"decode 123456",
+        u"one-time\u00A0code 123456", u"code\U0001D7CF23456", u"isis 123456 is 123456 code is is 123456", u"code\n\n 123456\u200B",
         // Bearer tokens: white space beyond ASCII, a letter before the word or inside the token,
         // a marker's word glued to a letter beyond ASCII.
         u"Bearer\u00A0abcdefghijklmnopqrstuvwxyz", u"\u00e9bearer abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u4E2D",
@@ -343,6 +390,7 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         u"1234 is your \u4E2D\u6587 app login pin", u"1234 is your a b c d e pin", u"1234 is your \U0001F600 code",
         u"\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2 is your otp", u"123\u0661 is your passcode", u"1234\u0301 is your code",
         u"\u00e9-1234 is your code", u"\u0436-1234 is your password", u"1234 is your code-\u00e9", u"1234\u2028is\u0085your pin"};
+    const std::size_t handLines = texts.size();
     // Random texts of each rule's words and numbers with the neighbours between them; one in
     // ten with a character that folds to an ASCII letter.
     std::mt19937 random(154);
@@ -351,7 +399,8 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         {u"DE89", u"GB82", u"WEST", u"3704", u"0044", u"00", u"3", u"AB", u" ", u" "},
         {u"ssn", u"SSN", u"social security", u"number", u"no.", u"#", u":", u"123-45-6789", u"123", u"45", u"6789", u"-",
          u"\u2013", u"\uFF0D", u" ", u" ", u".", u"ssn 123-45-", u"SSN: 123 45 ", u"social security no. 123"},
-        {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" "},
+        {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" ",
+         u"verification code", u"2fa", u"one time code", u"codeis", u"123456789", u"\u0661\u0662\u0663\u0664\u0665\u0666"},
         {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"},
         {u"123-45-6789", u"123", u"45", u"6789", u"-", u"-", u" ", u"\u0661\u0662\u0663", u"\u0664\u0665", u"1", u"123-45-"},
         {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"},
@@ -376,6 +425,17 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
             if (RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(string.char32At(k)))) return true;
         return false;
     };
+    // The matchers pass over text eight units at a time: each hand line also stands at every
+    // place of such a stretch behind other text, and before more; in one, behind the characters
+    // each matcher stops at one by one, so that the line lies where it passes eight at a time.
+    for (std::size_t k = 0; k < handLines; ++k) {
+        for (std::size_t shift = 1; shift <= 17; ++shift) {
+            texts.push_back(std::u16string(shift, u' ') + texts[k] + u" ok");
+            texts.push_back(std::u16string(shift % 2 == 0 ? u"\u00e9 x. " : u"ab. ").substr(0, shift % 5 + 1) + std::u16string(shift, u'q') + u" " +
+                            texts[k] + std::u16string(shift, u'.'));
+            texts.push_back(u"Q s c o v b 2 - " + std::u16string(shift, u'Q') + u" " + texts[k]);
+        }
+    }
     std::size_t rulesMatched = 0;
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
         if (rule.textMatches == nullptr) continue;

@@ -1,10 +1,12 @@
 #pragma once
 // Fast walks over UTF-16 text for the redactor's own matchers and start hints: whether a text is
-// all ASCII, and where a run of ASCII characters of one class ends. Adversarial texts are long
-// runs of one class (20,000 digits, a key alphabet without a break), and these walks take eight
-// units at a time where the processor allows it, the rest one by one.
+// all ASCII, where a run of ASCII characters of one class ends, and where a match may start (a test
+// of the units around eight places at once, or of bit masks of digits 64 units at once).
+// Adversarial texts are long runs of one class (20,000 digits, a key alphabet without a break), and
+// these walks take eight units at a time where the processor allows it, the rest one by one.
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -112,6 +114,126 @@ inline bool isASCII(std::u16string_view text) {
     }
     return p;
 }
+
+#if defined(__SSE2__)
+/// The first position at or after `p` where a test of the units around it may hold: where
+/// `before` units before the position and `after` units after it stand in the text, `test`
+/// decides eight positions at a time, and elsewhere (near the text's edges) every position may
+/// be one, which its caller judges as it judges any other. `test` takes a function that gives
+/// the eight units at an offset from the eight positions and returns all bits set in the lanes
+/// of the positions where it may hold. Always inlined, as `runEnd`. (Without the lanes a caller
+/// judges every position.)
+template <std::size_t before, std::size_t after, typename Test>
+[[gnu::always_inline]] inline std::size_t nextMaybe(std::u16string_view text, std::size_t p, const Test& test) {
+    if (p < before) return p;
+    for (; p + 8 + after <= text.size(); p += 8) {
+        const char16_t* const at = text.data() + p;
+        const int found = _mm_movemask_epi8(test([at](std::ptrdiff_t offset) { return detail::load(at + offset); }));
+        if (found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+    }
+    return p;
+}
+
+namespace lanes {
+/// The lanes whose unit is `c`.
+[[gnu::always_inline]] inline __m128i is(__m128i units, char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))); }
+/// The lanes whose unit is the ASCII letter (given in lower case) in either case.
+[[gnu::always_inline]] inline __m128i isLetter(__m128i units, char16_t lower) { return is(_mm_or_si128(units, _mm_set1_epi16(0x20)), lower); }
+/// The lanes whose unit lies between `first` and `last` (inclusive).
+[[gnu::always_inline]] inline __m128i in(__m128i units, char16_t first, char16_t last) { return detail::between(units, first, last); }
+/// The lanes whose unit is 0x80 or above.
+[[gnu::always_inline]] inline __m128i beyondASCII(__m128i units) {
+    return _mm_xor_si128(in(units, 0, 0x7F), _mm_set1_epi16(-1));
+}
+/// The lanes whose unit is an ASCII digit or beyond ASCII (where a digit of another script may stand).
+[[gnu::always_inline]] inline __m128i mayBeDigit(__m128i units) { return _mm_or_si128(in(units, u'0', u'9'), beyondASCII(units)); }
+/// The lanes whose unit the class holds.
+[[gnu::always_inline]] inline __m128i members(__m128i units, const CharacterClass& set) { return detail::members(units, set); }
+/// The lanes whose unit is an ASCII letter, digit or underscore.
+[[gnu::always_inline]] inline __m128i wordUnits(__m128i units) { return detail::members(units, word); }
+}  // namespace lanes
+#endif
+
+/// Bit masks of the 64 units from a place (bit k for the unit k after it; none past the text's
+/// end): the ASCII digits, and the units beyond ASCII, where a digit of another script may stand.
+struct DigitBits {
+    std::uint64_t digits = 0;
+    std::uint64_t beyond = 0;
+
+    std::uint64_t mayBeDigits() const { return digits | beyond; }
+
+    static DigitBits at(std::u16string_view text, std::size_t p) {
+        DigitBits bits;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; k < 64 && p + k + 8 <= text.size(); k += 8) {
+            const __m128i units = detail::load(text.data() + p + k);
+            const __m128i digit = detail::between(units, u'0', u'9');
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, beyondASCII), _mm_setzero_si128());
+            const auto both = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(digit, ascii)));
+            bits.digits |= static_cast<std::uint64_t>(both & 0xFFu) << k;
+            bits.beyond |= static_cast<std::uint64_t>(~both >> 8 & 0xFFu) << k;
+        }
+#endif
+        for (; k < 64 && p + k < text.size(); ++k) {
+            const char16_t c = text[p + k];
+            bits.digits |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+            bits.beyond |= std::uint64_t{c >= 0x80} << k;
+        }
+        return bits;
+    }
+};
+
+/// The bits of `here` shifted down by `k` (below 64), the bits of `after` filling in from above:
+/// bit j for the unit k + j places after the stretch's start.
+inline std::uint64_t shiftedIn(std::uint64_t here, std::uint64_t after, unsigned k) { return k == 0 ? here : here >> k | after << (64 - k); }
+
+/// The places of a text where a test on the digit bits around them may hold, 64 at a time. The
+/// test takes the bits of a stretch of 64 units and of the 64 after it, and whether an ASCII digit
+/// stands right before the stretch, and gives the bits of the stretch's places where it may hold.
+/// Asked for places from left to right, each stretch is read once.
+template <typename Test>
+class DigitBitWalk {
+public:
+    DigitBitWalk(std::u16string_view text, const Test& test) : text_(text), test_(test) {}
+
+    /// The first place at or after `p` where the test may hold, or the text's size.
+    std::size_t next(std::size_t p) {
+        if (p >= text_.size()) return text_.size();
+        if (!read_ || p < start_ || p - start_ >= 64) {
+            start_ = p;
+            here_ = DigitBits::at(text_, p);
+            digitBefore_ = p > 0 && text_[p - 1] >= u'0' && text_[p - 1] <= u'9';
+            read();
+        }
+        for (;;) {
+            const std::uint64_t from = bits_ & (~std::uint64_t{0} << (p - start_));
+            if (from != 0) return start_ + static_cast<std::size_t>(std::countr_zero(from));
+            start_ += 64;
+            if (start_ >= text_.size()) return text_.size();
+            p = start_;
+            digitBefore_ = (here_.digits >> 63) != 0;
+            here_ = after_;
+            read();
+        }
+    }
+
+private:
+    void read() {
+        after_ = DigitBits::at(text_, start_ + 64);
+        bits_ = test_(here_, after_, digitBefore_);
+        read_ = true;
+    }
+
+    std::u16string_view text_;
+    const Test& test_;
+    bool read_ = false;
+    std::size_t start_ = 0;
+    DigitBits here_, after_;
+    bool digitBefore_ = false;
+    std::uint64_t bits_ = 0;
+};
 
 /// Where the run of units that the class holds and that ends right before `p` begins (0 when it
 /// reaches the text's start).

@@ -66,20 +66,33 @@ icu::UnicodeSet foldHazards() {
     return out;
 }
 
-/// The same characters, as a table of the basic plane and the set for the rest.
+/// The same characters, as a table of the basic plane and the set for the rest, and as the
+/// ranges of units that hold them (a character beyond the basic plane by its leading surrogate).
 struct FoldHazards {
     icu::UnicodeSet set = foldHazards();
     std::bitset<0x10000> basic;
+    std::vector<std::pair<char16_t, char16_t>> units;
     FoldHazards() {
-        for (int32_t i = 0; i < set.getRangeCount(); ++i)
-            for (UChar32 c = set.getRangeStart(i); c <= set.getRangeEnd(i) && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
+        bool beyondBasicPlane = false;
+        for (int32_t i = 0; i < set.getRangeCount(); ++i) {
+            const UChar32 first = set.getRangeStart(i), last = set.getRangeEnd(i);
+            for (UChar32 c = first; c <= last && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
+            if (first < 0x10000) units.emplace_back(static_cast<char16_t>(first), static_cast<char16_t>(std::min<UChar32>(last, 0xFFFF)));
+            beyondBasicPlane = beyondBasicPlane || last >= 0x10000;
+        }
+        if (beyondBasicPlane) units.emplace_back(char16_t{0xD800}, char16_t{0xDBFF});
     }
 };
+
+const FoldHazards& foldHazardTable() {
+    static const FoldHazards table;
+    return table;
+}
 
 }  // namespace
 
 bool foldsToASCIILetters(char32_t c) {
-    static const FoldHazards hazards;
+    const FoldHazards& hazards = foldHazardTable();
     return c < 0x10000 ? hazards.basic.test(c) : hazards.set.contains(static_cast<UChar32>(c));
 }
 
@@ -199,8 +212,15 @@ void urlCredentialStarts(std::u16string_view text, std::size_t from, const Regex
     const CaselessClass& letter = letters();
     // The address marker that ends the scheme comes after every start it serves.
     const auto nextMarker = [&](std::size_t p) {
-        const std::size_t q = allowed.next(p);
-        return q == std::u16string_view::npos ? q : text.find(u"://", q);
+        std::size_t q = allowed.next(p);
+        if (q == std::u16string_view::npos) return q;
+#if defined(__SSE2__)
+        q = ASCIIRuns::nextMaybe<0, 2>(text, q, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            return _mm_and_si128(is(at(0), u':'), _mm_and_si128(is(at(1), u'/'), is(at(2), u'/')));
+        });
+#endif
+        return text.find(u"://", q);
     };
     for (std::size_t k = nextMarker(from); k != std::u16string_view::npos; k = nextMarker(k + 1)) {
         if (!credentialsMayFollow(text, k + 3)) continue;
@@ -1310,9 +1330,21 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
                holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(q + 1), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
+    // A line's match has an equals sign after its name, before any line end: a line without one
+    // is passed over, and with the lines after it up to the next sign's.
+    constexpr std::size_t none = std::u16string_view::npos;
+    for (std::size_t s = allowed.next(from); s < text.size();) {
+        const std::size_t end = lineEnd(text, s);
         if (s > 0 && !isLineEnd(text[s - 1])) {
-            s = lineEnd(text, s);  // the loop goes on after the line end
+            s = end < text.size() ? allowed.next(end + 1) : none;
+            continue;
+        }
+        const std::size_t sign = ASCIIRuns::nextOf(text, s, u"", u"=");
+        if (sign >= text.size()) return;
+        if (sign > end) {
+            std::size_t start = sign;
+            while (start > end + 1 && !isLineEnd(text[start - 1])) --start;
+            s = allowed.next(start);
             continue;
         }
         const std::size_t first = blanks(s);
@@ -1323,9 +1355,7 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
             may = after > first + 6 && equalsAfter(after, ASCIIRuns::runEnd(text, after, name));
         }
         if (may && tryAt(s)) return;
-        // Blanks and the name hold no line end: no line starts inside them, and the loop goes on
-        // from the name's end.
-        if (nameEnd > s) s = nameEnd - 1;
+        s = end < text.size() ? allowed.next(end + 1) : none;
     }
 }
 
@@ -1371,6 +1401,9 @@ void privateKeyBlockStarts(std::u16string_view text, std::size_t from, const Reg
     }
 }
 
+/// The ASCII members of a secret key's alphabet.
+constexpr ASCIIRuns::CharacterClass keyAlphabetOfASCII{true, u"09", u"/+"};
+
 const CaselessClass& secretKeyAlphabet() {
     static const CaselessClass set(u"[A-Za-z0-9/+]");
     return set;
@@ -1388,7 +1421,19 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
     // at the characters either opens with, and beyond ASCII.
     std::vector<std::size_t> contexts;
     constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00@BZ\\`b\x7F", 8), u""};
-    for (std::size_t i = ASCIIRuns::runEnd(text, 0, noOpening); i + 3 <= text.size(); i = ASCIIRuns::runEnd(text, i + 1, noOpening)) {
+    const auto nextOpening = [&](std::size_t i) {
+#if defined(__SSE2__)
+        i = ASCIIRuns::nextMaybe<0, 2>(text, i, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            const __m128i first = at(0), second = at(1), third = at(2);
+            const __m128i aws = _mm_and_si128(_mm_and_si128(isLetter(first, u'a'), isLetter(second, u'w')),
+                                              _mm_or_si128(isLetter(third, u's'), is(third, 0x017F)));
+            return _mm_or_si128(aws, _mm_and_si128(is(first, u'['), _mm_and_si128(is(second, u'R'), is(third, u'E'))));
+        });
+#endif
+        return ASCIIRuns::runEnd(text, i, noOpening);
+    };
+    for (std::size_t i = nextOpening(0); i + 3 <= text.size(); i = nextOpening(i + 1)) {
         const char16_t third = asciiLower(text[i + 2]);
         if (asciiLower(text[i]) == u'a' && asciiLower(text[i + 1]) == u'w' && (third == u's' || third == 0x017F)) contexts.push_back(i);
         else if (text[i] == u'[' && text.substr(i, 25) == u"[REDACTED:aws_access_key]") contexts.push_back(i);
@@ -1414,7 +1459,22 @@ void awsSecretKeyStarts(std::u16string_view text, std::size_t from, const RegexS
             if (p >= text.size()) return;
             stretch = firstStretch;
         }
-        if (!alphabet.contains(text[p])) continue;
+        if (!alphabet.contains(text[p])) {
+#if defined(__SSE2__)
+            // A stretch of what is not in the alphabet, up to where a run of it may begin (a
+            // member of its ASCII part or a unit beyond ASCII, after what is not a member of its
+            // ASCII part), is passed over eight units at a time; a single unit between runs one
+            // by one.
+            if (p + 1 < text.size() && text[p + 1] < 0x80 && !keyAlphabetOfASCII.contains(text[p + 1])) {
+                p = ASCIIRuns::nextMaybe<1, 0>(text, p + 2, [](const auto& at) {
+                        using namespace ASCIIRuns::lanes;
+                        const __m128i unit = at(0);
+                        return _mm_andnot_si128(members(at(-1), keyAlphabetOfASCII), _mm_or_si128(members(unit, keyAlphabetOfASCII), beyondASCII(unit)));
+                    }) - 1;
+            }
+#endif
+            continue;
+        }
         if (p > 0 && alphabet.contains(text[p - 1])) {
             const std::size_t end = std::min(text.size(), p + stretch);
             const std::size_t walked = ASCIIRuns::runEnd(std::u16string_view(text.data(), end), p + 1, asciiAlphabet);
@@ -1834,6 +1894,10 @@ inline bool isJoined(UChar32 c) {
 /// `\b` at `p`: never before a joined character; else where the character at `p` and the
 /// last one before it that is not joined differ in being word characters.
 inline bool boundaryAt(std::u16string_view text, std::size_t p) {
+    // Between two ASCII characters (or one at an edge of the text), no joined character stands.
+    if ((p == text.size() || text[p] < 0x80) && (p == 0 || text[p - 1] < 0x80)) {
+        return (p < text.size() && isASCIIWord(text[p])) != (p > 0 && isASCIIWord(text[p - 1]));
+    }
     bool wordAfter = false;
     if (p < text.size()) {
         const UChar32 c = at(text, p).c;
@@ -1888,6 +1952,34 @@ inline bool caselessAt(std::u16string_view text, std::size_t p, std::u16string_v
 bool holdsFoldHazard(std::u16string_view text) {
     constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
     std::size_t p = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
+    // against the ranges of the characters (a handful), and only those in one are asked.
+    const std::vector<std::pair<char16_t, char16_t>>& ranges = foldHazardTable().units;
+    constexpr std::size_t fewRanges = 16;
+    const bool byRanges = ranges.size() <= fewRanges;
+    const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; p + 16 <= text.size(); p += 16) {
+        const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), beyondASCII), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
+        __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
+        if (byRanges) {
+            for (const auto& [first, last] : ranges) {
+                lowAsked = _mm_or_si128(lowAsked, ASCIIRuns::lanes::in(low, first, last));
+                highAsked = _mm_or_si128(highAsked, ASCIIRuns::lanes::in(high, first, last));
+            }
+        } else {
+            lowAsked = ASCIIRuns::lanes::beyondASCII(low);
+            highAsked = ASCIIRuns::lanes::beyondASCII(high);
+        }
+        // One bit for each unit asked, from the first.
+        for (auto asked = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowAsked, highAsked))); asked != 0; asked &= asked - 1) {
+            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(asked));
+            if (foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, q).c))) return true;
+        }
+    }
+#endif
     while (p < text.size()) {
         p = ASCIIRuns::runEnd(text, p, ascii);
         if (p == text.size()) break;
@@ -1896,6 +1988,68 @@ bool holdsFoldHazard(std::u16string_view text) {
         p = r.next;
     }
     return false;
+}
+
+/// The places where a run of `count` units that may be digits begins after a unit that is no
+/// ASCII digit, as a run of that many digits does (a digit beyond the first plane is two units).
+template <unsigned count>
+std::uint64_t digitRunsMayBegin(const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+    const std::uint64_t may = here.mayBeDigits(), mayAfter = after.mayBeDigits();
+    std::uint64_t run = may & ~(here.digits << 1 | std::uint64_t{digitBefore});
+    for (unsigned k = 1; k < count; ++k) run &= ASCIIRuns::shiftedIn(may, mayAfter, k);
+    return run;
+}
+
+/// The places where 13 units begin, the first of which may be a digit and no two side by side
+/// of which are other than what may be digits: so begins every chain of 13 digits or more with
+/// at most one separator between two (a card number, a grouped national number).
+std::uint64_t digitChainsMayBegin(const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool) {
+    constexpr unsigned units = 13;
+    const std::uint64_t other = ~here.mayBeDigits(), otherAfter = ~after.mayBeDigits();
+    // Bit j: the units j and j + 1 are both other (the last unit of `after` is taken as not).
+    const std::uint64_t pairs = other & ASCIIRuns::shiftedIn(other, otherAfter, 1);
+    const std::uint64_t pairsAfter = otherAfter & (otherAfter >> 1);
+    std::uint64_t broken = 0;
+    for (unsigned k = 0; k + 1 < units; ++k) broken |= ASCIIRuns::shiftedIn(pairs, pairsAfter, k);
+    return here.mayBeDigits() & ~broken;
+}
+
+/// A whole run of digits of any script: where it starts and ends, and how many it holds.
+struct DigitRun {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t digits = 0;
+};
+
+/// The first whole run of digits at or after `p` that starts at a place the walk offers (one at
+/// the text's end where none does).
+template <typename Walk>
+DigitRun nextDigitRun(std::u16string_view text, std::size_t p, Walk& walk) {
+    // Every ASCII character but the digits, passed over in runs.
+    constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
+    constexpr ASCIIRuns::CharacterClass asciiDigit{false, u"09", u""};
+    for (;;) {
+        p = ASCIIRuns::runEnd(text, walk.next(p), noDigit);
+        if (p >= text.size()) return {text.size(), text.size(), 0};
+        const unicode::Read first = unicode::at(text, p);
+        if (unicode::isDigit(first.c)) break;
+        p = first.next;
+    }
+    DigitRun run{p, p, 0};
+    while (run.end < text.size()) {
+        if (text[run.end] < 0x80) {
+            const std::size_t end = ASCIIRuns::runEnd(text, run.end, asciiDigit);
+            if (end == run.end) break;
+            run.digits += end - run.end;
+            run.end = end;
+            continue;
+        }
+        const unicode::Read r = unicode::at(text, run.end);
+        if (!unicode::isDigit(r.c)) break;
+        ++run.digits;
+        run.end = r.next;
+    }
+    return run;
 }
 
 /// The card expression's matches, \b(?:\d[ \-.]?){12,18}\d\b, in any text, read as
@@ -1908,7 +2062,9 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
     std::array<std::size_t, most + 1> ends{};
     // Runs of ASCII other than digits are passed over whole.
     constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
+    ASCIIRuns::DigitBitWalk chains(text, digitChainsMayBegin);
     for (std::size_t p = 0;;) {
+        p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noDigit);
         if (p >= text.size()) break;
         const unicode::Read first = unicode::at(text, p);
@@ -1963,6 +2119,15 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
     // What is not a capital letter is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noCapital{false, std::u16string_view(u"\x00@[\xFFFF", 4), u""};
     for (std::size_t p = 0;; ++p) {
+#if defined(__SSE2__)
+        // Two capitals that no ASCII word character comes before, then what may be two digits.
+        p = ASCIIRuns::nextMaybe<1, 3>(text, p, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            const __m128i head = _mm_and_si128(in(at(0), u'A', u'Z'), in(at(1), u'A', u'Z'));
+            if (_mm_movemask_epi8(head) == 0) return head;
+            return _mm_andnot_si128(wordUnits(at(-1)), _mm_and_si128(head, _mm_and_si128(mayBeDigit(at(2)), mayBeDigit(at(3)))));
+        });
+#endif
         p = ASCIIRuns::runEnd(text, p, noCapital);
         if (p + 1 >= text.size()) break;
         // No boundary holds inside a word of ASCII: the rest of it is passed over.
@@ -2017,6 +2182,15 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
+#if defined(__SSE2__)
+        // Both words open with "ssn" or "soc".
+        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            const __m128i second = at(1), third = at(2);
+            return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
+                                                                      _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
+        });
+#endif
         p = ASCIIRuns::runEnd(text, p, noS);
         if (p >= text.size()) break;
         // No boundary holds inside a word of ASCII: the rest of it is passed over.
@@ -2065,6 +2239,12 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
 /// and what follows them fits one way at most: white space, "is" or a colon where it stands,
 /// white space, then six to eight digits that a boundary follows (a longer run has none inside).
 /// None where a character may fold to an ASCII letter of the words.
+///
+/// The codes are rarer than the words' letters, so the walk looks for them: a code is a whole
+/// run of six to eight digits (no word ends in a digit, and white space, "is" and the colon hold
+/// none), and the words end right before it, or before white space, "is" or a colon and white
+/// space before it. Each place one of the words would start there is read from the words on,
+/// from left to right, as the expression reads the text.
 std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view text) {
     if (holdsFoldHazard(text)) return std::nullopt;
     const auto labelEnd = [&](std::size_t p) -> std::size_t {
@@ -2090,19 +2270,10 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
             return none;
         }
     };
-    std::vector<TextRange> out;
-    // Every character but those the words begin with is passed over.
-    for (std::size_t p = 0;; ++p) {
-        p = ASCIIRuns::nextOf(text, p, u"cosv", u"2");
-        if (p >= text.size()) break;
-        // After an ASCII letter, digit or underscore no boundary holds: the rest of that word is
-        // passed over.
-        if (p > 0 && isASCIIWord(text[p - 1])) {
-            p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
-            continue;
-        }
+    // The match whose words start at `p`, if one does.
+    const auto matchAt = [&](std::size_t p) -> std::optional<TextRange> {
         const std::size_t label = labelEnd(p);
-        if (label == 0 || !unicode::boundaryAt(text, p)) continue;
+        if (label == 0 || !unicode::boundaryAt(text, p)) return std::nullopt;
         std::size_t q = unicode::spacesEnd(text, label);
         if (unicode::caselessAt(text, q, u"is")) {
             q += 2;
@@ -2117,9 +2288,41 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
             end = r.next;
             ++digits;
         }
-        if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) continue;
-        out.push_back(TextRange{code, end - code});
-        p = end - 1;
+        if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return std::nullopt;
+        return TextRange{code, end - code};
+    };
+    const auto spacesBegin = [&](std::size_t q) {
+        while (q > 0) {
+            const unicode::Read r = unicode::before(text, q);
+            if (!unicode::isSpace(r.c)) break;
+            q = r.next;
+        }
+        return q;
+    };
+    // The lengths of the words, which end where a code's white space begins.
+    constexpr std::array<std::size_t, 4> wordLengths = {3, 4, 13, 17};
+    std::vector<std::size_t> starts;
+    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<6>);
+    for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size(); run = nextDigitRun(text, run.end, walk)) {
+        if (run.digits < 6 || run.digits > 8) continue;
+        const std::size_t spaces = spacesBegin(run.start);
+        std::array<std::size_t, 3> ends = {spaces, 0, 0};
+        if (spaces > 0 && text[spaces - 1] == u':') ends[1] = spacesBegin(spaces - 1);
+        if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
+        for (const std::size_t end : ends)
+            for (const std::size_t length : wordLengths)
+                if (end >= length) starts.push_back(end - length);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<TextRange> out;
+    std::size_t past = 0;
+    for (const std::size_t p : starts) {
+        if (p < past) continue;
+        if (const std::optional<TextRange> match = matchAt(p)) {
+            out.push_back(*match);
+            past = match->end();
+        }
     }
     return out;
 }
@@ -2134,8 +2337,6 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
 /// a boundary ends, or blanks and a whole run of word characters and hyphens, at most four times.
 std::vector<TextRange> namedCodesIn(std::u16string_view text) {
     constexpr std::size_t fewest = 4, most = 8, mostWords = 4;
-    // Every ASCII character but the digits, passed over in runs.
-    constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
     constexpr ASCIIRuns::CharacterClass blank{false, u"", u" \t"};
     const auto wordEnd = [&](std::size_t q) {
         while (q < text.size()) {
@@ -2170,32 +2371,16 @@ std::vector<TextRange> namedCodesIn(std::u16string_view text) {
         }
     };
     std::vector<TextRange> out;
-    for (std::size_t p = 0;;) {
-        p = ASCIIRuns::runEnd(text, p, noDigit);
-        if (p >= text.size()) break;
-        unicode::Read r = unicode::at(text, p);
-        if (!unicode::isDigit(r.c)) {
-            p = r.next;
-            continue;
-        }
-        const bool opens = unicode::boundaryAt(text, p);
-        // The run of digits, up to one too many.
-        std::size_t q = p, digits = 0;
-        while (q < text.size() && digits <= most) {
-            r = unicode::at(text, q);
-            if (!unicode::isDigit(r.c)) break;
-            q = r.next;
-            ++digits;
-        }
-        if (opens && digits >= fewest && digits <= most) {
-            if (const std::size_t end = matchEnd(q); end != 0) {
-                out.push_back(TextRange{p, q - p});
-                p = end;
-                continue;
+    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<4>);
+    for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size();) {
+        std::size_t next = run.end;
+        if (run.digits >= fewest && run.digits <= most && unicode::boundaryAt(text, run.start)) {
+            if (const std::size_t end = matchEnd(run.end); end != 0) {
+                out.push_back(TextRange{run.start, run.end - run.start});
+                next = end;
             }
         }
-        // No boundary opens a digit inside the run.
-        p = q;
+        run = nextDigitRun(text, next, walk);
     }
     return out;
 }
@@ -2214,6 +2399,12 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
+#if defined(__SSE2__)
+        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            return _mm_and_si128(isLetter(at(0), u'b'), _mm_and_si128(isLetter(at(1), u'e'), isLetter(at(2), u'a')));
+        });
+#endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
         if (!unicode::caselessAt(text, p, u"bearer") || !unicode::boundaryAt(text, p)) continue;
@@ -2237,8 +2428,20 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
     const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
     const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
     const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
+    // The next hyphen with what may be digits on either side.
+    const auto nextHyphen = [&](std::size_t p) {
+#if defined(__SSE2__)
+        p = ASCIIRuns::nextMaybe<1, 1>(text, p, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            const __m128i hyphen = is(at(0), u'-');
+            if (_mm_movemask_epi8(hyphen) == 0) return hyphen;
+            return _mm_and_si128(hyphen, _mm_and_si128(mayBeDigit(at(-1)), mayBeDigit(at(1))));
+        });
+#endif
+        return text.find(u'-', p);
+    };
     std::vector<TextRange> out;
-    for (std::size_t p = text.find(u'-'); p != npos; p = text.find(u'-', p + 1)) {
+    for (std::size_t p = nextHyphen(0); p != npos; p = nextHyphen(p + 1)) {
         // Three digits before the hyphen.
         std::size_t start = p;
         for (int k = 0; k < 3 && start != npos; ++k) {
@@ -2277,7 +2480,13 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
     std::vector<TextRange> out;
     // What is not an ASCII digit from 2 to 9 is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00" u"1:\xFFFF", 4), u""};
+    // Where such a chain begins at a digit that no ASCII digit comes before.
+    const auto opening = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return here.digits & ~(here.digits << 1 | std::uint64_t{digitBefore}) & digitChainsMayBegin(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk chains(text, opening);
     for (std::size_t p = 0;; ++p) {
+        p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noOpening);
         if (p >= text.size()) break;
         if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) continue;
