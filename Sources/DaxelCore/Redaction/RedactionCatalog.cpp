@@ -3018,6 +3018,12 @@ public:
         return may || value.unsure || r.unsure;
     }
 
+    /// Whether a hint surely stands at `v` (see `hintAt`), read by the shortcut or every shape in turn.
+    static bool hintAt(std::u16string_view text, std::size_t v, bool shortcut) {
+        Reading r{text};
+        return hintAt(r, v, shortcut);
+    }
+
 private:
     /// The text as the checks read it. Two characters are white space by one reading of ICU's
     /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
@@ -3111,9 +3117,15 @@ private:
 
     /// Whether a hint surely stands at `v`: words of letters up to the end of the line or
     /// sentence, or a length range and its unit.
-    static bool hintAt(Reading& r, std::size_t v) {
-        if (plainValueAt(r.text, v)) return true;
+    static bool hintAt(Reading& r, std::size_t v, bool shortcut = true) {
         const std::u16string_view text = r.text;
+        // Letters of ASCII that no blank, hyphen or unit beyond ASCII goes on from are a hint only
+        // as a truth value: every other shape of one opens with a digit or holds a second word.
+        if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
+            const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
+            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+        }
+        if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (;;) {
@@ -3223,18 +3235,27 @@ private:
                 }
             }
         }
-        // A truth value or an answer written in ASCII letters, in any case.
-        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
-                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
         std::size_t end = v;
         while (end < text.size() && end - v <= 9 && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        if (end > v && end - v <= 9 && endsAt(end)) {
-            for (const std::u16string_view truth : truths) {
-                if (truth.size() != end - v) continue;
-                bool same = true;
-                for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
-                if (same) return true;
-            }
+        return truthAt(text, v, end);
+    }
+
+    /// Whether the ASCII letters [v, end) are a truth value or an answer, in any case, that the
+    /// value's end follows (sentence punctuation aside).
+    static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
+        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
+                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+        if (end == v || end - v > 9) return false;
+        // The value ends there: sentence punctuation aside, the text's end, white space by
+        // every reading, a quote, a comma or a semicolon.
+        std::size_t q = end;
+        if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
+        if (q < text.size() && !isSurelySpace(text[q]) && text[q] != u'"' && text[q] != u'\'' && text[q] != u',' && text[q] != u';') return false;
+        for (const std::u16string_view truth : truths) {
+            if (truth.size() != end - v) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
+            if (same) return true;
         }
         return false;
     }
@@ -3541,6 +3562,12 @@ private:
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
     return LabelTails::shared().assignedValueMayStand(text, q, marks);
 }
+
+}  // namespace
+
+bool passwordHintAt(std::u16string_view text, std::size_t v, bool shortcut) { return LabelTails::hintAt(text, v, shortcut); }
+
+namespace {
 
 /// Every label of a kind, over the languages of the table.
 std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> PasswordLabels::Language::*labels) {
@@ -4687,6 +4714,16 @@ std::size_t LabelMarks::pastFeed() const {
 void LabelMarks::putValueVerdict(const ValueVerdict& verdict) const {
     // Kept in order of place; one put down again after a match was found is there already.
     if (verdicts_.empty() || verdicts_.back().at < verdict.at) verdicts_.push_back(verdict);
+}
+
+LabelMarks LabelMarks::keptBefore(std::u16string_view changed, std::size_t changedFrom) const {
+    LabelMarks kept(changed);
+    // The line feeds before the changed place stand where they stood.
+    const std::size_t pastFeed = RedactionCatalog::pastLastFeed(changed, std::min(changedFrom, changed.size()));
+    const auto end = std::lower_bound(verdicts_.begin(), verdicts_.end(), pastFeed,
+                                      [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; });
+    kept.verdicts_.assign(verdicts_.begin(), end);
+    return kept;
 }
 
 const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {

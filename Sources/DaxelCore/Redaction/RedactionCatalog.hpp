@@ -87,6 +87,10 @@ public:
     void putValueVerdict(const ValueVerdict& verdict) const;
     /// The verdict put down for a value at `at`, or null.
     const ValueVerdict* valueVerdictAt(std::size_t at) const;
+    /// The marks of `changed`, the text these marks are of with what stood from `changedFrom` on
+    /// replaced: the verdicts on values whose line ends before that place stand, since reading a
+    /// value never goes past its line's feed; every mark is found again.
+    LabelMarks keptBefore(std::u16string_view changed, std::size_t changedFrom) const;
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
@@ -164,6 +168,11 @@ inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 8 * 10
 /// letter: its case folding is all ASCII letters ("ß", ligatures), or it is of the same case as
 /// one (the long s, the Kelvin sign).
 bool foldsToASCIILetters(char32_t c);
+
+/// Whether the password rules read a hint in the bare value at `v` (a quantity, a date, a truth
+/// value, words to the sentence's end or a length range): by the shortcut they take, or by every
+/// shape in turn (`shortcut` false); both answers are the same.
+bool passwordHintAt(std::u16string_view text, std::size_t v, bool shortcut = true);
 
 /// The pattern of the address-parameter rule, built from the sensitive parameter names, longest
 /// name first.
