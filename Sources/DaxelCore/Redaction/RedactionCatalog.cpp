@@ -1167,6 +1167,19 @@ struct ZoneValue {
     }
 };
 
+/// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
+/// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
+/// starts in the run, so its value need not be judged.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    if constexpr (spacedKeyWord != spacedPasswordWord) {
+        return false;
+    } else {
+        return e - s == 4 && asciiLower(text[s]) == u'p' && asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' &&
+               asciiLower(text[s + 3]) == u's' && passwordValueBegins(text, s) == RegexRest::none;
+    }
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -1238,7 +1251,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
+            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
+                                                          zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
                                                     : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
@@ -3263,11 +3277,22 @@ private:
     /// Whether the value at `v` surely is a describing word alone (sentence punctuation aside).
     bool ordinaryValueAt(Reading& r, std::size_t v) const {
         const std::u16string_view text = r.text;
+        // The ASCII units that end a value: white space, quotes, the comma and the semicolon.
+        static constexpr std::array<bool, 0x80> endsValue = [] {
+            std::array<bool, 0x80> out{};
+            for (const char16_t c : std::u16string_view(u" \t\n\v\f\r\"',;")) out[c] = true;
+            return out;
+        }();
         std::size_t end = v;
         // A value longer than every describing word and its punctuation is none of them.
-        while (end < text.size() && !isSurelySpace(text[end]) && !r.isSpace(end) && text[end] != u'"' && text[end] != u'\'' &&
-               text[end] != u',' && text[end] != u';') {
-            if (++end - v > longestOrdinary_ + 1) return false;
+        for (; end < text.size(); ++end) {
+            const char16_t c = text[end];
+            if (c < 0x80 ? endsValue[c] : CaseFolding::isSpace(c)) {
+                // White space by one reading of \s only.
+                r.unsure = r.unsure || c == 0x0B || c == 0x85;
+                break;
+            }
+            if (end + 1 - v > longestOrdinary_ + 1) return false;
         }
         // The value must end where a surely ending character stands, or the text ends.
         if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
