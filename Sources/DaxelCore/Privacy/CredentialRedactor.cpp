@@ -316,12 +316,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         result.kinds.insert(rule.kind);
         next.append(current, copied);
         current.swap(next);
-        // What was read of the text before its first replaced range still holds.
-        if (marks) {
-            std::size_t first = replacedRanges.front().location;
-            for (const TextRange& range : replacedRanges) first = std::min(first, range.location);
-            marks = marks->keptBefore(current, first);
-        }
+        LabelMarks::carryOver(marks, current, replacedRanges);
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood

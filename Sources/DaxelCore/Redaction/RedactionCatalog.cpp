@@ -4741,14 +4741,18 @@ void LabelMarks::putValueVerdict(const ValueVerdict& verdict) const {
     if (verdicts_.empty() || verdicts_.back().at < verdict.at) verdicts_.push_back(verdict);
 }
 
-LabelMarks LabelMarks::keptBefore(std::u16string_view changed, std::size_t changedFrom) const {
-    LabelMarks kept(changed);
-    // The line feeds before the changed place stand where they stood.
-    const std::size_t pastFeed = RedactionCatalog::pastLastFeed(changed, std::min(changedFrom, changed.size()));
-    const auto end = std::lower_bound(verdicts_.begin(), verdicts_.end(), pastFeed,
-                                      [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; });
-    kept.verdicts_.assign(verdicts_.begin(), end);
-    return kept;
+void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view changed, const std::vector<TextRange>& replaced) {
+    if (!marks) return;
+    std::size_t changedFrom = changed.size();
+    for (const TextRange& range : replaced) changedFrom = std::min(changedFrom, range.location);
+    // The line feeds before the first replaced range stand where they stood.
+    const std::size_t pastFeed = RedactionCatalog::pastLastFeed(changed, changedFrom);
+    std::vector<ValueVerdict> verdicts = std::move(marks->verdicts_);
+    verdicts.erase(std::lower_bound(verdicts.begin(), verdicts.end(), pastFeed,
+                                    [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; }),
+                   verdicts.end());
+    marks.emplace(changed);
+    marks->verdicts_ = std::move(verdicts);
 }
 
 const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {

@@ -87,10 +87,11 @@ public:
     void putValueVerdict(const ValueVerdict& verdict) const;
     /// The verdict put down for a value at `at`, or null.
     const ValueVerdict* valueVerdictAt(std::size_t at) const;
-    /// The marks of `changed`, the text these marks are of with what stood from `changedFrom` on
-    /// replaced: the verdicts on values whose line ends before that place stand, since reading a
-    /// value never goes past its line's feed; every mark is found again.
-    LabelMarks keptBefore(std::u16string_view changed, std::size_t changedFrom) const;
+    /// After a replacement in the text of `marks` (where any were read), which made it `changed`:
+    /// the marks of `changed` in their place. The verdicts on values whose line ends before the
+    /// first of the `replaced` ranges stand, since reading a value never goes past its line's
+    /// feed; every mark is found again.
+    static void carryOver(std::optional<LabelMarks>& marks, std::u16string_view changed, const std::vector<TextRange>& replaced);
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
