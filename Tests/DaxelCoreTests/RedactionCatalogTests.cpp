@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,6 +511,47 @@ TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     EXPECT_EQ(second.pastDigit(), 14u);
     EXPECT_EQ(second.pastColon(), 16u);
     EXPECT_EQ(second.pastFeed(), 10u);
+}
+
+TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInTurn) {
+    // Every place of the record's texts, and of values of letters (truth values among them, in
+    // any case, as long as the check reads and one longer) before every kind of unit that may
+    // end them or go on with them.
+    std::vector<std::u16string> texts;
+    std::ifstream record(std::string(DAXEL_FIXTURES_DIR) + "/redaction/record.tsv");
+    ASSERT_TRUE(record.good());
+    for (std::string line; std::getline(record, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::string text;
+        for (std::size_t k = 0; k < line.size() && line[k] != '\t'; ++k) {
+            if (line[k] == '\\' && k + 1 < line.size()) {
+                const char next = line[++k];
+                text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            } else {
+                text += line[k];
+            }
+        }
+        texts.push_back(Text::toUTF16(text));
+    }
+    EXPECT_GT(texts.size(), 300u);
+    for (const std::u16string word : {u"", u"a", u"no", u"Yes", u"TRUE", u"nEiN", u"attached", u"undefined", u"undefinedx", u"abcdefghij"}) {
+        for (const std::u16string after : {u"", u" ", u"\t", u"-", u"-x", u".", u"!", u"?.", u".x", u",", u";", u"'", u"\"", u"\n", u"\r", u"\v",
+                                           u"\u0085", u"\u00A0", u"\u2028", u"\u00E9", u"\u0663", u"2", u"2x", u":", u"=", u"_", u" 12 characters",
+                                           u" least 8 chars", u"-long words\n", u" two words.", u"\U0001F600"}) {
+            texts.push_back(word + after);
+        }
+    }
+    std::size_t places = 0, hints = 0;
+    for (const std::u16string& text : texts) {
+        for (std::size_t v = 0; v <= text.size(); ++v, ++places) {
+            const bool hint = RedactionCatalog::passwordHintAt(text, v, false);
+            hints += hint;
+            ASSERT_EQ(RedactionCatalog::passwordHintAt(text, v), hint) << Text::toUTF8(text) << " at " << v;
+        }
+    }
+    // Both answers are met.
+    EXPECT_GT(places, 10000u);
+    EXPECT_GT(hints, 100u);
 }
 
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {

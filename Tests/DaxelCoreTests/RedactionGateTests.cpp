@@ -666,6 +666,28 @@ TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRu
     expectSameAsPlainAndRuleByRule(texts);
 }
 
+TEST(RedactionGate, TheKeyRulesWordsOnValuesOutliveAReplacementOnlyOnTheLinesBeforeIt) {
+    std::vector<std::string> texts;
+    for (std::size_t length = 3; length <= 22; ++length) {
+        const std::string secret = std::string("Hunter2024xyzabcdefghijk").substr(0, length);
+        // A replacement before the judged values moves them: a word kept by its old place would
+        // fall on another value (a label's that the key rule never judged) for some length of
+        // the secret.
+        texts.push_back("pwd=" + secret + "\nHeslo: Leto2026 pwd: none\nHeslo: Leto2027 Password: see below\nHeslo: Leto2028 pw: ok");
+        // The values judged on the line of the replacement, before it and after it, and on the
+        // lines before and after that line.
+        texts.push_back("Password: see below pwd=" + secret + " Password: true\nHeslo: Leto2026 pwd: none");
+        texts.push_back("Password: see below\nPassword: attached pwd=" + secret + " Heslo: Leto2026 pwd: true\nPassword: ok\nHeslo: Leto2029");
+    }
+    for (const std::string& text : texts) {
+        expectSameAsPlain(text);
+        if (HasFailure()) return;
+    }
+    expectSameAsPlainAndRuleByRule({texts.front(), texts[1], texts[2]});
+    EXPECT_EQ(redactor().redact("Password: see below\npwd=Hunter2024x\nHeslo: Leto2026 Password: attached").text,
+              "Password: see below\npwd=[REDACTED:password]\nHeslo: [REDACTED:password] Password: attached");
+}
+
 TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoundNoun) {
     const std::vector<std::string> texts = {
         "pass: hunter2 pass = hunter2 Pass: Yes pass: 12/12 tests Boarding pass: attached Boarding pass: LH1234 Bus pass: Zone 2",

@@ -316,7 +316,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         result.kinds.insert(rule.kind);
         next.append(current, copied);
         current.swap(next);
-        marks.reset();
+        LabelMarks::carryOver(marks, current, replacedRanges);
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood

@@ -1187,6 +1187,19 @@ struct ZoneValue {
     }
 };
 
+/// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
+/// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
+/// starts in the run, so its value need not be judged.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    if constexpr (spacedKeyWord != spacedPasswordWord) {
+        return false;
+    } else {
+        return e - s == 4 && asciiLower(text[s]) == u'p' && asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' &&
+               asciiLower(text[s + 3]) == u's' && passwordValueBegins(text, s) == RegexRest::none;
+    }
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -1258,7 +1271,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
+            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
+                                                          zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
                                                     : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
@@ -3227,6 +3241,12 @@ public:
         return may || value.unsure || r.unsure;
     }
 
+    /// Whether a hint surely stands at `v` (see `hintAt`), read by the shortcut or every shape in turn.
+    static bool hintAt(std::u16string_view text, std::size_t v, bool shortcut) {
+        Reading r{text};
+        return hintAt(r, v, shortcut);
+    }
+
 private:
     /// The text as the checks read it. Two characters are white space by one reading of ICU's
     /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
@@ -3320,9 +3340,15 @@ private:
 
     /// Whether a hint surely stands at `v`: words of letters up to the end of the line or
     /// sentence, or a length range and its unit.
-    static bool hintAt(Reading& r, std::size_t v) {
-        if (plainValueAt(r.text, v)) return true;
+    static bool hintAt(Reading& r, std::size_t v, bool shortcut = true) {
         const std::u16string_view text = r.text;
+        // Letters of ASCII that no blank, hyphen or unit beyond ASCII goes on from are a hint only
+        // as a truth value: every other shape of one opens with a digit or holds a second word.
+        if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
+            const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
+            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+        }
+        if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (;;) {
@@ -3432,18 +3458,27 @@ private:
                 }
             }
         }
-        // A truth value or an answer written in ASCII letters, in any case.
-        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
-                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
         std::size_t end = v;
         while (end < text.size() && end - v <= 9 && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        if (end > v && end - v <= 9 && endsAt(end)) {
-            for (const std::u16string_view truth : truths) {
-                if (truth.size() != end - v) continue;
-                bool same = true;
-                for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
-                if (same) return true;
-            }
+        return truthAt(text, v, end);
+    }
+
+    /// Whether the ASCII letters [v, end) are a truth value or an answer, in any case, that the
+    /// value's end follows (sentence punctuation aside).
+    static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
+        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
+                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+        if (end == v || end - v > 9) return false;
+        // The value ends there: sentence punctuation aside, the text's end, white space by
+        // every reading, a quote, a comma or a semicolon.
+        std::size_t q = end;
+        if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
+        if (q < text.size() && !isSurelySpace(text[q]) && text[q] != u'"' && text[q] != u'\'' && text[q] != u',' && text[q] != u';') return false;
+        for (const std::u16string_view truth : truths) {
+            if (truth.size() != end - v) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
+            if (same) return true;
         }
         return false;
     }
@@ -3451,11 +3486,22 @@ private:
     /// Whether the value at `v` surely is a describing word alone (sentence punctuation aside).
     bool ordinaryValueAt(Reading& r, std::size_t v) const {
         const std::u16string_view text = r.text;
+        // The ASCII units that end a value: white space, quotes, the comma and the semicolon.
+        static constexpr std::array<bool, 0x80> endsValue = [] {
+            std::array<bool, 0x80> out{};
+            for (const char16_t c : std::u16string_view(u" \t\n\v\f\r\"',;")) out[c] = true;
+            return out;
+        }();
         std::size_t end = v;
         // A value longer than every describing word and its punctuation is none of them.
-        while (end < text.size() && !isSurelySpace(text[end]) && !r.isSpace(end) && text[end] != u'"' && text[end] != u'\'' &&
-               text[end] != u',' && text[end] != u';') {
-            if (++end - v > longestOrdinary_ + 1) return false;
+        for (; end < text.size(); ++end) {
+            const char16_t c = text[end];
+            if (c < 0x80 ? endsValue[c] : CaseFolding::isSpace(c)) {
+                // White space by one reading of \s only.
+                r.unsure = r.unsure || c == 0x0B || c == 0x85;
+                break;
+            }
+            if (end + 1 - v > longestOrdinary_ + 1) return false;
         }
         // The value must end where a surely ending character stands, or the text ends.
         if (end == v || (end < text.size() && !isSurelySpace(text[end]) && text[end] != u'"' && text[end] != u'\'' &&
@@ -3750,6 +3796,12 @@ private:
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
     return LabelTails::shared().assignedValueMayStand(text, q, marks);
 }
+
+}  // namespace
+
+bool passwordHintAt(std::u16string_view text, std::size_t v, bool shortcut) { return LabelTails::hintAt(text, v, shortcut); }
+
+namespace {
 
 /// Every label of a kind, over the languages of the table.
 std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> PasswordLabels::Language::*labels) {
@@ -4896,6 +4948,20 @@ std::size_t LabelMarks::pastFeed() const {
 void LabelMarks::putValueVerdict(const ValueVerdict& verdict) const {
     // Kept in order of place; one put down again after a match was found is there already.
     if (verdicts_.empty() || verdicts_.back().at < verdict.at) verdicts_.push_back(verdict);
+}
+
+void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view changed, const std::vector<TextRange>& replaced) {
+    if (!marks) return;
+    std::size_t changedFrom = changed.size();
+    for (const TextRange& range : replaced) changedFrom = std::min(changedFrom, range.location);
+    // The line feeds before the first replaced range stand where they stood.
+    const std::size_t pastFeed = RedactionCatalog::pastLastFeed(changed, changedFrom);
+    std::vector<ValueVerdict> verdicts = std::move(marks->verdicts_);
+    verdicts.erase(std::lower_bound(verdicts.begin(), verdicts.end(), pastFeed,
+                                    [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; }),
+                   verdicts.end());
+    marks.emplace(changed);
+    marks->verdicts_ = std::move(verdicts);
 }
 
 const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {

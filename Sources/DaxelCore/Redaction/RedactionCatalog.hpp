@@ -87,6 +87,11 @@ public:
     void putValueVerdict(const ValueVerdict& verdict) const;
     /// The verdict put down for a value at `at`, or null.
     const ValueVerdict* valueVerdictAt(std::size_t at) const;
+    /// After a replacement in the text of `marks` (where any were read), which made it `changed`:
+    /// the marks of `changed` in their place. The verdicts on values whose line ends before the
+    /// first of the `replaced` ranges stand, since reading a value never goes past its line's
+    /// feed; every mark is found again.
+    static void carryOver(std::optional<LabelMarks>& marks, std::u16string_view changed, const std::vector<TextRange>& replaced);
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
@@ -164,6 +169,11 @@ inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 8 * 10
 /// letter: its case folding is all ASCII letters ("ß", ligatures), or it is of the same case as
 /// one (the long s, the Kelvin sign).
 bool foldsToASCIILetters(char32_t c);
+
+/// Whether the password rules read a hint in the bare value at `v` (a quantity, a date, a truth
+/// value, words to the sentence's end or a length range): by the shortcut they take, or by every
+/// shape in turn (`shortcut` false); both answers are the same.
+bool passwordHintAt(std::u16string_view text, std::size_t v, bool shortcut = true);
 
 /// The pattern of the address-parameter rule, built from the sensitive parameter names, longest
 /// name first.
