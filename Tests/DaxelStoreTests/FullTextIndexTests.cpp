@@ -731,6 +731,12 @@ TEST_F(FullTextIndexTest, EachEventOfTheIndexIsSaidOnceWithItsOwnCause) {
          [&](const fs::path& f) { writeBeside(f, imported, "i"); }, 1,
          {"which is faster than taking in its changes one by one", "was made again from"},
          {"has caught up", "does not hold every record"}},
+        // Judged on the list as the open found it: the open's own first turns take in a few of
+        // its changes (as many as their time allows), which must not tip the choice.
+        {"an import one change too large to take in a change at a time",
+         [&](const fs::path& f) { writeBeside(f, static_cast<int>(FullTextIndex::catchUpChanges) + 1, "j"); }, 1,
+         {"which is faster than taking in its changes one by one", "was made again from"},
+         {"has caught up", "does not hold every record"}},
         {"the opens after a whole rebuild",
          [&](const fs::path& f) {
              // More changes than the turns of one session drop from the list once committed.
