@@ -183,7 +183,8 @@ if(DAXEL_TESTS)
   # The install and the package as a newcomer meets them; both read the whole build's output.
   add_test(NAME Install.PrefixWorksWithoutTheTrees
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/install-check.sh" "${PROJECT_BINARY_DIR}"
-            "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}")
+            "${PROJECT_SOURCE_DIR}" "$<IF:$<BOOL:${DAXEL_SANITIZE}>,ON,OFF>" "${CMAKE_C_COMPILER}" "${CMAKE_CXX_COMPILER}"
+            "$<CONFIG>")
   add_test(NAME Install.DebianPackage
     COMMAND bash "${PROJECT_SOURCE_DIR}/Tests/InstallTests/package-check.sh" "${PROJECT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
   # make install and make uninstall under prefixes written with "..", a space and a "%", under

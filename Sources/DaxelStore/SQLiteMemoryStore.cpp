@@ -98,7 +98,9 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
     };
     // The list is judged as the open found it, before any turn (this one's end included) has
     // applied a part of it: on a fast machine the open's first turns take in a few hundred
-    // changes, and the index's own thread may commit them, before a later look.
+    // changes, and the index's own thread may commit them, before a later look. Whether making
+    // the index again is faster than taking the changes in is judged then too, or how many the
+    // turns took meanwhile (as many as their time allows) would tip the choice.
     bool longList = false;
     auto foundAtOpen = FullTextIndex::Agreement::agrees;
     {
@@ -107,16 +109,15 @@ SQLiteMemoryStore::SQLiteMemoryStore(StoreLocation location, bool readOnly, std:
             fullText_->skipCommitted(db);
             longList = db.fetchInt64("SELECT COUNT(*) FROM full_text_pending").value_or(0) > FullTextIndex::turnChanges;
             if (longList) foundAtOpen = fullText_->agreementWithFTS5(db);
+            // A list of changes the shards all hold already (the last ones leave it a bounded
+            // number a turn) leaves nothing to catch up with.
+            if (longList && foundAtOpen != FullTextIndex::Agreement::agrees) fullText_->rebuildIfFaster(db);
         });
     }
     write([](Database& db) { FTSPurge::leaveMergingToTurns(db); });
     if (longList) {
-        // A list of changes the shards all hold already (the last ones leave it a bounded number
-        // a turn) leaves nothing to catch up with.
         if (foundAtOpen != FullTextIndex::Agreement::agrees) {
             fullTextCheckOwed_ = true;  // checked against FTS5 once it has caught up
-            const auto claim = fullText_->claimShards();
-            write([&](Database& db) { fullText_->rebuildIfFaster(db); });
             inBackground();
         }
     } else {

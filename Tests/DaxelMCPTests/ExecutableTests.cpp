@@ -233,6 +233,10 @@ TEST_F(ProgramFixture, ALargeRequestUnderTheLineLimitKeepsTheProgramSmall) {
             const std::string answer = process.readLine();
             EXPECT_NE(answer.find(c.answered), std::string::npos) << answer.substr(0, 400);
         }
+        // The program lets go of a line's memory after it has written the answer: the answer to
+        // a request after the lines comes once it has.
+        process.write(ping);
+        ASSERT_EQ(process.readLine(), R"({"id":1,"jsonrpc":"2.0","result":{}})");
         const long peak = process.peakResidentKB();
         ASSERT_GT(before, 0);
         EXPECT_LT(peak, 200 * 1024) << "peak " << peak << " kB, " << before << " kB before the lines";

@@ -178,23 +178,6 @@ protected:
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    /// The processor time `child` has used so far, in milliseconds (none once it is gone).
-    static std::optional<int64_t> processorMillisecondsOf(pid_t child) {
-        std::ifstream in("/proc/" + std::to_string(child) + "/stat");
-        std::string stat;
-        if (!std::getline(in, stat)) return std::nullopt;
-        // The fields after the command's closing parenthesis: state is the third, utime the 14th.
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) return std::nullopt;
-        std::istringstream fields(stat.substr(close + 1));
-        std::string field;
-        long long user = 0, system = 0;
-        for (int n = 3; n <= 15 && fields >> field; ++n) {
-            if (n == 14) user = std::stoll(field);
-            if (n == 15) system = std::stoll(field);
-        }
-        return (user + system) * 1000 / ::sysconf(_SC_CLK_TCK);
-    }
 
     std::shared_ptr<VirtualScheduler> scheduler = std::make_shared<VirtualScheduler>();
 };
@@ -731,6 +714,12 @@ TEST_F(FullTextIndexTest, EachEventOfTheIndexIsSaidOnceWithItsOwnCause) {
          [&](const fs::path& f) { writeBeside(f, imported, "i"); }, 1,
          {"which is faster than taking in its changes one by one", "was made again from"},
          {"has caught up", "does not hold every record"}},
+        // Judged on the list as the open found it: the open's own first turns take in a few of
+        // its changes (as many as their time allows), which must not tip the choice.
+        {"an import one change too large to take in a change at a time",
+         [&](const fs::path& f) { writeBeside(f, static_cast<int>(FullTextIndex::catchUpChanges) + 1, "j"); }, 1,
+         {"which is faster than taking in its changes one by one", "was made again from"},
+         {"has caught up", "does not hold every record"}},
         {"the opens after a whole rebuild",
          [&](const fs::path& f) {
              // More changes than the turns of one session drop from the list once committed.
@@ -1257,7 +1246,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledAtAnyMomentGoesOnFromTheShardsItFinished
 
 // At the shipped shard size a store of a few seconds' rebuild is one unfinished shard for most
 // of it: what a run has made is kept in parts of a second or so of work, so a run killed at any
-// moment after its first seconds leaves less to do, and killed again and again it still ends
+// moment after it finished a part leaves less to do, and killed again and again it still ends
 // with the index FTS5 holds.
 TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeepsWhatItMade) {
     const int rows = 24000;
@@ -1276,6 +1265,7 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         });
     }
     const fs::path folder = tmp / "shipped-fulltext";
+    const auto finishedParts = [&] { return FullTextShards::finishedPartsIn(folder / "sources.rebuilding").size(); };
     const auto left = [&] { return rebuildLeftIn(file, folder, FullTextIndex::defaultShardRows); };
     const auto rebuildChild = [&] { return rebuildInAChild(file, folder, FullTextIndex::defaultShardRows); };
     std::mt19937 random(20261231);
@@ -1301,23 +1291,25 @@ TEST_F(FullTextIndexTest, ARebuildKilledEveryFewSecondsAtTheShippedShardSizeKeep
         const std::optional<int64_t> leftAtStart = left();
         const pid_t child = rebuildChild();
         ASSERT_GT(child, 0);
-        // A moment from one and a half to three seconds of the rebuild's own work in: counted in
-        // the processor time it used, so that a loaded machine, which gives it less of each
-        // second, does not kill it before it has done any (a minute at most on the clock).
-        const int64_t killAfter = 1500 + random() % 1500;
+        // Killed once it has finished one to three more parts than it found, a moment later:
+        // counted in the work it did, not in time, so that a build that indexes faster (or a
+        // loaded machine, slower) still kills it in the middle, again and again (a minute at most
+        // on the clock).
+        const size_t target = finishedParts() + 1 + random() % 3;
         const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         int status = 0;
-        while (processorMillisecondsOf(child).value_or(0) < killAfter && std::chrono::steady_clock::now() < giveUpAt) {
+        while (finishedParts() < target && std::chrono::steady_clock::now() < giveUpAt) {
             if (::waitpid(child, &status, WNOHANG) == child) {
                 done = true;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (done) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         ++kills;

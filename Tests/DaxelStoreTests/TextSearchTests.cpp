@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "DaxelStore/Records/SourceRows.hpp"
 #include "DaxelStore/Search/FTSQuery.hpp"
 #include "DaxelStore/Search/FullTextIndex.hpp"
 #include "DaxelStore/Search/FullTextReader.hpp"
@@ -54,9 +55,10 @@ class TextSearchTest : public ::testing::Test {
 protected:
     void SetUp() override { store = openFileStore(tmp / "daxel.sqlite"); }
 
-    void source(const std::string& id, const std::string& text, double capturedAt = 100,
-                std::optional<std::string> title = std::nullopt, std::optional<std::string> url = std::nullopt,
-                const std::string& app = "com.example.notes") {
+    static SourceRecord sourceRecord(const std::string& id, const std::string& text, double capturedAt = 100,
+                                     std::optional<std::string> title = std::nullopt,
+                                     std::optional<std::string> url = std::nullopt,
+                                     const std::string& app = "com.example.notes") {
         SourceRecord r;
         r.id = TypedID<SourceRecord>(id);
         r.capturedAt = Date(capturedAt);
@@ -66,7 +68,24 @@ protected:
         r.url = std::move(url);
         r.text = text;
         r.contentHash = "h-" + id;
-        store->insertSource(r);
+        return r;
+    }
+    void source(const std::string& id, const std::string& text, double capturedAt = 100,
+                std::optional<std::string> title = std::nullopt, std::optional<std::string> url = std::nullopt,
+                const std::string& app = "com.example.notes") {
+        store->insertSource(sourceRecord(id, text, capturedAt, std::move(title), std::move(url), app));
+    }
+    /// A source whose change `index` (kept beside the store's own) takes in on the turn that
+    /// lists it. The store's own index lets a change leave the list once it has committed it,
+    /// which its worker does a quiet moment after a write: a change left for a later turn of
+    /// `index` may be gone by then, and `index`, short of the row, leaves searches to FTS5.
+    void sourceTakenIn(FullTextIndex& index, const std::string& id, const std::string& text, double capturedAt) {
+        store->databaseWriter().write([&](Database& db) {
+            SourceRows::insert(sourceRecord(id, text, capturedAt), db);
+            index.applyPending(db);
+            index.askCommit();
+        });
+        index.turnCommitted();
     }
     void memory(const std::string& id, const std::string& statement, double createdAt = 100,
                 std::optional<double> occurredAt = std::nullopt, const char* status = "active",
@@ -947,11 +966,11 @@ TEST_F(TextSearchTest, AReaderKeepsItsShardsOpenAndSeesWhatChangedSince) {
         EXPECT_GT(TextSearch::kindsRankedFromIndex(), before) << after;  // not FTS5 standing in
     };
     expectSame("orchard", 10, "the first search");
-    source("s10", "orchard quince", 120);  // shard 2 (rows 9-12) gains a row
+    sourceTakenIn(small, "s10", "orchard quince", 120);  // shard 2 (rows 9-12) gains a row
     catchUp(small);
     expectSame("orchard", 11, "a commit to an open shard");
     expectSame("quince", 1, "a commit to an open shard");
-    for (int i = 11; i < 15; ++i) source("s" + std::to_string(i), "orchard apricot", 130 + i);  // shard 3 is new
+    for (int i = 11; i < 15; ++i) sourceTakenIn(small, "s" + std::to_string(i), "orchard apricot", 130 + i);  // shard 3 is new
     catchUp(small);
     expectSame("apricot", 4, "a new shard");
     // The row goes in a turn that the second index reads at once: the store's own index, once

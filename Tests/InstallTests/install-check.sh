@@ -9,13 +9,13 @@
 #   ends in /usr without being /usr, as /opt/x/usr would, and the C program is also built through a
 #   relative PKG_CONFIG_PATH and run from another folder. Then uninstall, of a prefix that holds
 #   none of its list's files (it fails, removing nothing) and of the prefix itself.
-#   install-check.sh BUILD_DIR SOURCE_DIR SANITIZE(ON|OFF) CC CXX
+#   install-check.sh BUILD_DIR SOURCE_DIR SANITIZE(ON|OFF) CC CXX [BUILD_TYPE]
 set -euo pipefail
 trap 'echo "install-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 if [ "${1:-}" = "--inside" ]; then
   # Runs in the namespace: $work holds the prefix and the copied consumer sources.
-  work=$2 sanitize=$3 cc=$4 cxx=$5
+  work=$2 sanitize=$3 cc=$4 cxx=$5 config=${6:-}
   prefix=$work/opt/x/usr
   export CORVANELLE_DAXEL_DATA_DIR=$work/data XDG_CACHE_HOME=$work/cache
   flags=()
@@ -118,22 +118,24 @@ if [ "${1:-}" = "--inside" ]; then
   done
   # The speech models' backend library carries its soname.
   readelf -d "$prefix/lib/corvan-daxel/libteglo-torchscript.so" | grep -q "SONAME.*\[libteglo-torchscript\.so\.0\]"
-  # The install's size: at most 150 MiB as a release build makes it; the sanitized build's
-  # programs carry their instrumentation, so there only what the programs read (share/) is
-  # bounded, by what the release install leaves it.
+  # The install's size: at most 150 MiB as an optimised build makes it. The sanitized build's
+  # programs carry their instrumentation and an unoptimised build's (Debug, asked for by name) are
+  # twice the size, so there only what the programs read (share/) is bounded, by what the
+  # optimised install leaves it.
   size=$(du -sm "$prefix" | cut -f1) resources=$(du -sm "$prefix/share" | cut -f1)
-  if [ "$sanitize" = ON ]; then
-    echo "installed tree: $size MiB, of which share/ $resources MiB (bound 20 MiB; the whole is bounded unsanitized)"
-    [ "$resources" -le 20 ] || { du -sm "$prefix"/share/* "$prefix"/share/corvan-daxel/* | sort -n | tail; exit 1; }
-  else
-    echo "installed tree: $size MiB (bound 150 MiB)"
-    [ "$size" -le 150 ] || { du -sm "$prefix"/* "$prefix"/share/* | sort -n | tail; exit 1; }
-  fi
+  case "$sanitize:$config" in
+    OFF:Release|OFF:RelWithDebInfo|OFF:MinSizeRel)
+      echo "installed tree: $size MiB (bound 150 MiB)"
+      [ "$size" -le 150 ] || { du -sm "$prefix"/* "$prefix"/share/* | sort -n | tail; exit 1; } ;;
+    *)
+      echo "installed tree: $size MiB, of which share/ $resources MiB (bound 20 MiB; the whole is bounded in an unsanitized optimised build; this one: build type ${config:-none}, sanitized $sanitize)"
+      [ "$resources" -le 20 ] || { du -sm "$prefix"/share/* "$prefix"/share/corvan-daxel/* | sort -n | tail; exit 1; } ;;
+  esac
   echo "install check passed"
   exit 0
 fi
 
-build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sanitize=$3 cc=$4 cxx=$5 config=${6:-}
 work=$(mktemp -d /tmp/daxel-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/opt/x/usr
@@ -145,7 +147,7 @@ cp "$source/Tests/Fixtures/diarization/offline-turns-60s.csv" "$work/turns.csv"
 cp "$0" "$work/install-check.sh"
 # The build tree first: it may stand inside the source tree, which then hides it.
 inside=(bash -c 'mount -t tmpfs none "$1" && mount -t tmpfs none "$2" && shift 2 && exec "$@"' hide "$build" "$source"
-        bash "$work/install-check.sh" --inside "$work" "$sanitize" "$cc" "$cxx")
+        bash "$work/install-check.sh" --inside "$work" "$sanitize" "$cc" "$cxx" "$config")
 if [ "$(id -u)" -eq 0 ]; then
   unshare --mount "${inside[@]}"
 else
