@@ -554,14 +554,6 @@ TEST(ChatAccessUnderOpenbox, openingThePanelOverALongConversationSendsABoundedNu
     EXPECT_LT(counts[0], 60u) << "little beside the panel's opening:" << kinds;
 }
 
-/// Orca started and said so (it is installed by scripts/install-deps).
-::testing::AssertionResult orcaCameUp(test::Orca& orca) {
-    if (!orca.started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
-    if (!test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
-        return ::testing::AssertionFailure() << "Orca came up:" << orca.transcript();
-    return ::testing::AssertionSuccess();
-}
-
 /// The answer told as the application tells it (the notification of the view on screen, the
 /// bus's announcement event without one). Orca speaks each answer as it arrives, once; a second
 /// answer, heard after the first, shows that nothing of the first is still to come.
@@ -570,7 +562,7 @@ TEST(ChatWithOrcaUnderOpenbox, anAnswerIsSpokenOnceWhenItArrives) {
     AtspiAnnouncer announcer;
     announceAsTheApplicationDoes(surface, announcer);
     test::Orca orca;
-    ASSERT_TRUE(orcaCameUp(orca));
+    ASSERT_TRUE(orca.cameUp());
     ASSERT_TRUE(surface.show("DaxelChatPanel { anchors.fill: parent; sessions: sessionsAdapter }", 640, 560));
     ASSERT_TRUE(test::waitFor([&] { return orca.times("Message Daxel") > 0; }, std::chrono::seconds(60)))
         << "Orca follows the chat's message field:" << orca.transcript();
@@ -596,7 +588,7 @@ TEST(ChatWithOrcaUnderOpenbox, withBothViewsShownNeitherOpeningThePanelNorAnAnsw
     AtspiAnnouncer announcer;
     announceAsTheApplicationDoes(surface, announcer);
     test::Orca orca;
-    ASSERT_TRUE(orcaCameUp(orca));
+    ASSERT_TRUE(orca.cameUp());
     ChatWindowBeside beside(surface, "chat-two-views-orca-");
     ASSERT_TRUE(beside.show());
     QTest::qWait(1000);

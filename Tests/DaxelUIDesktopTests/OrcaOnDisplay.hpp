@@ -2,10 +2,14 @@
 // Orca, the desktop's screen reader, started on the test's display for what it says of a
 // program's windows.
 
+#include "DesktopTestSupport.hpp"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -59,12 +63,13 @@ public:
                 ::cfmakeraw(&raw);
                 ::tcsetattr(terminal_, TCSANOW, &raw);
                 reader_ = std::thread([this] { read(); });
+                terminalName_ = QString::fromLocal8Bit(name);
                 auto environment = QProcessEnvironment::systemEnvironment();
                 for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
                     environment.insert(variable, home_.path());
                 process_.setProcessEnvironment(environment);
                 process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                process_.start("orca", {"--debug-file", QString::fromLocal8Bit(name), "-u", home_.filePath("orca")});
+                start();
             }
         }
     }
@@ -87,6 +92,35 @@ public:
     Orca& operator=(const Orca&) = delete;
 
     bool started() { return process_.waitForStarted(); }
+
+    /// Waits, up to `limit`, for Orca's first words. Orca quits at once, saying so on its output,
+    /// when it finds another Orca of the user running (the lock above keeps these tests' own apart,
+    /// not one of the user's, nor a process of Orca's forked for a moment and not yet another
+    /// program); such an Orca is started again, within the same wait. A failure says what Orca did.
+    ::testing::AssertionResult cameUp(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        if (!started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int starts = 1;
+        const auto spoke = [&] { return times("Screen reader on") > 0; };
+        const auto ended = [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(0); };
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitFor([&] { return spoke() || ended(); }, left) || spoke()) break;
+            output_ = process_.readAllStandardOutput();
+            if (!output_.contains("Another screen reader process is already running")) break;
+            waitFor([] { return false; }, std::chrono::milliseconds(500));
+            start();
+            ++starts;
+            if (!started()) break;
+        }
+        if (spoke()) return ::testing::AssertionSuccess();
+        const bool running = process_.state() != QProcess::NotRunning;
+        if (!running) output_ += process_.readAllStandardOutput();
+        return ::testing::AssertionFailure()
+               << "Orca came up (started " << starts << " time(s); "
+               << (running ? std::string("still running") : "ended with " + std::to_string(process_.exitCode()))
+               << "; what it printed when it last ended: \"" << output_.trimmed().toStdString() << "\"; it said:" << transcript() << ")";
+    }
 
     /// Each utterance so far, in order.
     std::vector<std::string> spoken() const {
@@ -121,6 +155,9 @@ public:
     }
 
 private:
+    void start() {
+        process_.start("orca", {"--debug-file", terminalName_, "-u", home_.filePath("orca")});
+    }
     QByteArray log() const {
         std::lock_guard lock(mutex_);
         return log_;
@@ -141,6 +178,8 @@ private:
     OrcaTurn turn_;
     QTemporaryDir home_;
     QProcess process_;
+    QString terminalName_;
+    QByteArray output_;
     int master_ = -1, terminal_ = -1;
     std::atomic<bool> stop_{false};
     std::thread reader_;

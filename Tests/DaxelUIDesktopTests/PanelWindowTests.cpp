@@ -373,9 +373,7 @@ void orcaSaysTheOpenedPanelAndItsFieldWithoutTheTranscript() {
     chatworld::ChatWorld world;
     auto store = world.sessionsOpenOn("c1", "Budget", 4);
     test::Orca orca;
-    ASSERT_TRUE(orca.started()) << "orca is installed (scripts/install-deps)";
-    ASSERT_TRUE(test::waitFor([&] { return orca.times("Screen reader on") > 0; }, std::chrono::seconds(60)))
-        << "Orca came up:" << orca.transcript();
+    ASSERT_TRUE(orca.cameUp());
 
     // The user is in another application's window, which Orca reads.
     QProcess other;
