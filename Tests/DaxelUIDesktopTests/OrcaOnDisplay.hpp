@@ -2,6 +2,7 @@
 // Orca, the desktop's screen reader, started on the test's display for what it says of a
 // program's windows.
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,18 +19,38 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace daxel::test {
 
-/// Orca runs once for a user on the whole machine: started while another of its user runs (a test
-/// run beside this one, of another build folder), it ends at once and says nothing. Every Orca of
-/// these tests takes its turn under one lock of the machine, for a few minutes at most.
+/// Orca runs once for a user on the whole machine: started while another process of its user is
+/// named "orca" (a test run beside this one, of another build folder; the Orca a test before this
+/// one stopped, still going), it ends at once and says nothing. Every Orca of these tests takes its
+/// turn under one lock of the machine, for a few minutes at most, and starts once no other is left
+/// (a minute at most).
 class OrcaTurn {
 public:
     OrcaTurn() : fd_(::open("/tmp/corvan-daxel-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
         for (int tries = 0; fd_ >= 0 && tries < 1500 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int tries = 0; tries < 300 && !othersOfThisUser().empty(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+    /// The processes of this user named "orca", as Orca looks for them when it starts.
+    static std::vector<std::string> othersOfThisUser() {
+        std::vector<std::string> found;
+        const QString owner = QString::number(::getuid());
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/" + pid + "/comm"), status("/proc/" + pid + "/status");
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "orca") continue;
+            if (!status.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Uid:") && line.mid(4).simplified().split(' ').value(1) == owner.toLatin1())
+                    found.push_back(pid.toStdString());
+        }
+        return found;
     }
     ~OrcaTurn() {
         if (fd_ >= 0) ::close(fd_);
