@@ -222,13 +222,27 @@ bool ApplicationUser::wheelUntil(const std::string& name, const std::string& rol
 
 bool ApplicationUser::reveal(const std::string& name, const std::string& role, RevealArea area) {
     int sweep = 0, turns = 0;
+    // The way the sweeps start (down, then up, ...) and the way the wheel last turned a control
+    // that was in sight.
+    bool sweepDownFirst = true;
+    int lastTurn = 0;
     std::optional<QRect> before;
-    // On a loaded desktop the application takes its wheel events late: the next turn is judged
-    // once the control has come to rest (two readings agree, or about two seconds), or turns
-    // judged on a pane still moving overshoot one way and then the other.
-    const auto wheelAndRest = [&](QPoint at, int notches) {
+    // On a loaded desktop the application takes its wheel events late: a reading taken just after
+    // a turn may still show the pane where it was, and a turn judged on it is sent on top of the
+    // one not yet taken, so that the pane then moves by both and overshoots. The next turn is
+    // judged once this one has been taken (the control moved from where it was, or left the bus;
+    // a pane at its end moves nothing, so that wait is bounded) and the control has come to rest
+    // (two readings agree, or about two seconds).
+    const auto wheelAndRest = [&](QPoint at, int notches, std::optional<QRect> from) {
         driver.wheel(at, notches);
         std::optional<QRect> last = driver.find(name, role);
+        if (from) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (last == from && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                last = driver.find(name, role);
+            }
+        }
         for (int i = 0; i < 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const auto now = driver.find(name, role);
@@ -243,22 +257,32 @@ bool ApplicationUser::reveal(const std::string& name, const std::string& role, R
             if (!window) return false;
             const QPoint wheelAt(window->right() - area.wheelInset.value_or(window->width() / 4), window->center().y());
             if (!place) {
+                // A control the wheel carried out of sight left past the edge it was moving
+                // toward: the sweeps start back the other way.
+                if (lastTurn != 0) {
+                    sweepDownFirst = lastTurn < 0;
+                    sweep = 0;
+                    turns = 0;
+                    lastTurn = 0;
+                }
                 // Down, then up, then down again, each sweep longer than the last: on a loaded
-                // desktop a sweep can end short of the item, which is then still below.
+                // desktop a sweep can end short of the item, which is then still beyond it.
                 if (++turns > 8 * (sweep + 1)) {
                     ++sweep;
                     turns = 1;
                 }
-                wheelAndRest(wheelAt, sweep % 2 == 0 ? 3 : -3);
+                wheelAndRest(wheelAt, (sweep % 2 == 0) == sweepDownFirst ? 3 : -3, std::nullopt);
                 return false;
             }
             if (place->top() >= window->top() + area.top && place->bottom() <= window->bottom() - area.bottom) {
                 const bool settled = before == place;
                 before = place;
+                lastTurn = 0;
                 return settled;
             }
             before.reset();
-            wheelAndRest(wheelAt, place->bottom() > window->bottom() - area.bottom ? 2 : -2);
+            lastTurn = place->bottom() > window->bottom() - area.bottom ? 2 : -2;
+            wheelAndRest(wheelAt, lastTurn, place);
             return false;
         },
         // A reading of the tree takes a second or more on a loaded desktop: two minutes leave

@@ -4,6 +4,7 @@
 
 #include "DesktopTestSupport.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -26,14 +27,33 @@
 
 namespace daxel::test {
 
-/// Orca runs once for a user on the whole machine: started while another of its user runs (a test
-/// run beside this one, of another build folder), it ends at once and says nothing. Every Orca of
-/// these tests takes its turn under one lock of the machine, for a few minutes at most.
+/// Orca runs once for a user on the whole machine: started while another process of its user is
+/// named "orca" (a test run beside this one, of another build folder; the Orca a test before this
+/// one stopped, still going), it ends at once and says nothing. Every Orca of these tests takes its
+/// turn under one lock of the machine, for a few minutes at most, and starts once no other is left
+/// (a minute at most).
 class OrcaTurn {
 public:
     OrcaTurn() : fd_(::open("/tmp/corvan-daxel-orca.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
         for (int tries = 0; fd_ >= 0 && tries < 1500 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int tries = 0; tries < 300 && !othersOfThisUser().empty(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+    /// The processes of this user named "orca", as Orca looks for them when it starts.
+    static std::vector<std::string> othersOfThisUser() {
+        std::vector<std::string> found;
+        const QString owner = QString::number(::getuid());
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/" + pid + "/comm"), status("/proc/" + pid + "/status");
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "orca") continue;
+            if (!status.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Uid:") && line.mid(4).simplified().split(' ').value(1) == owner.toLatin1())
+                    found.push_back(pid.toStdString());
+        }
+        return found;
     }
     ~OrcaTurn() {
         if (fd_ >= 0) ::close(fd_);
@@ -94,9 +114,9 @@ public:
     bool started() { return process_.waitForStarted(); }
 
     /// Waits, up to `limit`, for Orca's first words. Orca quits at once, saying so on its output,
-    /// when it finds another Orca of the user running (the lock above keeps these tests' own apart,
-    /// not one of the user's, nor a process of Orca's forked for a moment and not yet another
-    /// program); such an Orca is started again, within the same wait. A failure says what Orca did.
+    /// when it finds another Orca of the user running; the turn waits for none to be left, but one
+    /// may come between (the user's own, a run beside this one that takes no turn): such an Orca is
+    /// started again, within the same wait. A failure says what Orca did.
     ::testing::AssertionResult cameUp(std::chrono::seconds limit = std::chrono::seconds(60)) {
         if (!started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
         const auto end = std::chrono::steady_clock::now() + limit;

@@ -62,15 +62,22 @@ TEST(WritingScenarioUnderOpenbox, yourVoiceWritesADraftThatIsCopiedAndAnOlderSal
     // 3. An instruction and Ctrl+Return write a draft in the user's voice, with its match.
     const std::string instruction = "What should the message say? e.g. tell Nora I'll send the deck after lunch";
     ASSERT_TRUE(user.reveal(instruction, "text")) << user.driver.dump();
+    // On a loaded desktop the keys come into the field a while after they are sent: the field is
+    // read until it holds them all before they are typed again (typing again at once would
+    // start over while the last keys were still on their way).
     ASSERT_TRUE(desktoptests::eventually(
         [&] {
             if (!user.driver.click(instruction, "text")) return false;
             user.driver.selectLine();
             user.driver.type("tell Bea the budget review moves to Monday");
-            return user.driver.textOf(instruction, "text") ==
-                   std::optional<std::string>("tell Bea the budget review moves to Monday");
+            return desktoptests::eventually(
+                [&] {
+                    return user.driver.textOf(instruction, "text") ==
+                           std::optional<std::string>("tell Bea the budget review moves to Monday");
+                },
+                5);
         },
-        20))
+        40))
         << user.driver.dump();
     user.keyboard.chord({test::evdev::leftCtrl, key::enter});
     const auto match = user.startingWith("Matches your habits ", 30);
