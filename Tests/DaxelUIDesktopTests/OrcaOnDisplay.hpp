@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -115,19 +116,27 @@ public:
 
     /// Waits, up to `limit`, for Orca's first words. Orca quits at once, saying so on its output,
     /// when it finds another Orca of the user running; the turn waits for none to be left, but one
-    /// may come between (the user's own, a run beside this one that takes no turn): such an Orca is
-    /// started again, within the same wait. A failure says what Orca did.
+    /// may come between (the user's own, a run beside this one that takes no turn). And Orca ends
+    /// itself, logging that something has hung, when its start takes longer than its own ten
+    /// seconds (on a machine busy with other work, or while the speech service of an Orca just
+    /// stopped goes away). Such an Orca is started again, within the same wait. A failure says what
+    /// Orca did and the last lines of its log.
     ::testing::AssertionResult cameUp(std::chrono::seconds limit = std::chrono::seconds(60)) {
         if (!started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
         const auto end = std::chrono::steady_clock::now() + limit;
-        int starts = 1;
+        int starts = 1, hangs = 0;
         const auto spoke = [&] { return times("Screen reader on") > 0; };
         const auto ended = [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(0); };
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !waitFor([&] { return spoke() || ended(); }, left) || spoke()) break;
             output_ = process_.readAllStandardOutput();
-            if (!output_.contains("Another screen reader process is already running")) break;
+            // Its last lines are on the terminal still: the reader takes them within a tenth of a second.
+            waitFor([] { return false; }, std::chrono::milliseconds(300));
+            const bool another = output_.contains("Another screen reader process is already running");
+            const int hung = static_cast<int>(log().count("TIMEOUT: something has hung"));
+            if (!another && hung == hangs) break;
+            hangs = hung;
             waitFor([] { return false; }, std::chrono::milliseconds(500));
             start();
             ++starts;
@@ -136,10 +145,16 @@ public:
         if (spoke()) return ::testing::AssertionSuccess();
         const bool running = process_.state() != QProcess::NotRunning;
         if (!running) output_ += process_.readAllStandardOutput();
+        std::string last;
+        const QList<QByteArray> lines = log().trimmed().split('\n');
+        for (qsizetype k = std::max<qsizetype>(0, lines.size() - 15); k < lines.size(); ++k) last += "\n  | " + lines[k].left(200).toStdString();
         return ::testing::AssertionFailure()
-               << "Orca came up (started " << starts << " time(s); "
-               << (running ? std::string("still running") : "ended with " + std::to_string(process_.exitCode()))
-               << "; what it printed when it last ended: \"" << output_.trimmed().toStdString() << "\"; it said:" << transcript() << ")";
+               << "Orca came up (started " << starts << " time(s), " << hangs << " of them ended by its own hang check; "
+               << (running ? std::string("still running")
+                           : std::string(process_.exitStatus() == QProcess::CrashExit ? "killed by signal " : "ended with ") +
+                                 std::to_string(process_.exitCode()))
+               << "; what it printed when it last ended: \"" << output_.trimmed().toStdString() << "\"; it said:" << transcript()
+               << "\n its log ended:" << last << ")";
     }
 
     /// Each utterance so far, in order.
