@@ -1189,14 +1189,37 @@ struct ZoneValue {
 
 /// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
 /// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
-/// starts in the run, so its value need not be judged.
+/// starts in the run, so its value need not be judged. Only a "pass" after a blank can be such a
+/// word; any other one (at a line's start, after a sign) is the key itself, and is not read again.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
     if constexpr (spacedKeyWord != spacedPasswordWord) {
         return false;
     } else {
-        return e - s == 4 && asciiLower(text[s]) == u'p' && asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' &&
-               asciiLower(text[s + 3]) == u's' && passwordValueBegins(text, s) == RegexRest::none;
+        return e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && asciiLower(text[s]) == u'p' &&
+               asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
+               passwordValueBegins(text, s) == RegexRest::none;
+    }
+}
+
+/// Whether the password rule's "contraseña" opens at `s`, where the walk meets it before its ñ,
+/// and surely starts no match: no assignment follows it, or the bare value after its assignment is
+/// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
+/// `passwordValueBegins` reads it, and the value as a zone's is judged, its verdict put down in
+/// the marks for the rules after.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+    if constexpr (spacedKeyWord != spacedPasswordWord) {
+        return false;
+    } else {
+        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return false;
+        const std::size_t e = spelledWordEnd(text, s, u"contrase\u00F1a");
+        if (e == std::u16string_view::npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) {
+            return false;
+        }
+        const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
+        if (begins == RegexRest::undecided) return false;
+        return begins == RegexRest::none || !assignedPasswordValueMayStand(text, e, marks);
     }
 }
 
@@ -1210,6 +1233,7 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& s
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
+    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -1247,6 +1271,16 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
+            // Nor where one that no key goes on over and no assignment begins at ends it (a
+            // letter of another script, "für"): a key and its assignment hold only key
+            // characters, a quote and white space up to the sign. No key starts at it, nor at
+            // the like ones after it, which end no zone of their own.
+            if (!signed_ && !folding.keyMayGoOnOver(text, stop, true)) {
+                std::size_t k = stop + 1;
+                while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
+                s = k - 1;
+                continue;
+            }
             if (!signed_ && isMarkOrSymbol(c)) {
                 s = stop;
                 continue;
@@ -1288,7 +1322,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
             continue;
         }
-        if (tryAt(s)) return;
+        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
+        const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
+                             enyeKeyRefused<spacedKeyWord>(text, s, marks);
+        if (!refused && tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
