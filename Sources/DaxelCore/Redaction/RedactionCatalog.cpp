@@ -397,13 +397,33 @@ constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u
 /// "pass" opens most of the password rule's, and "mot de passe" ends with it.
 constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
 
+/// For each ASCII letter (in lower case, bit 0 for "a"), the letters that follow it where one of
+/// the words (of two letters or more) begins with it, and the length of the shortest word.
+template <const auto& words>
+constexpr std::array<std::uint32_t, 26> openings = [] {
+    std::array<std::uint32_t, 26> out{};
+    for (const std::u16string_view word : words) out[word[0] - u'a'] |= std::uint32_t{1} << (word[1] - u'a');
+    return out;
+}();
+template <const auto& words>
+constexpr std::size_t shortestWord = [] {
+    std::size_t out = words[0].size();
+    for (const std::u16string_view word : words) out = std::min(out, word.size());
+    return out;
+}();
+
 /// Whether the ASCII units [from, to) hold one of the key words, whatever the case. Only the
-/// places holding a letter that a word begins with are compared.
+/// places holding the two letters that a word begins with are compared.
 template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
+    static_assert(shortestWord<words> >= 2);
+    for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
         const char16_t first = asciiLower(text[k]);
-        if (!isInitial<words>(first)) continue;
+        const char16_t second = asciiLower(text[k + 1]);
+        if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
+            ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
+            continue;
+        }
         for (const std::u16string_view word : words) {
             if (word[0] != first || to - k < word.size()) continue;
             std::size_t j = 1;
@@ -566,14 +586,30 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
     const std::optional<bool> refused = guarded(v);
     if (!refused) return Verdict::undecided;
     if (*refused) return Verdict::failed;
+    // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
+    // comma or a semicolon), a control character that is white space by some reading, or the
+    // bracket a marker opens with.
+    enum Kind : std::uint8_t { inside, ending, unsure, bracket };
+    static constexpr std::array<Kind, 0x80> kinds = [] {
+        std::array<Kind, 0x80> out{};
+        for (char16_t c = 0; c < 0x20; ++c) out[c] = unsure;
+        for (const char16_t c : std::u16string_view(u" \t\n\f\r\"',;")) out[c] = ending;
+        out[u'['] = bracket;
+        return out;
+    }();
     std::size_t end = v;
+    bool bracketed = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
-        if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r')) return Verdict::undecided;
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+        if (c >= 0x80) return Verdict::undecided;
+        const Kind kind = kinds[c];
+        if (kind == inside) continue;
+        if (kind == ending) break;
+        if (kind == unsure) return Verdict::undecided;
+        bracketed = true;
     }
     // No marker's opening inside it, where the rule's guard looks for one.
-    for (std::size_t p = v; p < end; ++p) {
+    for (std::size_t p = v; bracketed && p < end; ++p) {
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
