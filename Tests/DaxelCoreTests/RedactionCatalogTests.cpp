@@ -554,6 +554,67 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
     EXPECT_GT(hints, 100u);
 }
 
+TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpanishKeyBeforeItsEnye) {
+    // Keys of both rules (and words that fold into them) after and before characters beyond
+    // ASCII of every kind the walk tells apart: letters of other scripts, a combining mark, a pair,
+    // a symbol, white space beyond ASCII, letters that fold to ASCII ones or expand, ñ; then
+    // values a password rule takes and leaves, each on a line of its own. Each key stands after
+    // every prefix before a colon, and before every joining piece after no prefix and after
+    // letters of another script.
+    const std::vector<std::string> prefixes = {"", "\u0436\u0436", "\u00FC", "x", "\u212A", "\u0436\u017F", "\u0436\u212Aey ",
+                                               "\u041F\u0430\u0440\u043E\u043B\u044C ", "\U0001F600", "\u00A0"};
+    const std::vector<std::string> keys = {"password", "Contrase\u00F1a", "CONTRASE\u00D1A", "contrase\u00F1a", "secret", "api_key",
+                                           "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen"};
+    const std::vector<std::string> joins = {": ", "=", " : ", "\u00FC: ", "\u017F: ", "\u00A0: ", "\u2003= ", "\u0085: ", "\u0301: ",
+                                            "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: "};
+    const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "true", "'x y z'", "[REDACTED:password]", "\u00A0abc123", "giras\u00F3l"};
+    std::vector<std::pair<std::string, std::string>> around;
+    for (const std::string& prefix : prefixes) around.emplace_back(prefix, ": ");
+    for (const std::string& join : joins) {
+        around.emplace_back("", join);
+        around.emplace_back("\u0436\u0436", join);
+    }
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const auto& [prefix, join] : around) {
+            std::string text;
+            for (const std::string& value : values) text += prefix + key + join + value + "\n";
+            const std::u16string u = Text::toUTF16(text);
+            for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
+                const RedactionRule& rule = rules[r];
+                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+                // The walk alone, every start it offers judged by the expression; then as the
+                // redactor runs it, with the marks and the rest read off the key.
+                const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
+                const LabelMarks marks(u);
+                const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
+                const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                             const std::function<bool(std::size_t)>& tryAt) {
+                    if (rule.markedStarts != nullptr) {
+                        rule.markedStarts(t, marks, from, allowed, tryAt);
+                    } else {
+                        rule.starts(t, from, allowed, tryAt);
+                    }
+                };
+                const std::vector<RegexMatch> rested = rule.regex.matches(std::u16string_view(u), marked, &rest);
+                ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << text;
+                ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) {
+                    EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+                    EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+                }
+                matched += plain.size();
+            }
+            EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 500u);
+}
+
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
     const std::string& pattern = RedactionCatalog::urlParameter();
     const std::string head = "(?i)[?&#;](?:";

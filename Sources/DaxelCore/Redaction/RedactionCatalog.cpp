@@ -397,13 +397,33 @@ constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u
 /// "pass" opens most of the password rule's, and "mot de passe" ends with it.
 constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
 
+/// For each ASCII letter (in lower case, bit 0 for "a"), the letters that follow it where one of
+/// the words (of two letters or more) begins with it, and the length of the shortest word.
+template <const auto& words>
+constexpr std::array<std::uint32_t, 26> openings = [] {
+    std::array<std::uint32_t, 26> out{};
+    for (const std::u16string_view word : words) out[word[0] - u'a'] |= std::uint32_t{1} << (word[1] - u'a');
+    return out;
+}();
+template <const auto& words>
+constexpr std::size_t shortestWord = [] {
+    std::size_t out = words[0].size();
+    for (const std::u16string_view word : words) out = std::min(out, word.size());
+    return out;
+}();
+
 /// Whether the ASCII units [from, to) hold one of the key words, whatever the case. Only the
-/// places holding a letter that a word begins with are compared.
+/// places holding the two letters that a word begins with are compared.
 template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
+    static_assert(shortestWord<words> >= 2);
+    for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
         const char16_t first = asciiLower(text[k]);
-        if (!isInitial<words>(first)) continue;
+        const char16_t second = asciiLower(text[k + 1]);
+        if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
+            ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
+            continue;
+        }
         for (const std::u16string_view word : words) {
             if (word[0] != first || to - k < word.size()) continue;
             std::size_t j = 1;
@@ -566,14 +586,30 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
     const std::optional<bool> refused = guarded(v);
     if (!refused) return Verdict::undecided;
     if (*refused) return Verdict::failed;
+    // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
+    // comma or a semicolon), a control character that is white space by some reading, or the
+    // bracket a marker opens with.
+    enum Kind : std::uint8_t { inside, ending, unsure, bracket };
+    static constexpr std::array<Kind, 0x80> kinds = [] {
+        std::array<Kind, 0x80> out{};
+        for (char16_t c = 0; c < 0x20; ++c) out[c] = unsure;
+        for (const char16_t c : std::u16string_view(u" \t\n\f\r\"',;")) out[c] = ending;
+        out[u'['] = bracket;
+        return out;
+    }();
     std::size_t end = v;
+    bool bracketed = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
-        if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r')) return Verdict::undecided;
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
+        if (c >= 0x80) return Verdict::undecided;
+        const Kind kind = kinds[c];
+        if (kind == inside) continue;
+        if (kind == ending) break;
+        if (kind == unsure) return Verdict::undecided;
+        bracketed = true;
     }
     // No marker's opening inside it, where the rule's guard looks for one.
-    for (std::size_t p = v; p < end; ++p) {
+    for (std::size_t p = v; bracketed && p < end; ++p) {
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
@@ -1189,14 +1225,37 @@ struct ZoneValue {
 
 /// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
 /// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
-/// starts in the run, so its value need not be judged.
+/// starts in the run, so its value need not be judged. Only a "pass" after a blank can be such a
+/// word; any other one (at a line's start, after a sign) is the key itself, and is not read again.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
     if constexpr (spacedKeyWord != spacedPasswordWord) {
         return false;
     } else {
-        return e - s == 4 && asciiLower(text[s]) == u'p' && asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' &&
-               asciiLower(text[s + 3]) == u's' && passwordValueBegins(text, s) == RegexRest::none;
+        return e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && asciiLower(text[s]) == u'p' &&
+               asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
+               passwordValueBegins(text, s) == RegexRest::none;
+    }
+}
+
+/// Whether the password rule's "contraseña" opens at `s`, where the walk meets it before its ñ,
+/// and surely starts no match: no assignment follows it, or the bare value after its assignment is
+/// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
+/// `passwordValueBegins` reads it, and the value as a zone's is judged, its verdict put down in
+/// the marks for the rules after.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+    if constexpr (spacedKeyWord != spacedPasswordWord) {
+        return false;
+    } else {
+        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return false;
+        const std::size_t e = spelledWordEnd(text, s, u"contrase\u00F1a");
+        if (e == std::u16string_view::npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) {
+            return false;
+        }
+        const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
+        if (begins == RegexRest::undecided) return false;
+        return begins == RegexRest::none || !assignedPasswordValueMayStand(text, e, marks);
     }
 }
 
@@ -1210,6 +1269,7 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& s
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
+    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -1247,6 +1307,16 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
+            // Nor where one that no key goes on over and no assignment begins at ends it (a
+            // letter of another script, "für"): a key and its assignment hold only key
+            // characters, a quote and white space up to the sign. No key starts at it, nor at
+            // the like ones after it, which end no zone of their own.
+            if (!signed_ && !folding.keyMayGoOnOver(text, stop, true)) {
+                std::size_t k = stop + 1;
+                while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
+                s = k - 1;
+                continue;
+            }
             if (!signed_ && isMarkOrSymbol(c)) {
                 s = stop;
                 continue;
@@ -1288,7 +1358,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
             continue;
         }
-        if (tryAt(s)) return;
+        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
+        const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
+                             enyeKeyRefused<spacedKeyWord>(text, s, marks);
+        if (!refused && tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
