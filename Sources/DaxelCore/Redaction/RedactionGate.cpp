@@ -389,21 +389,17 @@ struct RedactionGate::Database {
     /// the byte, so where a marker opens with it, such a piece that ends after the marker's start
     /// starts there or later.
     std::vector<std::size_t> widestOver;
-    /// For texts too full of pieces: the pieces of the rules whose pieces all open with a few
-    /// written characters (few in most texts, and cheap to look for), under the numbers of
-    /// `patterns`. Such a rule is followed as in a text with few pieces while its pieces stay
-    /// few (`followedCap`).
-    hs_database_t* followed = nullptr;
-    std::uint64_t followedID = nextGateID.fetch_add(1);
+    /// For texts too full of pieces: the rules whose pieces all open with a few written
+    /// characters (few in most texts, and cheap to look for). Such a rule is followed as in a
+    /// text with few pieces while its pieces stay few; its pieces are first looked for alone
+    /// (`followedOf`, under the numbers of `patterns`), and then around markers with the rest.
     std::vector<bool> followable;
-    /// Per followed rule, its pieces alone (no database for another rule).
     std::vector<Alone> followedOf;
     /// Per followed rule and ASCII byte (`rule * 128 + byte`), the widest of its patterns whose
     /// matches may hold the byte.
     std::vector<std::size_t> followedWidestOver;
 
     ~Database() {
-        if (followed != nullptr) hs_free_database(followed);
         for (const Alone& one : followedOf) {
             if (one.database != nullptr) hs_free_database(one.database);
         }
@@ -1122,16 +1118,15 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         one.holds = bytesMatchesMayHold(alone);
         one.split = lineSplitOf<Database::Alone::LineSplit>(alone);
     }
-    // The followed rules' pieces after the whole expressions alone: all in one database (for
-    // the text around markers), then each rule's alone (for the text as first scanned). One
-    // refused follows no rule, or not that one.
+    // Each followed rule's pieces alone, after the whole expressions alone; refused, that rule
+    // is not followed.
     if (d.pieces == nullptr) {
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
     for (std::size_t r = 0; r < rules.size(); ++r) d.followable[r] = d.followable[r] && d.anchors[r].has_value();
     const std::size_t followedCount = static_cast<std::size_t>(std::count(d.followable.begin(), d.followable.end(), true));
-    if (cached && cached->sections.size() != 4 + wholes.size() + followedCount) return nullptr;
-    compiled.sections.resize(4 + wholes.size() + followedCount);
+    if (cached && cached->sections.size() != 3 + wholes.size() + followedCount) return nullptr;
+    compiled.sections.resize(3 + wholes.size() + followedCount);
     bool fits = true;
     const auto followedDatabase = [&](std::size_t section, const auto& takes) -> hs_database_t* {
         std::vector<const char*> sources;
@@ -1160,10 +1155,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         compiled.sections[section].database = serialised(database);
         return database;
     };
-    d.followed = followedDatabase(3 + wholes.size(), [&](std::size_t rule) { return d.followable[rule]; });
-    if (!fits) return nullptr;
     d.followedOf.assign(rules.size(), {});
-    for (std::size_t r = 0, section = 4 + wholes.size(); r < rules.size(); ++r) {
+    for (std::size_t r = 0, section = 3 + wholes.size(); r < rules.size(); ++r) {
         if (!d.followable[r]) continue;
         Database::Alone& own = d.followedOf[r];
         own.database = followedDatabase(section++, [r](std::size_t rule) { return rule == r; });
@@ -1171,7 +1164,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         own.id = nextGateID.fetch_add(1);
     }
     for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (d.followed == nullptr || d.followedOf[r].database == nullptr) d.followable[r] = false;
+        if (d.followedOf[r].database == nullptr) d.followable[r] = false;
     }
     if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
@@ -1435,8 +1428,7 @@ void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) con
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule,
                                                               bool followedOnly) {
     const Database& d = *database_;
-    hs_database_t* const database = followedOnly ? d.followed : d.pieces;
-    hs_scratch_t* scratch = scratchFor(database, followedOnly ? d.followedID : d.piecesID);
+    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
     // Starting a scan costs more than scanning a window near a marker, so the windows are
     // joined end to end and scanned in one go: what the gate finds inside one window is there
@@ -1461,7 +1453,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     if (length >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
     using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
     Collecting collector{&ends_, &d.patterns, &placed, firstRule, followedOnly ? &follows_ : nullptr};
-    const hs_error_t status = hs_scan(database, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
+    const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 

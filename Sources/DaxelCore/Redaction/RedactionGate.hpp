@@ -22,6 +22,10 @@
 // ASCII standing for any). A character that folds to more than one makes the words' lengths
 // unknown, and such a rule searches as before.
 //
+// In such a text, a rule whose pieces all open with a few written characters, and whose whole
+// expression may match, is still followed piece by piece while its pieces are few: they are
+// looked for with its own pieces alone, and it is tried only where they say.
+//
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again. In a text too full
 // of pieces, a rule the whole expressions ruled out can match after a replacement only through
