@@ -1955,5 +1955,98 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
     }
 }
 
+
+/// Whether the scan confines some rule of the kind to its own places.
+bool confinesSomeRuleOf(const RedactionGate::Scan& scan, const std::string& kind) {
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (rules[r].kind == kind && scan.confines(r)) return true;
+    }
+    return false;
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsFollowedAcrossReplacementsAndTriedOnlyWhereTheyStand) {
+    // Secrets of the rules a text too full of pieces still follows piece by piece, beside the
+    // markers of earlier rules: markers that move them along, that give them the context they
+    // need ("[REDACTED:aws_access_key]" before an AWS secret), or that hold a piece themselves.
+    // Each once with fewer pieces of its rule than the scan follows and once with more (past
+    // that the rule is judged over the whole text, as before).
+    const RedactionGate& gate = catalogueGate();
+    const std::string filler = repeated("1234 ", 500);
+    const std::string keys = "sk-ant-abcdefghijklmnopqrstuvwxyz0123 ghp_abcdefghijklmnopqrstuvwxyz0123456789 ";
+    struct Case {
+        std::string kind;
+        std::string secret;
+        /// More of these make the rule's pieces too many to follow.
+        std::string piece;
+    };
+    for (const Case& one : std::vector<Case>{
+             {"basic_auth", "curl -u admin:Hunter2024x https://example.com/", "curl "},
+             {"url_credentials", "https://admin:Hunter2024x@example.com/", "s://x "},
+             {"env_secret", "\nDB_PASSWORD=Hunter2024xyz\n", "PWD "},
+             {"secret", "api_key = sk9dkf83kdf93kdQ", "token "},
+             {"aws_secret_key", "AKIAIOSFODNN7EXAMPLE wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "[REDACTED:aws_access_key] "},
+             {"card_security_code", "CVV: 123", "cvc "},
+         }) {
+        const std::string& kind = one.kind;
+        const std::string& secret = one.secret;
+        const std::string& piece = one.piece;
+        // The fewest pieces that are too many (more pieces are never fewer to follow).
+        const auto textWith = [&](std::size_t n) { return keys + secret + " " + keys + filler + repeated(piece, n) + keys + secret; };
+        const auto followed = [&](std::size_t n) {
+            const RedactionGate::Scan scan = gate.scan(Text::toUTF16(textWith(n)));
+            EXPECT_TRUE(scan.followsEveryRule()) << kind;
+            return confinesSomeRuleOf(scan, kind);
+        };
+        ASSERT_TRUE(followed(0)) << kind << ": not followed even with no more pieces";
+        ASSERT_FALSE(followed(400)) << kind << ": followed however many its pieces";
+        std::size_t few = 0, tooMany = 400;
+        while (tooMany - few > 1) {
+            const std::size_t n = (few + tooMany) / 2;
+            (followed(n) ? few : tooMany) = n;
+        }
+        for (const std::size_t n : {few, tooMany}) {
+            const std::string text = textWith(n);
+            expectSameAsPlain(text);
+            const RedactionResult result = redactor().redact(text);
+            EXPECT_EQ(result.kinds.count(kind), 1u) << kind << " with " << n << " more pieces";
+        }
+        // The same secrets with the whole text and every piece after it moved by each marker,
+        // and at the text's very start and end.
+        for (const std::string& text : {secret + filler + keys, filler + keys + secret, keys + keys + secret + filler + secret}) {
+            expectSameAsPlain(text);
+        }
+    }
+}
+
+
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneReplaces) {
+    // A rule whose piece a later rule's marker makes ("[REDACTED:bb]" holds "D:b"), after it ran:
+    // the marker touches what it judges, so the text is passed again, and the rule must then be
+    // tried where that marker stands. Its first candidate is one it refuses, so that the whole
+    // expressions let it run and it replaces nothing itself.
+    const std::vector<RedactionRule> rules = {
+        {"a", Regex(R"re(D:bb\]Q[0-9])re"), {}, [](std::string_view candidate) { return candidate.find('1') == std::string_view::npos; }},
+        {"bb", Regex("secret"), {}, nullptr},
+        // Pieces everywhere, and no match.
+        {"filler", Regex("1234 (?=zzz)"), {}, nullptr},
+    };
+    const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
+    const CredentialRedactor plain(rules);
+    for (const std::string& text : {
+             repeated("1234 ", 500) + "xD:bb]Q1 secretQ2",
+             "secretQ2 xD:bb]Q1 " + repeated("1234 ", 500),
+             "xD:bb]Q1 " + repeated("1234 ", 250) + "secretQ2" + repeated("1234 ", 250) + "secretQ3",
+         }) {
+        const RedactionGate gate(rules);
+        const RedactionGate::Scan scan = gate.scan(Text::toUTF16(text));
+        ASSERT_TRUE(scan.followsEveryRule());
+        ASSERT_TRUE(scan.confines(0));
+        const RedactionResult expected = plain.redactPlain(text);
+        EXPECT_EQ(expected.kinds.count("a"), 1u) << text.substr(0, 40);
+        EXPECT_EQ(gated.redact(text), expected) << text.substr(0, 40);
+    }
+}
+
 }  // namespace
 }  // namespace daxel

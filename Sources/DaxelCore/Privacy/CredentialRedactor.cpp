@@ -220,13 +220,13 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             const bool plainASCII = rule.asciiMatches != nullptr && !again && *ascii;
             // Beyond ASCII, a rule that has a matcher for any text finds its matches with it
             // where its expression would search the whole text or every word start (a text too
-            // full of pieces); where the scan confines it to a few places, the expression
-            // searches there.
+            // full of pieces, unless the scan follows the rule's own pieces there); where the
+            // scan confines it to a few places, the expression searches there.
             native = native && !*ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
-                again                                                                 ? std::optional(std::move(hiding))
-                : scan && !plainASCII && !(native && scan->followsEveryRule()) ? scan->startRanges(r, current)
-                                                                                      : std::nullopt;
+                again ? std::optional(std::move(hiding))
+                : scan && !plainASCII && !(native && scan->followsEveryRule() && !scan->confines(r)) ? scan->startRanges(r, current)
+                                                                                                       : std::nullopt;
             std::optional<std::vector<TextRange>> found;
             if (native && !ranges) found = rule.textMatches(current);
             hiding.clear();

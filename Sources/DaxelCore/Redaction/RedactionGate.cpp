@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -91,6 +92,46 @@ std::optional<std::bitset<128>> shorthand(char letter) {
 }
 
 bool isQuantifierStart(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+/// Whether every match of an ICU piece opens with `count` written characters: after the option
+/// settings it opens with, ASCII characters that stand for themselves (an escaped mark of
+/// punctuation too), none of them made optional or repeated, in a piece with no alternation
+/// outside its groups.
+bool opensWithWritten(std::string_view p, std::size_t count) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '\\') {
+            ++i;
+        } else if (p[i] == '(' || p[i] == '[') {
+            ++depth;
+        } else if ((p[i] == ')' || p[i] == ']') && depth > 0) {
+            --depth;
+        } else if (p[i] == '|' && depth == 0) {
+            return false;
+        }
+    }
+    std::size_t i = 0;
+    while (p.substr(i).starts_with("(?")) {
+        std::size_t k = i + 2;
+        while (k < p.size() && ((p[k] >= 'a' && p[k] <= 'z') || p[k] == '-')) ++k;
+        if (k == p.size() || p[k] != ')') return false;
+        i = k + 1;
+    }
+    for (std::size_t n = 0; n < count; ++n) {
+        if (i == p.size()) return false;
+        const auto c = static_cast<unsigned char>(p[i]);
+        std::size_t next = i + 1;
+        if (c == '\\') {
+            if (next == p.size() || std::isalnum(static_cast<unsigned char>(p[next])) != 0) return false;
+            ++next;
+        } else if (c >= 0x80 || std::string_view("^$.|?*+()[]{}").find(static_cast<char>(c)) != std::string_view::npos) {
+            return false;
+        }
+        if (next < p.size() && isQuantifierStart(p[next])) return false;
+        i = next;
+    }
+    return true;
+}
 
 /// Where the group opened at `open` closes, over escapes, classes and nested groups; none when
 /// it does not.
@@ -348,8 +389,20 @@ struct RedactionGate::Database {
     /// the byte, so where a marker opens with it, such a piece that ends after the marker's start
     /// starts there or later.
     std::vector<std::size_t> widestOver;
+    /// For texts too full of pieces: the rules whose pieces all open with a few written
+    /// characters (few in most texts, and cheap to look for). Such a rule is followed as in a
+    /// text with few pieces while its pieces stay few; its pieces are first looked for alone
+    /// (`followedOf`, under the numbers of `patterns`), and then around markers with the rest.
+    std::vector<bool> followable;
+    std::vector<Alone> followedOf;
+    /// Per followed rule and ASCII byte (`rule * 128 + byte`), the widest of its patterns whose
+    /// matches may hold the byte.
+    std::vector<std::size_t> followedWidestOver;
 
     ~Database() {
+        for (const Alone& one : followedOf) {
+            if (one.database != nullptr) hs_free_database(one.database);
+        }
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
         if (words != nullptr) hs_free_database(words);
@@ -563,13 +616,17 @@ constexpr unsigned aloneFlags = HS_FLAG_SINGLEMATCH;
 /// scan of every whole expression.
 constexpr std::size_t longestAlone = 4096;
 
+/// How many written characters open every piece of a rule that a text too full of pieces
+/// still follows piece by piece.
+constexpr std::size_t followedOpening = 3;
+
 /// What a compiled scan depends on: the expressions with their flags, the library and the
 /// processor it was compiled for.
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
                                     const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
                                     const std::vector<unsigned>& wholeFlags, const std::vector<std::string>& words,
-                                    const std::vector<unsigned>& wordFlags) {
-    std::string key = "redaction scan 4\n";
+                                    const std::vector<unsigned>& wordFlags, const std::vector<std::size_t>& followedPieces) {
+    std::string key = "redaction scan 5\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -587,6 +644,9 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
     add(pieces, pieceFlags);
     add(scannedWholes, wholeFlags);
     add(words, wordFlags);
+    key += "followed";
+    for (const std::size_t k : followedPieces) key += ' ' + std::to_string(k);
+    key += '\n';
     // Each whole expression alone, as below.
     key += "alone " + std::to_string(aloneFlags) + ' ' + std::to_string(longestAlone) + '\n';
     for (const std::string& whole : wholes) {
@@ -902,6 +962,22 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         d.openings[r] = openingsOf(*anchor);
         d.anchors[r] = std::move(anchor);
     }
+    // The rules followed piece by piece even in a text too full of pieces: those whose every
+    // piece opens with a few written characters (cheap to look for, and few in most texts),
+    // that hold no words and mark no places of their own, and that have no matcher of their
+    // own for the whole text (which walks it faster than the expression tries its places).
+    d.followable.assign(rules.size(), false);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!d.anchors[r] || rules[r].labels || rules[r].markedStarts != nullptr || rules[r].textMatches != nullptr) continue;
+        const std::vector<RedactionAnchor::Piece>& prefixes = d.anchors[r]->prefixes;
+        d.followable[r] = std::all_of(prefixes.begin(), prefixes.end(), [](const RedactionAnchor::Piece& piece) {
+            return opensWithWritten(piece.pattern, followedOpening);
+        });
+    }
+    std::vector<std::size_t> followedPieces;
+    for (std::size_t k = 0; k < d.patterns.size(); ++k) {
+        if (d.followable[d.patterns[k].rule]) followedPieces.push_back(k);
+    }
     // The words the rules' matches hold, each once as the folded text holds it, with the rules
     // that hold it.
     d.holdsWords.assign(rules.size(), false);
@@ -949,7 +1025,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     std::vector<unsigned> pieceFlags(pieces.size(), 0);
     std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
     std::vector<unsigned> wordFlags(words.size(), 0);
-    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags);
+    const SHA256Digest::Digest key =
+        compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags, followedPieces);
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
@@ -1015,7 +1092,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     // Each whole expression alone, one section of the file each, in the order of `whole`. One
     // refused (or too long) is recorded as taken out, and its rule has none.
     d.alone.assign(rules.size(), {});
-    if (cached && cached->sections.size() != 3 + wholes.size()) return nullptr;
+    if (cached && cached->sections.size() < 3 + wholes.size()) return nullptr;
     compiled.sections.resize(3 + wholes.size());
     for (std::size_t k = 0; k < wholes.size(); ++k) {
         Database::Alone& one = d.alone[d.wholeRules[k]];
@@ -1041,10 +1118,55 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         one.holds = bytesMatchesMayHold(alone);
         one.split = lineSplitOf<Database::Alone::LineSplit>(alone);
     }
-    if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
+    // Each followed rule's pieces alone, after the whole expressions alone; refused, that rule
+    // is not followed.
     if (d.pieces == nullptr) {
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
+    for (std::size_t r = 0; r < rules.size(); ++r) d.followable[r] = d.followable[r] && d.anchors[r].has_value();
+    const std::size_t followedCount = static_cast<std::size_t>(std::count(d.followable.begin(), d.followable.end(), true));
+    if (cached && cached->sections.size() != 3 + wholes.size() + followedCount) return nullptr;
+    compiled.sections.resize(3 + wholes.size() + followedCount);
+    bool fits = true;
+    const auto followedDatabase = [&](std::size_t section, const auto& takes) -> hs_database_t* {
+        std::vector<const char*> sources;
+        std::vector<unsigned> flags, ids;
+        for (std::size_t k = 0; k < d.patterns.size(); ++k) {
+            if (!takes(d.patterns[k].rule)) continue;
+            sources.push_back(pieces[k].c_str());
+            flags.push_back(pieceFlags[k]);
+            ids.push_back(static_cast<unsigned>(k));
+        }
+        const std::vector<CompiledGateFile::Event> refused = {{0, false}};
+        hs_database_t* database = nullptr;
+        if (cached) {
+            const CompiledGateFile::Section& kept = cached->sections[section];
+            if (kept.events == refused && !kept.database) return nullptr;
+            if (!kept.events.empty() || (database = deserialised(kept.database)) == nullptr) fits = false;
+            return database;
+        }
+        hs_compile_error_t* error = nullptr;
+        if (sources.empty() || hs_compile_multi(sources.data(), flags.data(), ids.data(), static_cast<unsigned>(sources.size()),
+                                                HS_MODE_BLOCK, nullptr, &database, &error) != HS_SUCCESS) {
+            if (error != nullptr) hs_free_compile_error(error);
+            database = nullptr;
+            compiled.sections[section].events = refused;
+        }
+        compiled.sections[section].database = serialised(database);
+        return database;
+    };
+    d.followedOf.assign(rules.size(), {});
+    for (std::size_t r = 0, section = 3 + wholes.size(); r < rules.size(); ++r) {
+        if (!d.followable[r]) continue;
+        Database::Alone& own = d.followedOf[r];
+        own.database = followedDatabase(section++, [r](std::size_t rule) { return rule == r; });
+        if (!fits) return nullptr;
+        own.id = nextGateID.fetch_add(1);
+    }
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (d.followedOf[r].database == nullptr) d.followable[r] = false;
+    }
+    if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
     d.widths.assign(rules.size(), {});
@@ -1067,6 +1189,17 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     }
     for (std::size_t r = rules.size(); r-- > 0;) {
         for (std::size_t b = 0; b < 128; ++b) d.widestOver[r * 128 + b] = std::max(d.widestOver[r * 128 + b], d.widestOver[(r + 1) * 128 + b]);
+    }
+    // Per followed rule, its own widest pattern over each byte (with `widths`, what the text
+    // around a marker must hold for it).
+    d.followedWidestOver.assign(rules.size() * 128, 0);
+    for (std::size_t k = 0; k < d.patterns.size(); ++k) {
+        const std::size_t rule = d.patterns[k].rule;
+        if (!d.followable[rule]) continue;
+        const std::bitset<256> held = pieceFlags[k] == 0 ? bytesMatchesMayHold(pieces[k]) : std::bitset<256>().set();
+        for (std::size_t b = 0; b < 128; ++b) {
+            if (held[b]) d.followedWidestOver[rule * 128 + b] = std::max(d.followedWidestOver[rule * 128 + b], d.patterns[k].width);
+        }
     }
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!d.anchors[r] && std::find(d.alwaysRun.begin(), d.alwaysRun.end(), r) == d.alwaysRun.end()) d.alwaysRun.push_back(r);
@@ -1147,6 +1280,8 @@ struct WindowCollector {
     const Patterns* patterns;
     const std::vector<PlacedWindow>* windows;
     std::size_t firstRule;
+    /// Where given, the rules whose pieces are kept; the others' are not.
+    const std::vector<bool>* only;
     /// The window of the last report: reports come in order of their ends.
     std::size_t last = 0;
 
@@ -1168,7 +1303,9 @@ struct WindowCollector {
         const std::size_t place = window.from + (end - window.at);
         if (place < window.kept) return 0;
         const std::size_t rule = (*collector.patterns)[id].rule;
-        if (rule >= collector.firstRule) (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(place), id});
+        if (rule >= collector.firstRule && (collector.only == nullptr || (*collector.only)[rule])) {
+            (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(place), id});
+        }
         return 0;
     }
 };
@@ -1288,7 +1425,8 @@ struct RedactionGate::Scan::Workspace {
 
 void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule) {
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule,
+                                                              bool followedOnly) {
     const Database& d = *database_;
     hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
@@ -1314,16 +1452,18 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     }
     if (length >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
     using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
-    Collecting collector{&ends_, &d.patterns, &placed, firstRule};
+    Collecting collector{&ends_, &d.patterns, &placed, firstRule, followedOnly ? &follows_ : nullptr};
     const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
-RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<Window>& windows, std::size_t firstRule) {
-    const Outcome outcome = scanWindows({windows.data(), 1}, firstRule);
+RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<Window>& windows, std::size_t firstRule,
+                                                              bool followedOnly) {
+    const Outcome outcome = scanWindows({windows.data(), 1}, firstRule, followedOnly);
     if (outcome != Outcome::done) return outcome;
     // What each rule found in the first stands after what it kept, in every window the same.
-    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+    for (std::size_t i = followedOnly ? 0 : firstRule, n = followedOnly ? followed_.size() : ends_.size(); i < n; ++i) {
+        const std::size_t r = followedOnly ? followed_[i] : i;
         std::vector<Hit>& ends = ends_[r];
         const std::size_t kept = workspace_->kept[r], inFirst = ends.size() - kept;
         if (inFirst == 0) continue;
@@ -1353,6 +1493,76 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
         touchedMarkers_.clear();
         touchedUnmarked_ = false;
     }
+}
+
+namespace {
+
+/// Past this many pieces, plus one for every 64th character, a rule that a text too full of
+/// pieces could follow is judged as the others there are.
+constexpr std::size_t mostFollowed = 16;
+
+/// Where the scan of the followed rules' pieces reports: the piece ends of each rule, up to one
+/// past its most.
+template <typename Patterns, typename Ends>
+struct FollowedCollector {
+    Ends* ends;
+    const Patterns* patterns;
+    std::size_t most;
+
+    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        const FollowedCollector& collector = *static_cast<const FollowedCollector*>(context);
+        auto& ends = (*collector.ends)[(*collector.patterns)[id].rule];
+        if (ends.size() <= collector.most) ends.push_back({static_cast<std::uint32_t>(to), id});
+        return 0;
+    }
+};
+
+}  // namespace
+
+void RedactionGate::Scan::findFollowed() {
+    const Database& d = *database_;
+    follows_.assign(d.ruleCount, false);
+    followed_.clear();
+    followReach_ = 0;
+    followOver_.fill(0);
+    if (failed_) return;
+    const std::size_t most = mostFollowed + projection_.size() / 64;
+    using Collecting = FollowedCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
+    for (std::size_t r = 0; r < d.ruleCount; ++r) {
+        // Only a rule the whole expressions let run, and that starts where its pieces say.
+        if (!d.followable[r] || (d.inWhole[r] && !wholeMay_[r]) || (hazard_ && d.caseless[r])) continue;
+        const Database::Alone& own = d.followedOf[r];
+        hs_scratch_t* scratch = scratchFor(own.database, own.id);
+        Collecting collector{&ends_, &d.patterns, most};
+        const bool scanned = scratch != nullptr && hs_scan(own.database, projection_.data(), static_cast<unsigned>(projection_.size()),
+                                                           0, scratch, Collecting::collect, &collector) == HS_SUCCESS;
+        if (!scanned || ends_[r].size() > most) {
+            std::vector<Hit>().swap(ends_[r]);
+            continue;
+        }
+        follows_[r] = true;
+        followed_.push_back(static_cast<std::uint32_t>(r));
+        followReach_ = std::max(followReach_, d.widths[r].widest);
+        for (std::size_t b = 0; b < 128; ++b) followOver_[b] = std::max(followOver_[b], d.followedWidestOver[r * 128 + b]);
+    }
+}
+
+void RedactionGate::Scan::unfollowBefore(std::size_t firstRule) {
+    const Database& d = *database_;
+    std::size_t kept = 0;
+    followReach_ = 0;
+    followOver_.fill(0);
+    for (const std::uint32_t r : followed_) {
+        if (r < firstRule) {
+            follows_[r] = false;
+            std::vector<Hit>().swap(ends_[r]);
+            continue;
+        }
+        followed_[kept++] = r;
+        followReach_ = std::max(followReach_, d.widths[r].widest);
+        for (std::size_t b = 0; b < 128; ++b) followOver_[b] = std::max(followOver_[b], d.followedWidestOver[r * 128 + b]);
+    }
+    followed_.resize(kept);
 }
 
 namespace {
@@ -1562,6 +1772,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
         std::vector<std::vector<Scan::Hit>>(d.ruleCount).swap(s.ends_);
         s.wholeMay_.assign(d.ruleCount, false);
         s.scanWhole(0);
+        s.findFollowed();
     }
     putInOrder(s.ends_);
     return s;
@@ -1587,6 +1798,9 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     const Database& d = *database_;
     if (failed_ || (hazard_ && d.caseless[rule])) return true;
     if (dense_) {
+        // A followed rule may match only where its pieces stand, and where its whole expression
+        // says it may.
+        if (follows_[rule] && ends_[rule].empty()) return false;
         if (!d.inWhole[rule] || wholeMay_[rule]) return true;
         // A rule that could not match before the last replacements is asked again: alone
         // around the new markers where it can be, else by a scan that answers for every rule.
@@ -1603,16 +1817,22 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
     return !d.anchors[rule] || !ends_[rule].empty();
 }
 
+bool RedactionGate::Scan::confines(std::size_t rule) const {
+    return dense_ && !failed_ && follows_[rule] && !(hazard_ && database_->caseless[rule]);
+}
+
 std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule, std::u16string_view text) const {
     const Database& d = *database_;
     if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
-    if (dense_) {
+    // In a text too full of pieces, a rule whose pieces are followed starts where they say.
+    const bool unfollowed = dense_ && !follows_[rule];
+    if (unfollowed) {
         if (std::optional<std::vector<RegexStartRange>> byWords = labelledStarts(rule, text)) return byWords;
     }
     const RedactionAnchor& anchor = *d.anchors[rule];
     // A rule that offers its own starts is left to them: its hint offers only places it judged,
     // and every word start of a text too full of pieces costs more to find than its own walk.
-    if (dense_ && (!anchor.atWordBoundary || d.ownStarts[rule])) return std::nullopt;
+    if (unfollowed && (!anchor.atWordBoundary || d.ownStarts[rule])) return std::nullopt;
     const std::size_t length = projection_.size();
     std::vector<RegexStartRange> out;
     if (length == 0) return out;
@@ -1630,7 +1850,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         }
     };
     // Too full of pieces to follow them, a text still shows where a boundary may hold.
-    if (dense_) {
+    if (unfollowed) {
         const std::array<unsigned char, 256>& kinds = wordKinds();
         const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
         // Only where a match may open with the character found there.
@@ -1887,7 +2107,9 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     const Database& d = *database_;
     words_.reset();
     wordsUnknown_ = false;
-    for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
+    if (!dense_) {
+        for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
+    }
     if (failed_ || replaced.empty()) return;
     if (std::any_of(marker.begin(), marker.end(), [](char16_t c) { return c >= 0x80; })) {
         failed_ = true;
@@ -2009,12 +2231,25 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
                 touchedMarkers_.push_back(stretch.marker);
             }
         }
+        // The followed rules from `firstRule` on follow. An earlier one is judged from now on as
+        // the others are (its whole expression said it may match): a text too full of pieces
+        // is not scanned again for a further pass.
+        if (!followed_.empty() && followed_.front() < firstRule) unfollowBefore(firstRule);
+        if (!followed_.empty() && movePieces(marker, firstRule, true) != Outcome::done) failed_ = true;
         return;
     }
+    if (movePieces(marker, firstRule, false) != Outcome::done) failed_ = true;
+}
 
+RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view marker, std::size_t firstRule, bool followedOnly) {
+    const Database& d = *database_;
+    Workspace& work = *workspace_;
+    using Change = Workspace::Change;
+    std::vector<Change>& changes = work.changes;
     // Pieces away from every replacement stay and move along; those that may touch one are
     // dropped and found again by scanning the text around each marker.
-    const std::size_t reach = d.widestFrom[std::min(firstRule, d.ruleCount)];
+    const std::size_t reach = followedOnly ? followReach_ : d.widestFrom[std::min(firstRule, d.ruleCount)];
+    const std::size_t* const over = followedOnly ? followOver_.data() : d.widestOver.data() + std::min(firstRule, d.ruleCount) * 128;
     std::vector<std::size_t>& keptOf = work.kept;
     keptOf.assign(ends_.size(), 0);
     // Per rule, the hits before the first replacement stay where they are; each later one is
@@ -2024,12 +2259,12 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     // ended to find what stands there now. Any other needs nothing of the replaced text and
     // moves along; a window that finds it again finds it where it moved to.
     const std::size_t none = std::numeric_limits<std::size_t>::max();
-    const std::size_t rules = std::min(firstRule, d.ruleCount) * 128;
     // A piece that runs over a marker's last character reaches as far after it as the widest
     // pattern whose pieces hold that character.
-    const std::size_t reachOn = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.back())];
+    const std::size_t reachOn = marker.empty() ? reach : over[static_cast<std::size_t>(marker.back())];
     for (Change& change : changes) change.after = reachOn;
-    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+    for (std::size_t i = followedOnly ? 0 : firstRule, n = followedOnly ? followed_.size() : ends_.size(); i < n; ++i) {
+        const std::size_t r = followedOnly ? followed_[i] : i;
         std::vector<Hit>& ends = ends_[r];
         const auto first = std::partition_point(ends.begin(), ends.end(), [&](const Hit& hit) { return hit.end <= changes[0].oldFrom; });
         std::size_t kept = static_cast<std::size_t>(first - ends.begin()), c = 0;
@@ -2061,7 +2296,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     // and the character after it are as they were. A piece that ends after a marker's start and
     // starts before it runs over the marker's first character, which few patterns' pieces hold:
     // the window reaches back only as far as those need.
-    const std::size_t reachBack = marker.empty() ? reach : d.widestOver[rules + static_cast<std::size_t>(marker.front())];
+    const std::size_t reachBack = marker.empty() ? reach : over[static_cast<std::size_t>(marker.front())];
     std::vector<Window> windows;
     for (const Change& change : changes) {
         const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
@@ -2077,16 +2312,15 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     const bool markersAlone = windows.size() > 1 && std::all_of(windows.begin(), windows.end(), [&](const Window& window) {
         return window.to - window.from == marker.size() && window.kept == window.from;
     });
-    if ((markersAlone ? scanMarkers(windows, firstRule) : scanWindows(windows, firstRule)) != Outcome::done) {
-        failed_ = true;
-        return;
-    }
+    const Outcome outcome = markersAlone ? scanMarkers(windows, firstRule, followedOnly) : scanWindows(windows, firstRule, followedOnly);
+    if (outcome != Outcome::done) return outcome;
     // What the windows found stands after what each rule kept: merged into it, from the back.
     // A window finds again the pieces near its marker that moved along.
     std::vector<Hit>& found = work.found;
     const auto before = [](const Hit& x, const Hit& y) { return x.end != y.end ? x.end < y.end : x.pattern < y.pattern; };
     const auto same = [](const Hit& x, const Hit& y) { return x.end == y.end && x.pattern == y.pattern; };
-    for (std::size_t r = firstRule; r < ends_.size(); ++r) {
+    for (std::size_t i = followedOnly ? 0 : firstRule, n = followedOnly ? followed_.size() : ends_.size(); i < n; ++i) {
+        const std::size_t r = followedOnly ? followed_[i] : i;
         std::vector<Hit>& ends = ends_[r];
         const std::size_t kept = keptOf[r];
         const auto tail = ends.begin() + static_cast<std::ptrdiff_t>(kept);
@@ -2099,6 +2333,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         }
         ends.erase(std::unique(ends.begin(), ends.end(), same), ends.end());
     }
+    return Outcome::done;
 }
 
 }  // namespace daxel

@@ -22,6 +22,10 @@
 // ASCII standing for any). A character that folds to more than one makes the words' lengths
 // unknown, and such a rule searches as before.
 //
+// In such a text, a rule whose pieces all open with a few written characters, and whose whole
+// expression may match, is still followed piece by piece while its pieces are few: they are
+// looked for with its own pieces alone, and it is tried only where they say.
+//
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again. In a text too full
 // of pieces, a rule the whole expressions ruled out can match after a replacement only through
@@ -34,6 +38,7 @@
 
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +86,10 @@ public:
         /// a text too full of pieces to follow them (whose rules are judged over the whole text
         /// in one scan anyway), and after a scan that failed.
         bool followsEveryRule() const { return dense_ || failed_; }
+        /// Whether, in a text too full of pieces, the scan follows the rule's own few pieces
+        /// across replacements, so that `startRanges` gives it its own places as in a text with
+        /// few pieces.
+        bool confines(std::size_t rule) const;
         /// The current text became `text` by replacing each of `replaced` (sorted ranges of the
         /// text before, not overlapping) with `marker`. Brings the places of the rules from
         /// `firstRule` on up to date; those of earlier rules are dropped, unless the scan
@@ -113,9 +122,19 @@ public:
         };
         /// Scans the windows (sorted, not overlapping) for the pieces of the rules from
         /// `firstRule` on, and puts those found after the ones each rule holds.
-        Outcome scanWindows(std::span<const Window> windows, std::size_t firstRule);
+        Outcome scanWindows(std::span<const Window> windows, std::size_t firstRule, bool followedOnly);
         /// The same for windows that each hold one marker and nothing else.
-        Outcome scanMarkers(const std::vector<Window>& windows, std::size_t firstRule);
+        Outcome scanMarkers(const std::vector<Window>& windows, std::size_t firstRule, bool followedOnly);
+        /// Moves the pieces of the rules from `firstRule` on along the replacements described
+        /// in the workspace, and finds again those near their markers: of every rule, or of
+        /// the followed ones only.
+        Outcome movePieces(std::u16string_view marker, std::size_t firstRule, bool followedOnly);
+        /// In a text too full of pieces, finds the pieces of the rules it can follow, and
+        /// follows each of them whose pieces are few.
+        void findFollowed();
+        /// Stops following the rules before `firstRule`: they are judged as in any text too
+        /// full of pieces from now on.
+        void unfollowBefore(std::size_t firstRule);
         /// The ranges of characters (sorted, merged) as the places where the anchor's rule may
         /// start; none where they are the whole text.
         std::optional<std::vector<RegexStartRange>> confined(const RedactionAnchor& anchor,
@@ -144,6 +163,14 @@ public:
         /// expression tells (`wholeMay_`), is searched through the whole text.
         bool dense_ = false;
         mutable std::vector<bool> wholeMay_;
+        /// In such a text, per rule: its pieces (`ends_`) are followed as in a text with few
+        /// pieces, and it may match only where they stand.
+        std::vector<bool> follows_;
+        std::vector<std::uint32_t> followed_;
+        /// How far the pieces of the followed rules reach, and per ASCII byte how far those
+        /// that may hold it do.
+        std::size_t followReach_ = 0;
+        std::array<std::size_t, 128> followOver_{};
         /// What the replacements since the last scan of every whole expression changed: the
         /// stretches (characters of the current text, sorted, apart) that hold their markers,
         /// each with the count of replacements when it last grew. A rule the whole expressions
