@@ -1941,6 +1941,18 @@ inline std::size_t digitsEnd(std::u16string_view text, std::size_t p, std::size_
     return p;
 }
 
+/// Where the digits from `p` end and how many there are, read up to one more than `most`.
+inline std::pair<std::size_t, std::size_t> digitsFrom(std::u16string_view text, std::size_t p, std::size_t most) {
+    std::size_t digits = 0;
+    while (p < text.size() && digits <= most) {
+        const Read r = at(text, p);
+        if (!isDigit(r.c)) break;
+        p = r.next;
+        ++digits;
+    }
+    return {p, digits};
+}
+
 /// Where the white space from `p` ends.
 inline std::size_t spacesEnd(std::u16string_view text, std::size_t p) {
     while (p < text.size()) {
@@ -1959,7 +1971,71 @@ inline bool caselessAt(std::u16string_view text, std::size_t p, std::u16string_v
     return true;
 }
 
+/// What a case-insensitive expression makes of the lower-case ASCII word at `p`.
+enum class Word : std::uint8_t { absent, present, unsure };
+/// The word at `p`, in either case: unsure where the first unit that differs may fold to an
+/// ASCII letter (which the expression may read as the word's).
+inline Word caselessWordAt(std::u16string_view text, std::size_t p, std::u16string_view lower) {
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        if (p + k >= text.size()) return Word::absent;
+        const char16_t unit = text[p + k];
+        if (asciiLower(unit) == lower[k]) continue;
+        return unit >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(at(text, p + k).c)) ? Word::unsure : Word::absent;
+    }
+    return Word::present;
+}
+
 }  // namespace unicode
+
+/// What a rule's expression finds where a search tries it at one place: no match, a match (the
+/// range the rule replaces and where the whole match ends), or what only the expression can
+/// tell (a character there that it may read as an ASCII letter).
+struct PlaceMatch {
+    enum class Kind : std::uint8_t { none, found, unsure };
+    Kind kind = Kind::none;
+    TextRange chosen{};
+    std::size_t end = 0;
+
+    static PlaceMatch nothing() { return {}; }
+    static PlaceMatch unsure() { return {Kind::unsure, {}, 0}; }
+    static PlaceMatch match(std::size_t from, std::size_t to, std::size_t end) { return {Kind::found, TextRange{from, to - from}, end}; }
+};
+using PlaceMatcher = PlaceMatch (*)(std::u16string_view text, std::size_t p);
+
+/// Ranges this short are tried start by start by the expression's search; in longer ones with a
+/// reach it searches only up to the reach.
+constexpr std::size_t shortStartRange = 8;
+
+/// The matches the expression's search over the start ranges finds, given what it finds when
+/// tried at one place: in each range, from where the last match ended, the first place where
+/// one starts (never between the halves of a pair). A match that ends past where the search
+/// of its range stops is left to the expression: searched only up to there, it may find
+/// another.
+template <PlaceMatcher matchAt>
+std::optional<std::vector<TextRange>> matchesInRanges(std::u16string_view text, const std::vector<RegexStartRange>& ranges) {
+    const auto splitsPair = [&](std::size_t p) { return p > 0 && p < text.size() && U16_IS_TRAIL(text[p]) && U16_IS_LEAD(text[p - 1]); };
+    std::vector<TextRange> out;
+    std::size_t from = 0;
+    for (const RegexStartRange& range : ranges) {
+        std::size_t start = std::max(from, range.from);
+        if (splitsPair(start)) ++start;
+        const std::size_t to = std::min(range.to, text.size() + 1);
+        while (start < to) {
+            PlaceMatch found;
+            for (std::size_t p = start; p < to && found.kind == PlaceMatch::Kind::none; ++p)
+                if (!splitsPair(p)) found = matchAt(text, p);
+            if (found.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+            if (found.kind == PlaceMatch::Kind::none) break;
+            if (range.reach != std::string_view::npos && to - start > shortStartRange &&
+                found.end > std::min(text.size(), std::max(range.reach, to - 1))) {
+                return std::nullopt;
+            }
+            out.push_back(found.chosen);
+            start = from = found.end;
+        }
+    }
+    return out;
+}
 
 /// Whether the text holds a character beyond ASCII that a case-insensitive expression may match
 /// as an ASCII letter: the native matchers of such rules leave those texts to the expression.
@@ -2069,11 +2145,34 @@ DigitRun nextDigitRun(std::u16string_view text, std::size_t p, Walk& walk) {
 /// The card expression's matches, \b(?:\d[ \-.]?){12,18}\d\b, in any text, read as
 /// `cardMatchesInASCII` reads ASCII: the longest chain of 13 to 19 digits (of any script), at
 /// most one separator between two, that starts after a boundary and that a boundary follows.
-std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
+/// The card expression's match at `p`: a digit after a boundary, then the longest chain of 13
+/// to 19 digits that a boundary follows.
+PlaceMatch cardAt(std::u16string_view text, std::size_t p) {
     const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
     constexpr std::size_t fewest = 13, most = 19;
-    std::vector<TextRange> out;
+    if (p >= text.size()) return PlaceMatch::nothing();
+    const unicode::Read first = unicode::at(text, p);
+    if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
     std::array<std::size_t, most + 1> ends{};
+    std::size_t count = 0;
+    for (std::size_t q = first.next;;) {
+        ends[++count] = q;  // q is past the digit
+        if (count == most || q >= text.size()) break;
+        unicode::Read r = unicode::at(text, q);
+        if (!unicode::isDigit(r.c)) {
+            if (!isSeparator(text[q]) || q + 1 >= text.size()) break;
+            r = unicode::at(text, q + 1);
+            if (!unicode::isDigit(r.c)) break;
+        }
+        q = r.next;
+    }
+    for (std::size_t m = count; m >= fewest; --m)
+        if (unicode::boundaryAt(text, ends[m])) return PlaceMatch::match(p, ends[m], ends[m]);
+    return PlaceMatch::nothing();
+}
+
+std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
+    std::vector<TextRange> out;
     // Runs of ASCII other than digits are passed over whole.
     constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
     ASCIIRuns::DigitBitWalk chains(text, digitChainsMayBegin);
@@ -2087,28 +2186,9 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word);
             continue;
         }
-        if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) {
-            p = first.next;
-            continue;
-        }
-        std::size_t count = 0;
-        for (std::size_t q = first.next;;) {
-            ends[++count] = q;  // q is past the digit
-            if (count == most || q >= text.size()) break;
-            unicode::Read r = unicode::at(text, q);
-            if (!unicode::isDigit(r.c)) {
-                if (!isSeparator(text[q]) || q + 1 >= text.size()) break;
-                r = unicode::at(text, q + 1);
-                if (!unicode::isDigit(r.c)) break;
-            }
-            q = r.next;
-        }
-        std::size_t end = 0;
-        for (std::size_t m = count; m >= fewest && end == 0; --m)
-            if (unicode::boundaryAt(text, ends[m])) end = ends[m];
-        if (end != 0) {
-            out.push_back(TextRange{p, end - p});
-            p = end;
+        if (const PlaceMatch card = cardAt(text, p); card.kind == PlaceMatch::Kind::found) {
+            out.push_back(card.chosen);
+            p = card.end;
             continue;
         }
         p = first.next;
@@ -2175,12 +2255,10 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
     return out;
 }
 
-/// The labelled social security number expression's numbers in any text, read as
+/// The labelled social security number expression's match at `p`, read as
 /// `labelledSSNMatchesInASCII` reads ASCII, with white space, digits and boundaries as the
-/// engine sees them beyond ASCII and the dashes beyond ASCII too. None where a character may
-/// fold to an ASCII letter of the label.
-std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
+/// engine sees them beyond ASCII and the dashes beyond ASCII too.
+PlaceMatch labelledSSNAt(std::u16string_view text, std::size_t p) {
     constexpr std::u16string_view dashes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212\uFE63\uFF0D";
     const auto at = [&](std::size_t q, char16_t c) { return q < text.size() && text[q] == c; };
     const auto dash = [&](std::size_t q) { return q < text.size() && dashes.find(text[q]) != std::u16string_view::npos; };
@@ -2193,6 +2271,51 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
         return at(q, u' ') || at(q, u'.') ? q + 1 : q;
     };
     constexpr std::size_t npos = std::u16string_view::npos;
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    std::size_t q = 0;
+    if (const Word ssn = unicode::caselessWordAt(text, p, u"ssn"); ssn == Word::present) {
+        q = p + 3;
+    } else if (const Word social = unicode::caselessWordAt(text, p, u"social"); ssn == Word::unsure || social == Word::unsure) {
+        return PlaceMatch::unsure();
+    } else if (social == Word::present) {
+        const std::size_t second = unicode::spacesEnd(text, p + 6);
+        if (second == p + 6) return PlaceMatch::nothing();
+        const Word security = unicode::caselessWordAt(text, second, u"security");
+        if (security != Word::present) return security == Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        q = second + 8;
+    } else {
+        return PlaceMatch::nothing();
+    }
+    if (const std::size_t after = unicode::spacesEnd(text, q); after > q) {
+        const Word number = unicode::caselessWordAt(text, after, u"number"), no = unicode::caselessWordAt(text, after, u"no"),
+                   nr = unicode::caselessWordAt(text, after, u"nr");
+        if (number == Word::present) {
+            q = after + 6;
+        } else if (no == Word::present || nr == Word::present) {
+            q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
+        } else if (number == Word::unsure || no == Word::unsure || nr == Word::unsure) {
+            return PlaceMatch::unsure();
+        } else if (at(after, u'#')) {
+            q = after + 1;
+        }
+    }
+    q = unicode::spacesEnd(text, q);
+    if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
+    const std::size_t number = unicode::spacesEnd(text, q);
+    q = unicode::digitsEnd(text, number, 3);
+    if (q == npos) return PlaceMatch::nothing();
+    q = unicode::digitsEnd(text, separator(q), 2);
+    if (q == npos) return PlaceMatch::nothing();
+    q = unicode::digitsEnd(text, separator(q), 4);
+    if (q == npos || !unicode::boundaryAt(text, q)) return PlaceMatch::nothing();
+    return PlaceMatch::match(number, q, q);
+}
+
+/// The labelled social security number expression's numbers in any text, as `labelledSSNAt`
+/// reads each. None where a character may fold to an ASCII letter of the label.
+std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
@@ -2212,37 +2335,10 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
             continue;
         }
-        if (!unicode::boundaryAt(text, p)) continue;
-        std::size_t q = 0;
-        if (unicode::caselessAt(text, p, u"ssn")) {
-            q = p + 3;
-        } else if (unicode::caselessAt(text, p, u"social")) {
-            const std::size_t second = unicode::spacesEnd(text, p + 6);
-            if (second == p + 6 || !unicode::caselessAt(text, second, u"security")) continue;
-            q = second + 8;
-        } else {
-            continue;
+        if (const PlaceMatch match = labelledSSNAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
         }
-        if (const std::size_t after = unicode::spacesEnd(text, q); after > q) {
-            if (unicode::caselessAt(text, after, u"number")) {
-                q = after + 6;
-            } else if (unicode::caselessAt(text, after, u"no") || unicode::caselessAt(text, after, u"nr")) {
-                q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
-            } else if (at(after, u'#')) {
-                q = after + 1;
-            }
-        }
-        q = unicode::spacesEnd(text, q);
-        if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
-        const std::size_t number = unicode::spacesEnd(text, q);
-        q = unicode::digitsEnd(text, number, 3);
-        if (q == npos) continue;
-        q = unicode::digitsEnd(text, separator(q), 2);
-        if (q == npos) continue;
-        q = unicode::digitsEnd(text, separator(q), 4);
-        if (q == npos || !unicode::boundaryAt(text, q)) continue;
-        out.push_back(TextRange{number, q - number});
-        p = q - 1;
     }
     return out;
 }
@@ -2295,13 +2391,7 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
             ++q;
         }
         const std::size_t code = unicode::spacesEnd(text, q);
-        std::size_t end = code, digits = 0;
-        while (end < text.size() && digits <= 8) {
-            const unicode::Read r = unicode::at(text, end);
-            if (!unicode::isDigit(r.c)) break;
-            end = r.next;
-            ++digits;
-        }
+        const auto [end, digits] = unicode::digitsFrom(text, code, 8);
         if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return std::nullopt;
         return TextRange{code, end - code};
     };
@@ -2349,47 +2439,78 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
 /// digits that a boundary opens, and each part after it fits one way at most: the whole run of
 /// four to eight digits, white space, "is", white space, "your", then blanks and a code word that
 /// a boundary ends, or blanks and a whole run of word characters and hyphens, at most four times.
-std::vector<TextRange> namedCodesIn(std::u16string_view text) {
-    constexpr std::size_t fewest = 4, most = 8, mostWords = 4;
+/// Where the match of the named code expression whose code ends at `q` ends: 0 where none does,
+/// npos where only the expression can tell (a character after the code that it may read as an
+/// ASCII letter of the words).
+std::size_t namedCodeEnd(std::u16string_view text, std::size_t q) {
+    constexpr std::size_t mostWords = 4, unsure = std::u16string_view::npos;
     constexpr ASCIIRuns::CharacterClass blank{false, u"", u" \t"};
-    const auto wordEnd = [&](std::size_t q) {
-        while (q < text.size()) {
-            const unicode::Read r = unicode::at(text, q);
-            if (r.c != u'-' && !unicode::isWord(r.c)) break;
-            q = r.next;
+    using unicode::Word;
+    const auto wordEnd = [&](std::size_t r) {
+        while (r < text.size()) {
+            const unicode::Read read = unicode::at(text, r);
+            if (read.c != u'-' && !unicode::isWord(read.c)) break;
+            r = read.next;
         }
-        return q;
+        return r;
     };
-    const auto codeWordEnd = [&](std::size_t q) -> std::size_t {
+    const auto codeWordEnd = [&](std::size_t r) -> std::size_t {
         for (const std::u16string_view word : {std::u16string_view(u"code"), std::u16string_view(u"otp"), std::u16string_view(u"pin"),
                                                std::u16string_view(u"passcode"), std::u16string_view(u"password")}) {
-            if (unicode::caselessAt(text, q, word) && unicode::boundaryAt(text, q + word.size())) return q + word.size();
+            const Word read = unicode::caselessWordAt(text, r, word);
+            if (read == Word::unsure) return unsure;
+            if (read == Word::present && unicode::boundaryAt(text, r + word.size())) return r + word.size();
         }
         return 0;
     };
-    // Where the match whose code ends at `q` ends; 0 where none does.
-    const auto matchEnd = [&](std::size_t q) -> std::size_t {
-        std::size_t after = unicode::spacesEnd(text, q);
-        if (after == q || !unicode::caselessAt(text, after, u"is")) return 0;
-        q = after + 2;
-        after = unicode::spacesEnd(text, q);
-        if (after == q || !unicode::caselessAt(text, after, u"your")) return 0;
-        q = after + 4;
-        for (std::size_t words = 0;; ++words) {
-            after = ASCIIRuns::runEnd(text, q, blank);
-            if (after == q) return 0;
-            if (const std::size_t end = codeWordEnd(after); end != 0) return end;
-            if (words == mostWords) return 0;
-            q = wordEnd(after);
-            if (q == after) return 0;
-        }
-    };
+    std::size_t after = unicode::spacesEnd(text, q);
+    if (after == q) return 0;
+    if (const Word is = unicode::caselessWordAt(text, after, u"is"); is != Word::present) return is == Word::unsure ? unsure : 0;
+    q = after + 2;
+    after = unicode::spacesEnd(text, q);
+    if (after == q) return 0;
+    if (const Word your = unicode::caselessWordAt(text, after, u"your"); your != Word::present) return your == Word::unsure ? unsure : 0;
+    q = after + 4;
+    for (std::size_t words = 0;; ++words) {
+        after = ASCIIRuns::runEnd(text, q, blank);
+        if (after == q) return 0;
+        if (const std::size_t end = codeWordEnd(after); end != 0) return end;
+        if (words == mostWords) return 0;
+        q = wordEnd(after);
+        if (q == after) return 0;
+    }
+}
+
+/// The named code expression's match at `p`: a boundary, a letter and a hyphen where they stand
+/// (a letter that may fold to an ASCII one leaves it to the expression), then a whole run of
+/// four to eight digits and the words after it.
+PlaceMatch namedCodeAt(std::u16string_view text, std::size_t p) {
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    std::size_t code = p;
+    const unicode::Read first = unicode::at(text, p);
+    if (!unicode::isDigit(first.c)) {
+        if (first.next >= text.size() || text[first.next] != u'-') return PlaceMatch::nothing();
+        if (first.c >= 0x80) return foldsToASCIILetters(static_cast<char32_t>(first.c)) ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        if (asciiLower(static_cast<char16_t>(first.c)) < u'a' || asciiLower(static_cast<char16_t>(first.c)) > u'z') return PlaceMatch::nothing();
+        code = first.next + 1;
+    }
+    const auto [end, digits] = unicode::digitsFrom(text, code, 8);
+    if (digits < 4 || digits > 8) return PlaceMatch::nothing();
+    const std::size_t matchEnd = namedCodeEnd(text, end);
+    if (matchEnd == std::u16string_view::npos) return PlaceMatch::unsure();
+    return matchEnd == 0 ? PlaceMatch::nothing() : PlaceMatch::match(code, end, matchEnd);
+}
+
+std::vector<TextRange> namedCodesIn(std::u16string_view text) {
+    constexpr std::size_t fewest = 4, most = 8;
     std::vector<TextRange> out;
     ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<4>);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size();) {
         std::size_t next = run.end;
         if (run.digits >= fewest && run.digits <= most && unicode::boundaryAt(text, run.start)) {
-            if (const std::size_t end = matchEnd(run.end); end != 0) {
+            // Beyond ASCII the text holds no character that folds to an ASCII letter, so the
+            // words' end is never left to the expression.
+            if (const std::size_t end = namedCodeEnd(text, run.end); end != 0 && end != std::u16string_view::npos) {
                 out.push_back(TextRange{run.start, run.end - run.start});
                 next = end;
             }
@@ -2512,6 +2633,42 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
         p = end - 1;
     }
     return out;
+}
+
+/// The card security code expression's match at `p`,
+/// (?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b: its words after a
+/// boundary (the "2" taken first and then not), white space, a colon or number sign where one
+/// stands, white space, then four digits or three that a boundary follows.
+PlaceMatch securityCodeAt(std::u16string_view text, std::size_t p) {
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    const auto codeAfter = [&](std::size_t q) -> std::optional<PlaceMatch> {
+        q = unicode::spacesEnd(text, q);
+        if (q < text.size() && (text[q] == u':' || text[q] == u'#')) q = unicode::spacesEnd(text, q + 1);
+        for (const std::size_t digits : {std::size_t{4}, std::size_t{3}}) {
+            const std::size_t end = unicode::digitsEnd(text, q, digits);
+            if (end != std::u16string_view::npos && unicode::boundaryAt(text, end)) return PlaceMatch::match(q, end, end);
+        }
+        return std::nullopt;
+    };
+    const Word cvv = unicode::caselessWordAt(text, p, u"cvv"), cvc = unicode::caselessWordAt(text, p, u"cvc");
+    if (cvv == Word::present || cvc == Word::present) {
+        if (p + 3 < text.size() && text[p + 3] == u'2')
+            if (const std::optional<PlaceMatch> match = codeAfter(p + 4)) return *match;
+        return codeAfter(p + 3).value_or(PlaceMatch::nothing());
+    }
+    const Word card = unicode::caselessWordAt(text, p, u"card");
+    if (cvv == Word::unsure || cvc == Word::unsure || card == Word::unsure) return PlaceMatch::unsure();
+    if (card == Word::absent) return PlaceMatch::nothing();
+    std::size_t q = p + 4;
+    for (const std::u16string_view word : {std::u16string_view(u"security"), std::u16string_view(u"code")}) {
+        const std::size_t next = unicode::spacesEnd(text, q);
+        if (next == q) return PlaceMatch::nothing();
+        const Word read = unicode::caselessWordAt(text, next, word);
+        if (read != Word::present) return read == Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        q = next + word.size();
+    }
+    return codeAfter(q).value_or(PlaceMatch::nothing());
 }
 
 /// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
@@ -4714,11 +4871,14 @@ struct RuleDefinition {
     std::string cutPattern = {};
     MarkedStarts markedStarts = nullptr;
     TextMatcher textMatches = nullptr;
+    RangedTextMatcher textMatchesIn = nullptr;
 };
 
-/// The rule, whose matches the matcher finds in any text.
-RuleDefinition matchedNatively(RuleDefinition rule, TextMatcher matcher) {
+/// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
+/// over start ranges.
+RuleDefinition matchedNatively(RuleDefinition rule, TextMatcher matcher, RangedTextMatcher inRanges = nullptr) {
     rule.textMatches = matcher;
+    rule.textMatchesIn = inRanges;
     return rule;
 }
 
@@ -4825,7 +4985,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         matchedNatively({"ssn",
          R"re((?i)\b(?:ssn|social\s+security)(?:\s+(?:number|no\.?|nr\.?|#))?\s*[:#=]?\s*(\d{3}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{2}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{4})\b)re",
                          {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
-                        labelledSSNMatches),
+                        labelledSSNMatches, matchesInRanges<labelledSSNAt>),
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
         matchedNatively({"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
@@ -4836,8 +4996,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // replaced.
         matchedNatively({"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr,
                          std::nullopt, cardsInRun, false, cardMatchesInASCII},
-                        cardMatches),
-        {"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}},
+                        cardMatches, matchesInRanges<cardAt>),
+        matchedNatively({"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}}, nullptr,
+                        matchesInRanges<securityCodeAt>),
         matchedNatively({"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
                          RedactionValidators::isValidIBAN},
                         bankAccountMatches),
@@ -4853,7 +5014,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
                          {1}, nullptr, nullptr, std::nullopt, nullptr, false, namedCodesIn},
-                        namedCodeMatches),
+                        namedCodeMatches, matchesInRanges<namedCodeAt>),
         {"one_time_code",
          R"re((?i)\b(?:use|enter)\s+(?:[A-Z]-)?(\d{4,8})\s+(?:to|as|for)\s+(?:verify|confirm|sign\s*in|log\s*in|authenticate|your\b(?:[ \t]+[\w\-]+){0,3}?[ \t]+(?:code|otp|pin)))re",
          {1}},
@@ -4881,7 +5042,7 @@ const Compiled& compiled() {
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
                                                                    : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
-                                     definition.markedStarts, definition.textMatches});
+                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
