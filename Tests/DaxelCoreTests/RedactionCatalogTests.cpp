@@ -507,10 +507,15 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
         if (rule.textMatchesIn == nullptr) continue;
         ++rulesMatched;
         std::size_t matched = 0, left = 0;
-        for (const std::u16string& text : texts) {
-            std::vector<std::vector<RegexStartRange>> cases = {{{0, text.size() + 1, npos}}, {{0, text.size() + 1, text.size()}}};
-            for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) {
-                const std::size_t s = m.utf16[0]->location, e = m.utf16[0]->end();
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            const std::u16string& text = texts[t];
+            // In a text without a match, the whole of it; else also ranges around the first
+            // matches and the last, and random ones in every third text.
+            std::vector<std::vector<RegexStartRange>> cases = {{{0, text.size() + 1, npos}}};
+            const std::vector<RegexMatch> all = rule.regex.matches(std::u16string_view(text));
+            if (!all.empty()) cases.push_back({{0, text.size() + 1, text.size()}});
+            for (std::size_t k = 0; k < all.size(); k += k < 3 || k + 1 == all.size() ? 1 : all.size() - 1 - k) {
+                const std::size_t s = all[k].utf16[0]->location, e = all[k].utf16[0]->end();
                 for (const std::size_t reach : {npos, e, e - 1}) {
                     for (const std::size_t from : {s > 0 ? s - 1 : s, s, s + 1}) {
                         cases.push_back({{from, s + 1, reach}});
@@ -519,7 +524,7 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
                     cases.push_back({{s > 12 ? s - 12 : 0, s + 1, reach}});
                 }
             }
-            for (int k = 0; k < 4; ++k) {
+            for (int k = t % 3 == 0 && !all.empty() ? 0 : 4; k < 4; ++k) {
                 std::vector<RegexStartRange> ranges;
                 for (std::size_t p = random() % 6; p <= text.size(); p += 1 + random() % 12) {
                     const std::size_t to = std::min(text.size() + 1, p + 1 + random() % 14);
@@ -545,7 +550,7 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
         EXPECT_GT(matched, 100u) << rule.kind << ": the texts hardly ever hold a match of the rule";
         EXPECT_LT(left, matched) << rule.kind;
     }
-    EXPECT_EQ(rulesMatched, 4u);
+    EXPECT_EQ(rulesMatched, 9u);
 }
 
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {

@@ -2196,12 +2196,12 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
     return out;
 }
 
-/// The bank account expression's matches, \b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b,
+/// The bank account expression's match at `p`, \b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b,
 /// in any text. After the head each group of four fits at one place or not at all (a space is
 /// taken only where four follow it), so the groups are read once; then, as the search backs off
 /// from the most groups to two, the short tail is tried longest first, with its space and
 /// without, and then none, until a boundary follows.
-std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
+PlaceMatch bankAccountAt(std::u16string_view text, std::size_t p) {
     const auto upper = [&](std::size_t q) { return q < text.size() && text[q] >= u'A' && text[q] <= u'Z'; };
     const auto alnum = [&](std::size_t q) { return upper(q) || (q < text.size() && text[q] >= u'0' && text[q] <= u'9'); };
     const auto alnumRun = [&](std::size_t q, std::size_t most) {
@@ -2209,6 +2209,28 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
         while (k < most && alnum(q + k)) ++k;
         return k;
     };
+    if (!upper(p) || !upper(p + 1) || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
+    if (head == std::u16string_view::npos) return PlaceMatch::nothing();
+    std::array<std::size_t, 8> groups{};
+    std::size_t count = 0;
+    for (std::size_t q = head; count < 7;) {
+        const std::size_t from = q < text.size() && text[q] == u' ' ? q + 1 : q;
+        if (alnumRun(from, 4) < 4) break;
+        q = groups[++count] = from + 4;
+    }
+    for (std::size_t n = count; n >= 2; --n) {
+        const std::size_t e = groups[n];
+        const std::size_t from = e < text.size() && text[e] == u' ' ? e + 1 : e;
+        for (std::size_t k = alnumRun(from, 3); k > 0; --k)
+            if (unicode::boundaryAt(text, from + k)) return PlaceMatch::match(p, from + k, from + k);
+        if (unicode::boundaryAt(text, e)) return PlaceMatch::match(p, e, e);
+    }
+    return PlaceMatch::nothing();
+}
+
+/// The bank account expression's matches in any text, as `bankAccountAt` reads each.
+std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // What is not a capital letter is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noCapital{false, std::u16string_view(u"\x00@[\xFFFF", 4), u""};
@@ -2229,27 +2251,9 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
             continue;
         }
-        if (!upper(p + 1) || !unicode::boundaryAt(text, p)) continue;
-        const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
-        if (head == std::u16string_view::npos) continue;
-        std::array<std::size_t, 8> groups{};
-        std::size_t count = 0;
-        for (std::size_t q = head; count < 7;) {
-            const std::size_t from = q < text.size() && text[q] == u' ' ? q + 1 : q;
-            if (alnumRun(from, 4) < 4) break;
-            q = groups[++count] = from + 4;
-        }
-        std::size_t end = 0;
-        for (std::size_t n = count; n >= 2 && end == 0; --n) {
-            const std::size_t e = groups[n];
-            const std::size_t from = e < text.size() && text[e] == u' ' ? e + 1 : e;
-            for (std::size_t k = alnumRun(from, 3); k > 0 && end == 0; --k)
-                if (unicode::boundaryAt(text, from + k)) end = from + k;
-            if (end == 0 && unicode::boundaryAt(text, e)) end = e;
-        }
-        if (end != 0) {
-            out.push_back(TextRange{p, end - p});
-            p = end - 1;
+        if (const PlaceMatch account = bankAccountAt(text, p); account.kind == PlaceMatch::Kind::found) {
+            out.push_back(account.chosen);
+            p = account.end - 1;
         }
     }
     return out;
@@ -2343,6 +2347,59 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
     return out;
 }
 
+/// The first one-time code expression's match at `p`: its words after a boundary, white space,
+/// "is" or a colon where one stands, white space, then six to eight digits that a boundary follows.
+PlaceMatch oneTimeCodeAt(std::u16string_view text, std::size_t p) {
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    // Where the words from `p` end: 0 where none stand there, npos where only the expression
+    // can tell.
+    constexpr std::size_t none = 0, unsure = std::u16string_view::npos;
+    const auto wordEnd = [&](std::size_t q, std::u16string_view word) {
+        const Word read = unicode::caselessWordAt(text, q, word);
+        return read == Word::present ? q + word.size() : read == Word::unsure ? unsure : none;
+    };
+    const auto labelEnd = [&]() -> std::size_t {
+        switch (asciiLower(text[p])) {
+        case u'c':
+            return wordEnd(p, u"code");
+        case u'v':
+            return wordEnd(p, u"verification code");
+        case u's':
+            return wordEnd(p, u"security code");
+        case u'2':
+            return wordEnd(p, u"2fa");
+        case u'o': {
+            if (const std::size_t otp = wordEnd(p, u"otp"); otp != none) return otp;
+            const std::size_t one = wordEnd(p, u"one");
+            if (one == none || one == unsure) return one;
+            if (one >= text.size() || (text[one] != u'-' && text[one] != u' ')) return none;
+            const std::size_t time = wordEnd(one + 1, u"time ");
+            if (time == none || time == unsure) return time;
+            if (const std::size_t password = wordEnd(time, u"password"); password != none) return password;
+            return wordEnd(time, u"code");
+        }
+        default:
+            return text[p] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, p).c)) ? unsure : none;
+        }
+    };
+    const std::size_t label = labelEnd();
+    if (label == none) return PlaceMatch::nothing();
+    if (label == unsure) return PlaceMatch::unsure();
+    std::size_t q = unicode::spacesEnd(text, label);
+    if (const Word is = unicode::caselessWordAt(text, q, u"is"); is == Word::present) {
+        q += 2;
+    } else if (is == Word::unsure) {
+        return PlaceMatch::unsure();
+    } else if (q < text.size() && text[q] == u':') {
+        ++q;
+    }
+    const std::size_t code = unicode::spacesEnd(text, q);
+    const auto [end, digits] = unicode::digitsFrom(text, code, 8);
+    if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return PlaceMatch::nothing();
+    return PlaceMatch::match(code, end, end);
+}
+
 /// The first one-time code expression's codes,
 /// (?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b,
 /// in any text. The words begin with different letters (or, for "otp" and "one", differ next),
@@ -2357,44 +2414,6 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
 /// from left to right, as the expression reads the text.
 std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view text) {
     if (holdsFoldHazard(text)) return std::nullopt;
-    const auto labelEnd = [&](std::size_t p) -> std::size_t {
-        constexpr std::size_t none = 0;
-        switch (asciiLower(text[p])) {
-        case u'c':
-            return unicode::caselessAt(text, p, u"code") ? p + 4 : none;
-        case u'v':
-            return unicode::caselessAt(text, p, u"verification code") ? p + 17 : none;
-        case u's':
-            return unicode::caselessAt(text, p, u"security code") ? p + 13 : none;
-        case u'2':
-            return unicode::caselessAt(text, p, u"2fa") ? p + 3 : none;
-        case u'o':
-            if (unicode::caselessAt(text, p, u"otp")) return p + 3;
-            if (!unicode::caselessAt(text, p, u"one") || p + 3 >= text.size() || (text[p + 3] != u'-' && text[p + 3] != u' ') ||
-                !unicode::caselessAt(text, p + 4, u"time ")) {
-                return none;
-            }
-            if (unicode::caselessAt(text, p + 9, u"password")) return p + 17;
-            return unicode::caselessAt(text, p + 9, u"code") ? p + 13 : none;
-        default:
-            return none;
-        }
-    };
-    // The match whose words start at `p`, if one does.
-    const auto matchAt = [&](std::size_t p) -> std::optional<TextRange> {
-        const std::size_t label = labelEnd(p);
-        if (label == 0 || !unicode::boundaryAt(text, p)) return std::nullopt;
-        std::size_t q = unicode::spacesEnd(text, label);
-        if (unicode::caselessAt(text, q, u"is")) {
-            q += 2;
-        } else if (q < text.size() && text[q] == u':') {
-            ++q;
-        }
-        const std::size_t code = unicode::spacesEnd(text, q);
-        const auto [end, digits] = unicode::digitsFrom(text, code, 8);
-        if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return std::nullopt;
-        return TextRange{code, end - code};
-    };
     const auto spacesBegin = [&](std::size_t q) {
         while (q > 0) {
             const unicode::Read r = unicode::before(text, q);
@@ -2423,9 +2442,9 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     std::size_t past = 0;
     for (const std::size_t p : starts) {
         if (p < past) continue;
-        if (const std::optional<TextRange> match = matchAt(p)) {
-            out.push_back(*match);
-            past = match->end();
+        if (const PlaceMatch match = oneTimeCodeAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            past = match.end;
         }
     }
     return out;
@@ -2528,9 +2547,24 @@ std::optional<std::vector<TextRange>> namedCodeMatches(std::u16string_view text)
 /// The bearer token expression's tokens, (?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}),
 /// in any text: white space, then the run of the token's characters, which a marker's word
 /// must not open. None where a character may fold to an ASCII letter.
+/// The bearer token expression's match at `p`. A character after the token that may fold to an
+/// ASCII letter may go on with it, for the expression.
+PlaceMatch bearerTokenAt(std::u16string_view text, std::size_t p) {
+    constexpr ASCIIRuns::CharacterClass tokenCharacter{true, u"09", u"_-.=~+/"};
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    // The word's letters have no character beyond ASCII that folds to them.
+    if (!unicode::caselessAt(text, p, u"bearer")) return PlaceMatch::nothing();
+    const std::size_t token = unicode::spacesEnd(text, p + 6);
+    if (token == p + 6) return PlaceMatch::nothing();
+    if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) return PlaceMatch::nothing();
+    const std::size_t end = ASCIIRuns::runEnd(text, token, tokenCharacter);
+    if (end < text.size() && text[end] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, end).c))) return PlaceMatch::unsure();
+    if (end - token < 16) return PlaceMatch::nothing();
+    return PlaceMatch::match(token, end, end);
+}
+
 std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view text) {
     if (holdsFoldHazard(text)) return std::nullopt;
-    constexpr ASCIIRuns::CharacterClass tokenCharacter{true, u"09", u"_-.=~+/"};
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
@@ -2542,26 +2576,38 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
 #endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
-        if (!unicode::caselessAt(text, p, u"bearer") || !unicode::boundaryAt(text, p)) continue;
-        const std::size_t token = unicode::spacesEnd(text, p + 6);
-        if (token == p + 6) continue;
-        if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) continue;
-        const std::size_t end = ASCIIRuns::runEnd(text, token, tokenCharacter);
-        if (end - token < 16) continue;
-        out.push_back(TextRange{token, end - token});
-        p = end - 1;
+        if (const PlaceMatch match = bearerTokenAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
+        }
     }
     return out;
 }
 
-/// The hyphenated social security number expression's matches, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d),
+/// The hyphenated social security number expression's match at `start`, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d),
 /// in any text, read as `hyphenatedSSNMatchesInASCII` reads ASCII, with digits of any script
 /// (a character beyond the first plane is one): every match has its first hyphen three digits
 /// in, so each hyphen is judged by the characters around it, from left to right.
-std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view text) {
+PlaceMatch hyphenatedSSNAt(std::u16string_view text, std::size_t start) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
     const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
+    const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
+    const std::size_t first = unicode::digitsEnd(text, start, 3);
+    if (first == npos || !hyphen(first)) return PlaceMatch::nothing();
+    const std::size_t second = unicode::digitsEnd(text, first + 1, 2);
+    if (second == npos || !hyphen(second)) return PlaceMatch::nothing();
+    const std::size_t end = unicode::digitsEnd(text, second + 1, 4);
+    if (end == npos) return PlaceMatch::nothing();
+    if (digitBefore(start) || (start > 0 && hyphen(start - 1) && digitBefore(start - 1))) return PlaceMatch::nothing();
+    if (digitAt(end) || (hyphen(end) && digitAt(end + 1))) return PlaceMatch::nothing();
+    return PlaceMatch::match(start, end, end);
+}
+
+/// The hyphenated social security number expression's matches in any text, each read by
+/// `hyphenatedSSNAt` from three digits before a hyphen.
+std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view text) {
+    constexpr std::size_t npos = std::u16string_view::npos;
     const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
     // The next hyphen with what may be digits on either side.
     const auto nextHyphen = [&](std::size_t p) {
@@ -2587,24 +2633,20 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
             }
         }
         if (start == npos || (!out.empty() && start < out.back().end())) continue;
-        const std::size_t second = unicode::digitsEnd(text, p + 1, 2);
-        if (second == npos || !hyphen(second)) continue;
-        const std::size_t end = unicode::digitsEnd(text, second + 1, 4);
-        if (end == npos) continue;
-        if (digitBefore(start) || (start > 0 && hyphen(start - 1) && digitBefore(start - 1))) continue;
-        if (digitAt(end) || (hyphen(end) && digitAt(end + 1))) continue;
-        out.push_back(TextRange{start, end - start});
-        p = second;  // its second hyphen starts no match
+        const PlaceMatch match = hyphenatedSSNAt(text, start);
+        if (match.kind != PlaceMatch::Kind::found) continue;
+        out.push_back(match.chosen);
+        p = match.end - 1;  // its second hyphen starts no match
     }
     return out;
 }
 
-/// The grouped national number expression's matches,
+/// The grouped national number expression's match at `p`,
 /// (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d), in any text, read as
 /// `groupedNationalNumberMatchesInASCII` reads ASCII, with digits of any script after the
 /// first (a character beyond the first plane is one): each place that opens with 2 to 9 is
 /// judged by the characters at and around it, from left to right.
-std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16string_view text) {
+PlaceMatch groupedNationalNumberAt(std::u16string_view text, std::size_t p) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
     const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
@@ -2612,6 +2654,18 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
     const auto group = [&](std::size_t q, std::size_t count) {
         return separator(q) ? unicode::digitsEnd(text, q + 1, count) : npos;
     };
+    if (p >= text.size() || text[p] < u'2' || text[p] > u'9') return PlaceMatch::nothing();
+    if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) return PlaceMatch::nothing();
+    std::size_t end = unicode::digitsEnd(text, p + 1, 3);
+    if (end != npos) end = group(end, 4);
+    if (end != npos) end = group(end, 4);
+    if (end == npos || digitAt(end) || (separator(end) && digitAt(end + 1))) return PlaceMatch::nothing();
+    return PlaceMatch::match(p, end, end);
+}
+
+/// The grouped national number expression's matches in any text, as `groupedNationalNumberAt`
+/// reads each.
+std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // What is not an ASCII digit from 2 to 9 is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00" u"1:\xFFFF", 4), u""};
@@ -2624,13 +2678,10 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
         p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noOpening);
         if (p >= text.size()) break;
-        if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) continue;
-        std::size_t end = unicode::digitsEnd(text, p + 1, 3);
-        if (end != npos) end = group(end, 4);
-        if (end != npos) end = group(end, 4);
-        if (end == npos || digitAt(end) || (separator(end) && digitAt(end + 1))) continue;
-        out.push_back(TextRange{p, end - p});
-        p = end - 1;
+        if (const PlaceMatch match = groupedNationalNumberAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
+        }
     }
     return out;
 }
@@ -4936,7 +4987,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"connection_string",
          R"re((?i)\b(?:AccountKey|SharedAccessKey|SharedAccessSignature)=((?!\[?REDACTED\b)[A-Za-z0-9+/=%]{16,}))re", {1}},
         {"jwt", R"re(\beyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", {}},
-        matchedNatively({"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}}, bearerTokenMatches),
+        matchedNatively({"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}}, bearerTokenMatches, matchesInRanges<bearerTokenAt>),
         {"basic_auth", R"re((?i)\bauthorization\s*:\s*basic\s+((?!\[?REDACTED\b)[A-Za-z0-9+/]{8,}={0,2}))re", {1}},
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
@@ -4990,7 +5041,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // after a space or other punctuation does not.
         matchedNatively({"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
                          std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
-                        hyphenatedSSNMatches),
+                        hyphenatedSSNMatches, matchesInRanges<hyphenatedSSNAt>),
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
@@ -5001,16 +5052,16 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                         matchesInRanges<securityCodeAt>),
         matchedNatively({"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
                          RedactionValidators::isValidIBAN},
-                        bankAccountMatches),
+                        bankAccountMatches, matchesInRanges<bankAccountAt>),
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
         matchedNatively({"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
                          RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
-                        groupedNationalNumberMatches),
+                        groupedNationalNumberMatches, matchesInRanges<groupedNationalNumberAt>),
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
                          {1}},
-                        oneTimeCodeMatches),
+                        oneTimeCodeMatches, matchesInRanges<oneTimeCodeAt>),
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
                          {1}, nullptr, nullptr, std::nullopt, nullptr, false, namedCodesIn},
