@@ -407,7 +407,15 @@ const std::vector<std::u16string>& textsBeyondASCII() {
             // letter after the code, one digit too many, a folding letter in the words.
             u"CVV: \u0661\u0662\u0663", u"cvc2\u00A0#\u00A01234", u"cvv2123", u"CVV21234", u"cvv 12345", u"cvv 123\u0301",
             u"card\u3000security\u2028code 987", u"card security code: 12\u00e9", u"\u00e9cvv 123", u"cvv\u200B 123",
-            u"card \u017Fecurity code 123", u"cvv 123\U0001D7D7", u"cvc : : 123", u"cvv2 : 12", u"CVC#\uFF11\uFF12\uFF13\uFF14x"};
+            u"card \u017Fecurity code 123", u"cvv 123\U0001D7D7", u"cvc : : 123", u"cvv2 : 12", u"CVC#\uFF11\uFF12\uFF13\uFF14x",
+            // One-time codes whose words hold a character that folds to their letters (the
+            // expression reads them), and such a character near a code and far before one.
+            u"\u017Fecurity code 123456", u"one-time pa\u00DFword: 123456", u"one time pa\u017Fsword 1234567", u"code i\u017F 123456",
+            u"veri\uFB01cation code 12345678", u"verification code i\u017F: 123456", u"\u212A code 123456", u"\u017Fcode 123456",
+            u"\u017F" + std::u16string(40, u'x') + u" code 123456", u"\u017F " + std::u16string(16, u'x') + u" 123456 code 654321",
+            // Bearer tokens with such a character at the token's end, inside it or before it.
+            u"bearer abcdefghijklmnop\u017Fqrs", u"bearer \u017Fabcdefghijklmnopq", u"bearer abcdefgh\u212Aijklmnopq z",
+            u"\u017F bearer abcdefghijklmnopq"};
         const std::size_t handLines = texts.size();
         // Random texts of each rule's words and numbers with the neighbours between them; one in
         // ten with a character that folds to an ASCII letter.

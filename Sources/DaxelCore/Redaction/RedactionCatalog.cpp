@@ -66,22 +66,44 @@ icu::UnicodeSet foldHazards() {
     return out;
 }
 
-/// The same characters, as a table of the basic plane and the set for the rest, and as the
-/// ranges of units that hold them (a character beyond the basic plane by its leading surrogate).
+/// The same characters, as a table of the basic plane and the set for the rest, as the ranges
+/// of units that hold them (a character beyond the basic plane by its leading surrogate), and
+/// the lower-case ASCII letters each may be read as (its case folding, or one letter of its case).
 struct FoldHazards {
     icu::UnicodeSet set = foldHazards();
     std::bitset<0x10000> basic;
     std::vector<std::pair<char16_t, char16_t>> units;
+    std::vector<std::u16string> readings;
     FoldHazards() {
         bool beyondBasicPlane = false;
         for (int32_t i = 0; i < set.getRangeCount(); ++i) {
             const UChar32 first = set.getRangeStart(i), last = set.getRangeEnd(i);
+            for (UChar32 c = first; c <= last; ++c) addReadings(c);
             for (UChar32 c = first; c <= last && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
             if (first < 0x10000) units.emplace_back(static_cast<char16_t>(first), static_cast<char16_t>(std::min<UChar32>(last, 0xFFFF)));
             beyondBasicPlane = beyondBasicPlane || last >= 0x10000;
         }
         if (beyondBasicPlane) units.emplace_back(char16_t{0xD800}, char16_t{0xDBFF});
     }
+
+    void addReadings(UChar32 c) {
+        UChar source[2];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(source, length, c);
+        UChar folded[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
+        if (U_SUCCESS(status) && n > 0 && std::all_of(folded, folded + n, [](UChar u) { return u < 0x80; })) {
+            std::u16string reading(folded, folded + n);
+            for (char16_t& u : reading) u = asciiLowerLetter(u);
+            readings.push_back(std::move(reading));
+        }
+        icu::UnicodeSet cased(c, c);
+        cased.closeOver(USET_CASE_INSENSITIVE);
+        for (UChar32 letter = u'A'; letter <= u'z'; ++letter)
+            if (cased.contains(letter) && ((letter >= u'A' && letter <= u'Z') || letter >= u'a')) readings.emplace_back(1, asciiLowerLetter(static_cast<char16_t>(letter)));
+    }
+    static char16_t asciiLowerLetter(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
 };
 
 const FoldHazards& foldHazardTable() {
@@ -95,6 +117,18 @@ bool foldsToASCIILetters(char32_t c) {
     const FoldHazards& hazards = foldHazardTable();
     return c < 0x10000 ? hazards.basic.test(c) : hazards.set.contains(static_cast<UChar32>(c));
 }
+
+namespace {
+
+/// Whether a case-insensitive expression may read a character beyond ASCII as part of the
+/// lower-case ASCII word: what some such character is read as stands in it.
+bool foldsIntoWord(std::u16string_view lower) {
+    const std::vector<std::u16string>& readings = foldHazardTable().readings;
+    return std::any_of(readings.begin(), readings.end(),
+                       [&](const std::u16string& reading) { return lower.find(reading) != std::u16string_view::npos; });
+}
+
+}  // namespace
 
 namespace {
 
@@ -2405,7 +2439,7 @@ PlaceMatch oneTimeCodeAt(std::u16string_view text, std::size_t p) {
 /// in any text. The words begin with different letters (or, for "otp" and "one", differ next),
 /// and what follows them fits one way at most: white space, "is" or a colon where it stands,
 /// white space, then six to eight digits that a boundary follows (a longer run has none inside).
-/// None where a character may fold to an ASCII letter of the words.
+/// None where a character near a code may fold to an ASCII letter of the words.
 ///
 /// The codes are rarer than the words' letters, so the walk looks for them: a code is a whole
 /// run of six to eight digits (no word ends in a digit, and white space, "is" and the colon hold
@@ -2413,7 +2447,6 @@ PlaceMatch oneTimeCodeAt(std::u16string_view text, std::size_t p) {
 /// space before it. Each place one of the words would start there is read from the words on,
 /// from left to right, as the expression reads the text.
 std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
     const auto spacesBegin = [&](std::size_t q) {
         while (q > 0) {
             const unicode::Read r = unicode::before(text, q);
@@ -2429,6 +2462,16 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size(); run = nextDigitRun(text, run.end, walk)) {
         if (run.digits < 6 || run.digits > 8) continue;
         const std::size_t spaces = spacesBegin(run.start);
+        // The words end at most two units before that white space (at "is" or a colon) and
+        // the white space before those, and are no longer than 17 units however they are
+        // written: a character there that may fold to an ASCII letter leaves the text to the
+        // expression.
+        std::size_t wordsEnd = spaces;
+        if (spaces >= 1) wordsEnd = std::min(wordsEnd, spacesBegin(spaces - 1));
+        if (spaces >= 2) wordsEnd = std::min(wordsEnd, spacesBegin(spaces - 2));
+        const std::size_t reach = 2 * wordLengths.back();  // a character beyond the first plane takes two units
+        const std::size_t near = wordsEnd >= reach ? wordsEnd - reach : 0;
+        if (holdsFoldHazard(text.substr(near, run.start - near))) return std::nullopt;
         std::array<std::size_t, 3> ends = {spaces, 0, 0};
         if (spaces > 0 && text[spaces - 1] == u':') ends[1] = spacesBegin(spaces - 1);
         if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
@@ -2442,7 +2485,9 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     std::size_t past = 0;
     for (const std::size_t p : starts) {
         if (p < past) continue;
-        if (const PlaceMatch match = oneTimeCodeAt(text, p); match.kind == PlaceMatch::Kind::found) {
+        const PlaceMatch match = oneTimeCodeAt(text, p);
+        if (match.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+        if (match.kind == PlaceMatch::Kind::found) {
             out.push_back(match.chosen);
             past = match.end;
         }
@@ -2552,8 +2597,8 @@ std::optional<std::vector<TextRange>> namedCodeMatches(std::u16string_view text)
 PlaceMatch bearerTokenAt(std::u16string_view text, std::size_t p) {
     constexpr ASCIIRuns::CharacterClass tokenCharacter{true, u"09", u"_-.=~+/"};
     if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
-    // The word's letters have no character beyond ASCII that folds to them.
-    if (!unicode::caselessAt(text, p, u"bearer")) return PlaceMatch::nothing();
+    if (const unicode::Word word = unicode::caselessWordAt(text, p, u"bearer"); word != unicode::Word::present)
+        return word == unicode::Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
     const std::size_t token = unicode::spacesEnd(text, p + 6);
     if (token == p + 6) return PlaceMatch::nothing();
     if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) return PlaceMatch::nothing();
@@ -2564,7 +2609,10 @@ PlaceMatch bearerTokenAt(std::u16string_view text, std::size_t p) {
 }
 
 std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
+    // The token's characters are judged where it ends; the words only where such a character
+    // may be read in them.
+    static const bool wordsFold = foldsIntoWord(u"bearer") || foldsIntoWord(u"redacted");
+    if (wordsFold && holdsFoldHazard(text)) return std::nullopt;
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
@@ -2576,7 +2624,9 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
 #endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
-        if (const PlaceMatch match = bearerTokenAt(text, p); match.kind == PlaceMatch::Kind::found) {
+        const PlaceMatch match = bearerTokenAt(text, p);
+        if (match.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+        if (match.kind == PlaceMatch::Kind::found) {
             out.push_back(match.chosen);
             p = match.end - 1;
         }
