@@ -410,7 +410,7 @@ const std::vector<std::u16string>& textsBeyondASCII() {
             u"card \u017Fecurity code 123", u"cvv 123\U0001D7D7", u"cvc : : 123", u"cvv2 : 12", u"CVC#\uFF11\uFF12\uFF13\uFF14x",
             // One-time codes whose words hold a character that folds to their letters (the
             // expression reads them), and such a character near a code and far before one.
-            u"\u017Fecurity code 123456", u"one-time pa\u00DFword: 123456", u"one time pa\u017Fsword 1234567", u"code i\u017F 123456",
+            u"\u017Fecurity code 123456", u"one-time pa\u00DFword: 123456", u"one-time pa\u00DFword 123456", u"x one time pa\u00DFword is 123456", u"one time pa\u017Fsword 1234567", u"code i\u017F 123456",
             u"veri\uFB01cation code 12345678", u"verification code i\u017F: 123456", u"\u212A code 123456", u"\u017Fcode 123456",
             u"\u017F" + std::u16string(40, u'x') + u" code 123456", u"\u017F " + std::u16string(16, u'x') + u" 123456 code 654321",
             // Bearer tokens with such a character at the token's end, inside it or before it.
