@@ -31,6 +31,23 @@ namespace daxel::RedactionCatalog {
 
 namespace {
 
+/// The full case folding of a character; none where ICU cannot give it.
+std::optional<std::u16string> caseFolding(UChar32 c) {
+    UChar source[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(source, length, c);
+    UChar folded[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return std::u16string(folded, folded + n);
+}
+
+/// Whether the units are some and all ASCII.
+bool allASCII(std::u16string_view units) {
+    return !units.empty() && std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x80; });
+}
+
 /// Characters beyond ASCII whose case folding gives only ASCII letters, or whose
 /// case-insensitive closure holds an ASCII letter.
 icu::UnicodeSet foldHazards() {
@@ -47,19 +64,8 @@ icu::UnicodeSet foldHazards() {
     for (int32_t i = 0; i < folding.getRangeCount(); ++i) {
         for (UChar32 c = folding.getRangeStart(i); c <= folding.getRangeEnd(i); ++c) {
             if (c < 0x80) continue;
-            UChar source[2];
-            int32_t length = 0;
-            U16_APPEND_UNSAFE(source, length, c);
-            UChar folded[8];
-            UErrorCode foldStatus = U_ZERO_ERROR;
-            const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &foldStatus);
-            if (U_FAILURE(foldStatus)) {
-                out.add(c);
-                continue;
-            }
-            bool ascii = n > 0;
-            for (int32_t k = 0; k < n; ++k) ascii = ascii && folded[k] < 0x80;
-            if (ascii) out.add(c);
+            const std::optional<std::u16string> folded = caseFolding(c);
+            if (!folded || allASCII(*folded)) out.add(c);
         }
     }
     out.freeze();
@@ -87,14 +93,11 @@ struct FoldHazards {
     }
 
     void addReadings(UChar32 c) {
-        UChar source[2];
-        int32_t length = 0;
-        U16_APPEND_UNSAFE(source, length, c);
-        UChar folded[8];
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
-        if (U_SUCCESS(status) && n > 0 && std::all_of(folded, folded + n, [](UChar u) { return u < 0x80; })) {
-            std::u16string reading(folded, folded + n);
+        const std::optional<std::u16string> folded = caseFolding(c);
+        // One whose folding is not known may be read as anything.
+        if (!folded) readings.emplace_back();
+        if (folded && allASCII(*folded)) {
+            std::u16string reading = *folded;
             for (char16_t& u : reading) u = asciiLowerLetter(u);
             readings.push_back(std::move(reading));
         }
