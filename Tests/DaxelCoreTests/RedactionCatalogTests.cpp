@@ -415,7 +415,12 @@ const std::vector<std::u16string>& textsBeyondASCII() {
             u"\u017F" + std::u16string(40, u'x') + u" code 123456", u"\u017F " + std::u16string(16, u'x') + u" 123456 code 654321",
             // Bearer tokens with such a character at the token's end, inside it or before it.
             u"bearer abcdefghijklmnop\u017Fqrs", u"bearer \u017Fabcdefghijklmnopq", u"bearer abcdefgh\u212Aijklmnopq z",
-            u"\u017F bearer abcdefghijklmnopq"};
+            u"\u017F bearer abcdefghijklmnopq",
+            // Labelled social security numbers with such a character in or before the label,
+            // with and without a boundary before it.
+            u"s\u017Fn 123-45-6789", u"\u00DFn 123-45-6789", u"\u1E9EN: 123 45 6789", u"\u017F\u017Fn 123-45-6789",
+            u"\u017Focial security 123-45-6789", u"social \u017Fecurity 123-45-6789", u"SSN \u212A 123-45-6789", u"x\u017Fsn 123-45-6789",
+            u"xs\u017Fn 123-45-6789", u"\u00e9\u017Fsn 123-45-6789", u"\u017F ssn 123-45-6789", u"ssn\u017F 123-45-6789"};
         const std::size_t handLines = texts.size();
         // Random texts of each rule's words and numbers with the neighbours between them; one in
         // ten with a character that folds to an ASCII letter.
@@ -545,8 +550,9 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
                 const std::optional<std::vector<TextRange>> found = rule.textMatchesIn(text, ranges);
                 if (!found) {
                     const bool reached = std::any_of(ranges.begin(), ranges.end(), [](const RegexStartRange& r) { return r.reach != npos; });
-                    EXPECT_TRUE(foldsToASCII(text) || reached) << rule.kind << " left a text to its expression: " << Text::toUTF8(text);
-                    ++left;
+                    const bool folds = foldsToASCII(text);
+                    EXPECT_TRUE(folds || reached) << rule.kind << " left a text to its expression: " << Text::toUTF8(text);
+                    if (!folds) ++left;
                     continue;
                 }
                 std::vector<TextRange> expected;
@@ -556,6 +562,7 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
             }
         }
         EXPECT_GT(matched, 100u) << rule.kind << ": the texts hardly ever hold a match of the rule";
+        // Without a folding character, only a match past a reach is left to the expression.
         EXPECT_LT(left, matched) << rule.kind;
     }
     EXPECT_EQ(rulesMatched, 9u);
