@@ -2354,48 +2354,29 @@ PlaceMatch labelledSSNAt(std::u16string_view text, std::size_t p) {
 }
 
 /// The labelled social security number expression's numbers in any text, as `labelledSSNAt`
-/// reads each. None where a character that may fold to an ASCII letter stands where the label is
-/// read: the walk stops at such characters and at an "s" one or two before one, as well as at
-/// "ssn" and "soc" (the words' first letters; later ones are read where those stand).
+/// reads each. None where a character may fold to an ASCII letter of the label.
 std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
     std::vector<TextRange> out;
-    // What is neither "s" nor beyond ASCII is passed over in runs.
-    constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\x7F", 6), u""};
-#if defined(__SSE2__)
-    const std::vector<std::pair<char16_t, char16_t>>& hazardUnits = foldHazardTable().units;
-    constexpr std::size_t fewRanges = 16;
-    const bool byRanges = hazardUnits.size() <= fewRanges;
-    const auto mayFold = [&](__m128i units) {
-        if (!byRanges) return ASCIIRuns::lanes::beyondASCII(units);
-        __m128i asked = _mm_setzero_si128();
-        for (const auto& [first, last] : hazardUnits) asked = _mm_or_si128(asked, ASCIIRuns::lanes::in(units, first, last));
-        return asked;
-    };
-#endif
+    constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
-        // Both words open with "ssn" or "soc"; or a character that may fold stands first or
-        // after an "s".
-        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [&](const auto& at) {
+        // Both words open with "ssn" or "soc".
+        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
             using namespace ASCIIRuns::lanes;
-            const __m128i first = at(0), second = at(1), third = at(2);
-            const __m128i s = isLetter(first, u's');
-            const __m128i words = _mm_and_si128(s, _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
-                                                                 _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
-            if (_mm_movemask_epi8(beyondASCII(_mm_or_si128(first, _mm_or_si128(second, third)))) == 0) return words;
-            return _mm_or_si128(words, _mm_or_si128(mayFold(first), _mm_and_si128(s, _mm_or_si128(mayFold(second), mayFold(third)))));
+            const __m128i second = at(1), third = at(2);
+            return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
+                                                                      _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
         });
 #endif
         p = ASCIIRuns::runEnd(text, p, noS);
         if (p >= text.size()) break;
         // No boundary holds inside a word of ASCII: the rest of it is passed over.
-        if (p > 0 && text[p] < 0x80 && isASCIIWord(text[p - 1])) {
+        if (p > 0 && isASCIIWord(text[p - 1])) {
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
             continue;
         }
-        const PlaceMatch match = labelledSSNAt(text, p);
-        if (match.kind == PlaceMatch::Kind::unsure) return std::nullopt;
-        if (match.kind == PlaceMatch::Kind::found) {
+        if (const PlaceMatch match = labelledSSNAt(text, p); match.kind == PlaceMatch::Kind::found) {
             out.push_back(match.chosen);
             p = match.end - 1;
         }
