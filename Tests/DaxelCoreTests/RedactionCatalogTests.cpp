@@ -330,113 +330,146 @@ TEST(RedactionCatalog, HintsThatPassOverTextFindWhatTheirExpressionsFind) {
     EXPECT_GT(matched, 500u);
 }
 
+/// Whether the text holds a character that a case-insensitive expression may read as an ASCII letter.
+bool foldsToASCII(const std::u16string& text) {
+    const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
+    for (int32_t k = 0; k < string.length(); k = string.moveIndex32(k, 1))
+        if (RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(string.char32At(k)))) return true;
+    return false;
+}
+
+/// Lines one step inside or outside a match of the rules with matchers for any text, beside
+/// what lies beyond ASCII, and random texts of the rules' words and numbers with such
+/// neighbours (see the test below).
+const std::vector<std::u16string>& textsBeyondASCII() {
+    static const std::vector<std::u16string> all = [] {
+        std::vector<std::u16string> texts = {
+            // Cards: digits of other scripts, a mark or a joined character after the last digit or
+            // before the first, white space that separates no groups, a digit in a surrogate pair.
+            u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
+            u"\uFF14\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11", u"\u00e94111111111111111",
+            u"\u04364111 1111 1111 1111", u"4111111111111111\u0301", u"\u03014111111111111111", u" \u03014111111111111111 ",
+            u"4111111111111111\u200B", u"\u200B4111111111111111", u"x\u200B4111111111111111", u"\u00A04111111111111111\u00A0",
+            u"4111\u00A01111\u00A01111\u00A01111", u"\U0001D7D2111111111111111", u"411111111111111\U0001D7D7",
+            u"4111111111111111\U0001F600", u"\u4E2D4111111111111111\u6587", u"4\u09671\u096711111111111111-\u0966",
+            // Bank accounts: check digits of other scripts, a letter, mark or joined character at
+            // either end, a tail glued to a letter beyond ASCII.
+            u"DE89 3704 0044 0532 0130 00", u"\u00e9DE89370400440532013000", u"DE\u0668\u0669370400440532013000",
+            u"DE89 3704 0044 0532 0130 00\u0436", u"DE89 3704 0044 0532 0130 00\u0301", u"\u0301DE89 3704 0044 0532 0130 00",
+            u"GB82 WEST 1234 5698 7654 32\u4E2D", u"GB82 WEST 1234 5698 7654 3\u00e9", u"GB82WEST12345698765432\u200D",
+            u"\u00A0GB82\u00A0WEST 1234 5698 7654 32", u"GB\U0001D7D6\U0001D7D8 WEST 1234 5698 7654 32",
+            // Labelled social security numbers: digits of other scripts, white space beyond ASCII
+            // in the label and before the number, every dash, marks on either side.
+            u"SSN: \u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"SSN\u00A0123-45-6789", u"social\u3000security 123\u201345\u20136789",
+            u"ssn 123\uFF0D45\uFF0D6789", u"ssn 123 \u2014 45 \u2014 6789", u"\u00e9ssn 123-45-6789", u"ssn 123-45-6789\u00e9",
+            u"ssn 123-45-6789\u0301", u"\u0301ssn 123-45-6789", u"ssn number\u2028123-45-6789", u"ssn\u00A0#\u00A0123.45.6789",
+            u"\u017Fsn 123-45-6789", u"ssn 123-45-\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2", u"SSN\u200B 123-45-6789",
+            // One-time codes: digits of other scripts, white space beyond ASCII around "is", a
+            // letter or mark after the code or before the word, one digit too many.
+            u"code: \u0661\u0662\u0663\u0664\u0665\u0666", u"code\u00A0is\u00A0123456", u"your code is 123456\u4E2D", u"otp 123456\u0301",
+            u"\u00e9code 123456", u"one-time password: \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16", u"verification code 12345678\u00e9",
+            u"code 123456789", u"code \u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", u"security code\u3000is 654321",
+            u"2fa: 123456\U0001F600", u"one time code 1234567", u"c\u00f3de 123456", u"code\u0301 123456", u"\u00DFcode 123456",
+            // The code found first, then the words before it: glued, a colon or "is" without white
+            // space, white space of every kind around them, a word inside another, one word's end
+            // another's, codes side by side, a longer run before or after.
+            u"codeis123456", u"CODE:123456", u"code :\u00A0 123456", u"Code Is\t1234567", u"code is: 123456", u"code: is 123456",
+            u"verification code is 123456 and code 654321", u"security code\u2028123456", u"one-time code is 12345678",
+            u"one time password\u3000:\u3000123456", u"2fa123456", u"x2fa 123456", u"xcode 123456", u"otp\u0085\u0085123456",
+            u"code 123456 code 1234567 code 123456789", u"code code 123456", u"code 1234567890123456 code 123456",
+            u"\u0661\u0662\u0663code 123456", u"code \u0661\u0662\u0663123", u"code 12345\u0661", u"codes 123456", u"decode 123456",
+            u"one-time\u00A0code 123456", u"code\U0001D7CF23456", u"isis 123456 is 123456 code is is 123456", u"code\n\n 123456\u200B",
+            // Bearer tokens: white space beyond ASCII, a letter before the word or inside the token,
+            // a marker's word glued to a letter beyond ASCII.
+            u"Bearer\u00A0abcdefghijklmnopqrstuvwxyz", u"\u00e9bearer abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u4E2D",
+            u"bearer abcdefgh\u00e9ijklmnopqrstu", u"Bearer REDACTED\u00e9abcdefghijklmnop", u"Bearer REDACTED.abcdefghijklmnop",
+            u"bearer\u2028abcdefghijklmnop1234", u"bearer\u0301 abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u212A",
+            // Hyphenated social security numbers and grouped national numbers: digits of other
+            // scripts inside, before or after (one beyond the first plane among them), a hyphen
+            // or space glued to such a digit, a letter or mark beside, the next one right after.
+            u"\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"\u0661123-45-6789", u"123-45-6789\u0661", u"\u0661-123-45-6789",
+            u"123-45-6789-\u0661", u"\U0001D7CF23-45-6789", u"123-45-678\U0001D7D7", u"\U0001D7CF-123-45-6789", u"\u00e9123-45-6789\u0301",
+            u"123-45-6789-123-45-6789", u"123-45-6789 123-45-6789", u"12\uFF13-45-6789", u"123\u201345-6789",
+            u"2345 6789 0123", u"\u06612345 6789 0123", u"2345 6789 0123\u0661", u"\u0661 2345 6789 0123", u"2345 6789 0123-\u0661",
+            u"2\u0663\u0664\u0665-\u0666\u0667\u0668\u0669 \u0660\u0661\u0662\u0663", u"\U0001D7D0345 6789 0123", u"2345 6789 012\U0001D7D7",
+            u"\uFF12345 6789 0123", u"2345\u00A06789 0123", u"2345 6789 0123 2345 6789 0123", u"\u00e92345-6789-0123\u0436",
+            // Codes the words after them name: digits of other scripts, white space beyond ASCII
+            // where any white space goes and where only blanks go, a letter, mark or joined
+            // character before the code or after the code word, words beyond ASCII between.
+            u"\u0661\u0662\u0663\u0664 is your code", u"1234\u00A0is\u3000your code", u"1234 is your\u00A0code",
+            u"\u00e91234 is your code", u"\u03011234 is your code", u"\u200B1234 is your code", u"1234 is your code\u00e9",
+            u"1234 is your code\u0301", u"1234 is your code\u200B", u"1234 is your \u0436\u0438\u0437\u043d\u044c code",
+            u"1234 is your \u4E2D\u6587 app login pin", u"1234 is your a b c d e pin", u"1234 is your \U0001F600 code",
+            u"\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2 is your otp", u"123\u0661 is your passcode", u"1234\u0301 is your code",
+            u"\u00e9-1234 is your code", u"\u0436-1234 is your password", u"1234 is your code-\u00e9", u"1234\u2028is\u0085your pin",
+            // Card security codes: digits of other scripts, white space beyond ASCII between the
+            // words and before the code, the "2" of the word taken and given back, a mark or
+            // letter after the code, one digit too many, a folding letter in the words.
+            u"CVV: \u0661\u0662\u0663", u"cvc2\u00A0#\u00A01234", u"cvv2123", u"CVV21234", u"cvv 12345", u"cvv 123\u0301",
+            u"card\u3000security\u2028code 987", u"card security code: 12\u00e9", u"\u00e9cvv 123", u"cvv\u200B 123",
+            u"card \u017Fecurity code 123", u"cvv 123\U0001D7D7", u"cvc : : 123", u"cvv2 : 12", u"CVC#\uFF11\uFF12\uFF13\uFF14x",
+            // One-time codes whose words hold a character that folds to their letters (the
+            // expression reads them), and such a character near a code and far before one.
+            u"\u017Fecurity code 123456", u"one-time pa\u00DFword: 123456", u"one-time pa\u00DFword 123456", u"x one time pa\u00DFword is 123456", u"one time pa\u017Fsword 1234567", u"code i\u017F 123456",
+            u"veri\uFB01cation code 12345678", u"verification code i\u017F: 123456", u"\u212A code 123456", u"\u017Fcode 123456",
+            u"\u017F" + std::u16string(40, u'x') + u" code 123456", u"\u017F " + std::u16string(16, u'x') + u" 123456 code 654321",
+            // Bearer tokens with such a character at the token's end, inside it or before it.
+            u"bearer abcdefghijklmnop\u017Fqrs", u"bearer \u017Fabcdefghijklmnopq", u"bearer abcdefgh\u212Aijklmnopq z",
+            u"\u017F bearer abcdefghijklmnopq",
+            // Labelled social security numbers with such a character in or before the label,
+            // with and without a boundary before it.
+            u"s\u017Fn 123-45-6789", u"\u00DFn 123-45-6789", u"\u1E9EN: 123 45 6789", u"\u017F\u017Fn 123-45-6789",
+            u"\u017Focial security 123-45-6789", u"social \u017Fecurity 123-45-6789", u"SSN \u212A 123-45-6789", u"x\u017Fsn 123-45-6789",
+            u"xs\u017Fn 123-45-6789", u"\u00e9\u017Fsn 123-45-6789", u"\u017F ssn 123-45-6789", u"ssn\u017F 123-45-6789"};
+        const std::size_t handLines = texts.size();
+        // Random texts of each rule's words and numbers with the neighbours between them; one in
+        // ten with a character that folds to an ASCII letter.
+        std::mt19937 random(154);
+        const std::vector<std::vector<std::u16string>> words = {
+            {u"4111", u"1111", u"1", u"-", u".", u" ", u"\u0661\u0662\u0663\u0664", u"\uFF14\uFF15"},
+            {u"DE89", u"GB82", u"WEST", u"3704", u"0044", u"00", u"3", u"AB", u" ", u" "},
+            {u"ssn", u"SSN", u"social security", u"number", u"no.", u"#", u":", u"123-45-6789", u"123", u"45", u"6789", u"-",
+             u"\u2013", u"\uFF0D", u" ", u" ", u".", u"ssn 123-45-", u"SSN: 123 45 ", u"social security no. 123"},
+            {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" ",
+             u"verification code", u"2fa", u"one time code", u"codeis", u"123456789", u"\u0661\u0662\u0663\u0664\u0665\u0666"},
+            {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"},
+            {u"123-45-6789", u"123", u"45", u"6789", u"-", u"-", u" ", u"\u0661\u0662\u0663", u"\u0664\u0665", u"1", u"123-45-"},
+            {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"},
+            {u"1234", u"12345678", u"123", u"\u0661\u0662\u0663\u0664", u" is", u" your", u" code", u" pin", u" passcode", u" ", u"\t",
+             u"A-", u"1234 is your code", u"5678 is your", u" one-time", u"-"},
+            {u"cvv", u"CVC", u"2", u"card security code", u"card", u" ", u"\u00A0", u":", u"#", u"123", u"1234", u"12", u"\u0661\u0662\u0663"}};
+        const std::vector<std::u16string> neighbours = {u"\u00e9", u"\u0436", u"\u4E2D", u"\u0661\u0662\u0663", u"\U0001D7D2", u"\u0301",
+                                                        u"\u200B", u"\u200D", u"\u00AD", u"\u00A0", u"\u3000", u"\u2028", u"\U0001F600",
+                                                        u"\n", u"x", u"_"};
+        const std::vector<std::u16string> hazards = {u"\u212A", u"\u017F", u"\u00DF", u"\uFB06"};
+        for (const std::vector<std::u16string>& rulePieces : words) {
+            for (int i = 0; i < 2000; ++i) {
+                std::u16string text;
+                for (std::size_t k = 1 + random() % 12; k > 0; --k)
+                    text += random() % 4 == 0 ? neighbours[random() % neighbours.size()] : rulePieces[random() % rulePieces.size()];
+                if (i % 10 == 0) text.insert(random() % (text.size() + 1), hazards[random() % hazards.size()]);
+                texts.push_back(std::move(text));
+            }
+        }
+        // The matchers pass over text eight units at a time: each hand line also stands at every
+        // place of such a stretch behind other text, and before more; in one, behind the characters
+        // each matcher stops at one by one, so that the line lies where it passes eight at a time.
+        for (std::size_t k = 0; k < handLines; ++k) {
+            for (std::size_t shift = 1; shift <= 17; ++shift) {
+                texts.push_back(std::u16string(shift, u' ') + texts[k] + u" ok");
+                texts.push_back(std::u16string(shift % 2 == 0 ? u"\u00e9 x. " : u"ab. ").substr(0, shift % 5 + 1) + std::u16string(shift, u'q') + u" " +
+                                texts[k] + std::u16string(shift, u'.'));
+                texts.push_back(u"Q s c o v b 2 - " + std::u16string(shift, u'Q') + u" " + texts[k]);
+            }
+        }
+        return texts;
+    }();
+    return all;
+}
+
 /// redactor's two roads agree on every line.
 TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
-    std::vector<std::u16string> texts = {
-        // Cards: digits of other scripts, a mark or a joined character after the last digit or
-        // before the first, white space that separates no groups, a digit in a surrogate pair.
-        u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661",
-        u"\uFF14\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11 \uFF11\uFF11\uFF11\uFF11", u"\u00e94111111111111111",
-        u"\u04364111 1111 1111 1111", u"4111111111111111\u0301", u"\u03014111111111111111", u" \u03014111111111111111 ",
-        u"4111111111111111\u200B", u"\u200B4111111111111111", u"x\u200B4111111111111111", u"\u00A04111111111111111\u00A0",
-        u"4111\u00A01111\u00A01111\u00A01111", u"\U0001D7D2111111111111111", u"411111111111111\U0001D7D7",
-        u"4111111111111111\U0001F600", u"\u4E2D4111111111111111\u6587", u"4\u09671\u096711111111111111-\u0966",
-        // Bank accounts: check digits of other scripts, a letter, mark or joined character at
-        // either end, a tail glued to a letter beyond ASCII.
-        u"DE89 3704 0044 0532 0130 00", u"\u00e9DE89370400440532013000", u"DE\u0668\u0669370400440532013000",
-        u"DE89 3704 0044 0532 0130 00\u0436", u"DE89 3704 0044 0532 0130 00\u0301", u"\u0301DE89 3704 0044 0532 0130 00",
-        u"GB82 WEST 1234 5698 7654 32\u4E2D", u"GB82 WEST 1234 5698 7654 3\u00e9", u"GB82WEST12345698765432\u200D",
-        u"\u00A0GB82\u00A0WEST 1234 5698 7654 32", u"GB\U0001D7D6\U0001D7D8 WEST 1234 5698 7654 32",
-        // Labelled social security numbers: digits of other scripts, white space beyond ASCII
-        // in the label and before the number, every dash, marks on either side.
-        u"SSN: \u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"SSN\u00A0123-45-6789", u"social\u3000security 123\u201345\u20136789",
-        u"ssn 123\uFF0D45\uFF0D6789", u"ssn 123 \u2014 45 \u2014 6789", u"\u00e9ssn 123-45-6789", u"ssn 123-45-6789\u00e9",
-        u"ssn 123-45-6789\u0301", u"\u0301ssn 123-45-6789", u"ssn number\u2028123-45-6789", u"ssn\u00A0#\u00A0123.45.6789",
-        u"\u017Fsn 123-45-6789", u"ssn 123-45-\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2", u"SSN\u200B 123-45-6789",
-        // One-time codes: digits of other scripts, white space beyond ASCII around "is", a
-        // letter or mark after the code or before the word, one digit too many.
-        u"code: \u0661\u0662\u0663\u0664\u0665\u0666", u"code\u00A0is\u00A0123456", u"your code is 123456\u4E2D", u"otp 123456\u0301",
-        u"\u00e9code 123456", u"one-time password: \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16", u"verification code 12345678\u00e9",
-        u"code 123456789", u"code \u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", u"security code\u3000is 654321",
-        u"2fa: 123456\U0001F600", u"one time code 1234567", u"c\u00f3de 123456", u"code\u0301 123456", u"\u00DFcode 123456",
-        // The code found first, then the words before it: glued, a colon or "is" without white
-        // space, white space of every kind around them, a word inside another, one word's end
-        // another's, codes side by side, a longer run before or after.
-        u"codeis123456", u"CODE:123456", u"code :\u00A0 123456", u"Code Is\t1234567", u"code is: 123456", u"code: is 123456",
-        u"verification code is 123456 and code 654321", u"security code\u2028123456", u"one-time code is 12345678",
-        u"one time password\u3000:\u3000123456", u"2fa123456", u"x2fa 123456", u"xcode 123456", u"otp\u0085\u0085123456",
-        u"code 123456 code 1234567 code 123456789", u"code code 123456", u"code 1234567890123456 code 123456",
-        u"\u0661\u0662\u0663code 123456", u"code \u0661\u0662\u0663123", u"code 12345\u0661", u"codes 123456", u"decode 123456",
-        u"one-time\u00A0code 123456", u"code\U0001D7CF23456", u"isis 123456 is 123456 code is is 123456", u"code\n\n 123456\u200B",
-        // Bearer tokens: white space beyond ASCII, a letter before the word or inside the token,
-        // a marker's word glued to a letter beyond ASCII.
-        u"Bearer\u00A0abcdefghijklmnopqrstuvwxyz", u"\u00e9bearer abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u4E2D",
-        u"bearer abcdefgh\u00e9ijklmnopqrstu", u"Bearer REDACTED\u00e9abcdefghijklmnop", u"Bearer REDACTED.abcdefghijklmnop",
-        u"bearer\u2028abcdefghijklmnop1234", u"bearer\u0301 abcdefghijklmnopqrstuvwxyz", u"bearer abcdefghijklmnop\u212A",
-        // Hyphenated social security numbers and grouped national numbers: digits of other
-        // scripts inside, before or after (one beyond the first plane among them), a hyphen
-        // or space glued to such a digit, a letter or mark beside, the next one right after.
-        u"\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669", u"\u0661123-45-6789", u"123-45-6789\u0661", u"\u0661-123-45-6789",
-        u"123-45-6789-\u0661", u"\U0001D7CF23-45-6789", u"123-45-678\U0001D7D7", u"\U0001D7CF-123-45-6789", u"\u00e9123-45-6789\u0301",
-        u"123-45-6789-123-45-6789", u"123-45-6789 123-45-6789", u"12\uFF13-45-6789", u"123\u201345-6789",
-        u"2345 6789 0123", u"\u06612345 6789 0123", u"2345 6789 0123\u0661", u"\u0661 2345 6789 0123", u"2345 6789 0123-\u0661",
-        u"2\u0663\u0664\u0665-\u0666\u0667\u0668\u0669 \u0660\u0661\u0662\u0663", u"\U0001D7D0345 6789 0123", u"2345 6789 012\U0001D7D7",
-        u"\uFF12345 6789 0123", u"2345\u00A06789 0123", u"2345 6789 0123 2345 6789 0123", u"\u00e92345-6789-0123\u0436",
-        // Codes the words after them name: digits of other scripts, white space beyond ASCII
-        // where any white space goes and where only blanks go, a letter, mark or joined
-        // character before the code or after the code word, words beyond ASCII between.
-        u"\u0661\u0662\u0663\u0664 is your code", u"1234\u00A0is\u3000your code", u"1234 is your\u00A0code",
-        u"\u00e91234 is your code", u"\u03011234 is your code", u"\u200B1234 is your code", u"1234 is your code\u00e9",
-        u"1234 is your code\u0301", u"1234 is your code\u200B", u"1234 is your \u0436\u0438\u0437\u043d\u044c code",
-        u"1234 is your \u4E2D\u6587 app login pin", u"1234 is your a b c d e pin", u"1234 is your \U0001F600 code",
-        u"\U0001D7CF\U0001D7D0\U0001D7D1\U0001D7D2 is your otp", u"123\u0661 is your passcode", u"1234\u0301 is your code",
-        u"\u00e9-1234 is your code", u"\u0436-1234 is your password", u"1234 is your code-\u00e9", u"1234\u2028is\u0085your pin"};
-    const std::size_t handLines = texts.size();
-    // Random texts of each rule's words and numbers with the neighbours between them; one in
-    // ten with a character that folds to an ASCII letter.
-    std::mt19937 random(154);
-    const std::vector<std::vector<std::u16string>> words = {
-        {u"4111", u"1111", u"1", u"-", u".", u" ", u"\u0661\u0662\u0663\u0664", u"\uFF14\uFF15"},
-        {u"DE89", u"GB82", u"WEST", u"3704", u"0044", u"00", u"3", u"AB", u" ", u" "},
-        {u"ssn", u"SSN", u"social security", u"number", u"no.", u"#", u":", u"123-45-6789", u"123", u"45", u"6789", u"-",
-         u"\u2013", u"\uFF0D", u" ", u" ", u".", u"ssn 123-45-", u"SSN: 123 45 ", u"social security no. 123"},
-        {u"code", u"otp", u"is", u":", u"one-time password", u"security code", u"123456", u"1234567", u"12345678", u"12", u" ", u" ",
-         u"verification code", u"2fa", u"one time code", u"codeis", u"123456789", u"\u0661\u0662\u0663\u0664\u0665\u0666"},
-        {u"Bearer", u"bearer", u"abcdefghij", u"REDACTED", u" ", u" ", u".", u"=", u"/", u"Bearer abcdefghijklmnop", u"bearer REDACTED"},
-        {u"123-45-6789", u"123", u"45", u"6789", u"-", u"-", u" ", u"\u0661\u0662\u0663", u"\u0664\u0665", u"1", u"123-45-"},
-        {u"2345 6789 0123", u"2345-6789-0123", u"2345", u"6789", u"0123", u"1234", u" ", u"-", u"9", u"\u0666\u0667\u0668\u0669"},
-        {u"1234", u"12345678", u"123", u"\u0661\u0662\u0663\u0664", u" is", u" your", u" code", u" pin", u" passcode", u" ", u"\t",
-         u"A-", u"1234 is your code", u"5678 is your", u" one-time", u"-"}};
-    const std::vector<std::u16string> neighbours = {u"\u00e9", u"\u0436", u"\u4E2D", u"\u0661\u0662\u0663", u"\U0001D7D2", u"\u0301",
-                                                    u"\u200B", u"\u200D", u"\u00AD", u"\u00A0", u"\u3000", u"\u2028", u"\U0001F600",
-                                                    u"\n", u"x", u"_"};
-    const std::vector<std::u16string> hazards = {u"\u212A", u"\u017F", u"\u00DF", u"\uFB06"};
-    for (const std::vector<std::u16string>& rulePieces : words) {
-        for (int i = 0; i < 2000; ++i) {
-            std::u16string text;
-            for (std::size_t k = 1 + random() % 12; k > 0; --k)
-                text += random() % 4 == 0 ? neighbours[random() % neighbours.size()] : rulePieces[random() % rulePieces.size()];
-            if (i % 10 == 0) text.insert(random() % (text.size() + 1), hazards[random() % hazards.size()]);
-            texts.push_back(std::move(text));
-        }
-    }
-    const auto foldsToASCII = [](const std::u16string& text) {
-        const icu::UnicodeString string(false, text.data(), static_cast<int32_t>(text.size()));
-        for (int32_t k = 0; k < string.length(); k = string.moveIndex32(k, 1))
-            if (RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(string.char32At(k)))) return true;
-        return false;
-    };
-    // The matchers pass over text eight units at a time: each hand line also stands at every
-    // place of such a stretch behind other text, and before more; in one, behind the characters
-    // each matcher stops at one by one, so that the line lies where it passes eight at a time.
-    for (std::size_t k = 0; k < handLines; ++k) {
-        for (std::size_t shift = 1; shift <= 17; ++shift) {
-            texts.push_back(std::u16string(shift, u' ') + texts[k] + u" ok");
-            texts.push_back(std::u16string(shift % 2 == 0 ? u"\u00e9 x. " : u"ab. ").substr(0, shift % 5 + 1) + std::u16string(shift, u'q') + u" " +
-                            texts[k] + std::u16string(shift, u'.'));
-            texts.push_back(u"Q s c o v b 2 - " + std::u16string(shift, u'Q') + u" " + texts[k]);
-        }
-    }
+    const std::vector<std::u16string>& texts = textsBeyondASCII();
     std::size_t rulesMatched = 0;
     for (const RedactionRule& rule : RedactionCatalog::rules()) {
         if (rule.textMatches == nullptr) continue;
@@ -467,6 +500,72 @@ TEST(RedactionCatalog, TextMatchersFindWhatTheirExpressionFindsBeyondASCII) {
         EXPECT_EQ(gated.redact(text).text, plain) << text;
         EXPECT_EQ(ungated.redact(text).text, plain) << text;
     }
+}
+
+/// A rule's matcher over start ranges finds what its expression's search over the same ranges
+/// finds: ranges that start one step before, at and after each match's start and end one step
+/// after it (with no reach, a reach at the match's end and one short of it), one over the whole
+/// text, and random sorted ones with and without reaches, on the lines and random texts above.
+/// It leaves a text to the expression only where the text holds a character that folds to an
+/// ASCII letter, or where a match ends past a range's reach.
+TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) {
+    constexpr std::size_t npos = std::string_view::npos;
+    std::mt19937 random(1540);
+    const std::vector<std::u16string>& texts = textsBeyondASCII();
+    const auto chosen = [](const RedactionRule& rule, const RegexMatch& match) {
+        return *match.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())];
+    };
+    std::size_t rulesMatched = 0;
+    for (const RedactionRule& rule : RedactionCatalog::rules()) {
+        if (rule.textMatchesIn == nullptr) continue;
+        ++rulesMatched;
+        std::size_t matched = 0, left = 0;
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            const std::u16string& text = texts[t];
+            // In a text without a match, the whole of it; else also ranges around the first
+            // matches and the last, and random ones in every third text.
+            std::vector<std::vector<RegexStartRange>> cases = {{{0, text.size() + 1, npos}}};
+            const std::vector<RegexMatch> all = rule.regex.matches(std::u16string_view(text));
+            if (!all.empty()) cases.push_back({{0, text.size() + 1, text.size()}});
+            for (std::size_t k = 0; k < all.size(); k += k < 3 || k + 1 == all.size() ? 1 : all.size() - 1 - k) {
+                const std::size_t s = all[k].utf16[0]->location, e = all[k].utf16[0]->end();
+                for (const std::size_t reach : {npos, e, e - 1}) {
+                    for (const std::size_t from : {s > 0 ? s - 1 : s, s, s + 1}) {
+                        cases.push_back({{from, s + 1, reach}});
+                        cases.push_back({{from > 10 ? from - 10 : 0, from, reach}, {from, s + 2, reach}});
+                    }
+                    cases.push_back({{s > 12 ? s - 12 : 0, s + 1, reach}});
+                }
+            }
+            for (int k = t % 3 == 0 && !all.empty() ? 0 : 4; k < 4; ++k) {
+                std::vector<RegexStartRange> ranges;
+                for (std::size_t p = random() % 6; p <= text.size(); p += 1 + random() % 12) {
+                    const std::size_t to = std::min(text.size() + 1, p + 1 + random() % 14);
+                    ranges.push_back({p, to, random() % 3 == 0 ? npos : to - 1 + random() % 30});
+                    p = to;
+                }
+                cases.push_back(std::move(ranges));
+            }
+            for (const std::vector<RegexStartRange>& ranges : cases) {
+                const std::optional<std::vector<TextRange>> found = rule.textMatchesIn(text, ranges);
+                if (!found) {
+                    const bool reached = std::any_of(ranges.begin(), ranges.end(), [](const RegexStartRange& r) { return r.reach != npos; });
+                    const bool folds = foldsToASCII(text);
+                    EXPECT_TRUE(folds || reached) << rule.kind << " left a text to its expression: " << Text::toUTF8(text);
+                    if (!folds) ++left;
+                    continue;
+                }
+                std::vector<TextRange> expected;
+                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text), ranges)) expected.push_back(chosen(rule, m));
+                ASSERT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text) << " from " << ranges.front().from;
+                matched += expected.size();
+            }
+        }
+        EXPECT_GT(matched, 100u) << rule.kind << ": the texts hardly ever hold a match of the rule";
+        // Without a folding character, only a match past a reach is left to the expression.
+        EXPECT_LT(left, matched) << rule.kind;
+    }
+    EXPECT_EQ(rulesMatched, 9u);
 }
 
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {

@@ -229,6 +229,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                                                                                        : std::nullopt;
             std::optional<std::vector<TextRange>> found;
             if (native && !ranges) found = rule.textMatches(current);
+            if (fast && ranges && !again && rule.textMatchesIn != nullptr) found = rule.textMatchesIn(current, *ranges);
             hiding.clear();
             const std::optional<RegexRest> rest =
                 fast && (rule.rest || rule.cut != nullptr)

@@ -31,6 +31,23 @@ namespace daxel::RedactionCatalog {
 
 namespace {
 
+/// The full case folding of a character; none where ICU cannot give it.
+std::optional<std::u16string> caseFolding(UChar32 c) {
+    UChar source[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(source, length, c);
+    UChar folded[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return std::u16string(folded, folded + n);
+}
+
+/// Whether the units are some and all ASCII.
+bool allASCII(std::u16string_view units) {
+    return !units.empty() && std::all_of(units.begin(), units.end(), [](char16_t u) { return u < 0x80; });
+}
+
 /// Characters beyond ASCII whose case folding gives only ASCII letters, or whose
 /// case-insensitive closure holds an ASCII letter.
 icu::UnicodeSet foldHazards() {
@@ -47,41 +64,49 @@ icu::UnicodeSet foldHazards() {
     for (int32_t i = 0; i < folding.getRangeCount(); ++i) {
         for (UChar32 c = folding.getRangeStart(i); c <= folding.getRangeEnd(i); ++c) {
             if (c < 0x80) continue;
-            UChar source[2];
-            int32_t length = 0;
-            U16_APPEND_UNSAFE(source, length, c);
-            UChar folded[8];
-            UErrorCode foldStatus = U_ZERO_ERROR;
-            const int32_t n = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &foldStatus);
-            if (U_FAILURE(foldStatus)) {
-                out.add(c);
-                continue;
-            }
-            bool ascii = n > 0;
-            for (int32_t k = 0; k < n; ++k) ascii = ascii && folded[k] < 0x80;
-            if (ascii) out.add(c);
+            const std::optional<std::u16string> folded = caseFolding(c);
+            if (!folded || allASCII(*folded)) out.add(c);
         }
     }
     out.freeze();
     return out;
 }
 
-/// The same characters, as a table of the basic plane and the set for the rest, and as the
-/// ranges of units that hold them (a character beyond the basic plane by its leading surrogate).
+/// The same characters, as a table of the basic plane and the set for the rest, as the ranges
+/// of units that hold them (a character beyond the basic plane by its leading surrogate), and
+/// the lower-case ASCII letters each may be read as (its case folding, or one letter of its case).
 struct FoldHazards {
     icu::UnicodeSet set = foldHazards();
     std::bitset<0x10000> basic;
     std::vector<std::pair<char16_t, char16_t>> units;
+    std::vector<std::u16string> readings;
     FoldHazards() {
         bool beyondBasicPlane = false;
         for (int32_t i = 0; i < set.getRangeCount(); ++i) {
             const UChar32 first = set.getRangeStart(i), last = set.getRangeEnd(i);
+            for (UChar32 c = first; c <= last; ++c) addReadings(c);
             for (UChar32 c = first; c <= last && c < 0x10000; ++c) basic.set(static_cast<std::size_t>(c));
             if (first < 0x10000) units.emplace_back(static_cast<char16_t>(first), static_cast<char16_t>(std::min<UChar32>(last, 0xFFFF)));
             beyondBasicPlane = beyondBasicPlane || last >= 0x10000;
         }
         if (beyondBasicPlane) units.emplace_back(char16_t{0xD800}, char16_t{0xDBFF});
     }
+
+    void addReadings(UChar32 c) {
+        const std::optional<std::u16string> folded = caseFolding(c);
+        // One whose folding is not known may be read as anything.
+        if (!folded) readings.emplace_back();
+        if (folded && allASCII(*folded)) {
+            std::u16string reading = *folded;
+            for (char16_t& u : reading) u = asciiLowerLetter(u);
+            readings.push_back(std::move(reading));
+        }
+        icu::UnicodeSet cased(c, c);
+        cased.closeOver(USET_CASE_INSENSITIVE);
+        for (UChar32 letter = u'A'; letter <= u'z'; ++letter)
+            if (cased.contains(letter) && ((letter >= u'A' && letter <= u'Z') || letter >= u'a')) readings.emplace_back(1, asciiLowerLetter(static_cast<char16_t>(letter)));
+    }
+    static char16_t asciiLowerLetter(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
 };
 
 const FoldHazards& foldHazardTable() {
@@ -95,6 +120,18 @@ bool foldsToASCIILetters(char32_t c) {
     const FoldHazards& hazards = foldHazardTable();
     return c < 0x10000 ? hazards.basic.test(c) : hazards.set.contains(static_cast<UChar32>(c));
 }
+
+namespace {
+
+/// Whether a case-insensitive expression may read a character beyond ASCII as part of the
+/// lower-case ASCII word: what some such character is read as stands in it.
+bool foldsIntoWord(std::u16string_view lower) {
+    const std::vector<std::u16string>& readings = foldHazardTable().readings;
+    return std::any_of(readings.begin(), readings.end(),
+                       [&](const std::u16string& reading) { return lower.find(reading) != std::u16string_view::npos; });
+}
+
+}  // namespace
 
 namespace {
 
@@ -2014,6 +2051,18 @@ inline std::size_t digitsEnd(std::u16string_view text, std::size_t p, std::size_
     return p;
 }
 
+/// Where the digits from `p` end and how many there are, read up to one more than `most`.
+inline std::pair<std::size_t, std::size_t> digitsFrom(std::u16string_view text, std::size_t p, std::size_t most) {
+    std::size_t digits = 0;
+    while (p < text.size() && digits <= most) {
+        const Read r = at(text, p);
+        if (!isDigit(r.c)) break;
+        p = r.next;
+        ++digits;
+    }
+    return {p, digits};
+}
+
 /// Where the white space from `p` ends.
 inline std::size_t spacesEnd(std::u16string_view text, std::size_t p) {
     while (p < text.size()) {
@@ -2032,7 +2081,71 @@ inline bool caselessAt(std::u16string_view text, std::size_t p, std::u16string_v
     return true;
 }
 
+/// What a case-insensitive expression makes of the lower-case ASCII word at `p`.
+enum class Word : std::uint8_t { absent, present, unsure };
+/// The word at `p`, in either case: unsure where the first unit that differs may fold to an
+/// ASCII letter (which the expression may read as the word's).
+inline Word caselessWordAt(std::u16string_view text, std::size_t p, std::u16string_view lower) {
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        if (p + k >= text.size()) return Word::absent;
+        const char16_t unit = text[p + k];
+        if (asciiLower(unit) == lower[k]) continue;
+        return unit >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(at(text, p + k).c)) ? Word::unsure : Word::absent;
+    }
+    return Word::present;
+}
+
 }  // namespace unicode
+
+/// What a rule's expression finds where a search tries it at one place: no match, a match (the
+/// range the rule replaces and where the whole match ends), or what only the expression can
+/// tell (a character there that it may read as an ASCII letter).
+struct PlaceMatch {
+    enum class Kind : std::uint8_t { none, found, unsure };
+    Kind kind = Kind::none;
+    TextRange chosen{};
+    std::size_t end = 0;
+
+    static PlaceMatch nothing() { return {}; }
+    static PlaceMatch unsure() { return {Kind::unsure, {}, 0}; }
+    static PlaceMatch match(std::size_t from, std::size_t to, std::size_t end) { return {Kind::found, TextRange{from, to - from}, end}; }
+};
+using PlaceMatcher = PlaceMatch (*)(std::u16string_view text, std::size_t p);
+
+/// Ranges this short are tried start by start by the expression's search; in longer ones with a
+/// reach it searches only up to the reach.
+constexpr std::size_t shortStartRange = 8;
+
+/// The matches the expression's search over the start ranges finds, given what it finds when
+/// tried at one place: in each range, from where the last match ended, the first place where
+/// one starts (never between the halves of a pair). A match that ends past where the search
+/// of its range stops is left to the expression: searched only up to there, it may find
+/// another.
+template <PlaceMatcher matchAt>
+std::optional<std::vector<TextRange>> matchesInRanges(std::u16string_view text, const std::vector<RegexStartRange>& ranges) {
+    const auto splitsPair = [&](std::size_t p) { return p > 0 && p < text.size() && U16_IS_TRAIL(text[p]) && U16_IS_LEAD(text[p - 1]); };
+    std::vector<TextRange> out;
+    std::size_t from = 0;
+    for (const RegexStartRange& range : ranges) {
+        std::size_t start = std::max(from, range.from);
+        if (splitsPair(start)) ++start;
+        const std::size_t to = std::min(range.to, text.size() + 1);
+        while (start < to) {
+            PlaceMatch found;
+            for (std::size_t p = start; p < to && found.kind == PlaceMatch::Kind::none; ++p)
+                if (!splitsPair(p)) found = matchAt(text, p);
+            if (found.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+            if (found.kind == PlaceMatch::Kind::none) break;
+            if (range.reach != std::string_view::npos && to - start > shortStartRange &&
+                found.end > std::min(text.size(), std::max(range.reach, to - 1))) {
+                return std::nullopt;
+            }
+            out.push_back(found.chosen);
+            start = from = found.end;
+        }
+    }
+    return out;
+}
 
 /// Whether the text holds a character beyond ASCII that a case-insensitive expression may match
 /// as an ASCII letter: the native matchers of such rules leave those texts to the expression.
@@ -2142,11 +2255,34 @@ DigitRun nextDigitRun(std::u16string_view text, std::size_t p, Walk& walk) {
 /// The card expression's matches, \b(?:\d[ \-.]?){12,18}\d\b, in any text, read as
 /// `cardMatchesInASCII` reads ASCII: the longest chain of 13 to 19 digits (of any script), at
 /// most one separator between two, that starts after a boundary and that a boundary follows.
-std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
+/// The card expression's match at `p`: a digit after a boundary, then the longest chain of 13
+/// to 19 digits that a boundary follows.
+PlaceMatch cardAt(std::u16string_view text, std::size_t p) {
     const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
     constexpr std::size_t fewest = 13, most = 19;
-    std::vector<TextRange> out;
+    if (p >= text.size()) return PlaceMatch::nothing();
+    const unicode::Read first = unicode::at(text, p);
+    if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
     std::array<std::size_t, most + 1> ends{};
+    std::size_t count = 0;
+    for (std::size_t q = first.next;;) {
+        ends[++count] = q;  // q is past the digit
+        if (count == most || q >= text.size()) break;
+        unicode::Read r = unicode::at(text, q);
+        if (!unicode::isDigit(r.c)) {
+            if (!isSeparator(text[q]) || q + 1 >= text.size()) break;
+            r = unicode::at(text, q + 1);
+            if (!unicode::isDigit(r.c)) break;
+        }
+        q = r.next;
+    }
+    for (std::size_t m = count; m >= fewest; --m)
+        if (unicode::boundaryAt(text, ends[m])) return PlaceMatch::match(p, ends[m], ends[m]);
+    return PlaceMatch::nothing();
+}
+
+std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
+    std::vector<TextRange> out;
     // Runs of ASCII other than digits are passed over whole.
     constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
     ASCIIRuns::DigitBitWalk chains(text, digitChainsMayBegin);
@@ -2160,28 +2296,9 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word);
             continue;
         }
-        if (!unicode::isDigit(first.c) || !unicode::boundaryAt(text, p)) {
-            p = first.next;
-            continue;
-        }
-        std::size_t count = 0;
-        for (std::size_t q = first.next;;) {
-            ends[++count] = q;  // q is past the digit
-            if (count == most || q >= text.size()) break;
-            unicode::Read r = unicode::at(text, q);
-            if (!unicode::isDigit(r.c)) {
-                if (!isSeparator(text[q]) || q + 1 >= text.size()) break;
-                r = unicode::at(text, q + 1);
-                if (!unicode::isDigit(r.c)) break;
-            }
-            q = r.next;
-        }
-        std::size_t end = 0;
-        for (std::size_t m = count; m >= fewest && end == 0; --m)
-            if (unicode::boundaryAt(text, ends[m])) end = ends[m];
-        if (end != 0) {
-            out.push_back(TextRange{p, end - p});
-            p = end;
+        if (const PlaceMatch card = cardAt(text, p); card.kind == PlaceMatch::Kind::found) {
+            out.push_back(card.chosen);
+            p = card.end;
             continue;
         }
         p = first.next;
@@ -2189,12 +2306,12 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
     return out;
 }
 
-/// The bank account expression's matches, \b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b,
+/// The bank account expression's match at `p`, \b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b,
 /// in any text. After the head each group of four fits at one place or not at all (a space is
 /// taken only where four follow it), so the groups are read once; then, as the search backs off
 /// from the most groups to two, the short tail is tried longest first, with its space and
 /// without, and then none, until a boundary follows.
-std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
+PlaceMatch bankAccountAt(std::u16string_view text, std::size_t p) {
     const auto upper = [&](std::size_t q) { return q < text.size() && text[q] >= u'A' && text[q] <= u'Z'; };
     const auto alnum = [&](std::size_t q) { return upper(q) || (q < text.size() && text[q] >= u'0' && text[q] <= u'9'); };
     const auto alnumRun = [&](std::size_t q, std::size_t most) {
@@ -2202,6 +2319,28 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
         while (k < most && alnum(q + k)) ++k;
         return k;
     };
+    if (!upper(p) || !upper(p + 1) || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
+    if (head == std::u16string_view::npos) return PlaceMatch::nothing();
+    std::array<std::size_t, 8> groups{};
+    std::size_t count = 0;
+    for (std::size_t q = head; count < 7;) {
+        const std::size_t from = q < text.size() && text[q] == u' ' ? q + 1 : q;
+        if (alnumRun(from, 4) < 4) break;
+        q = groups[++count] = from + 4;
+    }
+    for (std::size_t n = count; n >= 2; --n) {
+        const std::size_t e = groups[n];
+        const std::size_t from = e < text.size() && text[e] == u' ' ? e + 1 : e;
+        for (std::size_t k = alnumRun(from, 3); k > 0; --k)
+            if (unicode::boundaryAt(text, from + k)) return PlaceMatch::match(p, from + k, from + k);
+        if (unicode::boundaryAt(text, e)) return PlaceMatch::match(p, e, e);
+    }
+    return PlaceMatch::nothing();
+}
+
+/// The bank account expression's matches in any text, as `bankAccountAt` reads each.
+std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // What is not a capital letter is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noCapital{false, std::u16string_view(u"\x00@[\xFFFF", 4), u""};
@@ -2222,38 +2361,18 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
             continue;
         }
-        if (!upper(p + 1) || !unicode::boundaryAt(text, p)) continue;
-        const std::size_t head = unicode::digitsEnd(text, p + 2, 2);
-        if (head == std::u16string_view::npos) continue;
-        std::array<std::size_t, 8> groups{};
-        std::size_t count = 0;
-        for (std::size_t q = head; count < 7;) {
-            const std::size_t from = q < text.size() && text[q] == u' ' ? q + 1 : q;
-            if (alnumRun(from, 4) < 4) break;
-            q = groups[++count] = from + 4;
-        }
-        std::size_t end = 0;
-        for (std::size_t n = count; n >= 2 && end == 0; --n) {
-            const std::size_t e = groups[n];
-            const std::size_t from = e < text.size() && text[e] == u' ' ? e + 1 : e;
-            for (std::size_t k = alnumRun(from, 3); k > 0 && end == 0; --k)
-                if (unicode::boundaryAt(text, from + k)) end = from + k;
-            if (end == 0 && unicode::boundaryAt(text, e)) end = e;
-        }
-        if (end != 0) {
-            out.push_back(TextRange{p, end - p});
-            p = end - 1;
+        if (const PlaceMatch account = bankAccountAt(text, p); account.kind == PlaceMatch::Kind::found) {
+            out.push_back(account.chosen);
+            p = account.end - 1;
         }
     }
     return out;
 }
 
-/// The labelled social security number expression's numbers in any text, read as
+/// The labelled social security number expression's match at `p`, read as
 /// `labelledSSNMatchesInASCII` reads ASCII, with white space, digits and boundaries as the
-/// engine sees them beyond ASCII and the dashes beyond ASCII too. None where a character may
-/// fold to an ASCII letter of the label.
-std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
+/// engine sees them beyond ASCII and the dashes beyond ASCII too.
+PlaceMatch labelledSSNAt(std::u16string_view text, std::size_t p) {
     constexpr std::u16string_view dashes = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212\uFE63\uFF0D";
     const auto at = [&](std::size_t q, char16_t c) { return q < text.size() && text[q] == c; };
     const auto dash = [&](std::size_t q) { return q < text.size() && dashes.find(text[q]) != std::u16string_view::npos; };
@@ -2266,6 +2385,51 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
         return at(q, u' ') || at(q, u'.') ? q + 1 : q;
     };
     constexpr std::size_t npos = std::u16string_view::npos;
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    std::size_t q = 0;
+    if (const Word ssn = unicode::caselessWordAt(text, p, u"ssn"); ssn == Word::present) {
+        q = p + 3;
+    } else if (const Word social = unicode::caselessWordAt(text, p, u"social"); ssn == Word::unsure || social == Word::unsure) {
+        return PlaceMatch::unsure();
+    } else if (social == Word::present) {
+        const std::size_t second = unicode::spacesEnd(text, p + 6);
+        if (second == p + 6) return PlaceMatch::nothing();
+        const Word security = unicode::caselessWordAt(text, second, u"security");
+        if (security != Word::present) return security == Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        q = second + 8;
+    } else {
+        return PlaceMatch::nothing();
+    }
+    if (const std::size_t after = unicode::spacesEnd(text, q); after > q) {
+        const Word number = unicode::caselessWordAt(text, after, u"number"), no = unicode::caselessWordAt(text, after, u"no"),
+                   nr = unicode::caselessWordAt(text, after, u"nr");
+        if (number == Word::present) {
+            q = after + 6;
+        } else if (no == Word::present || nr == Word::present) {
+            q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
+        } else if (number == Word::unsure || no == Word::unsure || nr == Word::unsure) {
+            return PlaceMatch::unsure();
+        } else if (at(after, u'#')) {
+            q = after + 1;
+        }
+    }
+    q = unicode::spacesEnd(text, q);
+    if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
+    const std::size_t number = unicode::spacesEnd(text, q);
+    q = unicode::digitsEnd(text, number, 3);
+    if (q == npos) return PlaceMatch::nothing();
+    q = unicode::digitsEnd(text, separator(q), 2);
+    if (q == npos) return PlaceMatch::nothing();
+    q = unicode::digitsEnd(text, separator(q), 4);
+    if (q == npos || !unicode::boundaryAt(text, q)) return PlaceMatch::nothing();
+    return PlaceMatch::match(number, q, q);
+}
+
+/// The labelled social security number expression's numbers in any text, as `labelledSSNAt`
+/// reads each. None where a character may fold to an ASCII letter of the label.
+std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view text) {
+    if (holdsFoldHazard(text)) return std::nullopt;
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noS{false, std::u16string_view(u"\x00RTrt\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
@@ -2285,39 +2449,65 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
             p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word) - 1;
             continue;
         }
-        if (!unicode::boundaryAt(text, p)) continue;
-        std::size_t q = 0;
-        if (unicode::caselessAt(text, p, u"ssn")) {
-            q = p + 3;
-        } else if (unicode::caselessAt(text, p, u"social")) {
-            const std::size_t second = unicode::spacesEnd(text, p + 6);
-            if (second == p + 6 || !unicode::caselessAt(text, second, u"security")) continue;
-            q = second + 8;
-        } else {
-            continue;
+        if (const PlaceMatch match = labelledSSNAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
         }
-        if (const std::size_t after = unicode::spacesEnd(text, q); after > q) {
-            if (unicode::caselessAt(text, after, u"number")) {
-                q = after + 6;
-            } else if (unicode::caselessAt(text, after, u"no") || unicode::caselessAt(text, after, u"nr")) {
-                q = after + 2 + (at(after + 2, u'.') ? 1 : 0);
-            } else if (at(after, u'#')) {
-                q = after + 1;
-            }
-        }
-        q = unicode::spacesEnd(text, q);
-        if (at(q, u':') || at(q, u'#') || at(q, u'=')) ++q;
-        const std::size_t number = unicode::spacesEnd(text, q);
-        q = unicode::digitsEnd(text, number, 3);
-        if (q == npos) continue;
-        q = unicode::digitsEnd(text, separator(q), 2);
-        if (q == npos) continue;
-        q = unicode::digitsEnd(text, separator(q), 4);
-        if (q == npos || !unicode::boundaryAt(text, q)) continue;
-        out.push_back(TextRange{number, q - number});
-        p = q - 1;
     }
     return out;
+}
+
+/// The first one-time code expression's match at `p`: its words after a boundary, white space,
+/// "is" or a colon where one stands, white space, then six to eight digits that a boundary follows.
+PlaceMatch oneTimeCodeAt(std::u16string_view text, std::size_t p) {
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    // Where the words from `p` end: 0 where none stand there, npos where only the expression
+    // can tell.
+    constexpr std::size_t none = 0, unsure = std::u16string_view::npos;
+    const auto wordEnd = [&](std::size_t q, std::u16string_view word) {
+        const Word read = unicode::caselessWordAt(text, q, word);
+        return read == Word::present ? q + word.size() : read == Word::unsure ? unsure : none;
+    };
+    const auto labelEnd = [&]() -> std::size_t {
+        switch (asciiLower(text[p])) {
+        case u'c':
+            return wordEnd(p, u"code");
+        case u'v':
+            return wordEnd(p, u"verification code");
+        case u's':
+            return wordEnd(p, u"security code");
+        case u'2':
+            return wordEnd(p, u"2fa");
+        case u'o': {
+            if (const std::size_t otp = wordEnd(p, u"otp"); otp != none) return otp;
+            const std::size_t one = wordEnd(p, u"one");
+            if (one == none || one == unsure) return one;
+            if (one >= text.size() || (text[one] != u'-' && text[one] != u' ')) return none;
+            const std::size_t time = wordEnd(one + 1, u"time ");
+            if (time == none || time == unsure) return time;
+            if (const std::size_t password = wordEnd(time, u"password"); password != none) return password;
+            return wordEnd(time, u"code");
+        }
+        default:
+            return text[p] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, p).c)) ? unsure : none;
+        }
+    };
+    const std::size_t label = labelEnd();
+    if (label == none) return PlaceMatch::nothing();
+    if (label == unsure) return PlaceMatch::unsure();
+    std::size_t q = unicode::spacesEnd(text, label);
+    if (const Word is = unicode::caselessWordAt(text, q, u"is"); is == Word::present) {
+        q += 2;
+    } else if (is == Word::unsure) {
+        return PlaceMatch::unsure();
+    } else if (q < text.size() && text[q] == u':') {
+        ++q;
+    }
+    const std::size_t code = unicode::spacesEnd(text, q);
+    const auto [end, digits] = unicode::digitsFrom(text, code, 8);
+    if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return PlaceMatch::nothing();
+    return PlaceMatch::match(code, end, end);
 }
 
 /// The first one-time code expression's codes,
@@ -2325,7 +2515,7 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
 /// in any text. The words begin with different letters (or, for "otp" and "one", differ next),
 /// and what follows them fits one way at most: white space, "is" or a colon where it stands,
 /// white space, then six to eight digits that a boundary follows (a longer run has none inside).
-/// None where a character may fold to an ASCII letter of the words.
+/// None where a character near a code may fold to an ASCII letter of the words.
 ///
 /// The codes are rarer than the words' letters, so the walk looks for them: a code is a whole
 /// run of six to eight digits (no word ends in a digit, and white space, "is" and the colon hold
@@ -2333,51 +2523,6 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
 /// space before it. Each place one of the words would start there is read from the words on,
 /// from left to right, as the expression reads the text.
 std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
-    const auto labelEnd = [&](std::size_t p) -> std::size_t {
-        constexpr std::size_t none = 0;
-        switch (asciiLower(text[p])) {
-        case u'c':
-            return unicode::caselessAt(text, p, u"code") ? p + 4 : none;
-        case u'v':
-            return unicode::caselessAt(text, p, u"verification code") ? p + 17 : none;
-        case u's':
-            return unicode::caselessAt(text, p, u"security code") ? p + 13 : none;
-        case u'2':
-            return unicode::caselessAt(text, p, u"2fa") ? p + 3 : none;
-        case u'o':
-            if (unicode::caselessAt(text, p, u"otp")) return p + 3;
-            if (!unicode::caselessAt(text, p, u"one") || p + 3 >= text.size() || (text[p + 3] != u'-' && text[p + 3] != u' ') ||
-                !unicode::caselessAt(text, p + 4, u"time ")) {
-                return none;
-            }
-            if (unicode::caselessAt(text, p + 9, u"password")) return p + 17;
-            return unicode::caselessAt(text, p + 9, u"code") ? p + 13 : none;
-        default:
-            return none;
-        }
-    };
-    // The match whose words start at `p`, if one does.
-    const auto matchAt = [&](std::size_t p) -> std::optional<TextRange> {
-        const std::size_t label = labelEnd(p);
-        if (label == 0 || !unicode::boundaryAt(text, p)) return std::nullopt;
-        std::size_t q = unicode::spacesEnd(text, label);
-        if (unicode::caselessAt(text, q, u"is")) {
-            q += 2;
-        } else if (q < text.size() && text[q] == u':') {
-            ++q;
-        }
-        const std::size_t code = unicode::spacesEnd(text, q);
-        std::size_t end = code, digits = 0;
-        while (end < text.size() && digits <= 8) {
-            const unicode::Read r = unicode::at(text, end);
-            if (!unicode::isDigit(r.c)) break;
-            end = r.next;
-            ++digits;
-        }
-        if (digits < 6 || digits > 8 || !unicode::boundaryAt(text, end)) return std::nullopt;
-        return TextRange{code, end - code};
-    };
     const auto spacesBegin = [&](std::size_t q) {
         while (q > 0) {
             const unicode::Read r = unicode::before(text, q);
@@ -2393,6 +2538,16 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size(); run = nextDigitRun(text, run.end, walk)) {
         if (run.digits < 6 || run.digits > 8) continue;
         const std::size_t spaces = spacesBegin(run.start);
+        // The words end at most two units before that white space (at "is" or a colon) and
+        // the white space before those, and are no longer than 17 units however they are
+        // written: a character there that may fold to an ASCII letter leaves the text to the
+        // expression.
+        std::size_t wordsEnd = spaces;
+        if (spaces >= 1) wordsEnd = std::min(wordsEnd, spacesBegin(spaces - 1));
+        if (spaces >= 2) wordsEnd = std::min(wordsEnd, spacesBegin(spaces - 2));
+        const std::size_t reach = 2 * wordLengths.back();  // a character beyond the first plane takes two units
+        const std::size_t near = wordsEnd >= reach ? wordsEnd - reach : 0;
+        if (holdsFoldHazard(text.substr(near, run.start - near))) return std::nullopt;
         std::array<std::size_t, 3> ends = {spaces, 0, 0};
         if (spaces > 0 && text[spaces - 1] == u':') ends[1] = spacesBegin(spaces - 1);
         if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
@@ -2406,9 +2561,11 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     std::size_t past = 0;
     for (const std::size_t p : starts) {
         if (p < past) continue;
-        if (const std::optional<TextRange> match = matchAt(p)) {
-            out.push_back(*match);
-            past = match->end();
+        const PlaceMatch match = oneTimeCodeAt(text, p);
+        if (match.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+        if (match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            past = match.end;
         }
     }
     return out;
@@ -2422,47 +2579,78 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
 /// digits that a boundary opens, and each part after it fits one way at most: the whole run of
 /// four to eight digits, white space, "is", white space, "your", then blanks and a code word that
 /// a boundary ends, or blanks and a whole run of word characters and hyphens, at most four times.
-std::vector<TextRange> namedCodesIn(std::u16string_view text) {
-    constexpr std::size_t fewest = 4, most = 8, mostWords = 4;
+/// Where the match of the named code expression whose code ends at `q` ends: 0 where none does,
+/// npos where only the expression can tell (a character after the code that it may read as an
+/// ASCII letter of the words).
+std::size_t namedCodeEnd(std::u16string_view text, std::size_t q) {
+    constexpr std::size_t mostWords = 4, unsure = std::u16string_view::npos;
     constexpr ASCIIRuns::CharacterClass blank{false, u"", u" \t"};
-    const auto wordEnd = [&](std::size_t q) {
-        while (q < text.size()) {
-            const unicode::Read r = unicode::at(text, q);
-            if (r.c != u'-' && !unicode::isWord(r.c)) break;
-            q = r.next;
+    using unicode::Word;
+    const auto wordEnd = [&](std::size_t r) {
+        while (r < text.size()) {
+            const unicode::Read read = unicode::at(text, r);
+            if (read.c != u'-' && !unicode::isWord(read.c)) break;
+            r = read.next;
         }
-        return q;
+        return r;
     };
-    const auto codeWordEnd = [&](std::size_t q) -> std::size_t {
+    const auto codeWordEnd = [&](std::size_t r) -> std::size_t {
         for (const std::u16string_view word : {std::u16string_view(u"code"), std::u16string_view(u"otp"), std::u16string_view(u"pin"),
                                                std::u16string_view(u"passcode"), std::u16string_view(u"password")}) {
-            if (unicode::caselessAt(text, q, word) && unicode::boundaryAt(text, q + word.size())) return q + word.size();
+            const Word read = unicode::caselessWordAt(text, r, word);
+            if (read == Word::unsure) return unsure;
+            if (read == Word::present && unicode::boundaryAt(text, r + word.size())) return r + word.size();
         }
         return 0;
     };
-    // Where the match whose code ends at `q` ends; 0 where none does.
-    const auto matchEnd = [&](std::size_t q) -> std::size_t {
-        std::size_t after = unicode::spacesEnd(text, q);
-        if (after == q || !unicode::caselessAt(text, after, u"is")) return 0;
-        q = after + 2;
-        after = unicode::spacesEnd(text, q);
-        if (after == q || !unicode::caselessAt(text, after, u"your")) return 0;
-        q = after + 4;
-        for (std::size_t words = 0;; ++words) {
-            after = ASCIIRuns::runEnd(text, q, blank);
-            if (after == q) return 0;
-            if (const std::size_t end = codeWordEnd(after); end != 0) return end;
-            if (words == mostWords) return 0;
-            q = wordEnd(after);
-            if (q == after) return 0;
-        }
-    };
+    std::size_t after = unicode::spacesEnd(text, q);
+    if (after == q) return 0;
+    if (const Word is = unicode::caselessWordAt(text, after, u"is"); is != Word::present) return is == Word::unsure ? unsure : 0;
+    q = after + 2;
+    after = unicode::spacesEnd(text, q);
+    if (after == q) return 0;
+    if (const Word your = unicode::caselessWordAt(text, after, u"your"); your != Word::present) return your == Word::unsure ? unsure : 0;
+    q = after + 4;
+    for (std::size_t words = 0;; ++words) {
+        after = ASCIIRuns::runEnd(text, q, blank);
+        if (after == q) return 0;
+        if (const std::size_t end = codeWordEnd(after); end != 0) return end;
+        if (words == mostWords) return 0;
+        q = wordEnd(after);
+        if (q == after) return 0;
+    }
+}
+
+/// The named code expression's match at `p`: a boundary, a letter and a hyphen where they stand
+/// (a letter that may fold to an ASCII one leaves it to the expression), then a whole run of
+/// four to eight digits and the words after it.
+PlaceMatch namedCodeAt(std::u16string_view text, std::size_t p) {
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    std::size_t code = p;
+    const unicode::Read first = unicode::at(text, p);
+    if (!unicode::isDigit(first.c)) {
+        if (first.next >= text.size() || text[first.next] != u'-') return PlaceMatch::nothing();
+        if (first.c >= 0x80) return foldsToASCIILetters(static_cast<char32_t>(first.c)) ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        if (asciiLower(static_cast<char16_t>(first.c)) < u'a' || asciiLower(static_cast<char16_t>(first.c)) > u'z') return PlaceMatch::nothing();
+        code = first.next + 1;
+    }
+    const auto [end, digits] = unicode::digitsFrom(text, code, 8);
+    if (digits < 4 || digits > 8) return PlaceMatch::nothing();
+    const std::size_t matchEnd = namedCodeEnd(text, end);
+    if (matchEnd == std::u16string_view::npos) return PlaceMatch::unsure();
+    return matchEnd == 0 ? PlaceMatch::nothing() : PlaceMatch::match(code, end, matchEnd);
+}
+
+std::vector<TextRange> namedCodesIn(std::u16string_view text) {
+    constexpr std::size_t fewest = 4, most = 8;
     std::vector<TextRange> out;
     ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<4>);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size();) {
         std::size_t next = run.end;
         if (run.digits >= fewest && run.digits <= most && unicode::boundaryAt(text, run.start)) {
-            if (const std::size_t end = matchEnd(run.end); end != 0) {
+            // Beyond ASCII the text holds no character that folds to an ASCII letter, so the
+            // words' end is never left to the expression.
+            if (const std::size_t end = namedCodeEnd(text, run.end); end != 0 && end != std::u16string_view::npos) {
                 out.push_back(TextRange{run.start, run.end - run.start});
                 next = end;
             }
@@ -2480,9 +2668,27 @@ std::optional<std::vector<TextRange>> namedCodeMatches(std::u16string_view text)
 /// The bearer token expression's tokens, (?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}),
 /// in any text: white space, then the run of the token's characters, which a marker's word
 /// must not open. None where a character may fold to an ASCII letter.
-std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view text) {
-    if (holdsFoldHazard(text)) return std::nullopt;
+/// The bearer token expression's match at `p`. A character after the token that may fold to an
+/// ASCII letter may go on with it, for the expression.
+PlaceMatch bearerTokenAt(std::u16string_view text, std::size_t p) {
     constexpr ASCIIRuns::CharacterClass tokenCharacter{true, u"09", u"_-.=~+/"};
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    if (const unicode::Word word = unicode::caselessWordAt(text, p, u"bearer"); word != unicode::Word::present)
+        return word == unicode::Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
+    const std::size_t token = unicode::spacesEnd(text, p + 6);
+    if (token == p + 6) return PlaceMatch::nothing();
+    if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) return PlaceMatch::nothing();
+    const std::size_t end = ASCIIRuns::runEnd(text, token, tokenCharacter);
+    if (end < text.size() && text[end] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, end).c))) return PlaceMatch::unsure();
+    if (end - token < 16) return PlaceMatch::nothing();
+    return PlaceMatch::match(token, end, end);
+}
+
+std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view text) {
+    // The token's characters are judged where it ends; the words only where such a character
+    // may be read in them.
+    static const bool wordsFold = foldsIntoWord(u"bearer") || foldsIntoWord(u"redacted");
+    if (wordsFold && holdsFoldHazard(text)) return std::nullopt;
     std::vector<TextRange> out;
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
@@ -2494,26 +2700,40 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
 #endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
-        if (!unicode::caselessAt(text, p, u"bearer") || !unicode::boundaryAt(text, p)) continue;
-        const std::size_t token = unicode::spacesEnd(text, p + 6);
-        if (token == p + 6) continue;
-        if (unicode::caselessAt(text, token, u"redacted") && unicode::boundaryAt(text, token + 8)) continue;
-        const std::size_t end = ASCIIRuns::runEnd(text, token, tokenCharacter);
-        if (end - token < 16) continue;
-        out.push_back(TextRange{token, end - token});
-        p = end - 1;
+        const PlaceMatch match = bearerTokenAt(text, p);
+        if (match.kind == PlaceMatch::Kind::unsure) return std::nullopt;
+        if (match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
+        }
     }
     return out;
 }
 
-/// The hyphenated social security number expression's matches, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d),
+/// The hyphenated social security number expression's match at `start`, (?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d),
 /// in any text, read as `hyphenatedSSNMatchesInASCII` reads ASCII, with digits of any script
 /// (a character beyond the first plane is one): every match has its first hyphen three digits
 /// in, so each hyphen is judged by the characters around it, from left to right.
-std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view text) {
+PlaceMatch hyphenatedSSNAt(std::u16string_view text, std::size_t start) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto hyphen = [&](std::size_t q) { return q < text.size() && text[q] == u'-'; };
     const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
+    const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
+    const std::size_t first = unicode::digitsEnd(text, start, 3);
+    if (first == npos || !hyphen(first)) return PlaceMatch::nothing();
+    const std::size_t second = unicode::digitsEnd(text, first + 1, 2);
+    if (second == npos || !hyphen(second)) return PlaceMatch::nothing();
+    const std::size_t end = unicode::digitsEnd(text, second + 1, 4);
+    if (end == npos) return PlaceMatch::nothing();
+    if (digitBefore(start) || (start > 0 && hyphen(start - 1) && digitBefore(start - 1))) return PlaceMatch::nothing();
+    if (digitAt(end) || (hyphen(end) && digitAt(end + 1))) return PlaceMatch::nothing();
+    return PlaceMatch::match(start, end, end);
+}
+
+/// The hyphenated social security number expression's matches in any text, each read by
+/// `hyphenatedSSNAt` from three digits before a hyphen.
+std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view text) {
+    constexpr std::size_t npos = std::u16string_view::npos;
     const auto digitBefore = [&](std::size_t q) { return q > 0 && unicode::isDigit(unicode::before(text, q).c); };
     // The next hyphen with what may be digits on either side.
     const auto nextHyphen = [&](std::size_t p) {
@@ -2539,24 +2759,20 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
             }
         }
         if (start == npos || (!out.empty() && start < out.back().end())) continue;
-        const std::size_t second = unicode::digitsEnd(text, p + 1, 2);
-        if (second == npos || !hyphen(second)) continue;
-        const std::size_t end = unicode::digitsEnd(text, second + 1, 4);
-        if (end == npos) continue;
-        if (digitBefore(start) || (start > 0 && hyphen(start - 1) && digitBefore(start - 1))) continue;
-        if (digitAt(end) || (hyphen(end) && digitAt(end + 1))) continue;
-        out.push_back(TextRange{start, end - start});
-        p = second;  // its second hyphen starts no match
+        const PlaceMatch match = hyphenatedSSNAt(text, start);
+        if (match.kind != PlaceMatch::Kind::found) continue;
+        out.push_back(match.chosen);
+        p = match.end - 1;  // its second hyphen starts no match
     }
     return out;
 }
 
-/// The grouped national number expression's matches,
+/// The grouped national number expression's match at `p`,
 /// (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d), in any text, read as
 /// `groupedNationalNumberMatchesInASCII` reads ASCII, with digits of any script after the
 /// first (a character beyond the first plane is one): each place that opens with 2 to 9 is
 /// judged by the characters at and around it, from left to right.
-std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16string_view text) {
+PlaceMatch groupedNationalNumberAt(std::u16string_view text, std::size_t p) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
     const auto digitAt = [&](std::size_t q) { return q < text.size() && unicode::isDigit(unicode::at(text, q).c); };
@@ -2564,6 +2780,18 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
     const auto group = [&](std::size_t q, std::size_t count) {
         return separator(q) ? unicode::digitsEnd(text, q + 1, count) : npos;
     };
+    if (p >= text.size() || text[p] < u'2' || text[p] > u'9') return PlaceMatch::nothing();
+    if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) return PlaceMatch::nothing();
+    std::size_t end = unicode::digitsEnd(text, p + 1, 3);
+    if (end != npos) end = group(end, 4);
+    if (end != npos) end = group(end, 4);
+    if (end == npos || digitAt(end) || (separator(end) && digitAt(end + 1))) return PlaceMatch::nothing();
+    return PlaceMatch::match(p, end, end);
+}
+
+/// The grouped national number expression's matches in any text, as `groupedNationalNumberAt`
+/// reads each.
+std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // What is not an ASCII digit from 2 to 9 is passed over in runs.
     constexpr ASCIIRuns::CharacterClass noOpening{false, std::u16string_view(u"\x00" u"1:\xFFFF", 4), u""};
@@ -2576,15 +2804,48 @@ std::optional<std::vector<TextRange>> groupedNationalNumberMatches(std::u16strin
         p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noOpening);
         if (p >= text.size()) break;
-        if (digitBefore(p) || (p > 0 && separator(p - 1) && digitBefore(p - 1))) continue;
-        std::size_t end = unicode::digitsEnd(text, p + 1, 3);
-        if (end != npos) end = group(end, 4);
-        if (end != npos) end = group(end, 4);
-        if (end == npos || digitAt(end) || (separator(end) && digitAt(end + 1))) continue;
-        out.push_back(TextRange{p, end - p});
-        p = end - 1;
+        if (const PlaceMatch match = groupedNationalNumberAt(text, p); match.kind == PlaceMatch::Kind::found) {
+            out.push_back(match.chosen);
+            p = match.end - 1;
+        }
     }
     return out;
+}
+
+/// The card security code expression's match at `p`,
+/// (?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b: its words after a
+/// boundary (the "2" taken first and then not), white space, a colon or number sign where one
+/// stands, white space, then four digits or three that a boundary follows.
+PlaceMatch securityCodeAt(std::u16string_view text, std::size_t p) {
+    using unicode::Word;
+    if (p >= text.size() || !unicode::boundaryAt(text, p)) return PlaceMatch::nothing();
+    const auto codeAfter = [&](std::size_t q) -> std::optional<PlaceMatch> {
+        q = unicode::spacesEnd(text, q);
+        if (q < text.size() && (text[q] == u':' || text[q] == u'#')) q = unicode::spacesEnd(text, q + 1);
+        for (const std::size_t digits : {std::size_t{4}, std::size_t{3}}) {
+            const std::size_t end = unicode::digitsEnd(text, q, digits);
+            if (end != std::u16string_view::npos && unicode::boundaryAt(text, end)) return PlaceMatch::match(q, end, end);
+        }
+        return std::nullopt;
+    };
+    const Word cvv = unicode::caselessWordAt(text, p, u"cvv"), cvc = unicode::caselessWordAt(text, p, u"cvc");
+    if (cvv == Word::present || cvc == Word::present) {
+        if (p + 3 < text.size() && text[p + 3] == u'2')
+            if (const std::optional<PlaceMatch> match = codeAfter(p + 4)) return *match;
+        return codeAfter(p + 3).value_or(PlaceMatch::nothing());
+    }
+    const Word card = unicode::caselessWordAt(text, p, u"card");
+    if (cvv == Word::unsure || cvc == Word::unsure || card == Word::unsure) return PlaceMatch::unsure();
+    if (card == Word::absent) return PlaceMatch::nothing();
+    std::size_t q = p + 4;
+    for (const std::u16string_view word : {std::u16string_view(u"security"), std::u16string_view(u"code")}) {
+        const std::size_t next = unicode::spacesEnd(text, q);
+        if (next == q) return PlaceMatch::nothing();
+        const Word read = unicode::caselessWordAt(text, next, word);
+        if (read != Word::present) return read == Word::unsure ? PlaceMatch::unsure() : PlaceMatch::nothing();
+        q = next + word.size();
+    }
+    return codeAfter(q).value_or(PlaceMatch::nothing());
 }
 
 /// The matches of the begin-line rule for a private key whose block is cut off in ASCII text:
@@ -4787,11 +5048,14 @@ struct RuleDefinition {
     std::string cutPattern = {};
     MarkedStarts markedStarts = nullptr;
     TextMatcher textMatches = nullptr;
+    RangedTextMatcher textMatchesIn = nullptr;
 };
 
-/// The rule, whose matches the matcher finds in any text.
-RuleDefinition matchedNatively(RuleDefinition rule, TextMatcher matcher) {
+/// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
+/// over start ranges.
+RuleDefinition matchedNatively(RuleDefinition rule, TextMatcher matcher, RangedTextMatcher inRanges = nullptr) {
     rule.textMatches = matcher;
+    rule.textMatchesIn = inRanges;
     return rule;
 }
 
@@ -4849,7 +5113,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"connection_string",
          R"re((?i)\b(?:AccountKey|SharedAccessKey|SharedAccessSignature)=((?!\[?REDACTED\b)[A-Za-z0-9+/=%]{16,}))re", {1}},
         {"jwt", R"re(\beyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}\.[A-Za-z0-9_\-]{8,})re", {}},
-        matchedNatively({"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}}, bearerTokenMatches),
+        matchedNatively({"bearer_token", R"re((?i)\bbearer\s+((?!\[?REDACTED\b)[A-Za-z0-9_\-\.=~+/]{16,}))re", {1}}, bearerTokenMatches, matchesInRanges<bearerTokenAt>),
         {"basic_auth", R"re((?i)\bauthorization\s*:\s*basic\s+((?!\[?REDACTED\b)[A-Za-z0-9+/]{8,}={0,2}))re", {1}},
         // The value may hold spaces, so its guard also looks past leading ones: otherwise the
         // match could give up the space after the colon and take " [REDACTED:cookie]" again.
@@ -4898,35 +5162,36 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         matchedNatively({"ssn",
          R"re((?i)\b(?:ssn|social\s+security)(?:\s+(?:number|no\.?|nr\.?|#))?\s*[:#=]?\s*(\d{3}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{2}(?: ?(?:-|‐|‑|‒|–|—|―|−|﹣|－) ?|[ .])?\d{4})\b)re",
                          {1}, RedactionValidators::isPlausibleSSN, nullptr, std::nullopt, nullptr, false, labelledSSNMatchesInASCII},
-                        labelledSSNMatches),
+                        labelledSSNMatches, matchesInRanges<labelledSSNAt>),
         // Only a number joined by a hyphen makes the shape part of a longer code; one beside it
         // after a space or other punctuation does not.
         matchedNatively({"ssn", R"re((?<!\d-)(?<!\d)\d{3}-\d{2}-\d{4}(?!-?\d))re", {}, RedactionValidators::isPlausibleSSN, nullptr,
                          std::nullopt, nullptr, false, hyphenatedSSNMatchesInASCII},
-                        hyphenatedSSNMatches),
+                        hyphenatedSSNMatches, matchesInRanges<hyphenatedSSNAt>),
         // A run that fails the check may hold cards beside other numbers ("4111 1111 1111 1111
         // 12/27", "Qty 2 4111 1111 1111 1111"): the passing runs of whole groups inside it are
         // replaced.
         matchedNatively({"card_number", R"re(\b(?:\d[ \-.]?){12,18}\d\b)re", {}, RedactionValidators::passesLuhn, nullptr,
                          std::nullopt, cardsInRun, false, cardMatchesInASCII},
-                        cardMatches),
-        {"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}},
+                        cardMatches, matchesInRanges<cardAt>),
+        matchedNatively({"card_security_code", R"re((?i)\b(?:cvv2?|cvc2?|card\s+security\s+code)\s*[:#]?\s*(\d{3,4})\b)re", {1}}, nullptr,
+                        matchesInRanges<securityCodeAt>),
         matchedNatively({"bank_account", R"re(\b[A-Z]{2}\d{2}(?:[ ]?[A-Z0-9]{4}){2,7}(?:[ ]?[A-Z0-9]{1,3})?\b)re", {},
                          RedactionValidators::isValidIBAN},
-                        bankAccountMatches),
+                        bankAccountMatches, matchesInRanges<bankAccountAt>),
         {"national_id", R"re((?i)\b(?:aadhaar|aadhar|uidai|uid)\b[^\d\n]{0,20}(\d{12})\b)re", {1},
          RedactionValidators::passesVerhoeff},
         matchedNatively({"national_id", R"re((?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d))re", {},
                          RedactionValidators::passesVerhoeff, nullptr, std::nullopt, nullptr, false, groupedNationalNumberMatchesInASCII},
-                        groupedNationalNumberMatches),
+                        groupedNationalNumberMatches, matchesInRanges<groupedNationalNumberAt>),
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:code|otp|verification code|security code|2fa|one[\- ]time (?:password|code))\s*(?:is|:)?\s*(\d{6,8})\b)re",
                          {1}},
-                        oneTimeCodeMatches),
+                        oneTimeCodeMatches, matchesInRanges<oneTimeCodeAt>),
         matchedNatively({"one_time_code",
                          R"re((?i)\b(?:[A-Z]-)?(\d{4,8})\s+is\s+your\b(?:[ \t]+[\w\-]+){0,4}?[ \t]+(?:code|otp|pin|passcode|password)\b)re",
                          {1}, nullptr, nullptr, std::nullopt, nullptr, false, namedCodesIn},
-                        namedCodeMatches),
+                        namedCodeMatches, matchesInRanges<namedCodeAt>),
         {"one_time_code",
          R"re((?i)\b(?:use|enter)\s+(?:[A-Z]-)?(\d{4,8})\s+(?:to|as|for)\s+(?:verify|confirm|sign\s*in|log\s*in|authenticate|your\b(?:[ \t]+[\w\-]+){0,3}?[ \t]+(?:code|otp|pin)))re",
          {1}},
@@ -4954,7 +5219,7 @@ const Compiled& compiled() {
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
                                                                    : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
-                                     definition.markedStarts, definition.textMatches});
+                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn});
             }
         } catch (const RegexError& error) {
             out.rules.clear();

@@ -41,6 +41,11 @@ using ASCIIMatcher = std::vector<TextRange> (*)(std::u16string_view text);
 /// The matches of a rule's expression in any text, found without running it, as an ASCIIMatcher
 /// finds them in ASCII; none where the text holds what the matcher leaves to the expression.
 using TextMatcher = std::optional<std::vector<TextRange>> (*)(std::u16string_view text);
+/// The matches of a rule's expression that its search over the ranges finds (each start in a
+/// range, searched only up to the range's reach where it has one; from left to right, none
+/// overlapping the one before), found without running it, each as the range it replaces; none
+/// where the text holds what the matcher leaves to the expression.
+using RangedTextMatcher = std::optional<std::vector<TextRange>> (*)(std::u16string_view text, const std::vector<RegexStartRange>& ranges);
 
 /// Text that every match of a rule has near it, for a rule whose matches have no selective
 /// beginning of their own: each match starts at most `before` characters before the start of a
@@ -155,6 +160,9 @@ struct RedactionRule {
     /// Finds the expression's matches in any text where the redactor takes the fast road; null:
     /// the expression searches (or `asciiMatches`, where the text is ASCII).
     TextMatcher textMatches = nullptr;
+    /// Finds the matches its expression's search over start ranges finds, where the redactor
+    /// takes the fast road and confines the rule to places; null: the expression searches there.
+    RangedTextMatcher textMatchesIn = nullptr;
 };
 
 namespace RedactionCatalog {
