@@ -554,13 +554,42 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
     EXPECT_GT(hints, 100u);
 }
 
+TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
+    const std::string& pattern = RedactionCatalog::urlParameter();
+    const std::string head = "(?i)[?&#;](?:";
+    const std::string tail = R"re()=((?!\[?REDACTED\b)[^&\s#"'<>]{4,}))re";
+    ASSERT_EQ(pattern.substr(0, head.size()), head);
+    ASSERT_EQ(pattern.substr(pattern.size() - tail.size()), tail);
+    const std::string body = pattern.substr(head.size(), pattern.size() - head.size() - tail.size());
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t bar = body.find('|'); ; bar = body.find('|', start)) {
+        std::string name = body.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        std::erase(name, '\\');
+        names.push_back(name);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    ASSERT_EQ(names.size(), 32u);
+    for (std::size_t i = 1; i < names.size(); ++i) EXPECT_GE(names[i - 1].size(), names[i].size()) << names[i];
+    for (const std::string& name : names) EXPECT_EQ(URLSanitizer::sensitiveQueryNames().count(name), 1u) << name;
+    EXPECT_NE(body.find("api\\-key"), std::string::npos);
+
+    const CredentialRedactor rule = onlyRule(34);
+    EXPECT_EQ(rule.redact("see https://x.io/a;jsessionid=1;sid=abcd1234 or #id_token=eyJabc&X-Amz-Signature=ffff0000").text,
+              "see https://x.io/a;jsessionid=1;sid=[REDACTED:url_secret] or #id_token=[REDACTED:url_secret]&"
+              "X-Amz-Signature=[REDACTED:url_secret]");
+    EXPECT_EQ(rule.redact("?mytoken=abcd1234&tokens=abcd1234").count, 0);
+}
+
 TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesItsValueAsItsExpressionDoes) {
     // Rule 38's walk reads a label that a qualifier or a joining word follows exactly, skips it
     // where the value is turned down and hands its reading to the try; a value that opens with
     // letters ended by a digit or a symbol is taken at once. Every form of label before values
     // just inside and outside that shortcut (each ending of the letters, a describing word, a
     // truth value or a marker's word before it, too short, a marker inside, beyond ASCII later
-    // on the line), one on each line, beside others: the rule's hint and rest find what its
+    // on the line) and the check that a made-up value holds a digit or a symbol, one on each
+    // line, beside others: the rule's hint and rest find what its
     // expression finds, and the gated road gives what the plain one gives.
     const std::vector<std::string> forms = {"Password (wifi): ", "Password for wifi \u2013 ", "Password for the wifi: ", "Contrase\u00F1a nueva: ",
                                             "Wifi password (5 GHz) = ", "Password is ", "pw is: ", "Passwort ist ", "Heslo je ",
@@ -571,6 +600,8 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
         "REDACTED#x", "redacted1", "REDACTED_x", "Redacted", "abc1[REDACTED:password]", "abc1[REDACTED:x", "abc1[redacted]x",
         "Hunter2024x.", "Hunter2024x, then", "abc1 x", "abc1 \u00E9t\u00E9", "abc1\u00E9", "abc1\"x", "abc1'x", "abc1;x",
         "at1 least 8 chars", "see#below", "marigold", "required", "see below",
+        // Made up or not: a quote, a symbol only at the end, one that is no symbol of such values.
+        "'abcd'", "\"abc#\"", "'abc1'", "\"ab", "#abc", "abc-def", "abc?d", "abc!", "ABC&", "abc&&", "required\"x", "a\u00E9c#d",
     };
     const RedactionRule& rule = RedactionCatalog::rules().at(37);
     ASSERT_TRUE(rule.rest.has_value());
@@ -602,34 +633,6 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
     // The values are found after most forms, and turned down after some.
     EXPECT_GT(found, forms.size() * 20);
     EXPECT_LT(found, forms.size() * values.size() * 2);
-}
-
-TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
-    const std::string& pattern = RedactionCatalog::urlParameter();
-    const std::string head = "(?i)[?&#;](?:";
-    const std::string tail = R"re()=((?!\[?REDACTED\b)[^&\s#"'<>]{4,}))re";
-    ASSERT_EQ(pattern.substr(0, head.size()), head);
-    ASSERT_EQ(pattern.substr(pattern.size() - tail.size()), tail);
-    const std::string body = pattern.substr(head.size(), pattern.size() - head.size() - tail.size());
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    for (std::size_t bar = body.find('|'); ; bar = body.find('|', start)) {
-        std::string name = body.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        std::erase(name, '\\');
-        names.push_back(name);
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    ASSERT_EQ(names.size(), 32u);
-    for (std::size_t i = 1; i < names.size(); ++i) EXPECT_GE(names[i - 1].size(), names[i].size()) << names[i];
-    for (const std::string& name : names) EXPECT_EQ(URLSanitizer::sensitiveQueryNames().count(name), 1u) << name;
-    EXPECT_NE(body.find("api\\-key"), std::string::npos);
-
-    const CredentialRedactor rule = onlyRule(34);
-    EXPECT_EQ(rule.redact("see https://x.io/a;jsessionid=1;sid=abcd1234 or #id_token=eyJabc&X-Amz-Signature=ffff0000").text,
-              "see https://x.io/a;jsessionid=1;sid=[REDACTED:url_secret] or #id_token=[REDACTED:url_secret]&"
-              "X-Amz-Signature=[REDACTED:url_secret]");
-    EXPECT_EQ(rule.redact("?mytoken=abcd1234&tokens=abcd1234").count, 0);
 }
 
 }  // namespace

@@ -4472,9 +4472,12 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         reading.reset();
         const auto found = walked(p).endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
         if constexpr (!pin) {
-            if (reading && reading->decided()) {
-                // No match starts where the value is turned down.
-                if (reading->verdict == RegexRest::Verdict::failed) continue;
+            if (reading) {
+                // No match starts where the value is turned down; where the reading leaves the
+                // start to the expression, the tails decide whether it is tried.
+                const bool decided = reading->decided();
+                if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
+                if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
                 offeredSentence = {text.data(), text.size(), p, *reading, true};
                 const bool taken = tryAt(p);
                 offeredSentence.set = false;
