@@ -593,7 +593,9 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
     // expression finds, and the gated road gives what the plain one gives.
     const std::vector<std::string> forms = {"Password (wifi): ", "Password for wifi \u2013 ", "Password for the wifi: ", "Contrase\u00F1a nueva: ",
                                             "Wifi password (5 GHz) = ", "Password is ", "pw is: ", "Passwort ist ", "Heslo je ",
-                                            "Password: ", "Password for user x: "};
+                                            "Password: ", "Password for user x: ",
+                                            // White space beyond ASCII glued to the qualifier, before its sign.
+                                            "Wifi password (5 GHz)\u2028= ", "Password (wifi)\u00A0: ", "Password for wifi\u0085\u2013 "};
     const std::vector<std::string> values = {
         "Hunter2024x", "abc1", "ab1", "a1", "abcd1", "Abc_", "Abc_d", "abc#", "abc#d", "abcd#", "abc~1", "abc=x", "abc/x", "abc!x",
         "abc?x", "abc.x", "abc-x", "abc:x", "abc@", "required1", "required#x", "required_x", "true1", "true#", "yes#x", "none/x",

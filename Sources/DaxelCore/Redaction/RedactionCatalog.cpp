@@ -3922,7 +3922,9 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     if (c == u':') return {Kind::colon, p, p + 1};
     if (c == u'=') return {Kind::equals, p, p + 1};
     if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
-    if (!blanks) return {isWordUnit(c) ? Kind::unsure : Kind::other, p, p};
+    // Glued to what stands before it: a word's unit, or one beyond ASCII (white space to the
+    // expression, say), is the expression's to read.
+    if (!blanks) return {isWordUnit(c) || c >= 0x80 ? Kind::unsure : Kind::other, p, p};
     if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
     if (c == u'(' || c == u'[') {
         const char16_t close = c == u'(' ? u')' : u']';
