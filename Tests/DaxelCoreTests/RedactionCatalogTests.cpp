@@ -742,5 +742,60 @@ TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {
     EXPECT_EQ(rule.redact("?mytoken=abcd1234&tokens=abcd1234").count, 0);
 }
 
+TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesItsValueAsItsExpressionDoes) {
+    // Rule 38's walk reads a label that a qualifier or a joining word follows exactly, skips it
+    // where the value is turned down and hands its reading to the try; a value that opens with
+    // letters ended by a digit or a symbol is taken at once. Every form of label before values
+    // just inside and outside that shortcut (each ending of the letters, a describing word, a
+    // truth value or a marker's word before it, too short, a marker inside, beyond ASCII later
+    // on the line) and the check that a made-up value holds a digit or a symbol, one on each
+    // line, beside others: the rule's hint and rest find what its
+    // expression finds, and the gated road gives what the plain one gives.
+    const std::vector<std::string> forms = {"Password (wifi): ", "Password for wifi \u2013 ", "Password for the wifi: ", "Contrase\u00F1a nueva: ",
+                                            "Wifi password (5 GHz) = ", "Password is ", "pw is: ", "Passwort ist ", "Heslo je ",
+                                            "Password: ", "Password for user x: ",
+                                            // White space beyond ASCII glued to the qualifier, before its sign.
+                                            "Wifi password (5 GHz)\u2028= ", "Password (wifi)\u00A0: ", "Password for wifi\u0085\u2013 "};
+    const std::vector<std::string> values = {
+        "Hunter2024x", "abc1", "ab1", "a1", "abcd1", "Abc_", "Abc_d", "abc#", "abc#d", "abcd#", "abc~1", "abc=x", "abc/x", "abc!x",
+        "abc?x", "abc.x", "abc-x", "abc:x", "abc@", "required1", "required#x", "required_x", "true1", "true#", "yes#x", "none/x",
+        "REDACTED#x", "redacted1", "REDACTED_x", "Redacted", "abc1[REDACTED:password]", "abc1[REDACTED:x", "abc1[redacted]x",
+        "Hunter2024x.", "Hunter2024x, then", "abc1 x", "abc1 \u00E9t\u00E9", "abc1\u00E9", "abc1\"x", "abc1'x", "abc1;x",
+        "at1 least 8 chars", "see#below", "marigold", "required", "see below",
+        // Made up or not: a quote, a symbol only at the end, one that is no symbol of such values.
+        "'abcd'", "\"abc#\"", "'abc1'", "\"ab", "#abc", "abc-def", "abc?d", "abc!", "ABC&", "abc&&", "required\"x", "a\u00E9c#d",
+    };
+    const RedactionRule& rule = RedactionCatalog::rules().at(37);
+    ASSERT_TRUE(rule.rest.has_value());
+    const RegexRest rest{&*rule.rest, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
+                         rule.cutExpression ? &*rule.cutExpression : nullptr};
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t found = 0;
+    for (const std::string& form : forms) {
+        std::string text;
+        for (const std::string& value : values) text += form + value + "\n";
+        for (const std::string& value : values) text += "x " + form + value + " y ";
+        const std::u16string units = Text::toUTF16(text);
+        const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(units));
+        const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(units), RegexHint(rule.starts), &rest);
+        // The whole match and the range replaced (the first group of the rule's that took part).
+        const auto replaced = [&](const RegexMatch& match) {
+            for (const std::int64_t group : rule.groups)
+                if (match.utf16.at(static_cast<std::size_t>(group))) return *match.utf16[static_cast<std::size_t>(group)];
+            return TextRange{};
+        };
+        ASSERT_EQ(fast.size(), plain.size()) << form;
+        for (std::size_t m = 0; m < plain.size(); ++m) {
+            ASSERT_EQ(fast[m].utf16[0], plain[m].utf16[0]) << form << "match " << m;
+            ASSERT_EQ(replaced(fast[m]), replaced(plain[m])) << form << "match " << m << " at " << plain[m].utf16[0]->location;
+        }
+        found += plain.size();
+        EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << form;
+    }
+    // The values are found after most forms, and turned down after some.
+    EXPECT_GT(found, forms.size() * 20);
+    EXPECT_LT(found, forms.size() * values.size() * 2);
+}
+
 }  // namespace
 }  // namespace daxel

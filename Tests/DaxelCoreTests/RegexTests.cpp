@@ -461,6 +461,57 @@ TEST(Regex, EachMatchTheRestJudgesHasOnlyTheGroupsItsOwnJudgingSet) {
     EXPECT_EQ(whole.matches(std::u16string_view(text)).size(), expected.size());
 }
 
+TEST(Regex, WhatTheRestsBeginsReadReachesTheJudgeOfTheSameStartOnly) {
+    // After "k=" the begins reads the word and writes where it ends; after "j=" it writes
+    // nothing. The judge takes the word up to the end written, and leaves a start with no end
+    // written to the expression. A state carried over from an earlier start, or one the judge
+    // never got, would give a match other than the expression's.
+    static std::size_t judgedWithState = 0;
+    const auto begins = [](std::u16string_view text, std::size_t start, RegexRest::State& state) {
+        if (start + 2 > text.size() || text[start + 1] != u'=' || (text[start] != u'k' && text[start] != u'j')) return RegexRest::none;
+        if (text[start] == u'k') {
+            std::size_t end = start + 2;
+            while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
+            state[0] = start;
+            state[1] = end;
+        }
+        return start + 2;
+    };
+    const auto judge = [](std::u16string_view, std::size_t v, const RegexRest::State& state, std::vector<std::optional<TextRange>>& match) {
+        for (std::size_t k = 2; k < RegexRest::State::slotCount; ++k) {
+            if (state[k] != RegexRest::State::unset) return RegexRest::Verdict::failed;
+        }
+        if (state[0] == RegexRest::State::unset) return RegexRest::Verdict::undecided;
+        if (state[0] + 2 != v || state[1] <= v) return RegexRest::Verdict::failed;
+        ++judgedWithState;
+        match[1] = TextRange{v, state[1] - v};
+        match[0] = match[1];
+        return RegexRest::Verdict::matched;
+    };
+    const Regex whole("[kj]=(\\w+)");
+    const Regex restOnly("(\\w+)");
+    const RegexRest rest{&restOnly, begins, judge};
+    const std::u16string text = u"k=ab j=cdefgh k=x j=y j=zz k=mnopqr j=s";
+    const std::vector<RegexMatch> plain = whole.matches(std::u16string_view(text));
+    ASSERT_EQ(plain.size(), 7u);
+    const std::vector<RegexStartRange> everywhere{{0, text.size() + 1}};
+    for (const bool ranged : {false, true}) {
+        judgedWithState = 0;
+        const std::vector<RegexMatch> found = ranged ? whole.matches(std::u16string_view(text), everywhere, everyAllowedStart, &rest)
+                                                     : whole.matches(std::u16string_view(text), everyAllowedStart, &rest);
+        ASSERT_EQ(found.size(), plain.size()) << "ranged " << ranged;
+        for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(found[m].utf16, plain[m].utf16) << "ranged " << ranged << " match " << m;
+        // Each "k=" judged from what its begins wrote; each "j=" by the expression.
+        EXPECT_EQ(judgedWithState, 3u) << "ranged " << ranged;
+    }
+    // A begins and a judge of the plain shape beside them still serve (every rule written before).
+    const auto plainBegins = [](std::u16string_view text, std::size_t start) {
+        return start + 2 <= text.size() && text[start + 1] == u'=' ? start + 2 : RegexRest::none;
+    };
+    const RegexRest plainRest{&restOnly, plainBegins, nullptr};
+    EXPECT_EQ(whole.matches(std::u16string_view(text), everyAllowedStart, &plainRest).size(), plain.size());
+}
+
 TEST(Regex, OneCompiledPatternServesManyThreads) {
     const Regex regex("(?i)\\b(token)=(\\w{4,})");
     const Regex copy = regex;  // shares the compiled pattern

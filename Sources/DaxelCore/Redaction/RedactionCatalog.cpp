@@ -4145,17 +4145,53 @@ std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> Passwor
     return out;
 }
 
-/// The sentence rule's value after a label that a colon or equals sign follows, judged without
-/// the expression (see `judgedHintedValue`) where the text is plain enough, kept from where the
-/// rest begins is found to the judgement, which asks right after.
-struct SentenceJudgement {
-    const char16_t* text = nullptr;
-    std::size_t size = 0;
-    std::size_t begins = RegexRest::none;
+/// What the sentence rule reads at a start: where its rest begins, undecided where the
+/// expression must judge; where it is decided, the verdict on the value and its range.
+struct SentenceReading {
+    std::size_t begins = RegexRest::undecided;
     RegexRest::Verdict verdict = RegexRest::Verdict::undecided;
     TextRange value;
+
+    bool decided() const { return begins != RegexRest::undecided; }
 };
-thread_local SentenceJudgement lastSentenceJudgement;
+
+/// The reading the label walk made at a start it offers, for the try it makes there at once:
+/// set right before the try and dropped right after it, so no other start, text or try sees it.
+struct OfferedSentence {
+    const char16_t* text = nullptr;
+    std::size_t size = 0;
+    std::size_t start = 0;
+    SentenceReading reading;
+    bool set = false;
+};
+thread_local OfferedSentence offeredSentence;
+
+/// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
+/// opens with letters of ASCII that a digit or a symbol other than sentence punctuation ends
+/// on a line of plain ASCII ("Hunter2024x"): no hint nor describing word can stand there (see
+/// `judgedPasswordValue`), so the value is what its characters run to. Where a describing word
+/// must not open the value, only a digit or an underscore ends the letters (no word ends there).
+RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
+                                       bool madeUp = false, bool describedAtWordStart = false) {
+    const auto isLetter = [](char16_t c) { return c < 0x80 && static_cast<char16_t>((c | 0x20) - u'a') < 26; };
+    std::size_t letters = v;
+    while (letters < text.size() && isLetter(text[letters])) ++letters;
+    const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
+    const bool ends = (c >= u'0' && c <= u'9') || c == u'_' ||
+                      (!describedAtWordStart && std::u16string_view(u"#$%&*+/<=>@^|~").find(c) != std::u16string_view::npos);
+    if (!ends) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    const hint::Line line(text, v);
+    if (!line.plain) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    if (redactedWordAt(text, v) == Boundary::yes) return RegexRest::Verdict::failed;
+    const std::size_t end = line.skip(v, &hint::Line::valueCharacter);
+    for (std::size_t k = letters; k < end; ++k) {
+        if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return RegexRest::Verdict::failed;
+    }
+    // Made up: a digit stands right after the letters, or the symbol there has more after it.
+    if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
+    value = TextRange{v, end - v};
+    return RegexRest::Verdict::matched;
+}
 
 /// The words of a qualifier after a label, read where they are of ASCII or Latin-1: a word
 /// (`\w[\w\-]*`), a bracket ("(wifi)", "[router]"), a colon, an equals sign or a dash after
@@ -4220,7 +4256,9 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     if (c == u':') return {Kind::colon, p, p + 1};
     if (c == u'=') return {Kind::equals, p, p + 1};
     if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
-    if (!blanks) return {isWordUnit(c) ? Kind::unsure : Kind::other, p, p};
+    // Glued to what stands before it: a word's unit, or one beyond ASCII (white space to the
+    // expression, say), is the expression's to read.
+    if (!blanks) return {isWordUnit(c) || c >= 0x80 ? Kind::unsure : Kind::other, p, p};
     if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
     if (c == u'(' || c == u'[') {
         const char16_t close = c == u'(' ? u')' : u']';
@@ -4304,7 +4342,7 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
         if (!madeUp && !english) continue;
         for (const std::size_t v : starts) {
             if (v == unsure) continue;
-            const Verdict verdict = judgedHintedValue(text, v, true, value, 4, madeUp, !madeUp);
+            const Verdict verdict = judgedSentenceValue(text, v, value, 4, madeUp, !madeUp);
             if (verdict != Verdict::failed) return verdict;
         }
     }
@@ -4385,12 +4423,12 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     const std::size_t v = valueAfterSpaces(text, separator.to);
     if (v == RegexRest::undecided) return Verdict::undecided;
     if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
-        const Verdict named = judgedHintedValue(text, v, true, value, 4);
+        const Verdict named = judgedSentenceValue(text, v, value, 4);
         if (named != Verdict::failed) return named;
     }
     const bool madeUpBranch = (separator.kind == Kind::colon && plainWords) || (separator.kind == Kind::dash && (namingQualifier || (!bracketLast && n <= 3 && wordsIn(0, n))));
     if (!madeUpBranch) return Verdict::failed;
-    return judgedHintedValue(text, v, true, value, 4, true);
+    return judgedSentenceValue(text, v, value, 4, true);
 }
 
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
@@ -4400,15 +4438,16 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 /// before it is ASCII. Every other way on after a label needs white space before a word, a
 /// bracket, a dash or a particle, so only the branch of the colon can match there, and the value
 /// is judged at once; where it is not decided, the whole expression is.
-std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
+SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s) {
     static const LabelStartTable table(labelsOfKind(&PasswordLabels::Language::passwordLabels));
-    if (s >= text.size()) return RegexRest::undecided;
+    const SentenceReading undecided;
+    if (s >= text.size()) return undecided;
     const char16_t first = text[s];
     if (first < 0x80 ? !hint::isLetter(first)
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
-        return RegexRest::undecided;
+        return undecided;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return RegexRest::undecided;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return undecided;
     std::size_t ends = 0, end = 0, scratch = 0;
     const auto found = table.endsAt(
         text, s,
@@ -4417,35 +4456,46 @@ std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s) {
             return ++ends > 1;
         },
         scratch);
-    if (found != LabelStartTable::Found::some || ends != 1) return RegexRest::undecided;
+    if (found != LabelStartTable::Found::some || ends != 1) return undecided;
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
+    SentenceReading judged{end, RegexRest::Verdict::undecided, {}};
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
-        SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-        lastSentenceJudgement = judged;
-        return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
+        return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
     }
-    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return RegexRest::undecided;
+    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return undecided;
     q = valueAfterSpaces(text, q + 1);
-    if (q == RegexRest::undecided) return RegexRest::undecided;
-    SentenceJudgement judged{text.data(), text.size(), end, RegexRest::Verdict::undecided, {}};
-    judged.verdict = judgedHintedValue(text, q, true, judged.value);
-    lastSentenceJudgement = judged;
-    return judged.verdict == RegexRest::Verdict::undecided ? RegexRest::undecided : end;
+    if (q == RegexRest::undecided) return undecided;
+    judged.verdict = judgedSentenceValue(text, q, judged.value);
+    return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
 }
 
-/// The judgement `passwordSentenceBegins` made; undecided for any other place.
-RegexRest::Verdict passwordSentenceJudge(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) {
-    const SentenceJudgement& judged = lastSentenceJudgement;
-    if (judged.text != text.data() || judged.size != text.size() || judged.begins != begins || match.size() < 4) {
-        return RegexRest::Verdict::undecided;
+/// The same as the rest's start, handing the verdict and the value's range to the judgement
+/// in the state; the label walk's reading where it offered this start (see `labelStarts`).
+std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    OfferedSentence& offered = offeredSentence;
+    const SentenceReading reading = offered.set && offered.text == text.data() && offered.size == text.size() && offered.start == s
+                                        ? offered.reading
+                                        : sentenceReadingAt(text, s);
+    offered.set = false;
+    if (!reading.decided()) return RegexRest::undecided;
+    state[0] = static_cast<std::size_t>(reading.verdict);
+    state[1] = reading.value.location;
+    state[2] = reading.value.length;
+    return reading.begins;
+}
+
+/// The judgement `passwordSentenceBegins` made for the same start.
+RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const RegexRest::State& state,
+                                         std::vector<std::optional<TextRange>>& match) {
+    if (state[0] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
+    const auto verdict = static_cast<RegexRest::Verdict>(state[0]);
+    if (verdict == RegexRest::Verdict::matched) {
+        match[3] = TextRange{state[1], state[2]};
+        match[0] = match[3];
     }
-    if (judged.verdict == RegexRest::Verdict::matched) {
-        match[3] = judged.value;
-        match[0] = judged.value;
-    }
-    return judged.verdict;
+    return verdict;
 }
 
 /// The words as the gate looks for them.
@@ -4689,12 +4739,27 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         return e < pastColon;
     };
     QualifierReach reach(text);
+    // For a password label with a mark after it and blanks and no colon nor equals sign (a
+    // qualifier or a joining word), the sentence rule's own reading of the start (see
+    // `passwordSentenceBegins`), made once where a label ends there: where it decides, it
+    // answers for the start, and the try takes it. After a colon the tails' reading stays
+    // first: it takes the key rule's verdict on the value from the marks.
+    std::size_t at = 0;
+    std::optional<SentenceReading> reading;
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
             return e < needed && tails.pinMayFollow(text, e);
         } else {
             const bool marked = e < needed;
-            return !tails.passwordSurelyNotAfter(text, e, marked) && tails.passwordMayFollow(reach, marks, e, marked && colonAfter(e), marked);
+            if (tails.passwordSurelyNotAfter(text, e, marked)) return false;
+            std::size_t q = e;
+            while (q < text.size() && hint::isBlank(text[q])) ++q;
+            if (marked && q > e && q < text.size() && text[q] != u':' && text[q] != u'=') {
+                if (!reading) reading = sentenceReadingAt(text, at);
+                // Decided: the walk stops, and the reading answers.
+                if (reading->decided()) return true;
+            }
+            return tails.passwordMayFollow(reach, marks, e, marked && colonAfter(e), marked);
         }
     };
     // Where the next label that may be followed by a value may begin: none without a digit
@@ -4739,7 +4804,23 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         bool may = false;
         std::size_t end = 0;
+        at = p;
+        reading.reset();
         const auto found = walked(p).endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
+        if constexpr (!pin) {
+            if (reading) {
+                // No match starts where the value is turned down; where the reading leaves the
+                // start to the expression, the tails decide whether it is tried.
+                const bool decided = reading->decided();
+                if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
+                if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
+                offeredSentence = {text.data(), text.size(), p, *reading, true};
+                const bool taken = tryAt(p);
+                offeredSentence.set = false;
+                if (taken) return;
+                continue;
+            }
+        }
         if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
     }
 }
@@ -5040,7 +5121,7 @@ struct RuleDefinition {
     std::optional<RedactionLabels> labels = std::nullopt;
     /// The expression's rest after its key and assignment, and where it begins (see RegexRest).
     std::string rest = {};
-    std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::begins) restBegins = nullptr;
     decltype(RegexRest::judge) restJudge = nullptr;
     decltype(RegexRest::cut) cut = nullptr;
     decltype(RegexRest::carried) carried = nullptr;

@@ -146,7 +146,7 @@ struct RedactionRule {
     /// The expression's rest after a plain lead and where it begins, read off the lead (see
     /// RegexRest); none: the whole expression judges every start.
     std::optional<Regex> rest = std::nullopt;
-    std::size_t (*restBegins)(std::u16string_view text, std::size_t start) = nullptr;
+    decltype(RegexRest::begins) restBegins = nullptr;
     decltype(RegexRest::judge) restJudge = nullptr;
     /// Where the text may be cut for a match that starts at a place, and where a match that
     /// reaches the cut ends (see RegexRest); null: the whole text always decides.

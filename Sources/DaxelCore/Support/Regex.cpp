@@ -328,8 +328,8 @@ struct CompiledRest {
     const icu::RegexPattern* icu = nullptr;
     RegexLimits limits;
     const std::string* pattern = nullptr;
-    std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
-    decltype(RegexRest::judge) judge = nullptr;
+    RegexRest::Begins begins = nullptr;
+    RegexRest::Judge judge = nullptr;
     decltype(RegexRest::cut) cut = nullptr;
     decltype(RegexRest::carried) carried = nullptr;
     /// What searches the text cut short; null: the whole expression.
@@ -389,9 +389,17 @@ struct AnchoredSearch {
         if (rest) {
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
-                const std::size_t begins = rest->begins(text, start);
+                // What the rest's begins reads stays on the stack, for its judge only.
+                RegexRest::State state;
+                state.clear();
+                std::size_t begins;
+                if (rest->begins.stated()) {
+                    begins = rest->begins.withState()(text, start, state);
+                } else {
+                    begins = rest->begins.plain()(text, start);
+                }
                 if (begins == RegexRest::none) return std::nullopt;
-                if (begins != RegexRest::undecided) return restAt(start, begins);
+                if (begins != RegexRest::undecided) return restAt(start, begins, state);
             }
             if (rest->cut != nullptr) {
                 const std::size_t cut = rest->cut(text, start);
@@ -406,12 +414,14 @@ struct AnchoredSearch {
         return currentMatch(matcher, groupCount, pattern);
     }
 
-    std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins) const {
+    /// `state`: what the rest's begins wrote, read only by a judge that takes it.
+    std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins, const RegexRest::State& state) const {
         if (rest->judge != nullptr) {
             // Every group absent again before each judging, as in a fresh match.
             judged.assign(groupCount + 1, std::nullopt);
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
-            const RegexRest::Verdict verdict = rest->judge(text, begins, judged);
+            const RegexRest::Verdict verdict =
+                rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
             if (verdict == RegexRest::Verdict::failed) return std::nullopt;
             if (verdict == RegexRest::Verdict::matched && judged[0]) {
                 RegexMatch match;

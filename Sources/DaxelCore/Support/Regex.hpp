@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace daxel {
@@ -128,13 +129,63 @@ struct RegexRest {
     /// Not decided from the text before the rest: the whole expression judges.
     static constexpr std::size_t undecided = std::string_view::npos - 1;
 
+    enum class Verdict { matched, failed, undecided };
+
+    /// What `begins` read for one start (the places of a label, a qualifier, a value, a verdict
+    /// it already came to), handed to `judge` for the same start so that it need not read them
+    /// again. Every slot is `unset` when `begins` is called; the search keeps it on its stack.
+    struct State {
+        static constexpr std::size_t unset = std::string_view::npos;
+        static constexpr std::size_t slotCount = 8;
+        std::size_t slots[slotCount];
+
+        std::size_t& operator[](std::size_t k) { return slots[k]; }
+        std::size_t operator[](std::size_t k) const { return slots[k]; }
+        void clear() {
+            for (std::size_t& slot : slots) slot = unset;
+        }
+    };
+
+    /// A function of either shape, with the state or without it: null, or the one it was made of.
+    template <typename Plain, typename Stated>
+    class Either {
+    public:
+        constexpr Either() = default;
+        constexpr Either(std::nullptr_t) {}
+        template <typename F>
+            requires std::is_convertible_v<F, Plain>
+        constexpr Either(F f) : plain_(static_cast<Plain>(f)) {}
+        template <typename F>
+            requires(std::is_convertible_v<F, Stated> && !std::is_convertible_v<F, Plain>)
+        constexpr Either(F f) : stated_(static_cast<Stated>(f)) {}
+
+        constexpr explicit operator bool() const { return plain_ != nullptr || stated_ != nullptr; }
+        friend constexpr bool operator==(const Either& f, std::nullptr_t) { return !f; }
+        /// Whether it is the shape that takes the state.
+        constexpr bool stated() const { return stated_ != nullptr; }
+        constexpr Plain plain() const { return plain_; }
+        constexpr Stated withState() const { return stated_; }
+
+    private:
+        Plain plain_ = nullptr;
+        Stated stated_ = nullptr;
+    };
+
+    using Begins = Either<std::size_t (*)(std::u16string_view text, std::size_t start),
+                          std::size_t (*)(std::u16string_view text, std::size_t start, State& state)>;
+    using Judge = Either<Verdict (*)(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match),
+                         Verdict (*)(std::u16string_view text, std::size_t begins, const State& state,
+                                     std::vector<std::optional<TextRange>>& match)>;
+
     const Regex* rest = nullptr;
-    std::size_t (*begins)(std::u16string_view text, std::size_t start) = nullptr;
+    /// Where the rest of a match at `start` begins; the shape with the state may write into it
+    /// what it read there, for `judge`.
+    Begins begins = nullptr;
     /// What the rest's expression would find where it begins, judged without it where the
     /// text is plain enough: `matched` with the rest's match (index 0 from where it begins)
     /// and groups in `match`, `failed`, or `undecided`, and the expression judges. Optional.
-    enum class Verdict { matched, failed, undecided };
-    Verdict (*judge)(std::u16string_view text, std::size_t begins, std::vector<std::optional<TextRange>>& match) = nullptr;
+    /// The shape with the state gets what `begins` wrote for the same start.
+    Judge judge = nullptr;
     /// For an expression whose match may end with a long run of characters that it takes whole,
     /// asked wherever the rest does not decide (optional, and it needs no rest): where the text
     /// may be cut for a match that starts at `start`, npos where it may not. The text cut there
