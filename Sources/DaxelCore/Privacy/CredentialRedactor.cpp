@@ -221,7 +221,9 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             // Beyond ASCII, a rule that has a matcher for any text finds its matches with it
             // where its expression would search the whole text or every word start (a text too
             // full of pieces, unless the scan follows the rule's own pieces there); where the
-            // scan confines it to a few places, the expression searches there.
+            // scan confines it to a few places, a rule that has a matcher for places finds them
+            // there with it, and the expression searches there where it has none (or the matcher
+            // leaves the text to it).
             native = native && !*ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
                 again ? std::optional(std::move(hiding))
