@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace daxel {
@@ -795,6 +797,43 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
     // The values are found after most forms, and turned down after some.
     EXPECT_GT(found, forms.size() * 20);
     EXPECT_LT(found, forms.size() * values.size() * 2);
+}
+
+
+TEST(RedactionCatalog, TheSentenceRuleTakesNoReadingLeftByATryThatFailed) {
+    // Rule 38's walk hands the try at a start what it read there. A try may end in an error (a
+    // search over its limits): what the walk handed it is dropped all the same, and a later text
+    // of the same length in the same place, whose value there reads otherwise, is read anew.
+    const RedactionRule& rule = RedactionCatalog::rules().at(37);
+    ASSERT_NE(rule.starts, nullptr);
+    ASSERT_TRUE(rule.restBegins.stated());
+    struct Failed {};
+    for (const auto& [first, then] : {std::pair{"Password for wifi \u2013 Hunter2024xy\n", "Password for wifi \u2013 at least 8 c\n"},
+                                      std::pair{"Password for the wifi = Hunter2024xy\n", "Password for the wifi = at least 8 c\n"},
+                                      std::pair{"Password (wifi) = Hunter2024xy\n", "Password (wifi) = at least 8 c\n"}}) {
+        std::u16string units = Text::toUTF16(first);
+        const std::u16string later = Text::toUTF16(then);
+        ASSERT_EQ(units.size(), later.size());
+        std::optional<std::size_t> offered;
+        try {
+            rule.starts(std::u16string_view(units), 0, RegexStartSet(), [&](std::size_t p) -> bool {
+                offered = p;
+                throw Failed{};
+            });
+        } catch (const Failed&) {
+        }
+        ASSERT_TRUE(offered) << first;
+        // The later text where the first one stood, and a copy of it elsewhere, read at that start.
+        units.replace(0, units.size(), later);
+        const std::u16string elsewhere = later;
+        RegexRest::State inPlace, fresh;
+        inPlace.clear();
+        fresh.clear();
+        const std::size_t beginsInPlace = rule.restBegins.withState()(std::u16string_view(units), *offered, inPlace);
+        const std::size_t beginsFresh = rule.restBegins.withState()(std::u16string_view(elsewhere), *offered, fresh);
+        EXPECT_EQ(beginsInPlace, beginsFresh) << then;
+        for (std::size_t k = 0; k < RegexRest::State::slotCount; ++k) EXPECT_EQ(inPlace[k], fresh[k]) << then << " slot " << k;
+    }
 }
 
 }  // namespace

@@ -4814,10 +4814,12 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 const bool decided = reading->decided();
                 if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
                 if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
+                // Dropped however the try ends, a search that fails included.
+                struct Dropped {
+                    ~Dropped() { offeredSentence.set = false; }
+                } dropped;
                 offeredSentence = {text.data(), text.size(), p, *reading, true};
-                const bool taken = tryAt(p);
-                offeredSentence.set = false;
-                if (taken) return;
+                if (tryAt(p)) return;
                 continue;
             }
         }
