@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -472,16 +473,21 @@ std::vector<RegexMatch> hintedMatches(std::u16string_view text, const AnchoredSe
                                       const RegexHint& starts) {
     std::vector<RegexMatch> out;
     std::size_t from = 0;
+    bool found = false;
+    const auto tryStart = [&](std::size_t start) {
+        if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+        std::optional<RegexMatch> match = search.at(start);
+        if (!match) return false;
+        out.push_back(std::move(*match));
+        found = true;
+        return true;
+    };
+    // Made once for the whole search, and holding only a reference to the try, so that no
+    // match costs an allocation of its own for it.
+    const std::function<bool(std::size_t)> tryAt = std::ref(tryStart);
     while (from <= text.size()) {
-        bool found = false;
-        starts(text, from, allowed, [&](std::size_t start) {
-            if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
-            std::optional<RegexMatch> match = search.at(start);
-            if (!match) return false;
-            out.push_back(std::move(*match));
-            found = true;
-            return true;
-        });
+        found = false;
+        starts(text, from, allowed, tryAt);
         if (!found) break;
         from = positionAfter(text, *out.back().utf16[0]);
     }
