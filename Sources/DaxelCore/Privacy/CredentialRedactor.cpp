@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <mutex>
 
 namespace daxel {
@@ -196,6 +197,9 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     // Where the current text's last marks stand, found when a rule first asks; every rule that
     // reads them shares them until something is replaced.
     std::optional<LabelMarks> marks;
+    // What each match of the current rule offers for replacing, and where the match starts; kept
+    // from rule to rule, so that a match costs no allocation of its own.
+    std::vector<std::pair<TextRange, std::size_t>> chosen;
     const auto markedHint = [&marks](MarkedStarts hint) {
         return [&marks, hint](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                               const std::function<bool(std::size_t)>& tryAt) {
@@ -211,7 +215,13 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         const RegexHint starts = !fast                           ? RegexHint()
                                  : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
                                                                 : RegexHint(rule.starts);
-        std::vector<RegexMatch> matches;
+        chosen.clear();
+        std::size_t matchCount = 0;
+        const auto choose = [&](const RegexMatch& match) {
+            ++matchCount;
+            const auto range = chosenRange(rule, match);
+            if (range) chosen.emplace_back(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
+        };
         std::vector<TextRange> wholeMatches;
         try {
             // Its matches in the whole text are those the search would find in the ranges.
@@ -244,10 +254,11 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             } else if (found) {
                 wholeMatches = std::move(*found);
             } else if (ranges) {
-                matches = rule.regex.matches(std::u16string_view(current), *ranges, starts, restOrNone);
+                rule.regex.visitMatches(std::u16string_view(current), *ranges, starts, restOrNone, std::ref(choose));
+            } else if (starts != nullptr) {
+                rule.regex.visitMatches(std::u16string_view(current), starts, restOrNone, std::ref(choose));
             } else {
-                matches = starts != nullptr ? rule.regex.matches(std::u16string_view(current), starts, restOrNone)
-                                            : rule.regex.matches(std::u16string_view(current));
+                for (const RegexMatch& match : rule.regex.matches(std::u16string_view(current))) choose(match);
             }
         } catch (const RegexError& error) {
             // The message names the rule, never the text.
@@ -255,7 +266,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                                                                    : RedactionError::Kind::matchLimitExceeded,
                                  "Redaction rule " + std::to_string(r + 1) + " (" + rule.kind + ") failed: " + error.what());
         }
-        if (matches.empty() && wholeMatches.empty()) continue;
+        if (matchCount == 0 && wholeMatches.empty()) continue;
 
         // Matches do not overlap and come from left to right, so building the new text forward
         // replaces exactly what replacing from the last match to the first would; every
@@ -269,7 +280,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             // replaces would otherwise make the text move once more when it outgrows its room),
             // but never more than twice the text.
             if (replacedRanges.empty()) {
-                next.reserve(current.size() + std::min(current.size(), (matches.size() + wholeMatches.size()) * markers_[r].size()));
+                next.reserve(current.size() + std::min(current.size(), (matchCount + wholeMatches.size()) * markers_[r].size()));
             }
             next.append(current, copied, range.location - copied);
             if (rule.reachesPastMarkers) {
@@ -310,10 +321,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             if (rule.validate != nullptr && !validates(rule, candidate)) return;
             replaceRange(range, matchStart);
         };
-        for (const RegexMatch& match : matches) {
-            const auto range = chosenRange(rule, match);
-            if (range) consider(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
-        }
+        for (const auto& [range, matchStart] : chosen) consider(range, matchStart);
         for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
         result.kinds.insert(rule.kind);

@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -125,10 +126,11 @@ private:
     std::unique_ptr<icu::RegexMatcher> matcher_;
 };
 
-/// The UTF-16 ranges of the matcher's current match and of its groups.
-RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount, const std::string& pattern) {
+/// Into `match`, in the room it already has, the UTF-16 ranges of the matcher's current match
+/// and of its groups.
+void fillMatch(icu::RegexMatcher& matcher, std::size_t groupCount, const std::string& pattern, RegexMatch& match) {
     UErrorCode status = U_ZERO_ERROR;
-    RegexMatch match;
+    match.utf16.clear();
     match.utf16.reserve(groupCount + 1);
     for (int32_t g = 0; g <= static_cast<int32_t>(groupCount); ++g) {
         const int32_t start = matcher.start(g, status);
@@ -140,6 +142,12 @@ RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount, cons
         }
     }
     throwIfFailed(status, pattern);
+}
+
+/// The UTF-16 ranges of the matcher's current match and of its groups.
+RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount, const std::string& pattern) {
+    RegexMatch match;
+    fillMatch(matcher, groupCount, pattern, match);
     return match;
 }
 
@@ -381,11 +389,10 @@ struct AnchoredSearch {
     /// the text it reads (the same units, not copied).
     mutable std::unique_ptr<icu::RegexMatcher> cutMatcher = nullptr;
     mutable icu::UnicodeString cutInput = icu::UnicodeString();
-    /// Where the rest's judge puts its groups, kept from try to try of one search so that a
-    /// start it turns down costs no allocation; a match it finds is copied out of it.
-    mutable std::vector<std::optional<TextRange>> judged = {};
 
-    std::optional<RegexMatch> at(std::size_t start) const {
+    /// Whether a match starts at `start`; its ranges into `match`, whose room is reused from try
+    /// to try (what it holds after a try that found none is of no use).
+    bool at(std::size_t start, RegexMatch& match) const {
         if (rest) {
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
@@ -398,52 +405,53 @@ struct AnchoredSearch {
                 } else {
                     begins = rest->begins.plain()(text, start);
                 }
-                if (begins == RegexRest::none) return std::nullopt;
-                if (begins != RegexRest::undecided) return restAt(start, begins, state);
+                if (begins == RegexRest::none) return false;
+                if (begins != RegexRest::undecided) return restAt(start, begins, state, match);
             }
             if (rest->cut != nullptr) {
                 const std::size_t cut = rest->cut(text, start);
-                std::optional<RegexMatch> match;
-                if (cut > start && cut < text.size() && cutAt(text, start, cut, match)) return match;
+                bool matched = false;
+                if (cut > start && cut < text.size() && cutAt(text, start, cut, match, matched)) return matched;
             }
         }
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = matcher.lookingAt(static_cast<int64_t>(start), status);
         throwIfFailed(status, pattern);
-        if (!matched) return std::nullopt;
-        return currentMatch(matcher, groupCount, pattern);
+        if (!matched) return false;
+        fillMatch(matcher, groupCount, pattern, match);
+        return true;
     }
 
     /// `state`: what the rest's begins wrote, read only by a judge that takes it.
-    std::optional<RegexMatch> restAt(std::size_t start, std::size_t begins, const RegexRest::State& state) const {
+    bool restAt(std::size_t start, std::size_t begins, const RegexRest::State& state, RegexMatch& match) const {
         if (rest->judge != nullptr) {
             // Every group absent again before each judging, as in a fresh match.
+            std::vector<std::optional<TextRange>>& judged = match.utf16;
             judged.assign(groupCount + 1, std::nullopt);
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             const RegexRest::Verdict verdict =
                 rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
-            if (verdict == RegexRest::Verdict::failed) return std::nullopt;
+            if (verdict == RegexRest::Verdict::failed) return false;
             if (verdict == RegexRest::Verdict::matched && judged[0]) {
-                RegexMatch match;
-                match.utf16 = judged;
-                match.utf16[0] = TextRange{start, judged[0]->end() - start};
-                return match;
+                judged[0] = TextRange{start, judged[0]->end() - start};
+                return true;
             }
         }
         if (!restMatcher) restMatcher = makeMatcher(*rest->icu, rest->limits, *rest->pattern, *input);
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = restMatcher->lookingAt(static_cast<int64_t>(begins), status);
         throwIfFailed(status, *rest->pattern);
-        if (!matched) return std::nullopt;
-        RegexMatch match = currentMatch(*restMatcher, groupCount, *rest->pattern);
+        if (!matched) return false;
+        fillMatch(*restMatcher, groupCount, *rest->pattern, match);
         match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
-        return match;
+        return true;
     }
 
-    /// Into `match`, the match of the text up to the cut, carried on to where the rest says, or
-    /// none where it found none. A match that ends before the cut is not what the cut foresaw,
-    /// and one the rest carries nowhere is not decided: false, and the whole text decides.
-    bool cutAt(std::u16string_view text, std::size_t start, std::size_t cut, std::optional<RegexMatch>& match) const {
+    /// Into `match` and `matched`, the match of the text up to the cut, carried on to where the
+    /// rest says, or none where it found none. A match that ends before the cut is not what the
+    /// cut foresaw, and one the rest carries nowhere is not decided: false, and the whole text
+    /// decides.
+    bool cutAt(std::u16string_view text, std::size_t start, std::size_t cut, RegexMatch& match, bool& matched) const {
         cutInput.setTo(false, input->getBuffer(), static_cast<int32_t>(cut));
         if (!cutMatcher) {
             cutMatcher = makeMatcher(rest->cutIcu != nullptr ? *rest->cutIcu : matcher.pattern(),
@@ -452,40 +460,44 @@ struct AnchoredSearch {
             cutMatcher->reset(cutInput);
         }
         UErrorCode status = U_ZERO_ERROR;
-        const bool matched = cutMatcher->lookingAt(static_cast<int64_t>(start), status);
+        matched = cutMatcher->lookingAt(static_cast<int64_t>(start), status);
         throwIfFailed(status, pattern);
         if (!matched) return true;
-        RegexMatch found = currentMatch(*cutMatcher, groupCount, pattern);
-        if (found.utf16[0]->end() != cut) return false;
+        fillMatch(*cutMatcher, groupCount, pattern, match);
+        if (match.utf16[0]->end() != cut) return false;
         const std::size_t end = rest->carried(text, start, cut);
         if (end < cut || end > text.size()) return false;
-        for (std::optional<TextRange>& range : found.utf16) {
+        for (std::optional<TextRange>& range : match.utf16) {
             if (range && range->end() == cut) range->length += end - cut;
         }
-        match = std::move(found);
         return true;
     }
 };
 
-/// Searches with a start hint, trying only what the hint offers and `allowed` holds.
-std::vector<RegexMatch> hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed,
-                                      const RegexHint& starts) {
-    std::vector<RegexMatch> out;
+/// Searches with a start hint, trying only what the hint offers and `allowed` holds; each match
+/// to `visit`, in a buffer the next try reuses.
+void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed, const RegexHint& starts,
+                   const RegexVisitor& visit) {
+    RegexMatch match;
     std::size_t from = 0;
+    bool found = false;
+    const auto tryStart = [&](std::size_t start) {
+        // A hint stops at the first start that answers true; should it go on, that match stays.
+        if (found) return true;
+        if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+        found = search.at(start, match);
+        return found;
+    };
+    // Made once for the whole search, and holding only a reference to the try, so that no
+    // match costs an allocation of its own for it.
+    const std::function<bool(std::size_t)> tryAt = std::ref(tryStart);
     while (from <= text.size()) {
-        bool found = false;
-        starts(text, from, allowed, [&](std::size_t start) {
-            if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
-            std::optional<RegexMatch> match = search.at(start);
-            if (!match) return false;
-            out.push_back(std::move(*match));
-            found = true;
-            return true;
-        });
+        found = false;
+        starts(text, from, allowed, tryAt);
         if (!found) break;
-        from = positionAfter(text, *out.back().utf16[0]);
+        visit(match);
+        from = positionAfter(text, *match.utf16[0]);
     }
-    return out;
 }
 
 /// Ranges this short are tried start by start; longer ones with a known reach are searched.
@@ -494,42 +506,54 @@ constexpr std::size_t shortRange = 8;
 }  // namespace
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest) const {
-    const Compiled& c = *compiled_;
-    const int32_t length = checkedLength(text.size(), c.pattern);
-    const icu::UnicodeString input(false, text.data(), length);
-    LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    std::vector<RegexMatch> out = hintedMatches(
-        text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(), starts);
-    matcher.giveBack();
+    std::vector<RegexMatch> out;
+    visitMatches(text, starts, rest, [&out](const RegexMatch& match) { out.push_back(match); });
     return out;
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vector<RegexStartRange>& ranges,
                                        const RegexHint& starts, const RegexRest* rest) const {
+    std::vector<RegexMatch> out;
+    visitMatches(text, ranges, starts, rest, [&out](const RegexMatch& match) { out.push_back(match); });
+    return out;
+}
+
+void Regex::visitMatches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, const RegexVisitor& visit) const {
     const Compiled& c = *compiled_;
-    if (ranges.empty()) return {};
+    const int32_t length = checkedLength(text.size(), c.pattern);
+    const icu::UnicodeString input(false, text.data(), length);
+    LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
+    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
+                  starts, visit);
+    matcher.giveBack();
+}
+
+void Regex::visitMatches(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                         const RegexRest* rest, const RegexVisitor& visit) const {
+    const Compiled& c = *compiled_;
+    if (ranges.empty()) return;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
     const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
     if (starts != nullptr) {
-        std::vector<RegexMatch> out = hintedMatches(text, search, RegexStartSet(ranges), starts);
+        hintedMatches(text, search, RegexStartSet(ranges), starts, visit);
         matcher.giveBack();
-        return out;
+        return;
     }
 
     // A search confined to a region sees the text around it for look-around and boundaries,
     // and lets no anchor hold at the region's edges.
     matcher->useTransparentBounds(true);
     matcher->useAnchoringBounds(false);
-    std::vector<RegexMatch> out;
+    RegexMatch match;
     std::size_t from = 0;
     for (const RegexStartRange& range : ranges) {
         std::size_t start = std::max(from, range.from);
         if (splitsPair(text, start)) ++start;  // no search starts between the halves of a pair
         const std::size_t to = std::min(range.to, text.size() + 1);
         while (start < to) {
-            std::optional<RegexMatch> match;
+            bool found = false;
             if (range.reach != std::string_view::npos && to - start > shortRange) {
                 // Every match starting here ends by the reach, so a search of the region up to
                 // it finds what the search of the whole text finds; one starting at or after
@@ -538,27 +562,26 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vect
                 UErrorCode status = U_ZERO_ERROR;
                 matcher->region(static_cast<int64_t>(start), static_cast<int64_t>(limit), status);
                 throwIfFailed(status, c.pattern);
-                const bool found = matcher->find(status);
+                const bool searched = matcher->find(status);
                 throwIfFailed(status, c.pattern);
-                if (found) {
-                    RegexMatch candidate = currentMatch(*matcher, c.groupCount, c.pattern);
-                    if (candidate.utf16[0]->location < to) match = std::move(candidate);
+                if (searched) {
+                    fillMatch(*matcher, c.groupCount, c.pattern, match);
+                    found = match.utf16[0]->location < to;
                 }
             } else {
-                for (std::size_t p = start; p < to && !match; ++p) {
-                    if (!splitsPair(text, p)) match = search.at(p);
+                for (std::size_t p = start; p < to && !found; ++p) {
+                    if (!splitsPair(text, p)) found = search.at(p, match);
                 }
             }
-            if (!match) break;
-            out.push_back(std::move(*match));
-            from = positionAfter(text, *out.back().utf16[0]);
+            if (!found) break;
+            visit(match);
+            from = positionAfter(text, *match.utf16[0]);
             if (from == std::string_view::npos) break;
             start = from;
         }
         if (from == std::string_view::npos) break;
     }
     matcher.giveBack();
-    return out;
 }
 
 std::vector<RegexMatch> Regex::matches(std::string_view utf8) const {

@@ -209,6 +209,10 @@ struct RegexMatch {
     const std::optional<TextRange>& range(std::size_t group = 0) const { return utf16.at(group); }
 };
 
+/// Given each match of a search as it is found; the match is in a buffer that the search
+/// reuses for the next one, so it is read, or copied, before the call returns.
+using RegexVisitor = std::function<void(const RegexMatch& match)>;
+
 class Regex {
 public:
     /// Compiles the pattern; throws RegexError(invalidPattern) when it does not compile.
@@ -230,6 +234,11 @@ public:
     /// match of the plain search starts inside the ranges and ends within its range's reach.
     std::vector<RegexMatch> matches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges,
                                     const RegexHint& starts = nullptr, const RegexRest* rest = nullptr) const;
+    /// The matches of the two searches above, handed to `visit` one at a time as they are found,
+    /// so that no match is built for keeping.
+    void visitMatches(std::u16string_view utf16, const RegexHint& starts, const RegexRest* rest, const RegexVisitor& visit) const;
+    void visitMatches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                      const RegexRest* rest, const RegexVisitor& visit) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 
