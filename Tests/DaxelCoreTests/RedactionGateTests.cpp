@@ -2104,6 +2104,45 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsRuledOutByThemAlon
     }
 }
 
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsWordsStand) {
+    // Such a rule is not asked of the scan of every whole expression: in a text too full of
+    // pieces it may run, and its words alone say where. With no word of it, nowhere; with one,
+    // however written (folded, beyond ASCII, beside a marker), where it stands; a text one step
+    // short of a secret is left as the plain pass leaves it.
+    const RedactionGate& gate = catalogueGate();
+    const std::string& filler = groupedDigits();
+    const std::string& keys = keysOfEarlierRules();
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    std::vector<std::size_t> walking;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (rules[r].labels && rules[r].markedStarts != nullptr && rules[r].restBegins != nullptr) walking.push_back(r);
+    }
+    ASSERT_FALSE(walking.empty());
+    const std::u16string plainText = Text::toUTF16(keys + filler + "the pass is near the door " + keys + filler);
+    const RedactionGate::Scan none = gate.scan(plainText);
+    ASSERT_TRUE(none.followsEveryRule());
+    for (const std::size_t r : walking) {
+        const std::optional<std::vector<RegexStartRange>> starts = none.startRanges(r, plainText);
+        EXPECT_TRUE(!none.mayMatch(r) || (starts && starts->empty())) << "rule " << r + 1;
+    }
+    for (const std::string& secret : std::vector<std::string>{
+             "my password is Hunter2024x", "MY PASSWORD IS Hunter2024x", "My PassWord is: Hunter2024x", "das Passwort ist Sommer2024x",
+             "la contrase\u00F1a es Girasol2024x", keys + "password is Hunter2024x",
+         }) {
+        for (const std::string& text : {filler + secret + "\n" + keys, keys + secret + " " + filler, filler + keys + secret}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule());
+            expectSameAsPlain(text);
+            EXPECT_EQ(redactor().redact(text).kinds.count("password"), 1u) << secret;
+        }
+    }
+    // The last: the key takes the word in, and its marker stands where the word did.
+    for (const std::string& shortOfIt : std::vector<std::string>{"my passwor is Hunter2024x", "the password is fine", "my password is", "password",
+                                                                 keys + "(password) is Hunter2024x", keys.substr(0, keys.size() - 1) + "password is Hunter2024x"}) {
+        expectSameAsPlain(filler + shortOfIt + "\n" + keys);
+        expectSameAsPlain(keys + filler + shortOfIt);
+    }
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneReplaces) {
     // A rule whose piece a later rule's marker makes ("[REDACTED:bb]" holds "D:b"), after it ran:
     // the marker touches what it judges, so the text is passed again, and the rule must then be

@@ -942,11 +942,13 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
                           std::all_of(anchor->prefixes.begin(), anchor->prefixes.end(), [](const RedactionAnchor::Piece& piece) {
                               return opensWithWritten(piece.pattern, followedOpening);
                           });
-        // The scan of every whole expression rules out nothing such a rule's own pieces do not,
-        // nor for a rule that holds no words and finds its places from the marks the text's
-        // rules share (walked once, and quicker than its expression, which says it may match in
-        // most texts that hold a mark): neither is in it.
-        const bool judgedWhole = !d.followable[r] && !(rules[r].markedStarts != nullptr && !rules[r].labels);
+        // The scan of every whole expression rules out nothing such a rule's own pieces do not.
+        // Nor does it for a rule that finds its places from the marks the text's rules share and
+        // reads what follows a label with a walk of its own: the scan takes its expression
+        // approximately, and says it may match wherever a label stands, in most texts that hold
+        // a mark; its places (its words, or its walk of the marks, made once) rule out as much,
+        // as cheaply. Neither is in it.
+        const bool judgedWhole = !d.followable[r] && !(rules[r].markedStarts != nullptr && rules[r].restBegins != nullptr);
         if (std::optional<std::string> gate = !judgedWhole ? std::nullopt : gatePattern(pattern)) {
             const std::string alone = aloneForm(*gate);
             std::optional<std::string> scanned;
