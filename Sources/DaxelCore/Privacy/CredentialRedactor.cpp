@@ -1,6 +1,7 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
+#include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
@@ -147,8 +148,8 @@ struct CredentialRedactor::Passing {
     /// text too full of pieces, scanned whole after every replacement, it did).
     std::optional<RedactionGate::Scan> scan;
     std::size_t upTo = 0;
-    /// The text a replacing rule builds, and then the one it replaced: kept for the next, so
-    /// that no rule makes room for a whole text anew.
+    /// Where a replacing rule whose stretches are both shorter and longer than its marker builds
+    /// the new text; then the one it replaced, kept for the next.
     std::u16string spare;
 };
 
@@ -216,9 +217,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                  : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
                                                                 : RegexHint(rule.starts);
         chosen.clear();
-        std::size_t matchCount = 0;
         const auto choose = [&](const RegexMatch& match) {
-            ++matchCount;
             const auto range = chosenRange(rule, match);
             if (range) chosen.emplace_back(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
         };
@@ -266,28 +265,21 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                                                                    : RedactionError::Kind::matchLimitExceeded,
                                  "Redaction rule " + std::to_string(r + 1) + " (" + rule.kind + ") failed: " + error.what());
         }
-        if (matchCount == 0 && wholeMatches.empty()) continue;
+        if (chosen.empty() && wholeMatches.empty()) continue;
 
-        // Matches do not overlap and come from left to right, so building the new text forward
+        // Matches do not overlap and come from left to right, so replacing them in that order
         // replaces exactly what replacing from the last match to the first would; every
-        // validator sees the text as it was before this rule's pass.
-        std::u16string& next = passing.spare;
-        next.clear();
-        std::size_t copied = 0;
+        // validator sees the text as it was before this rule's pass, which changes only once
+        // all are chosen. `shift` is how far the markers so far move what follows them.
+        std::int64_t shift = 0;
+        const auto markerLength = static_cast<std::int64_t>(markers_[r].size());
         replacedRanges.clear();
         const auto replaceRange = [&](const TextRange& range, std::size_t matchStart) {
-            // Room for every candidate's marker on top of the text (a marker longer than what it
-            // replaces would otherwise make the text move once more when it outgrows its room),
-            // but never more than twice the text.
-            if (replacedRanges.empty()) {
-                next.reserve(current.size() + std::min(current.size(), (matchCount + wholeMatches.size()) * markers_[r].size()));
-            }
-            next.append(current, copied, range.location - copied);
             if (rule.reachesPastMarkers) {
-                hiding.push_back({next.size() - (range.location - matchStart), next.size() + markers_[r].size(), std::string_view::npos});
+                const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(range.location) + shift);
+                hiding.push_back({at - (range.location - matchStart), at + markers_[r].size(), std::string_view::npos});
             }
-            next += markers_[r];
-            copied = range.end();
+            shift += markerLength - static_cast<std::int64_t>(range.length);
             replacedRanges.push_back(range);
             ++result.count;
             // The rules up to this one may find something new around its marker.
@@ -325,8 +317,10 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
         result.kinds.insert(rule.kind);
-        next.append(current, copied);
-        current.swap(next);
+        spliceMarkers(
+            current, replacedRanges.size(),
+            [&replacedRanges](std::size_t k) { return std::pair(replacedRanges[k].location, replacedRanges[k].end()); },
+            std::u16string_view(markers_[r]), passing.spare);
         LabelMarks::carryOver(marks, current, replacedRanges);
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);

@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/LabelFolding.hpp"
+#include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGateCache.hpp"
 #include "DaxelCore/Support/Regex.hpp"
@@ -1415,6 +1416,8 @@ struct RedactionGate::Scan::Workspace {
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
     std::string joined;
+    /// The marker's bytes; the projection, where a replacement builds it anew.
+    std::string marker;
     std::string projection;
     std::vector<std::size_t> pairUnits, pairCharacters;
     /// In a text too full of pieces: the stretches that hold markers, and the windows a rule is
@@ -2116,21 +2119,19 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
 
-    // The new projection and pairs, and where each replacement stands before and after.
+    // Where each replacement stands before and after, the pairs that stay, and the projection
+    // with the markers in place.
     if (!workspace_) workspace_.reset(new Workspace);
     Workspace& work = *workspace_;
     using Change = Workspace::Change;
     std::vector<Change>& changes = work.changes;
     changes.clear();
     changes.reserve(replaced.size());
-    std::string& projection = work.projection;
-    projection.clear();
-    projection.reserve(projection_.size() + replaced.size() * marker.size());
     std::vector<std::size_t>& pairUnits = work.pairUnits;
     std::vector<std::size_t>& pairCharacters = work.pairCharacters;
     pairUnits.clear();
     pairCharacters.clear();
-    std::size_t copied = 0, pair = 0;
+    std::size_t pair = 0;
     std::int64_t unitShift = 0, characterShift = 0;
     const auto keepPairsBefore = [&](std::size_t unit) {
         for (; pair < pairUnits_.size() && pairUnits_[pair] < unit; ++pair) {
@@ -2140,23 +2141,22 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     };
     for (const TextRange& range : replaced) {
         const std::size_t from = characterOf(range.location), to = characterOf(range.end());
-        projection.append(projection_, copied, from - copied);
         keepPairsBefore(range.location);
         while (pair < pairUnits_.size() && pairUnits_[pair] < range.end()) ++pair;
-        const std::size_t newFrom = projection.size();
-        projection.resize(newFrom + marker.size());
-        std::transform(marker.begin(), marker.end(), projection.begin() + static_cast<std::ptrdiff_t>(newFrom),
-                       [](char16_t c) { return static_cast<char>(c); });
-        changes.push_back({from, to, newFrom, projection.size(), 0});
-        copied = to;
+        const auto newFrom = static_cast<std::size_t>(static_cast<std::int64_t>(from) + characterShift);
+        changes.push_back({from, to, newFrom, newFrom + marker.size(), 0});
         unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
         characterShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(to - from);
     }
-    projection.append(projection_, copied);
     keepPairsBefore(std::numeric_limits<std::size_t>::max());
-    projection_.swap(projection);
     pairUnits_.swap(pairUnits);
     pairCharacters_.swap(pairCharacters);
+    std::string& markerBytes = work.marker;
+    markerBytes.resize(marker.size());
+    std::transform(marker.begin(), marker.end(), markerBytes.begin(), [](char16_t c) { return static_cast<char>(c); });
+    spliceMarkers(
+        projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
+        std::string_view(markerBytes), work.projection);
     if (unitOf(projection_.size()) != text.size()) {
         failed_ = true;  // not the text the replacements describe
         return;
@@ -2166,7 +2166,6 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         // where the markers are. The stretches that hold markers move along; one that a
         // replacement runs into grows over its marker.
         ++replacements_;
-        const std::string markerBytes(marker.begin(), marker.end());
         auto known = std::find(markers_.begin(), markers_.end(), markerBytes);
         if (known == markers_.end()) {
             markers_.push_back(markerBytes);
