@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,47 @@ TEST(CredentialRedactor, EachReplacingRulesMarkersStandWhereItsStretchesStood) {
             "[REDACTED:much_longer_kind]");
         for (const RedactionResult& result : {gated.redact(text), plain.redact(text)}) {
             EXPECT_EQ(result.text, expected) << text.substr(0, 80);
+        }
+    }
+}
+
+TEST(CredentialRedactor, TextAroundMarkersComesBackAsTheEncodingsReadIt) {
+    // ASCII (its control characters too) comes back byte for byte; a character beyond ASCII, an
+    // encoded surrogate, a stray or cut-off byte comes back as UTF-8 reads it (U+FFFD for each
+    // ill-formed piece), wherever it stands among the ASCII, a lone one too.
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string marker = "[REDACTED:api_key]";
+    struct Odd {
+        std::string bytes;
+        std::string read;
+    };
+    const std::vector<Odd> odds = {
+        {"", ""},
+        {std::string("\x00\x01\x1F\x7F", 4), std::string("\x00\x01\x1F\x7F", 4)},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\x80", "\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xED\xB0\x80\xF0\x9F\x98", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    const std::string filler(600, 'a');
+    for (const Odd& odd : odds) {
+        // The reading is the encodings' own.
+        EXPECT_EQ(Text::toUTF8(Text::toUTF16(odd.bytes)), odd.read);
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{255},
+                                     std::size_t{256}, std::size_t{257}, std::size_t{511}, filler.size()}) {
+            const std::string before = filler.substr(0, at) + " ", after = " " + filler.substr(at);
+            for (const auto& [text, redacted] : {
+                     std::pair(before + odd.bytes + " " + token + after, before + odd.read + " " + marker + after),
+                     std::pair(before + token + " " + odd.bytes + after, before + marker + " " + odd.read + after),
+                     std::pair(token + " " + filler.substr(0, at) + odd.bytes, marker + " " + filler.substr(0, at) + odd.read),
+                 }) {
+                const RedactionResult result = redactor().redact(text);
+                EXPECT_EQ(result.text, redacted) << at << " " << odd.read;
+                EXPECT_EQ(result.count, 1);
+                EXPECT_EQ(redactor().redactPlain(text).text, redacted) << at << " " << odd.read;
+            }
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -136,6 +138,26 @@ bool validates(const RedactionRule& rule, std::u16string_view candidate) {
     return rule.validate(Text::toUTF8(candidate));
 }
 
+/// Whether every byte is ASCII: eight at a time, a stretch at a time, so that text beyond ASCII
+/// is told early.
+bool holdsOnlyASCII(std::string_view bytes) {
+    constexpr std::size_t stretch = 256;
+    const char* const data = bytes.data();
+    std::size_t p = 0;
+    for (; p + stretch <= bytes.size(); p += stretch) {
+        std::uint64_t seen = 0;
+        for (std::size_t k = 0; k < stretch; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + p + k, sizeof word);
+            seen |= word;
+        }
+        if ((seen & 0x8080808080808080u) != 0) return false;
+    }
+    unsigned char rest = 0;
+    for (; p < bytes.size(); ++p) rest |= static_cast<unsigned char>(data[p]);
+    return rest < 0x80;
+}
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
@@ -161,7 +183,11 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     if (text.empty()) return result;
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
-    std::u16string current = Text::toUTF16(text);
+    // Most captured text is ASCII, and so is every marker: such a text is widened and narrowed
+    // back a byte for a unit.
+    const bool plainASCII = holdsOnlyASCII(text);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::u16string current = plainASCII ? std::u16string(bytes, bytes + text.size()) : Text::toUTF16(text);
     // A marker is text of its own, so where it replaced something, a rule before the one that
     // replaced it may now find what it did not: a boundary (a key right after a number), or a
     // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
@@ -177,7 +203,13 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
         pass(current, fast, result, passing);
     }
     // Text with nothing replaced comes back exactly as given.
-    result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
+    if (result.count == 0) {
+        result.text = std::string(text);
+    } else if (plainASCII) {
+        result.text = std::string(current.begin(), current.end());  // every unit below 0x80
+    } else {
+        result.text = Text::toUTF8(current);
+    }
     return result;
 }
 
