@@ -2209,7 +2209,23 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
             return static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift);
         };
         std::size_t next = 0;
-        for (const Touched& old : touched_) {
+        for (std::size_t i = 0; i < touched_.size();) {
+            // The stretches that end before the next replacement starts (past those that end at
+            // or before the first of them starts) all move by the same shift.
+            while (c < changes.size() && changes[c].oldTo <= touched_[i].from) ++c;
+            const std::size_t nextFrom = c < changes.size() ? changes[c].oldFrom : std::numeric_limits<std::size_t>::max();
+            if (touched_[i].to < nextFrom) {
+                const std::int64_t shift =
+                    c > 0 ? static_cast<std::int64_t>(changes[c - 1].newTo) - static_cast<std::int64_t>(changes[c - 1].oldTo) : 0;
+                for (; i < touched_.size() && touched_[i].to < nextFrom; ++i) {
+                    const Touched& old = touched_[i];
+                    const auto from = static_cast<std::size_t>(static_cast<std::int64_t>(old.from) + shift);
+                    for (; next < changes.size() && changes[next].newFrom < from; ++next) addChange(changes[next]);
+                    add(from, static_cast<std::size_t>(static_cast<std::int64_t>(old.to) + shift), old.replacement, old.marker);
+                }
+                continue;
+            }
+            const Touched& old = touched_[i++];
             // The new markers that stand before it, in order (the stretches ascend, and so
             // does the search for the replacement each place meets).
             const std::size_t from = moved(old.from, false), to = moved(old.to, true);
