@@ -1415,6 +1415,8 @@ struct RedactionGate::Scan::Workspace {
     std::vector<Change> changes;
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
+    /// The windows scanned again.
+    std::vector<Window> windows;
     std::string joined;
     /// The marker's bytes; the projection, where a replacement builds it anew.
     std::string marker;
@@ -1437,8 +1439,9 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     // joined end to end and scanned in one go: what the gate finds inside one window is there
     // as it is in the text, and a piece that reaches back into the window before only adds a
     // place to try. A single window is scanned where it stands.
-    std::vector<PlacedWindow> placed;
-    placed.reserve(windows.size());
+    thread_local std::vector<PlacedWindow> keptPlaced;
+    const Reused reusedPlaced(keptPlaced);
+    std::vector<PlacedWindow>& placed = keptPlaced;
     const char* bytes = projection_.data() + windows[0].from;
     std::size_t length = windows[0].to - windows[0].from;
     if (windows.size() == 1) {
@@ -2312,7 +2315,8 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     // starts before it runs over the marker's first character, which few patterns' pieces hold:
     // the window reaches back only as far as those need.
     const std::size_t reachBack = marker.empty() ? reach : over[static_cast<std::size_t>(marker.front())];
-    std::vector<Window> windows;
+    std::vector<Window>& windows = work.windows;
+    windows.clear();
     for (const Change& change : changes) {
         const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
         const std::size_t to = std::min(projection_.size(), change.newTo + change.after);
