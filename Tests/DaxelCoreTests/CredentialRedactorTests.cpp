@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,111 @@ TEST(CredentialRedactor, MarkersLongerOrShorterThanWhatTheyReplaceKeepEveryOther
         for (const RedactionResult& result : {redactor().redact(c.text), redactor().redactPlain(c.text)}) {
             EXPECT_EQ(result.text, c.redacted) << c.text.substr(0, 120);
             EXPECT_EQ(result.count, c.count) << c.text.substr(0, 120);
+        }
+    }
+}
+
+/// Every maximal run of `letter` in the text (with `before` right before it, taken along)
+/// replaced by `marker`, in UTF-8.
+std::string withRunsReplaced(const std::string& text, char letter, const std::string& marker, const std::string& before = "") {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool opens = text.compare(i, before.size(), before) == 0 && i + before.size() < text.size() &&
+                           text[i + before.size()] == letter && (before.empty() || i == 0 || text[i - 1] != letter);
+        if (!opens) {
+            out += text[i++];
+            continue;
+        }
+        i += before.size();
+        while (i < text.size() && text[i] == letter) ++i;
+        out += marker;
+    }
+    return out;
+}
+
+TEST(CredentialRedactor, EachReplacingRulesMarkersStandWhereItsStretchesStood) {
+    // Rules whose markers are of different lengths: every run of x becomes a marker of 16
+    // units, then every run of q one of 27, so a rule's stretches are all shorter than its
+    // marker, all longer, as long, or some of each. Characters beyond ASCII and surrogate pairs
+    // stand before, between and after them. The rules after the first find their runs where
+    // the first one's markers moved them, and the middle one only through such a marker (its
+    // end and a run of q right after it), which the gate sees only in the text as it is now.
+    const std::vector<RedactionRule> rules = {
+        RedactionRule{"short", Regex("x+"), {}, nullptr},
+        RedactionRule{"joined", Regex("t\\]q+"), {}, nullptr},
+        RedactionRule{"much_longer_kind", Regex("q+"), {}, nullptr},
+    };
+    const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
+    const CredentialRedactor plain(rules);
+    const auto runs = [](char letter, std::size_t length) { return std::string(length, letter); };
+    std::string filler;
+    while (filler.size() < 3000) filler += "caf\u00E9 \U0001F600 words ";
+    std::string dense;
+    for (int k = 0; k < 300; ++k) dense += runs('x', 1 + k % 24) + "\U0001F680" + runs('q', 1 + k % 31) + " \u00E9 ";
+    const std::vector<std::string> texts = {
+        // Every stretch shorter than its marker: the text grows.
+        "a x b xx \U0001F600 xxx \u00E9 q \u65E5 qq z",
+        // Every one longer, and one as long.
+        runs('x', 20) + " \u00E9 " + runs('x', 40) + " \U0001F600 " + runs('q', 30) + " " + runs('x', 16) + " " + runs('q', 27),
+        // Some of each, in either order.
+        "\U0001F600" + runs('x', 2) + " \u00E9 " + runs('x', 30) + " " + runs('q', 40) + " \U0001F600 " + runs('q', 3) + " " +
+            runs('x', 25) + " " + runs('x', 1),
+        // At the very start and end, against pairs, and the two rules' runs touching each other.
+        runs('x', 5) + "\U0001F600" + runs('q', 5) + runs('x', 30) + "\U0001F600\U0001F600" + runs('q', 50),
+        runs('q', 29) + "\u00E9" + runs('x', 17) + runs('q', 2) + "\U0001F600" + runs('x', 3),
+        "a " + runs('x', 3) + "q \u00E9 " + runs('x', 20) + "q\U0001F600" + runs('x', 16) + "q",
+        // Far into a long text, where everything before stays put, and at its end.
+        filler + runs('x', 3) + " \U0001F600 " + runs('q', 40) + filler + runs('x', 30) + "\U0001F600" + runs('q', 1),
+        // So many stretches that the gate stops following them one by one.
+        dense,
+    };
+    for (const std::string& text : texts) {
+        const std::string expected = withRunsReplaced(
+            withRunsReplaced(withRunsReplaced(text, 'x', "[REDACTED:short]"), 'q', "[REDACTED:joined]", "t]"), 'q',
+            "[REDACTED:much_longer_kind]");
+        for (const RedactionResult& result : {gated.redact(text), plain.redact(text)}) {
+            EXPECT_EQ(result.text, expected) << text.substr(0, 80);
+        }
+    }
+}
+
+TEST(CredentialRedactor, TextAroundMarkersComesBackAsTheEncodingsReadIt) {
+    // ASCII (its control characters too) comes back byte for byte; a character beyond ASCII, an
+    // encoded surrogate, a stray or cut-off byte comes back as UTF-8 reads it (U+FFFD for each
+    // ill-formed piece), wherever it stands among the ASCII, a lone one too.
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string marker = "[REDACTED:api_key]";
+    struct Odd {
+        std::string bytes;
+        std::string read;
+    };
+    const std::vector<Odd> odds = {
+        {"", ""},
+        {std::string("\x00\x01\x1F\x7F", 4), std::string("\x00\x01\x1F\x7F", 4)},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\x80", "\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xED\xB0\x80\xF0\x9F\x98", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    const std::string filler(600, 'a');
+    for (const Odd& odd : odds) {
+        // The reading is the encodings' own.
+        EXPECT_EQ(Text::toUTF8(Text::toUTF16(odd.bytes)), odd.read);
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{255},
+                                     std::size_t{256}, std::size_t{257}, std::size_t{511}, filler.size()}) {
+            const std::string before = filler.substr(0, at) + " ", after = " " + filler.substr(at);
+            for (const auto& [text, redacted] : {
+                     std::pair(before + odd.bytes + " " + token + after, before + odd.read + " " + marker + after),
+                     std::pair(before + token + " " + odd.bytes + after, before + marker + " " + odd.read + after),
+                     std::pair(token + " " + filler.substr(0, at) + odd.bytes, marker + " " + filler.substr(0, at) + odd.read),
+                 }) {
+                const RedactionResult result = redactor().redact(text);
+                EXPECT_EQ(result.text, redacted) << at << " " << odd.read;
+                EXPECT_EQ(result.count, 1);
+                EXPECT_EQ(redactor().redactPlain(text).text, redacted) << at << " " << odd.read;
+            }
         }
     }
 }

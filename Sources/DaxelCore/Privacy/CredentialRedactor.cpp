@@ -1,6 +1,7 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
+#include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -135,6 +138,26 @@ bool validates(const RedactionRule& rule, std::u16string_view candidate) {
     return rule.validate(Text::toUTF8(candidate));
 }
 
+/// Whether every byte is ASCII: eight at a time, a stretch at a time, so that text beyond ASCII
+/// is told early.
+bool holdsOnlyASCII(std::string_view bytes) {
+    constexpr std::size_t stretch = 256;
+    const char* const data = bytes.data();
+    std::size_t p = 0;
+    for (; p + stretch <= bytes.size(); p += stretch) {
+        std::uint64_t seen = 0;
+        for (std::size_t k = 0; k < stretch; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + p + k, sizeof word);
+            seen |= word;
+        }
+        if ((seen & 0x8080808080808080u) != 0) return false;
+    }
+    unsigned char rest = 0;
+    for (; p < bytes.size(); ++p) rest |= static_cast<unsigned char>(data[p]);
+    return rest < 0x80;
+}
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
@@ -147,8 +170,8 @@ struct CredentialRedactor::Passing {
     /// text too full of pieces, scanned whole after every replacement, it did).
     std::optional<RedactionGate::Scan> scan;
     std::size_t upTo = 0;
-    /// The text a replacing rule builds, and then the one it replaced: kept for the next, so
-    /// that no rule makes room for a whole text anew.
+    /// Where a replacing rule whose stretches are both shorter and longer than its marker builds
+    /// the new text; then the one it replaced, kept for the next.
     std::u16string spare;
 };
 
@@ -160,7 +183,11 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     if (text.empty()) return result;
 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
-    std::u16string current = Text::toUTF16(text);
+    // Most captured text is ASCII, and so is every marker: such a text is widened and narrowed
+    // back a byte for a unit.
+    const bool plainASCII = holdsOnlyASCII(text);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::u16string current = plainASCII ? std::u16string(bytes, bytes + text.size()) : Text::toUTF16(text);
     // A marker is text of its own, so where it replaced something, a rule before the one that
     // replaced it may now find what it did not: a boundary (a key right after a number), or a
     // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
@@ -176,7 +203,13 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
         pass(current, fast, result, passing);
     }
     // Text with nothing replaced comes back exactly as given.
-    result.text = result.count == 0 ? std::string(text) : Text::toUTF8(current);
+    if (result.count == 0) {
+        result.text = std::string(text);
+    } else if (plainASCII) {
+        result.text = std::string(current.begin(), current.end());  // every unit below 0x80
+    } else {
+        result.text = Text::toUTF8(current);
+    }
     return result;
 }
 
@@ -216,9 +249,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                  : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
                                                                 : RegexHint(rule.starts);
         chosen.clear();
-        std::size_t matchCount = 0;
         const auto choose = [&](const RegexMatch& match) {
-            ++matchCount;
             const auto range = chosenRange(rule, match);
             if (range) chosen.emplace_back(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
         };
@@ -266,28 +297,21 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                                                                    : RedactionError::Kind::matchLimitExceeded,
                                  "Redaction rule " + std::to_string(r + 1) + " (" + rule.kind + ") failed: " + error.what());
         }
-        if (matchCount == 0 && wholeMatches.empty()) continue;
+        if (chosen.empty() && wholeMatches.empty()) continue;
 
-        // Matches do not overlap and come from left to right, so building the new text forward
+        // Matches do not overlap and come from left to right, so replacing them in that order
         // replaces exactly what replacing from the last match to the first would; every
-        // validator sees the text as it was before this rule's pass.
-        std::u16string& next = passing.spare;
-        next.clear();
-        std::size_t copied = 0;
+        // validator sees the text as it was before this rule's pass, which changes only once
+        // all are chosen. `shift` is how far the markers so far move what follows them.
+        std::int64_t shift = 0;
+        const auto markerLength = static_cast<std::int64_t>(markers_[r].size());
         replacedRanges.clear();
         const auto replaceRange = [&](const TextRange& range, std::size_t matchStart) {
-            // Room for every candidate's marker on top of the text (a marker longer than what it
-            // replaces would otherwise make the text move once more when it outgrows its room),
-            // but never more than twice the text.
-            if (replacedRanges.empty()) {
-                next.reserve(current.size() + std::min(current.size(), (matchCount + wholeMatches.size()) * markers_[r].size()));
-            }
-            next.append(current, copied, range.location - copied);
             if (rule.reachesPastMarkers) {
-                hiding.push_back({next.size() - (range.location - matchStart), next.size() + markers_[r].size(), std::string_view::npos});
+                const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(range.location) + shift);
+                hiding.push_back({at - (range.location - matchStart), at + markers_[r].size(), std::string_view::npos});
             }
-            next += markers_[r];
-            copied = range.end();
+            shift += markerLength - static_cast<std::int64_t>(range.length);
             replacedRanges.push_back(range);
             ++result.count;
             // The rules up to this one may find something new around its marker.
@@ -325,8 +349,10 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
         result.kinds.insert(rule.kind);
-        next.append(current, copied);
-        current.swap(next);
+        spliceMarkers(
+            current, replacedRanges.size(),
+            [&replacedRanges](std::size_t k) { return std::pair(replacedRanges[k].location, replacedRanges[k].end()); },
+            std::u16string_view(markers_[r]), passing.spare);
         LabelMarks::carryOver(marks, current, replacedRanges);
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);

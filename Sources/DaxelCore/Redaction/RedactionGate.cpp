@@ -2,6 +2,7 @@
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/LabelFolding.hpp"
+#include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGateCache.hpp"
 #include "DaxelCore/Support/Regex.hpp"
@@ -1408,7 +1409,11 @@ struct RedactionGate::Scan::Workspace {
     std::vector<Change> changes;
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
+    /// The windows scanned again.
+    std::vector<Window> windows;
     std::string joined;
+    /// The marker's bytes; the projection, where a replacement builds it anew.
+    std::string marker;
     std::string projection;
     std::vector<std::size_t> pairUnits, pairCharacters;
     /// In a text too full of pieces: the stretches that hold markers, and the windows a rule is
@@ -1428,8 +1433,9 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     // joined end to end and scanned in one go: what the gate finds inside one window is there
     // as it is in the text, and a piece that reaches back into the window before only adds a
     // place to try. A single window is scanned where it stands.
-    std::vector<PlacedWindow> placed;
-    placed.reserve(windows.size());
+    thread_local std::vector<PlacedWindow> keptPlaced;
+    const Reused reusedPlaced(keptPlaced);
+    std::vector<PlacedWindow>& placed = keptPlaced;
     const char* bytes = projection_.data() + windows[0].from;
     std::size_t length = windows[0].to - windows[0].from;
     if (windows.size() == 1) {
@@ -2124,21 +2130,19 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         return;
     }
 
-    // The new projection and pairs, and where each replacement stands before and after.
+    // Where each replacement stands before and after, the pairs that stay, and the projection
+    // with the markers in place.
     if (!workspace_) workspace_.reset(new Workspace);
     Workspace& work = *workspace_;
     using Change = Workspace::Change;
     std::vector<Change>& changes = work.changes;
     changes.clear();
     changes.reserve(replaced.size());
-    std::string& projection = work.projection;
-    projection.clear();
-    projection.reserve(projection_.size() + replaced.size() * marker.size());
     std::vector<std::size_t>& pairUnits = work.pairUnits;
     std::vector<std::size_t>& pairCharacters = work.pairCharacters;
     pairUnits.clear();
     pairCharacters.clear();
-    std::size_t copied = 0, pair = 0;
+    std::size_t pair = 0;
     std::int64_t unitShift = 0, characterShift = 0;
     const auto keepPairsBefore = [&](std::size_t unit) {
         for (; pair < pairUnits_.size() && pairUnits_[pair] < unit; ++pair) {
@@ -2148,23 +2152,22 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     };
     for (const TextRange& range : replaced) {
         const std::size_t from = characterOf(range.location), to = characterOf(range.end());
-        projection.append(projection_, copied, from - copied);
         keepPairsBefore(range.location);
         while (pair < pairUnits_.size() && pairUnits_[pair] < range.end()) ++pair;
-        const std::size_t newFrom = projection.size();
-        projection.resize(newFrom + marker.size());
-        std::transform(marker.begin(), marker.end(), projection.begin() + static_cast<std::ptrdiff_t>(newFrom),
-                       [](char16_t c) { return static_cast<char>(c); });
-        changes.push_back({from, to, newFrom, projection.size(), 0});
-        copied = to;
+        const auto newFrom = static_cast<std::size_t>(static_cast<std::int64_t>(from) + characterShift);
+        changes.push_back({from, to, newFrom, newFrom + marker.size(), 0});
         unitShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(range.length);
         characterShift += static_cast<std::int64_t>(marker.size()) - static_cast<std::int64_t>(to - from);
     }
-    projection.append(projection_, copied);
     keepPairsBefore(std::numeric_limits<std::size_t>::max());
-    projection_.swap(projection);
     pairUnits_.swap(pairUnits);
     pairCharacters_.swap(pairCharacters);
+    std::string& markerBytes = work.marker;
+    markerBytes.resize(marker.size());
+    std::transform(marker.begin(), marker.end(), markerBytes.begin(), [](char16_t c) { return static_cast<char>(c); });
+    spliceMarkers(
+        projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
+        std::string_view(markerBytes), work.projection);
     if (unitOf(projection_.size()) != text.size()) {
         failed_ = true;  // not the text the replacements describe
         return;
@@ -2174,7 +2177,6 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         // where the markers are. The stretches that hold markers move along; one that a
         // replacement runs into grows over its marker.
         ++replacements_;
-        const std::string markerBytes(marker.begin(), marker.end());
         auto known = std::find(markers_.begin(), markers_.end(), markerBytes);
         if (known == markers_.end()) {
             markers_.push_back(markerBytes);
@@ -2218,7 +2220,23 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
             return static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift);
         };
         std::size_t next = 0;
-        for (const Touched& old : touched_) {
+        for (std::size_t i = 0; i < touched_.size();) {
+            // The stretches that end before the next replacement starts (past those that end at
+            // or before the first of them starts) all move by the same shift.
+            while (c < changes.size() && changes[c].oldTo <= touched_[i].from) ++c;
+            const std::size_t nextFrom = c < changes.size() ? changes[c].oldFrom : std::numeric_limits<std::size_t>::max();
+            if (touched_[i].to < nextFrom) {
+                const std::int64_t shift =
+                    c > 0 ? static_cast<std::int64_t>(changes[c - 1].newTo) - static_cast<std::int64_t>(changes[c - 1].oldTo) : 0;
+                for (; i < touched_.size() && touched_[i].to < nextFrom; ++i) {
+                    const Touched& old = touched_[i];
+                    const auto from = static_cast<std::size_t>(static_cast<std::int64_t>(old.from) + shift);
+                    for (; next < changes.size() && changes[next].newFrom < from; ++next) addChange(changes[next]);
+                    add(from, static_cast<std::size_t>(static_cast<std::int64_t>(old.to) + shift), old.replacement, old.marker);
+                }
+                continue;
+            }
+            const Touched& old = touched_[i++];
             // The new markers that stand before it, in order (the stretches ascend, and so
             // does the search for the replacement each place meets).
             const std::size_t from = moved(old.from, false), to = moved(old.to, true);
@@ -2305,7 +2323,8 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     // starts before it runs over the marker's first character, which few patterns' pieces hold:
     // the window reaches back only as far as those need.
     const std::size_t reachBack = marker.empty() ? reach : over[static_cast<std::size_t>(marker.front())];
-    std::vector<Window> windows;
+    std::vector<Window>& windows = work.windows;
+    windows.clear();
     for (const Change& change : changes) {
         const std::size_t from = change.newFrom > reachBack ? change.newFrom - reachBack : 0;
         const std::size_t to = std::min(projection_.size(), change.newTo + change.after);
