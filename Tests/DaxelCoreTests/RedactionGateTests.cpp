@@ -2171,5 +2171,110 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneRepla
     }
 }
 
+/// The places the scan gives each rule that holds words, which must be a fresh scan's; and how
+/// many of them the words gave (a rule whose words were looked for has some place or none).
+std::size_t expectWordPlacesOfAFreshScan(const RedactionGate::Scan& followed, const RedactionGate& gate, std::u16string_view text) {
+    const RedactionGate::Scan fresh = gate.scan(text);
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    std::size_t given = 0;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!rules[r].labels) continue;
+        const std::optional<std::vector<RegexStartRange>> expected = fresh.startRanges(r, text);
+        EXPECT_EQ(followed.startRanges(r, text), expected) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        given += expected.has_value();
+    }
+    return given;
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWhereAFreshScanFindsThem) {
+    // Replaced ranges over a label word, cutting into it at either end, inside it, beside it and
+    // across two of them, by markers that hold a word, finish one the text before them begins
+    // ("pass" + "word"), hold none, or are nothing (joining the text either side); beside
+    // letters beyond ASCII and characters of two units; then once more across the first markers.
+    // (A letter that folds to more than one leaves the rules without their words until a fresh
+    // scan: none stands here.)
+    const RedactionGate& gate = catalogueGate();
+    const std::vector<std::string> rows = {
+        "my password: Hunter2024x and the PIN: 4821 pass",
+        "pass word passwort Pa\u00E9wort \U0001F680password\U0001F680 contrase\u00F1a: x1y2",
+        "passpass wordword pin\u00E9pin PASSWORD\npassword\n\U0001F680pin",
+    };
+    const std::vector<std::string> markers = {"[REDACTED:password]", "[REDACTED:pin]", "word", "[REDACTED:ssn]", ""};
+    std::size_t given = 0;
+    for (const std::string& row : rows) {
+        const std::u16string text = Text::toUTF16(denseLabelText() + row + " " + denseLabelText());
+        const std::size_t rowAt = Text::toUTF16(denseLabelText()).size(), rowEnd = rowAt + Text::toUTF16(row).size();
+        ASSERT_TRUE(gate.scan(text).followsEveryRule());
+        const auto inPair = [](std::u16string_view u, std::size_t p) {
+            return p > 0 && p < u.size() && (u[p] & 0xFC00) == 0xDC00 && (u[p - 1] & 0xFC00) == 0xD800;
+        };
+        for (std::size_t from = rowAt; from < rowEnd; ++from) {
+            for (const std::size_t length : {1, 2, 4, 9}) {
+                const std::size_t second = from + length + 3;
+                std::vector<TextRange> replaced = {{from, length}};
+                if (second + 2 <= text.size()) replaced.push_back({second, 2});
+                if (std::any_of(replaced.begin(), replaced.end(),
+                                [&](const TextRange& r) { return inPair(text, r.location) || inPair(text, r.end()); })) {
+                    continue;
+                }
+                const std::u16string& marker = Text::toUTF16(markers[(from + length) % markers.size()]);
+                const std::u16string& again = Text::toUTF16(markers[(from + length + 2) % markers.size()]);
+                RedactionGate::Scan scan = gate.scan(text);
+                given += expectWordPlacesOfAFreshScan(scan, gate, text);
+                std::u16string current = replacedWith(text, replaced, marker);
+                scan.replace(current, replaced, marker, 0);
+                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                // Across the end of the first marker and on into what follows it.
+                const std::size_t at = from + marker.size() / 2;
+                std::vector<TextRange> across = {{at, 3}};
+                if (inPair(current, at) || inPair(current, at + 3)) continue;
+                const std::u16string before = current;
+                current = replacedWith(before, across, again);
+                scan.replace(current, across, again, 0);
+                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(given, 0u);
+    // The longest first word of any label, split by a character before its last letter or
+    // after its first: taking that character out by nothing makes the word across the join,
+    // as far back or on from it as a word reaches.
+    std::u16string longest;
+    for (const RedactionRule& rule : redactor().rules()) {
+        if (!rule.labels) continue;
+        for (const std::string& word : rule.labels->words) {
+            const std::u16string first = Text::toUTF16(word.substr(0, word.find(' ')));
+            if (first.size() > longest.size()) longest = first;
+        }
+    }
+    ASSERT_GT(longest.size(), 2u);
+    const std::size_t last = longest.size() - ((longest.back() & 0xFC00) == 0xDC00 ? 2 : 1);
+    const std::size_t second = (longest[0] & 0xFC00) == 0xD800 ? 2 : 1;
+    const std::u16string row = u"x " + longest.substr(0, last) + u"#" + longest.substr(last) + u" " + longest.substr(0, second) + u"#" +
+                               longest.substr(second) + u" x";
+    const std::u16string text = Text::toUTF16(denseLabelText()) + row + Text::toUTF16(denseLabelText());
+    for (std::size_t at = text.find(u'#'); at != std::u16string::npos; at = text.find(u'#', at + 1)) {
+        RedactionGate::Scan scan = gate.scan(text);
+        ASSERT_TRUE(scan.followsEveryRule());
+        expectWordPlacesOfAFreshScan(scan, gate, text);
+        const std::vector<TextRange> replaced = {{at, 1}};
+        const std::u16string current = replacedWith(text, replaced, u"");
+        scan.replace(current, replaced, u"", 0);
+        expectWordPlacesOfAFreshScan(scan, gate, current);
+    }
+    // Secrets that earlier rules replace right before, after and between label words, so that
+    // the label rules find their words where those markers stand.
+    for (const std::string row : {
+             "token=abcd1234password: Hunter2024x", "password: Hunter2024x4111 1111 1111 1111",
+             "SSN 123-45-6789pin: 4821 \U0001F680password\u00E9: Hunter2024x",
+             "ghp_abcdefghijklmnopqrstuvwxyz0123456789 Passwort: Sonne2024 123-45-6789 PIN: 4821",
+         }) {
+        for (const std::string& text : {denseLabelText() + row, row + denseLabelText(), row + denseLabelText() + row}) {
+            expectSameAsPlain(text);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace daxel
