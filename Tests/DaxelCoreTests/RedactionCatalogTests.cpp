@@ -570,6 +570,120 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
     EXPECT_EQ(rulesMatched, 9u);
 }
 
+/// Lines of an environment file and of addresses with credentials, pieced together from parts
+/// that sit just inside and just outside what the two rules take, beyond ASCII and around their
+/// guards; each text several lines of them.
+std::vector<std::u16string> assignmentAndAddressTexts() {
+    const std::vector<std::string> leads = {"", "  ", "\t", "export ", "export\t ", "exportX", "x ", "\u00E9", "# "};
+    const std::vector<std::string> names = {"API_KEY", "MY_SECRET_2", "KEYS", "_KEY", "1PASSWORD", "DB_PASSWORD", "key", "API_KEy", "API-KEY",
+                                            "NOTHING", "X\u00C9_TOKEN", "AUTH", "CREDENTIALS", "K\u212AEY"};
+    const std::vector<std::string> signs = {"=", " = ", "\t=\t", "==", " ", "=\u00A0", ":"};
+    const std::vector<std::string> envValues = {"abc123", "\"quoted value\"", "'single'", "\"unclosed", "\"\"", "''", "\"[REDACTED:x]\"",
+                                                "REDACTED", "REDACTEDx", "[REDACTED]", "REDACTED\u00E9", "abc[REDACTED:env_secret]",
+                                                "abc[REDACTED]", "a#b", "a\"b", "ab'c", "\u00E9t\u00E9", "val\u00A0ue", "x\vy", "\"x\ny\"",
+                                                "'a\u00E9b'", "\"REDACTEDx\"", "#", "x\u0085y", "x\x1Fy", ""};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\u2028", "\u0085", "\v", "\f", " tail\n", "#c\n", "\u00A0\n"};
+    const std::vector<std::string> schemes = {"https", "HTTPS", "git+ssh", "s3", "1http", "_http", "x.y-z", "\u212Attp", "\u017Fftp", "h\u00E9ttp"};
+    const std::vector<std::string> befores = {"", " ", "a", "\u00E9", "(", "_", "\u0301"};
+    const std::vector<std::string> users = {"user", "u", "", "us er", "us/er", "[REDACTED", "[redacted", "x[REDACTED", "us\u00E9r", "u@x",
+                                            "u\u00A0"};
+    const std::vector<std::string> passwords = {"pass", "p:w", "[REDACTED:x]", "REDACTED", "redactedx", "REDACTED\u00E9", "p\u00A0w", "p/w",
+                                                "", "p w", "p\vw", "[redacted]", "p\u00E9"};
+    const std::vector<std::string> afters = {"@host", "@", "/path", "", " @x", "@@"};
+    std::mt19937 random(20270101);
+    // The first part of each list half the time, so that many lines match.
+    const auto pick = [&](const std::vector<std::string>& parts) { return random() % 2 == 0 ? parts[0] : parts[random() % parts.size()]; };
+    std::vector<std::u16string> out;
+    for (const char* line : {"API_KEY=abc123\n", "export DB_PASSWORD = \"hunter 2\"\n", "  MY_TOKEN='x y'\n", "API_KEY=[REDACTED:api_key]\n",
+                                   "SECRET=abc#comment\n", "see https://user:pa:ss@host/x and ftp://a:b@c", "https://[REDACTED:x]:y@z",
+                                   "https://u:[REDACTED:password]@h", "xhttps://u:p@h", "HTTPS://U:P@H"}) {
+        out.push_back(Text::toUTF16(line));
+    }
+    for (int n = 0; n < 600; ++n) {
+        std::string text;
+        for (int line = 0; line < 4; ++line) {
+            if (random() % 2 == 0) {
+                text += pick(leads) + pick(names) + pick(signs) + pick(envValues) + pick(ends);
+            } else {
+                text += pick(befores) + pick(schemes) + "://" + pick(users) + ":" + pick(passwords) + pick(afters) + pick(ends);
+            }
+        }
+        out.push_back(Text::toUTF16(text));
+    }
+    return out;
+}
+
+TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpressionsDo) {
+    // The environment rule and the address credential rule read what follows their start and
+    // judge their value themselves: at every start, what they decide is what their expression
+    // finds there; over the whole text and over ranges one step inside and outside each match,
+    // their hint and rest find the same matches and groups; and the gated road gives what the
+    // plain one gives.
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t decided = 0, undecided = 0, matched = 0;
+    for (const std::u16string& text : assignmentAndAddressTexts()) {
+        const std::string shown = Text::toUTF8(text);
+        for (const std::size_t r : {std::size_t{31}, std::size_t{34}}) {
+            const RedactionRule& rule = rules[r];
+            ASSERT_TRUE(rule.rest.has_value()) << rule.kind;
+            const RegexRest rest{&*rule.rest, rule.restBegins, rule.restJudge};
+            for (std::size_t s = 0; s <= text.size(); ++s) {
+                const std::size_t begins = rule.restBegins.plain()(text, s);
+                const std::vector<RegexMatch> there = rule.regex.matches(std::u16string_view(text), {RegexStartRange{s, s + 1}});
+                const bool matchesThere = !there.empty() && there[0].utf16[0]->location == s;
+                if (begins == RegexRest::none) {
+                    EXPECT_FALSE(matchesThere) << rule.kind << " at " << s << ": " << shown;
+                }
+                if (begins == RegexRest::none || begins == RegexRest::undecided) {
+                    undecided += matchesThere;
+                    continue;
+                }
+                std::vector<std::optional<TextRange>> judged(4);
+                const RegexRest::Verdict verdict = rule.restJudge.plain()(text, begins, judged);
+                if (verdict == RegexRest::Verdict::undecided) {
+                    undecided += matchesThere;
+                    continue;
+                }
+                decided += matchesThere;
+                ASSERT_EQ(verdict == RegexRest::Verdict::matched, matchesThere) << rule.kind << " at " << s << ": " << shown;
+                if (!matchesThere) continue;
+                ++matched;
+                EXPECT_EQ(judged[0]->end(), there[0].utf16[0]->end()) << rule.kind << " at " << s << ": " << shown;
+                for (std::size_t g = 1; g < there[0].utf16.size(); ++g) EXPECT_EQ(judged[g], there[0].utf16[g]) << rule.kind << " group " << g << ": " << shown;
+            }
+            const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(text));
+            const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(text), RegexHint(rule.starts), &rest);
+            ASSERT_EQ(fast.size(), plain.size()) << rule.kind << ": " << shown;
+            for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(fast[m].utf16, plain[m].utf16) << rule.kind << ": " << shown;
+            for (const RegexMatch& match : plain) {
+                const std::size_t start = match.utf16[0]->location, end = match.utf16[0]->end();
+                for (const std::size_t from : {start > 0 ? start - 1 : start, start, start + 1}) {
+                    for (const std::size_t to : {start, start + 1, end + 1}) {
+                        if (to <= from) continue;
+                        const std::vector<RegexStartRange> ranges = {{from, to}};
+                        // With the rest, the hint's tries find what the expression finds at them; where
+                        // the range holds the match's start, that is what the search of the range finds.
+                        const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(text), ranges, RegexHint(rule.starts), &rest);
+                        const std::vector<RegexMatch> tried = rule.regex.matches(std::u16string_view(text), ranges, RegexHint(rule.starts));
+                        ASSERT_EQ(hinted.size(), tried.size()) << rule.kind << " [" << from << ", " << to << "): " << shown;
+                        for (std::size_t m = 0; m < tried.size(); ++m) EXPECT_EQ(hinted[m].utf16, tried[m].utf16) << rule.kind << ": " << shown;
+                        if (from > start) continue;
+                        const std::vector<RegexMatch> searched = rule.regex.matches(std::u16string_view(text), ranges);
+                        ASSERT_EQ(hinted.size(), searched.size()) << rule.kind << " [" << from << ", " << to << "): " << shown;
+                        for (std::size_t m = 0; m < searched.size(); ++m) EXPECT_EQ(hinted[m].utf16, searched[m].utf16) << rule.kind << ": " << shown;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(redactor.redact(shown), redactor.redactPlain(shown)) << shown;
+        if (HasFailure()) return;
+    }
+    // Both rules take many values, and the readers decide most of the matches themselves.
+    EXPECT_GT(matched, 300u);
+    EXPECT_GT(decided, 3 * undecided) << decided << " " << undecided << " " << matched;
+}
+
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // Each kind of mark once, at every place of runs of letters, blanks or letters beyond ASCII
     // (below and above the first digits beyond ASCII) as long as the walks' strides and more.

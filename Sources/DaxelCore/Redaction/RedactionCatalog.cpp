@@ -1483,6 +1483,110 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     }
 }
 
+/// Where an environment assignment's value begins for a match at the line start `s`: past the
+/// blanks, the export word and its blanks, the name, blanks, the equals sign and blanks. The
+/// name runs over every character of its class (none of which is a blank or the sign, so the
+/// expression can give none back), opens with a capital and holds one of the words; "export"
+/// is lower case, so the name never opens at it.
+std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
+    static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
+    if (s > 0) {
+        const char16_t before = text[s - 1];
+        if ((before < u'\n' || before > u'\r') && before != 0x85 && before != 0x2028 && before != 0x2029) return RegexRest::none;
+    }
+    const auto blanks = [&](std::size_t q) {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q;
+    };
+    std::size_t nameStart = blanks(s);
+    if (text.substr(nameStart, 6) == u"export" && blanks(nameStart + 6) > nameStart + 6) nameStart = blanks(nameStart + 6);
+    if (nameStart >= text.size() || text[nameStart] < u'A' || text[nameStart] > u'Z') return RegexRest::none;
+    const std::size_t nameEnd = ASCIIRuns::runEnd(text, nameStart, name);
+    const std::size_t sign = blanks(nameEnd);
+    if (sign >= text.size() || text[sign] != u'=' || !holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart))) return RegexRest::none;
+    return blanks(sign + 1);
+}
+
+/// The value of an environment assignment at `v`: in double or single quotes (a run up to the
+/// same quote on its line, which cannot hold it, so the expression gives nothing back), or bare
+/// (the run up to white space, a number sign or a quote, which is not taken where it holds a
+/// marker's opening). Neither takes a guarded value; a guard's word before a character beyond
+/// ASCII (which may go on with the word) is left to the expression.
+RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    // Whether `\[?REDACTED\b` (of this case) stands at `q`.
+    const auto guarded = [&](std::size_t q) {
+        if (q < text.size() && text[q] == u'[') ++q;
+        if (text.substr(q, 8) != u"REDACTED") return Boundary::no;
+        return boundaryAfter(text, q + 8);
+    };
+    if (v >= text.size()) return Verdict::failed;
+    const char16_t c = text[v];
+    if (c == u'"' || c == u'\'') {
+        const std::size_t close = text.find_first_of(c == u'"' ? std::u16string_view(u"\"\n") : std::u16string_view(u"'\n"), v + 1);
+        if (close == std::u16string_view::npos || text[close] != c || close == v + 1) return Verdict::failed;
+        const Boundary guard = guarded(v + 1);
+        if (guard == Boundary::unsure) return Verdict::undecided;
+        if (guard == Boundary::yes) return Verdict::failed;
+        match[0] = TextRange{v, close + 1 - v};
+        match[c == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
+        return Verdict::matched;
+    }
+    std::size_t end = v;
+    while (end < text.size() && text[end] != u'#' && text[end] != u'"' && text[end] != u'\'' && !CaseFolding::isSpace(text[end])) ++end;
+    if (end == v) return Verdict::failed;
+    const Boundary guard = guarded(v);
+    if (guard == Boundary::unsure) return Verdict::undecided;
+    if (guard == Boundary::yes || text.substr(v, end - v).find(u"[REDACTED:") != std::u16string_view::npos) return Verdict::failed;
+    match[0] = TextRange{v, end - v};
+    match[3] = TextRange{v, end - v};
+    return Verdict::matched;
+}
+
+/// Where an address credential's password begins for a match at `p`: past the scheme (a
+/// letter at a word start, then its characters up to "://"), the user (up to the first white
+/// space, slash, colon or at sign, which must be a colon) and the colon, where no marker's
+/// opening ends. Each run takes every character of its class, and what ends it is none of them,
+/// so the expression gives nothing back. A character beyond ASCII in the scheme or just before
+/// it (which may fold to a letter, or be a mark the boundary looks through) leaves the start to
+/// the expression, unless it is white space before it.
+std::size_t urlPasswordBegins(std::u16string_view text, std::size_t p) {
+    if (p >= text.size() || text[p] >= 0x80 || (p > 0 && text[p - 1] >= 0x80 && !CaseFolding::isSpace(text[p - 1]))) return RegexRest::undecided;
+    const char16_t first = asciiLower(text[p]);
+    if (first < u'a' || first > u'z' || (p > 0 && isASCIIWord(text[p - 1]))) return RegexRest::none;
+    std::size_t k = p + 1;
+    for (; k < text.size() && (isASCIIAlnum(text[k]) || text[k] == u'+' || text[k] == u'-' || text[k] == u'.'); ++k) {
+    }
+    if (k < text.size() && text[k] >= 0x80) return RegexRest::undecided;
+    if (text.substr(k, 3) != u"://") return RegexRest::none;
+    const std::size_t user = k + 3;
+    std::size_t e = user;
+    while (e < text.size() && text[e] != u'/' && text[e] != u':' && text[e] != u'@' && !CaseFolding::isSpace(text[e])) ++e;
+    if (e == user || e >= text.size() || text[e] != u':') return RegexRest::none;
+    constexpr std::u16string_view opening = u"[redacted:";
+    if (e + 1 >= user + opening.size()) {
+        bool marker = true;
+        for (std::size_t j = 0; j < opening.size() && marker; ++j) marker = asciiLower(text[e + 1 - opening.size() + j]) == opening[j];
+        if (marker) return RegexRest::none;
+    }
+    return e + 1;
+}
+
+/// The password of an address credential at `v`: a run up to white space, a slash or an at
+/// sign, which must be an at sign, and no guarded value.
+RegexRest::Verdict judgedURLPassword(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    std::size_t end = v;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'@' && !CaseFolding::isSpace(text[end])) ++end;
+    if (end == v || end >= text.size() || text[end] != u'@') return Verdict::failed;
+    const Boundary guard = redactedWordAt(text, v);
+    if (guard == Boundary::unsure) return Verdict::undecided;
+    if (guard == Boundary::yes) return Verdict::failed;
+    match[0] = TextRange{v, end + 1 - v};
+    match[1] = TextRange{v, end - v};
+    return Verdict::matched;
+}
+
 /// Whether an armour line for a private key (keyword, key type, the two words, PGP's block
 /// word, five hyphens) starts at `p`, given the text "-----" keyword " " stands there.
 bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t prefixLength) {
@@ -5205,7 +5309,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // and a value can run to the end of a long line.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8}[^\n'"]*))re", {1}},
         {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
-         urlCredentialStarts},
+         urlCredentialStarts, std::nullopt, nullptr, false, nullptr, std::nullopt, R"re((?i)(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re",
+         urlPasswordBegins, judgedURLPassword},
         {"basic_auth",
          R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", {1}, nullptr, curlStarts,
          std::nullopt, nullptr, true},
@@ -5217,7 +5322,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // that describes a password ("Password: required").
         {"env_secret",
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
-         {1, 2, 3}, nullptr, environmentStarts},
+         {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         environmentValueBegins, judgedEnvironmentValue},
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
