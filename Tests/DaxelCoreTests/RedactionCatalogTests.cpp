@@ -681,7 +681,39 @@ TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpres
     }
     // Both rules take many values, and the readers decide most of the matches themselves.
     EXPECT_GT(matched, 300u);
-    EXPECT_GT(decided, 3 * undecided) << decided << " " << undecided << " " << matched;
+    EXPECT_GT(decided, 3 * undecided);
+}
+
+TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {
+    // The bank account rule's walk reads sixteen places at a time: an account number (or the
+    // expression's match of one, with digits of another script) after every length of padding
+    // of each kind, up to past two blocks, and one more near the text's end, whatever unit
+    // beyond ASCII stands beside it, is found as the expression finds it.
+    const RedactionRule& rule = RedactionCatalog::rules().at(44);
+    ASSERT_NE(rule.textMatches, nullptr);
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF10", u"Z"};
+    const std::vector<std::u16string> accounts = {u"DE89 3704 0044 0532 0130 00", u"DE\uFF18\uFF19 3704 0044 0532 0130 00",
+                                                  u"DE\u0668\u0669370400440532013000", u"GB82WEST12345698765432"};
+    std::size_t matched = 0;
+    for (const std::u16string& pad : pads) {
+        for (const std::u16string& account : accounts) {
+            for (std::size_t n = 0; n < 40; ++n) {
+                std::u16string text;
+                for (std::size_t k = 0; k < n; ++k) text += pad;
+                text += u" " + account + u" \u00E9";
+                for (std::size_t k = 0; k < n % 7; ++k) text += pad;
+                text += u" " + account;
+                const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                ASSERT_TRUE(found) << Text::toUTF8(text);
+                std::vector<TextRange> expected;
+                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) expected.push_back(*m.utf16[0]);
+                ASSERT_EQ(*found, expected) << Text::toUTF8(text);
+                matched += expected.size();
+            }
+        }
+    }
+    // Both numbers in nearly every text (one glued to a letter before it is not).
+    EXPECT_GT(matched, pads.size() * accounts.size() * 40 * 3 / 2);
 }
 
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {

@@ -2443,6 +2443,46 @@ PlaceMatch bankAccountAt(std::u16string_view text, std::size_t p) {
     return PlaceMatch::nothing();
 }
 
+#if defined(__SSE2__)
+/// The sixteen bytes `k` places on from the start of `here`, which `next` follows.
+template <int k>
+[[gnu::always_inline]] inline __m128i bytesAhead(__m128i here, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(here, k), _mm_slli_si128(next, 16 - k));
+}
+
+/// The first place at or after `p` (at least 1) where an account number's head may stand: two
+/// capitals that no ASCII word character comes before, then two units that may be digits (an
+/// ASCII digit or a unit beyond ASCII). Sixteen places at a time, each unit read as a byte (a
+/// unit beyond ASCII as one at or above 0x80); where fewer than 32 units are left, the place the
+/// walk stopped at, which may be no such place.
+std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto bytes = [&](std::size_t at) {
+        // Units above 0xFF count as 0xFF, so that packing keeps every unit beyond ASCII above 0x7F.
+        const auto clamped = [](__m128i units) { return _mm_sub_epi16(units, _mm_subs_epu16(units, _mm_set1_epi16(0xFF))); };
+        return _mm_packus_epi16(clamped(ASCIIRuns::detail::load(text.data() + at)), clamped(ASCIIRuns::detail::load(text.data() + at + 8)));
+    };
+    const auto in = [&](__m128i b, char first, char last) {
+        return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(first)), _mm_set1_epi8(static_cast<char>(last - first))), zero);
+    };
+    if (p < 1 || p + 32 > text.size()) return p;
+    __m128i here = bytes(p), back = bytes(p - 1);
+    for (; p + 32 <= text.size(); p += 16) {
+        const __m128i next = bytes(p + 16);
+        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next), three = bytesAhead<3>(here, next);
+        const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
+                                          _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
+        const __m128i mayDigits = _mm_and_si128(_mm_or_si128(in(two, '0', '9'), _mm_cmplt_epi8(two, zero)),
+                                                _mm_or_si128(in(three, '0', '9'), _mm_cmplt_epi8(three, zero)));
+        const __m128i head = _mm_andnot_si128(word, _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayDigits));
+        if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        back = bytesAhead<15>(here, next);
+        here = next;
+    }
+    return p;
+}
+#endif
+
 /// The bank account expression's matches in any text, as `bankAccountAt` reads each.
 std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
     std::vector<TextRange> out;
@@ -2451,6 +2491,7 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
         // Two capitals that no ASCII word character comes before, then what may be two digits.
+        p = nextAccountHead(text, p);
         p = ASCIIRuns::nextMaybe<1, 3>(text, p, [](const auto& at) {
             using namespace ASCIIRuns::lanes;
             const __m128i head = _mm_and_si128(in(at(0), u'A', u'Z'), in(at(1), u'A', u'Z'));
