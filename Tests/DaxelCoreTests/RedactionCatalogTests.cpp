@@ -716,6 +716,40 @@ TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {
     EXPECT_GT(matched, pads.size() * accounts.size() * 40 * 3 / 2);
 }
 
+TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
+    // The walks of the card, grouped national number and one-time code rules read the digits of
+    // 64 units at a time, sixteen by sixteen: each shape after every length of padding of each
+    // kind (letters, white space, units beyond ASCII below and above 0x8000, digits of another
+    // script), past two stretches, and once more right at the text's end, is found as the
+    // expression finds it.
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF11", u"7"};
+    const std::vector<std::pair<std::size_t, std::u16string>> shapes = {
+        {42, u"4111 1111 1111 1111"}, {42, u"4111\uFF11111111111111"}, {46, u"2345 6789 0123"}, {46, u"2345-\uFF16789-0123"},
+        {47, u"code: 123456"},        {47, u"code \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"}, {48, u"123456 is your code"}};
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    std::size_t matched = 0;
+    for (const auto& [r, shape] : shapes) {
+        const RedactionRule& rule = rules.at(r);
+        ASSERT_NE(rule.textMatches, nullptr) << r;
+        for (const std::u16string& pad : pads) {
+            for (std::size_t n = 0; n < 140; ++n) {
+                std::u16string text;
+                for (std::size_t k = 0; k < n; ++k) text += pad;
+                text += u" " + shape + u" \u00E9 " + shape;
+                const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                ASSERT_TRUE(found) << Text::toUTF8(text);
+                std::vector<TextRange> expected;
+                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
+                    expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
+                ASSERT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+                matched += expected.size();
+            }
+        }
+    }
+    // Most shapes are found twice after most paddings (digits before one may take it in).
+    EXPECT_GT(matched, shapes.size() * pads.size() * 140);
+}
+
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // Each kind of mark once, at every place of runs of letters, blanks or letters beyond ASCII
     // (below and above the first digits beyond ASCII) as long as the walks' strides and more.

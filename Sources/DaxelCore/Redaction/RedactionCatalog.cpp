@@ -2457,14 +2457,8 @@ template <int k>
 /// walk stopped at, which may be no such place.
 std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     const __m128i zero = _mm_setzero_si128();
-    const auto bytes = [&](std::size_t at) {
-        // Units above 0xFF count as 0xFF, so that packing keeps every unit beyond ASCII above 0x7F.
-        const auto clamped = [](__m128i units) { return _mm_sub_epi16(units, _mm_subs_epu16(units, _mm_set1_epi16(0xFF))); };
-        return _mm_packus_epi16(clamped(ASCIIRuns::detail::load(text.data() + at)), clamped(ASCIIRuns::detail::load(text.data() + at + 8)));
-    };
-    const auto in = [&](__m128i b, char first, char last) {
-        return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(first)), _mm_set1_epi8(static_cast<char>(last - first))), zero);
-    };
+    const auto bytes = [&](std::size_t at) { return ASCIIRuns::detail::bytes(text.data() + at); };
+    const auto in = ASCIIRuns::detail::bytesBetween;
     if (p < 1 || p + 32 > text.size()) return p;
     __m128i here = bytes(p), back = bytes(p - 1);
     for (; p + 32 <= text.size(); p += 16) {
