@@ -718,12 +718,14 @@ TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {
 
 TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
     // The walks of the card, grouped national number and one-time code rules read the digits of
-    // 64 units at a time, sixteen by sixteen: each shape after every length of padding of each
+    // 64 units at a time, sixteen by sixteen, and the hyphenated number's walk its hyphens
+    // eight at a time: each shape after every length of padding of each
     // kind (letters, white space, units beyond ASCII below and above 0x8000, digits of another
     // script), past two stretches, and once more right at the text's end, is found as the
     // expression finds it.
-    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF11", u"7"};
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF11", u"7", u"-", u"12-"};
     const std::vector<std::pair<std::size_t, std::u16string>> shapes = {
+        {41, u"123-45-6789"},          {41, u"\uFF11\uFF12\uFF13-45-6789"}, {41, u"123-\U0001D7D0\U0001D7D1-6789"},
         {42, u"4111 1111 1111 1111"}, {42, u"4111\uFF11111111111111"}, {46, u"2345 6789 0123"}, {46, u"2345-\uFF16789-0123"},
         {47, u"code: 123456"},        {47, u"code \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"}, {48, u"123456 is your code"}};
     const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
@@ -746,7 +748,7 @@ TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
             }
         }
     }
-    // Most shapes are found twice after most paddings (digits before one may take it in).
+    // Most shapes are found twice after most paddings (digits or hyphens before one may take it in).
     EXPECT_GT(matched, shapes.size() * pads.size() * 140);
 }
 
