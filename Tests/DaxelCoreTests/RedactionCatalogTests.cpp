@@ -613,18 +613,22 @@ std::vector<std::u16string> assignmentAndAddressTexts() {
     return out;
 }
 
-TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpressionsDo) {
-    // The environment rule and the address credential rule read what follows their start and
-    // judge their value themselves: at every start, what they decide is what their expression
-    // finds there; over the whole text and over ranges one step inside and outside each match,
-    // their hint and rest find the same matches and groups; and the gated road gives what the
-    // plain one gives.
+/// What the readers of rules that judge their values themselves decided, of the matches their
+/// expressions find.
+struct JudgedCounts {
+    std::size_t decided = 0, undecided = 0, matched = 0;
+};
+
+/// At every start of each text, what the rules' readers decide is what their expressions find
+/// there; over the whole text and over ranges one step inside and outside each match, their
+/// hint and rest find the same matches and groups; and the gated road gives what the plain one
+/// gives.
+void expectJudgedAsTheExpressions(const std::vector<std::u16string>& texts, std::initializer_list<std::size_t> ruleIndices, JudgedCounts& counts) {
     const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
     const CredentialRedactor& redactor = CredentialRedactor::shared();
-    std::size_t decided = 0, undecided = 0, matched = 0;
-    for (const std::u16string& text : assignmentAndAddressTexts()) {
+    for (const std::u16string& text : texts) {
         const std::string shown = Text::toUTF8(text);
-        for (const std::size_t r : {std::size_t{31}, std::size_t{34}}) {
+        for (const std::size_t r : ruleIndices) {
             const RedactionRule& rule = rules[r];
             ASSERT_TRUE(rule.rest.has_value()) << rule.kind;
             const RegexRest rest{&*rule.rest, rule.restBegins, rule.restJudge};
@@ -636,19 +640,19 @@ TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpres
                     EXPECT_FALSE(matchesThere) << rule.kind << " at " << s << ": " << shown;
                 }
                 if (begins == RegexRest::none || begins == RegexRest::undecided) {
-                    undecided += matchesThere;
+                    counts.undecided += matchesThere;
                     continue;
                 }
                 std::vector<std::optional<TextRange>> judged(4);
                 const RegexRest::Verdict verdict = rule.restJudge.plain()(text, begins, judged);
                 if (verdict == RegexRest::Verdict::undecided) {
-                    undecided += matchesThere;
+                    counts.undecided += matchesThere;
                     continue;
                 }
-                decided += matchesThere;
+                counts.decided += matchesThere;
                 ASSERT_EQ(verdict == RegexRest::Verdict::matched, matchesThere) << rule.kind << " at " << s << ": " << shown;
                 if (!matchesThere) continue;
-                ++matched;
+                ++counts.matched;
                 EXPECT_EQ(judged[0]->end(), there[0].utf16[0]->end()) << rule.kind << " at " << s << ": " << shown;
                 for (std::size_t g = 1; g < there[0].utf16.size(); ++g) EXPECT_EQ(judged[g], there[0].utf16[g]) << rule.kind << " group " << g << ": " << shown;
             }
@@ -677,11 +681,68 @@ TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpres
             }
         }
         EXPECT_EQ(redactor.redact(shown), redactor.redactPlain(shown)) << shown;
-        if (HasFailure()) return;
+        if (::testing::Test::HasFailure()) return;
     }
+}
+
+TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpressionsDo) {
+    // The environment rule and the address credential rule read what follows their start and
+    // judge their value themselves: at every start, what they decide is what their expression
+    // finds there; over the whole text and over ranges one step inside and outside each match,
+    // their hint and rest find the same matches and groups; and the gated road gives what the
+    // plain one gives.
+    JudgedCounts counts;
+    expectJudgedAsTheExpressions(assignmentAndAddressTexts(), {31, 34}, counts);
+    if (HasFailure()) return;
     // Both rules take many values, and the readers decide most of the matches themselves.
-    EXPECT_GT(matched, 300u);
-    EXPECT_GT(decided, 3 * undecided);
+    EXPECT_GT(counts.matched, 300u);
+    EXPECT_GT(counts.decided, 3 * counts.undecided);
+}
+
+/// Command lines of the client with a user option, pieced together from parts just inside and
+/// just outside what the rule takes: the client's word and its boundaries, what stands between
+/// it and the option (line breaks of every kind among it), the option's spellings, what joins
+/// its value, users and passwords around the guards and the marker's opening, and a second
+/// option after the first; each text several lines of them.
+std::vector<std::u16string> clientUserTexts() {
+    const std::vector<std::string> words = {"curl", "CURL", "Curl", "xcurl", "curl_", "curl\u00E9", "\u00E9curl", "curls", "(curl", "curl\u0301"};
+    const std::vector<std::string> betweens = {" ", " -X POST ", "\t", "", " https://x/y ", "\u00A0", "\n", "\u2028", "\v", " \"a b\" ", "\r"};
+    const std::vector<std::string> options = {"-u", "--user", "-U", "--USER", "--u\u017Fer", "-user", "--users", "---user", "--use", "-u-u",
+                                              "--\u00FCser"};
+    const std::vector<std::string> joins = {" ", "", "=", " = ", "\t", "'", "\"", " '", "==", "\n", "\u00A0", "''"};
+    const std::vector<std::string> users = {"user", "", "us er", "[REDACTED", "[redacted", "x[REDACTED", "a=b", "\u00E9", "u\"x", "u'x",
+                                            "u\u00A0x", "u\u2028x"};
+    const std::vector<std::string> colons = {":", "", "::", "\"", " :"};
+    const std::vector<std::string> passwords = {"pass",         "[REDACTED:x]", "REDACTED",        "redactedx", "REDACTED\u00E9", "p[REDACTED:x]q",
+                                                "p\"q",         "p'q",          "",                "p w",       "p\u00A0w",       "p\u2028w",
+                                                "p:q",          "x[redacted:",  "[REDACTED",       "[redacted]", "p[REDACTED:",   "\u00E9t\u00E9"};
+    const std::vector<std::string> afters = {" https://h", "'", "\"", "", " -u a:b", " --user c:d", "\n-u e:f", " -u [REDACTED:x]:y -u g:h"};
+    std::mt19937 random(20270102);
+    // The first part of each list half the time, so that many lines match.
+    const auto pick = [&](const std::vector<std::string>& parts) { return random() % 2 == 0 ? parts[0] : parts[random() % parts.size()]; };
+    std::vector<std::u16string> out;
+    for (const char* line : {"curl -u user:pass https://x", "curl https://x --user=admin:hunter2", "curl -u \"a:b c\"", "curl -u a:[REDACTED:x] -u c:d",
+                             "curl\n-u a:b", "curl -X -u a:b", "curl --user a: --user b:c"}) {
+        out.push_back(Text::toUTF16(line));
+    }
+    for (int n = 0; n < 500; ++n) {
+        std::string text;
+        for (int line = 0; line < 3; ++line) {
+            text += pick(words) + pick(betweens) + pick(options) + pick(joins) + pick(users) + pick(colons) + pick(passwords) + pick(afters) + "\n";
+        }
+        out.push_back(Text::toUTF16(text));
+    }
+    return out;
+}
+
+TEST(RedactionCatalog, TheClientUserOptionIsJudgedAsItsExpressionJudgesIt) {
+    // The client's user option rule reads its word and then every option on its line itself:
+    // what it decides at each start is what its expression finds, and so are its searches.
+    JudgedCounts counts;
+    expectJudgedAsTheExpressions(clientUserTexts(), {32}, counts);
+    if (HasFailure()) return;
+    EXPECT_GT(counts.matched, 200u);
+    EXPECT_GT(counts.decided, 3 * counts.undecided);
 }
 
 TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {

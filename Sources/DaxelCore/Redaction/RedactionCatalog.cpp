@@ -1587,6 +1587,98 @@ RegexRest::Verdict judgedURLPassword(std::u16string_view text, std::size_t v, st
     return Verdict::matched;
 }
 
+/// Where the rest of a client's user option begins for a match at `p`: right after its word,
+/// where a word boundary stands on both sides of it (a character beyond ASCII beside it leaves
+/// the start to the expression).
+std::size_t curlUserBegins(std::u16string_view text, std::size_t p) {
+    constexpr std::u16string_view word = u"curl";
+    if (p + word.size() > text.size()) return RegexRest::none;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (asciiLower(text[p + k]) != word[k]) return RegexRest::none;
+    }
+    const Boundary before = boundaryBefore(text, p), after = boundaryAfter(text, p + word.size());
+    if (before == Boundary::no || after == Boundary::no) return RegexRest::none;
+    if (before == Boundary::unsure || after == Boundary::unsure) return RegexRest::undecided;
+    return p + word.size();
+}
+
+/// The user option of a client's command line from `v`: the first white space on the line (or
+/// the line break ending it) followed by "-u" or "--user", blanks or equals signs, an optional
+/// quote, a user up to the first white space, colon or quote, which must be a colon where no
+/// marker's opening ends, and a password up to white space or a quote that is no guarded value
+/// and holds no marker's opening. An option that fails this leaves the next one on the line to
+/// be tried, as the lazy run before it goes on. Each run takes every character of its class and
+/// what ends it is none of them, so nothing is given back; "--user" with a character beyond
+/// ASCII in it (one folds to "s") is left to the expression.
+RegexRest::Verdict judgedCurlUser(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    const std::size_t n = text.size();
+    const auto quote = [](char16_t c) { return c == u'"' || c == u'\''; };
+    // Whether "[redacted:", in any case, stands at `q`.
+    const auto opening = [&](std::size_t q) {
+        constexpr std::u16string_view marker = u"[redacted:";
+        if (q + marker.size() > n) return false;
+        for (std::size_t j = 0; j < marker.size(); ++j) {
+            if (asciiLower(text[q + j]) != marker[j]) return false;
+        }
+        return true;
+    };
+    // The verdict on the option's value from `k`, right after the option.
+    const auto valueAt = [&](std::size_t k) {
+        const std::size_t joined = k;
+        while (k < n && (text[k] == u' ' || text[k] == u'\t' || text[k] == u'=')) ++k;
+        const std::size_t joins = k;
+        if (k < n && quote(text[k])) ++k;
+        const std::size_t user = k;
+        while (k < n && text[k] != u':' && !quote(text[k]) && !CaseFolding::isSpace(text[k])) ++k;
+        // An empty user right before the colon takes the equals signs that end the joining run
+        // instead (the run gives them back); one after a quote, or after a blank, cannot.
+        const bool givenBack = k == user && user == joins && joins > joined && text[joins - 1] == u'=';
+        if ((k == user && !givenBack) || k >= n || text[k] != u':') return Verdict::failed;
+        if (k + 1 >= 10 && opening(k - 9)) return Verdict::failed;
+        const std::size_t password = k + 1;
+        const Boundary guard = redactedWordAt(text, password);
+        if (guard == Boundary::unsure) return Verdict::undecided;
+        if (guard == Boundary::yes) return Verdict::failed;
+        std::size_t end = password;
+        while (end < n && !quote(text[end]) && !CaseFolding::isSpace(text[end])) ++end;
+        if (end == password) return Verdict::failed;
+        for (std::size_t q = password; q + 10 <= end; ++q) {
+            if (text[q] == u'[' && opening(q)) return Verdict::failed;
+        }
+        match[0] = TextRange{v, end - v};
+        match[1] = TextRange{password, end - password};
+        return Verdict::matched;
+    };
+    for (std::size_t j = v; j < n; ++j) {
+        const char16_t c = text[j];
+        if (j + 2 < n && text[j + 1] == u'-' && CaseFolding::isSpace(c)) {
+            std::size_t k = std::u16string_view::npos;
+            if (asciiLower(text[j + 2]) == u'u') {
+                k = j + 3;
+            } else if (text[j + 2] == u'-') {
+                constexpr std::u16string_view user = u"user";
+                k = j + 3 + user.size();
+                for (std::size_t q = 0; q < user.size() && k != std::u16string_view::npos; ++q) {
+                    if (j + 3 + q >= n) {
+                        k = std::u16string_view::npos;
+                    } else if (text[j + 3 + q] >= 0x80) {
+                        return Verdict::undecided;
+                    } else if (asciiLower(text[j + 3 + q]) != user[q]) {
+                        k = std::u16string_view::npos;
+                    }
+                }
+            }
+            if (k != std::u16string_view::npos) {
+                const Verdict verdict = valueAt(k);
+                if (verdict != Verdict::failed) return verdict;
+            }
+        }
+        if (c == u'\n') break;
+    }
+    return Verdict::failed;
+}
+
 /// Whether an armour line for a private key (keyword, key type, the two words, PGP's block
 /// word, five hyphens) starts at `p`, given the text "-----" keyword " " stands there.
 bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t prefixLength) {
@@ -5348,7 +5440,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          urlPasswordBegins, judgedURLPassword},
         {"basic_auth",
          R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", {1}, nullptr, curlStarts,
-         std::nullopt, nullptr, true},
+         std::nullopt, nullptr, true, nullptr, std::nullopt,
+         R"re((?i)[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", curlUserBegins,
+         judgedCurlUser},
         // 34: sensitive address parameters anywhere in the text.
         {"url_secret", urlParameter(), {1}},
         // 35-40: generic keyword rules; their guards skip what earlier rules replaced, and a bare
