@@ -570,6 +570,249 @@ TEST(RedactionCatalog, RangedMatchersFindWhatTheirExpressionFindsOverTheRanges) 
     EXPECT_EQ(rulesMatched, 9u);
 }
 
+/// Lines of an environment file and of addresses with credentials, pieced together from parts
+/// that sit just inside and just outside what the two rules take, beyond ASCII and around their
+/// guards; each text several lines of them.
+std::vector<std::u16string> assignmentAndAddressTexts() {
+    const std::vector<std::string> leads = {"", "  ", "\t", "export ", "export\t ", "exportX", "x ", "\u00E9", "# "};
+    const std::vector<std::string> names = {"API_KEY", "MY_SECRET_2", "KEYS", "_KEY", "1PASSWORD", "DB_PASSWORD", "key", "API_KEy", "API-KEY",
+                                            "NOTHING", "X\u00C9_TOKEN", "AUTH", "CREDENTIALS", "K\u212AEY"};
+    const std::vector<std::string> signs = {"=", " = ", "\t=\t", "==", " ", "=\u00A0", ":"};
+    const std::vector<std::string> envValues = {"abc123", "\"quoted value\"", "'single'", "\"unclosed", "\"\"", "''", "\"[REDACTED:x]\"",
+                                                "REDACTED", "REDACTEDx", "[REDACTED]", "REDACTED\u00E9", "abc[REDACTED:env_secret]",
+                                                "abc[REDACTED]", "a#b", "a\"b", "ab'c", "\u00E9t\u00E9", "val\u00A0ue", "x\vy", "\"x\ny\"",
+                                                "'a\u00E9b'", "\"REDACTEDx\"", "#", "x\u0085y", "x\x1Fy", ""};
+    const std::vector<std::string> ends = {"\n", "\r\n", "\u2028", "\u0085", "\v", "\f", " tail\n", "#c\n", "\u00A0\n"};
+    const std::vector<std::string> schemes = {"https", "HTTPS", "git+ssh", "s3", "1http", "_http", "x.y-z", "\u212Attp", "\u017Fftp", "h\u00E9ttp"};
+    const std::vector<std::string> befores = {"", " ", "a", "\u00E9", "(", "_", "\u0301"};
+    const std::vector<std::string> users = {"user", "u", "", "us er", "us/er", "[REDACTED", "[redacted", "x[REDACTED", "us\u00E9r", "u@x",
+                                            "u\u00A0"};
+    const std::vector<std::string> passwords = {"pass", "p:w", "[REDACTED:x]", "REDACTED", "redactedx", "REDACTED\u00E9", "p\u00A0w", "p/w",
+                                                "", "p w", "p\vw", "[redacted]", "p\u00E9"};
+    const std::vector<std::string> afters = {"@host", "@", "/path", "", " @x", "@@"};
+    std::mt19937 random(20270101);
+    // The first part of each list half the time, so that many lines match.
+    const auto pick = [&](const std::vector<std::string>& parts) { return random() % 2 == 0 ? parts[0] : parts[random() % parts.size()]; };
+    std::vector<std::u16string> out;
+    for (const char* line : {"API_KEY=abc123\n", "export DB_PASSWORD = \"hunter 2\"\n", "  MY_TOKEN='x y'\n", "API_KEY=[REDACTED:api_key]\n",
+                                   "SECRET=abc#comment\n", "see https://user:pa:ss@host/x and ftp://a:b@c", "https://[REDACTED:x]:y@z",
+                                   "https://u:[REDACTED:password]@h", "xhttps://u:p@h", "HTTPS://U:P@H"}) {
+        out.push_back(Text::toUTF16(line));
+    }
+    for (int n = 0; n < 600; ++n) {
+        std::string text;
+        for (int line = 0; line < 4; ++line) {
+            if (random() % 2 == 0) {
+                text += pick(leads) + pick(names) + pick(signs) + pick(envValues) + pick(ends);
+            } else {
+                text += pick(befores) + pick(schemes) + "://" + pick(users) + ":" + pick(passwords) + pick(afters) + pick(ends);
+            }
+        }
+        out.push_back(Text::toUTF16(text));
+    }
+    return out;
+}
+
+/// What the readers of rules that judge their values themselves decided, of the matches their
+/// expressions find.
+struct JudgedCounts {
+    std::size_t decided = 0, undecided = 0, matched = 0;
+};
+
+/// At every start of each text, what the rules' readers decide is what their expressions find
+/// there; over the whole text and over ranges one step inside and outside each match, their
+/// hint and rest find the same matches and groups; and the gated road gives what the plain one
+/// gives.
+void expectJudgedAsTheExpressions(const std::vector<std::u16string>& texts, std::initializer_list<std::size_t> ruleIndices, JudgedCounts& counts) {
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const std::u16string& text : texts) {
+        const std::string shown = Text::toUTF8(text);
+        for (const std::size_t r : ruleIndices) {
+            const RedactionRule& rule = rules[r];
+            ASSERT_TRUE(rule.rest.has_value()) << rule.kind;
+            const RegexRest rest{&*rule.rest, rule.restBegins, rule.restJudge};
+            for (std::size_t s = 0; s <= text.size(); ++s) {
+                const std::size_t begins = rule.restBegins.plain()(text, s);
+                const std::vector<RegexMatch> there = rule.regex.matches(std::u16string_view(text), {RegexStartRange{s, s + 1}});
+                const bool matchesThere = !there.empty() && there[0].utf16[0]->location == s;
+                if (begins == RegexRest::none) {
+                    EXPECT_FALSE(matchesThere) << rule.kind << " at " << s << ": " << shown;
+                }
+                if (begins == RegexRest::none || begins == RegexRest::undecided) {
+                    counts.undecided += matchesThere;
+                    continue;
+                }
+                std::vector<std::optional<TextRange>> judged(4);
+                const RegexRest::Verdict verdict = rule.restJudge.plain()(text, begins, judged);
+                if (verdict == RegexRest::Verdict::undecided) {
+                    counts.undecided += matchesThere;
+                    continue;
+                }
+                counts.decided += matchesThere;
+                ASSERT_EQ(verdict == RegexRest::Verdict::matched, matchesThere) << rule.kind << " at " << s << ": " << shown;
+                if (!matchesThere) continue;
+                ++counts.matched;
+                EXPECT_EQ(judged[0]->end(), there[0].utf16[0]->end()) << rule.kind << " at " << s << ": " << shown;
+                for (std::size_t g = 1; g < there[0].utf16.size(); ++g) EXPECT_EQ(judged[g], there[0].utf16[g]) << rule.kind << " group " << g << ": " << shown;
+            }
+            const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(text));
+            const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(text), RegexHint(rule.starts), &rest);
+            ASSERT_EQ(fast.size(), plain.size()) << rule.kind << ": " << shown;
+            for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(fast[m].utf16, plain[m].utf16) << rule.kind << ": " << shown;
+            for (const RegexMatch& match : plain) {
+                const std::size_t start = match.utf16[0]->location, end = match.utf16[0]->end();
+                for (const std::size_t from : {start > 0 ? start - 1 : start, start, start + 1}) {
+                    for (const std::size_t to : {start, start + 1, end + 1}) {
+                        if (to <= from) continue;
+                        const std::vector<RegexStartRange> ranges = {{from, to}};
+                        // With the rest, the hint's tries find what the expression finds at them; where
+                        // the range holds the match's start, that is what the search of the range finds.
+                        const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(text), ranges, RegexHint(rule.starts), &rest);
+                        const std::vector<RegexMatch> tried = rule.regex.matches(std::u16string_view(text), ranges, RegexHint(rule.starts));
+                        ASSERT_EQ(hinted.size(), tried.size()) << rule.kind << " [" << from << ", " << to << "): " << shown;
+                        for (std::size_t m = 0; m < tried.size(); ++m) EXPECT_EQ(hinted[m].utf16, tried[m].utf16) << rule.kind << ": " << shown;
+                        if (from > start) continue;
+                        const std::vector<RegexMatch> searched = rule.regex.matches(std::u16string_view(text), ranges);
+                        ASSERT_EQ(hinted.size(), searched.size()) << rule.kind << " [" << from << ", " << to << "): " << shown;
+                        for (std::size_t m = 0; m < searched.size(); ++m) EXPECT_EQ(hinted[m].utf16, searched[m].utf16) << rule.kind << ": " << shown;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(redactor.redact(shown), redactor.redactPlain(shown)) << shown;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(RedactionCatalog, TheAssignmentAndAddressRulesJudgeTheirValuesAsTheirExpressionsDo) {
+    // The environment rule and the address credential rule read what follows their start and
+    // judge their value themselves: at every start, what they decide is what their expression
+    // finds there; over the whole text and over ranges one step inside and outside each match,
+    // their hint and rest find the same matches and groups; and the gated road gives what the
+    // plain one gives.
+    JudgedCounts counts;
+    expectJudgedAsTheExpressions(assignmentAndAddressTexts(), {31, 34}, counts);
+    if (HasFailure()) return;
+    // Both rules take many values, and the readers decide most of the matches themselves.
+    EXPECT_GT(counts.matched, 300u);
+    EXPECT_GT(counts.decided, 3 * counts.undecided);
+}
+
+/// Command lines of the client with a user option, pieced together from parts just inside and
+/// just outside what the rule takes: the client's word and its boundaries, what stands between
+/// it and the option (line breaks of every kind among it), the option's spellings, what joins
+/// its value, users and passwords around the guards and the marker's opening, and a second
+/// option after the first; each text several lines of them.
+std::vector<std::u16string> clientUserTexts() {
+    const std::vector<std::string> words = {"curl", "CURL", "Curl", "xcurl", "curl_", "curl\u00E9", "\u00E9curl", "curls", "(curl", "curl\u0301"};
+    const std::vector<std::string> betweens = {" ", " -X POST ", "\t", "", " https://x/y ", "\u00A0", "\n", "\u2028", "\v", " \"a b\" ", "\r"};
+    const std::vector<std::string> options = {"-u", "--user", "-U", "--USER", "--u\u017Fer", "-user", "--users", "---user", "--use", "-u-u",
+                                              "--\u00FCser"};
+    const std::vector<std::string> joins = {" ", "", "=", " = ", "\t", "'", "\"", " '", "==", "\n", "\u00A0", "''"};
+    const std::vector<std::string> users = {"user", "", "us er", "[REDACTED", "[redacted", "x[REDACTED", "a=b", "\u00E9", "u\"x", "u'x",
+                                            "u\u00A0x", "u\u2028x"};
+    const std::vector<std::string> colons = {":", "", "::", "\"", " :"};
+    const std::vector<std::string> passwords = {"pass",         "[REDACTED:x]", "REDACTED",        "redactedx", "REDACTED\u00E9", "p[REDACTED:x]q",
+                                                "p\"q",         "p'q",          "",                "p w",       "p\u00A0w",       "p\u2028w",
+                                                "p:q",          "x[redacted:",  "[REDACTED",       "[redacted]", "p[REDACTED:",   "\u00E9t\u00E9"};
+    const std::vector<std::string> afters = {" https://h", "'", "\"", "", " -u a:b", " --user c:d", "\n-u e:f", " -u [REDACTED:x]:y -u g:h"};
+    std::mt19937 random(20270102);
+    // The first part of each list half the time, so that many lines match.
+    const auto pick = [&](const std::vector<std::string>& parts) { return random() % 2 == 0 ? parts[0] : parts[random() % parts.size()]; };
+    std::vector<std::u16string> out;
+    for (const char* line : {"curl -u user:pass https://x", "curl https://x --user=admin:hunter2", "curl -u \"a:b c\"", "curl -u a:[REDACTED:x] -u c:d",
+                             "curl\n-u a:b", "curl -X -u a:b", "curl --user a: --user b:c"}) {
+        out.push_back(Text::toUTF16(line));
+    }
+    for (int n = 0; n < 500; ++n) {
+        std::string text;
+        for (int line = 0; line < 3; ++line) {
+            text += pick(words) + pick(betweens) + pick(options) + pick(joins) + pick(users) + pick(colons) + pick(passwords) + pick(afters) + "\n";
+        }
+        out.push_back(Text::toUTF16(text));
+    }
+    return out;
+}
+
+TEST(RedactionCatalog, TheClientUserOptionIsJudgedAsItsExpressionJudgesIt) {
+    // The client's user option rule reads its word and then every option on its line itself:
+    // what it decides at each start is what its expression finds, and so are its searches.
+    JudgedCounts counts;
+    expectJudgedAsTheExpressions(clientUserTexts(), {32}, counts);
+    if (HasFailure()) return;
+    EXPECT_GT(counts.matched, 200u);
+    EXPECT_GT(counts.decided, 3 * counts.undecided);
+}
+
+TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {
+    // The bank account rule's walk reads sixteen places at a time: an account number (or the
+    // expression's match of one, with digits of another script) after every length of padding
+    // of each kind, up to past two blocks, and one more near the text's end, whatever unit
+    // beyond ASCII stands beside it, is found as the expression finds it.
+    const RedactionRule& rule = RedactionCatalog::rules().at(44);
+    ASSERT_NE(rule.textMatches, nullptr);
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF10", u"Z"};
+    const std::vector<std::u16string> accounts = {u"DE89 3704 0044 0532 0130 00", u"DE\uFF18\uFF19 3704 0044 0532 0130 00",
+                                                  u"DE\u0668\u0669370400440532013000", u"GB82WEST12345698765432"};
+    std::size_t matched = 0;
+    for (const std::u16string& pad : pads) {
+        for (const std::u16string& account : accounts) {
+            for (std::size_t n = 0; n < 40; ++n) {
+                std::u16string text;
+                for (std::size_t k = 0; k < n; ++k) text += pad;
+                text += u" " + account + u" \u00E9";
+                for (std::size_t k = 0; k < n % 7; ++k) text += pad;
+                text += u" " + account;
+                const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                ASSERT_TRUE(found) << Text::toUTF8(text);
+                std::vector<TextRange> expected;
+                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text))) expected.push_back(*m.utf16[0]);
+                ASSERT_EQ(*found, expected) << Text::toUTF8(text);
+                matched += expected.size();
+            }
+        }
+    }
+    // Both numbers in nearly every text (one glued to a letter before it is not).
+    EXPECT_GT(matched, pads.size() * accounts.size() * 40 * 3 / 2);
+}
+
+TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
+    // The walks of the card, grouped national number and one-time code rules read the digits of
+    // 64 units at a time, sixteen by sixteen, and the hyphenated number's walk its hyphens
+    // eight at a time: each shape after every length of padding of each
+    // kind (letters, white space, units beyond ASCII below and above 0x8000, digits of another
+    // script), past two stretches, and once more right at the text's end, is found as the
+    // expression finds it.
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"\u00E9", u"\u4E2D", u"\uFF11", u"7", u"-", u"12-"};
+    const std::vector<std::pair<std::size_t, std::u16string>> shapes = {
+        {41, u"123-45-6789"},          {41, u"\uFF11\uFF12\uFF13-45-6789"}, {41, u"123-\U0001D7D0\U0001D7D1-6789"},
+        {42, u"4111 1111 1111 1111"}, {42, u"4111\uFF11111111111111"}, {46, u"2345 6789 0123"}, {46, u"2345-\uFF16789-0123"},
+        {47, u"code: 123456"},        {47, u"code \uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"}, {48, u"123456 is your code"}};
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    std::size_t matched = 0;
+    for (const auto& [r, shape] : shapes) {
+        const RedactionRule& rule = rules.at(r);
+        ASSERT_NE(rule.textMatches, nullptr) << r;
+        for (const std::u16string& pad : pads) {
+            for (std::size_t n = 0; n < 140; ++n) {
+                std::u16string text;
+                for (std::size_t k = 0; k < n; ++k) text += pad;
+                text += u" " + shape + u" \u00E9 " + shape;
+                const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                ASSERT_TRUE(found) << Text::toUTF8(text);
+                std::vector<TextRange> expected;
+                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
+                    expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
+                ASSERT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+                matched += expected.size();
+            }
+        }
+    }
+    // Most shapes are found twice after most paddings (digits or hyphens before one may take it in).
+    EXPECT_GT(matched, shapes.size() * pads.size() * 140);
+}
+
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // Each kind of mark once, at every place of runs of letters, blanks or letters beyond ASCII
     // (below and above the first digits beyond ASCII) as long as the walks' strides and more.

@@ -78,6 +78,15 @@ TEST(RedactionValidators, IBAN) {
         {"GB82-WEST-1234-5698-7654-32", false},
         {"GB82 WEST 1234 5698 7654 3\u0662", false},     // a digit beyond ASCII
         {"GB82 W\u00C9ST 1234 5698 7654 32", false},
+        {"MT60ABCD12345678901234567890123456", true},     // 34
+        {"MT60 ABCD 1234 5678 9012 3456 7890 1234 56", true},
+        {"MT60ABCD123456789012345678901234567", false},    // 35
+        {"gb82\vwest\f1234\r5698 7654 32", true},
+        {"GB82 WEST 1234 5698 7654 32.", false},
+        {"GB82 WEST 1234 5698 7654 32\u00A0", true},      // beyond ASCII, white space still ignored
+        // A letter beyond ASCII that upper-cases to an ASCII one counts as that letter.
+        {"GB73 W\u0131ST 1234 5698 7654 32", true},
+        {"GB82 WE\u017FT 1234 5698 7654 32", true},
     });
 }
 

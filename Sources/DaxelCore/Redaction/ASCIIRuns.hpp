@@ -55,6 +55,17 @@ namespace detail {
 }
 
 [[gnu::always_inline]] inline __m128i load(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+/// The sixteen units from `at` as bytes: an ASCII unit as itself, one beyond ASCII as a byte at
+/// or above 0x80 (a unit above 0xFF as 0xFF).
+[[gnu::always_inline]] inline __m128i bytes(const char16_t* at) {
+    const auto clamped = [](__m128i units) { return _mm_sub_epi16(units, _mm_subs_epu16(units, _mm_set1_epi16(0xFF))); };
+    return _mm_packus_epi16(clamped(load(at)), clamped(load(at + 8)));
+}
+/// The bytes between `first` and `last` (inclusive).
+[[gnu::always_inline]] inline __m128i bytesBetween(__m128i bytes, char first, char last) {
+    return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8(first)), _mm_set1_epi8(static_cast<char>(last - first))),
+                          _mm_setzero_si128());
+}
 }  // namespace detail
 #endif
 
@@ -166,6 +177,12 @@ struct DigitBits {
         DigitBits bits;
         std::size_t k = 0;
 #if defined(__SSE2__)
+        // Sixteen units at a time as bytes, whose top bit tells a unit beyond ASCII.
+        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+            const __m128i bytes = detail::bytes(text.data() + p + k);
+            bits.digits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(detail::bytesBetween(bytes, '0', '9')))) << k;
+            bits.beyond |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes))) << k;
+        }
         const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
         for (; k < 64 && p + k + 8 <= text.size(); k += 8) {
             const __m128i units = detail::load(text.data() + p + k);

@@ -1483,6 +1483,202 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     }
 }
 
+/// Where an environment assignment's value begins for a match at the line start `s`: past the
+/// blanks, the export word and its blanks, the name, blanks, the equals sign and blanks. The
+/// name runs over every character of its class (none of which is a blank or the sign, so the
+/// expression can give none back), opens with a capital and holds one of the words; "export"
+/// is lower case, so the name never opens at it.
+std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
+    static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
+    if (s > 0) {
+        const char16_t before = text[s - 1];
+        if ((before < u'\n' || before > u'\r') && before != 0x85 && before != 0x2028 && before != 0x2029) return RegexRest::none;
+    }
+    const auto blanks = [&](std::size_t q) {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q;
+    };
+    std::size_t nameStart = blanks(s);
+    if (text.substr(nameStart, 6) == u"export" && blanks(nameStart + 6) > nameStart + 6) nameStart = blanks(nameStart + 6);
+    if (nameStart >= text.size() || text[nameStart] < u'A' || text[nameStart] > u'Z') return RegexRest::none;
+    const std::size_t nameEnd = ASCIIRuns::runEnd(text, nameStart, name);
+    const std::size_t sign = blanks(nameEnd);
+    if (sign >= text.size() || text[sign] != u'=' || !holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart))) return RegexRest::none;
+    return blanks(sign + 1);
+}
+
+/// The value of an environment assignment at `v`: in double or single quotes (a run up to the
+/// same quote on its line, which cannot hold it, so the expression gives nothing back), or bare
+/// (the run up to white space, a number sign or a quote, which is not taken where it holds a
+/// marker's opening). Neither takes a guarded value; a guard's word before a character beyond
+/// ASCII (which may go on with the word) is left to the expression.
+RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    // Whether `\[?REDACTED\b` (of this case) stands at `q`.
+    const auto guarded = [&](std::size_t q) {
+        if (q < text.size() && text[q] == u'[') ++q;
+        if (text.substr(q, 8) != u"REDACTED") return Boundary::no;
+        return boundaryAfter(text, q + 8);
+    };
+    if (v >= text.size()) return Verdict::failed;
+    const char16_t c = text[v];
+    if (c == u'"' || c == u'\'') {
+        const std::size_t close = text.find_first_of(c == u'"' ? std::u16string_view(u"\"\n") : std::u16string_view(u"'\n"), v + 1);
+        if (close == std::u16string_view::npos || text[close] != c || close == v + 1) return Verdict::failed;
+        const Boundary guard = guarded(v + 1);
+        if (guard == Boundary::unsure) return Verdict::undecided;
+        if (guard == Boundary::yes) return Verdict::failed;
+        match[0] = TextRange{v, close + 1 - v};
+        match[c == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
+        return Verdict::matched;
+    }
+    std::size_t end = v;
+    while (end < text.size() && text[end] != u'#' && text[end] != u'"' && text[end] != u'\'' && !CaseFolding::isSpace(text[end])) ++end;
+    if (end == v) return Verdict::failed;
+    const Boundary guard = guarded(v);
+    if (guard == Boundary::unsure) return Verdict::undecided;
+    if (guard == Boundary::yes || text.substr(v, end - v).find(u"[REDACTED:") != std::u16string_view::npos) return Verdict::failed;
+    match[0] = TextRange{v, end - v};
+    match[3] = TextRange{v, end - v};
+    return Verdict::matched;
+}
+
+/// Where an address credential's password begins for a match at `p`: past the scheme (a
+/// letter at a word start, then its characters up to "://"), the user (up to the first white
+/// space, slash, colon or at sign, which must be a colon) and the colon, where no marker's
+/// opening ends. Each run takes every character of its class, and what ends it is none of them,
+/// so the expression gives nothing back. A character beyond ASCII in the scheme or just before
+/// it (which may fold to a letter, or be a mark the boundary looks through) leaves the start to
+/// the expression, unless it is white space before it.
+std::size_t urlPasswordBegins(std::u16string_view text, std::size_t p) {
+    if (p >= text.size() || text[p] >= 0x80 || (p > 0 && text[p - 1] >= 0x80 && !CaseFolding::isSpace(text[p - 1]))) return RegexRest::undecided;
+    const char16_t first = asciiLower(text[p]);
+    if (first < u'a' || first > u'z' || (p > 0 && isASCIIWord(text[p - 1]))) return RegexRest::none;
+    std::size_t k = p + 1;
+    for (; k < text.size() && (isASCIIAlnum(text[k]) || text[k] == u'+' || text[k] == u'-' || text[k] == u'.'); ++k) {
+    }
+    if (k < text.size() && text[k] >= 0x80) return RegexRest::undecided;
+    if (text.substr(k, 3) != u"://") return RegexRest::none;
+    const std::size_t user = k + 3;
+    std::size_t e = user;
+    while (e < text.size() && text[e] != u'/' && text[e] != u':' && text[e] != u'@' && !CaseFolding::isSpace(text[e])) ++e;
+    if (e == user || e >= text.size() || text[e] != u':') return RegexRest::none;
+    constexpr std::u16string_view opening = u"[redacted:";
+    if (e + 1 >= user + opening.size()) {
+        bool marker = true;
+        for (std::size_t j = 0; j < opening.size() && marker; ++j) marker = asciiLower(text[e + 1 - opening.size() + j]) == opening[j];
+        if (marker) return RegexRest::none;
+    }
+    return e + 1;
+}
+
+/// The password of an address credential at `v`: a run up to white space, a slash or an at
+/// sign, which must be an at sign, and no guarded value.
+RegexRest::Verdict judgedURLPassword(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    std::size_t end = v;
+    while (end < text.size() && text[end] != u'/' && text[end] != u'@' && !CaseFolding::isSpace(text[end])) ++end;
+    if (end == v || end >= text.size() || text[end] != u'@') return Verdict::failed;
+    const Boundary guard = redactedWordAt(text, v);
+    if (guard == Boundary::unsure) return Verdict::undecided;
+    if (guard == Boundary::yes) return Verdict::failed;
+    match[0] = TextRange{v, end + 1 - v};
+    match[1] = TextRange{v, end - v};
+    return Verdict::matched;
+}
+
+/// Where the rest of a client's user option begins for a match at `p`: right after its word,
+/// where a word boundary stands on both sides of it (a character beyond ASCII beside it leaves
+/// the start to the expression).
+std::size_t curlUserBegins(std::u16string_view text, std::size_t p) {
+    constexpr std::u16string_view word = u"curl";
+    if (p + word.size() > text.size()) return RegexRest::none;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (asciiLower(text[p + k]) != word[k]) return RegexRest::none;
+    }
+    const Boundary before = boundaryBefore(text, p), after = boundaryAfter(text, p + word.size());
+    if (before == Boundary::no || after == Boundary::no) return RegexRest::none;
+    if (before == Boundary::unsure || after == Boundary::unsure) return RegexRest::undecided;
+    return p + word.size();
+}
+
+/// The user option of a client's command line from `v`: the first white space on the line (or
+/// the line break ending it) followed by "-u" or "--user", blanks or equals signs, an optional
+/// quote, a user up to the first white space, colon or quote, which must be a colon where no
+/// marker's opening ends, and a password up to white space or a quote that is no guarded value
+/// and holds no marker's opening. An option that fails this leaves the next one on the line to
+/// be tried, as the lazy run before it goes on. Each run takes every character of its class and
+/// what ends it is none of them, so nothing is given back; "--user" with a character beyond
+/// ASCII in it (one folds to "s") is left to the expression.
+RegexRest::Verdict judgedCurlUser(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    using Verdict = RegexRest::Verdict;
+    const std::size_t n = text.size();
+    const auto quote = [](char16_t c) { return c == u'"' || c == u'\''; };
+    // Whether "[redacted:", in any case, stands at `q`.
+    const auto opening = [&](std::size_t q) {
+        constexpr std::u16string_view marker = u"[redacted:";
+        if (q + marker.size() > n) return false;
+        for (std::size_t j = 0; j < marker.size(); ++j) {
+            if (asciiLower(text[q + j]) != marker[j]) return false;
+        }
+        return true;
+    };
+    // The verdict on the option's value from `k`, right after the option.
+    const auto valueAt = [&](std::size_t k) {
+        const std::size_t joined = k;
+        while (k < n && (text[k] == u' ' || text[k] == u'\t' || text[k] == u'=')) ++k;
+        const std::size_t joins = k;
+        if (k < n && quote(text[k])) ++k;
+        const std::size_t user = k;
+        while (k < n && text[k] != u':' && !quote(text[k]) && !CaseFolding::isSpace(text[k])) ++k;
+        // An empty user right before the colon takes the equals signs that end the joining run
+        // instead (the run gives them back); one after a quote, or after a blank, cannot.
+        const bool givenBack = k == user && user == joins && joins > joined && text[joins - 1] == u'=';
+        if ((k == user && !givenBack) || k >= n || text[k] != u':') return Verdict::failed;
+        if (k + 1 >= 10 && opening(k - 9)) return Verdict::failed;
+        const std::size_t password = k + 1;
+        const Boundary guard = redactedWordAt(text, password);
+        if (guard == Boundary::unsure) return Verdict::undecided;
+        if (guard == Boundary::yes) return Verdict::failed;
+        std::size_t end = password;
+        while (end < n && !quote(text[end]) && !CaseFolding::isSpace(text[end])) ++end;
+        if (end == password) return Verdict::failed;
+        for (std::size_t q = password; q + 10 <= end; ++q) {
+            if (text[q] == u'[' && opening(q)) return Verdict::failed;
+        }
+        match[0] = TextRange{v, end - v};
+        match[1] = TextRange{password, end - password};
+        return Verdict::matched;
+    };
+    for (std::size_t j = v; j < n; ++j) {
+        const char16_t c = text[j];
+        if (j + 2 < n && text[j + 1] == u'-' && CaseFolding::isSpace(c)) {
+            std::size_t k = std::u16string_view::npos;
+            if (asciiLower(text[j + 2]) == u'u') {
+                k = j + 3;
+            } else if (text[j + 2] == u'-') {
+                constexpr std::u16string_view user = u"user";
+                k = j + 3 + user.size();
+                for (std::size_t q = 0; q < user.size() && k != std::u16string_view::npos; ++q) {
+                    if (j + 3 + q >= n) {
+                        k = std::u16string_view::npos;
+                    } else if (text[j + 3 + q] >= 0x80) {
+                        return Verdict::undecided;
+                    } else if (asciiLower(text[j + 3 + q]) != user[q]) {
+                        k = std::u16string_view::npos;
+                    }
+                }
+            }
+            if (k != std::u16string_view::npos) {
+                const Verdict verdict = valueAt(k);
+                if (verdict != Verdict::failed) return verdict;
+            }
+        }
+        if (c == u'\n') break;
+    }
+    return Verdict::failed;
+}
+
 /// Whether an armour line for a private key (keyword, key type, the two words, PGP's block
 /// word, five hyphens) starts at `p`, given the text "-----" keyword " " stands there.
 bool isPrivateKeyArmour(std::u16string_view text, std::size_t p, std::size_t prefixLength) {
@@ -2339,6 +2535,40 @@ PlaceMatch bankAccountAt(std::u16string_view text, std::size_t p) {
     return PlaceMatch::nothing();
 }
 
+#if defined(__SSE2__)
+/// The sixteen bytes `k` places on from the start of `here`, which `next` follows.
+template <int k>
+[[gnu::always_inline]] inline __m128i bytesAhead(__m128i here, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(here, k), _mm_slli_si128(next, 16 - k));
+}
+
+/// The first place at or after `p` (at least 1) where an account number's head may stand: two
+/// capitals that no ASCII word character comes before, then two units that may be digits (an
+/// ASCII digit or a unit beyond ASCII). Sixteen places at a time, each unit read as a byte (a
+/// unit beyond ASCII as one at or above 0x80); where fewer than 32 units are left, the place the
+/// walk stopped at, which may be no such place.
+std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto bytes = [&](std::size_t at) { return ASCIIRuns::detail::bytes(text.data() + at); };
+    const auto in = ASCIIRuns::detail::bytesBetween;
+    if (p < 1 || p + 32 > text.size()) return p;
+    __m128i here = bytes(p), back = bytes(p - 1);
+    for (; p + 32 <= text.size(); p += 16) {
+        const __m128i next = bytes(p + 16);
+        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next), three = bytesAhead<3>(here, next);
+        const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
+                                          _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
+        const __m128i mayDigits = _mm_and_si128(_mm_or_si128(in(two, '0', '9'), _mm_cmplt_epi8(two, zero)),
+                                                _mm_or_si128(in(three, '0', '9'), _mm_cmplt_epi8(three, zero)));
+        const __m128i head = _mm_andnot_si128(word, _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayDigits));
+        if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        back = bytesAhead<15>(here, next);
+        here = next;
+    }
+    return p;
+}
+#endif
+
 /// The bank account expression's matches in any text, as `bankAccountAt` reads each.
 std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view text) {
     std::vector<TextRange> out;
@@ -2347,6 +2577,7 @@ std::optional<std::vector<TextRange>> bankAccountMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
         // Two capitals that no ASCII word character comes before, then what may be two digits.
+        p = nextAccountHead(text, p);
         p = ASCIIRuns::nextMaybe<1, 3>(text, p, [](const auto& at) {
             using namespace ASCIIRuns::lanes;
             const __m128i head = _mm_and_si128(in(at(0), u'A', u'Z'), in(at(1), u'A', u'Z'));
@@ -5205,10 +5436,13 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // and a value can run to the end of a long line.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8}[^\n'"]*))re", {1}},
         {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
-         urlCredentialStarts},
+         urlCredentialStarts, std::nullopt, nullptr, false, nullptr, std::nullopt, R"re((?i)(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re",
+         urlPasswordBegins, judgedURLPassword},
         {"basic_auth",
          R"re((?i)\bcurl\b[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", {1}, nullptr, curlStarts,
-         std::nullopt, nullptr, true},
+         std::nullopt, nullptr, true, nullptr, std::nullopt,
+         R"re((?i)[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", curlUserBegins,
+         judgedCurlUser},
         // 34: sensitive address parameters anywhere in the text.
         {"url_secret", urlParameter(), {1}},
         // 35-40: generic keyword rules; their guards skip what earlier rules replaced, and a bare
@@ -5217,7 +5451,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // that describes a password ("Password: required").
         {"env_secret",
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
-         {1, 2, 3}, nullptr, environmentStarts},
+         {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         environmentValueBegins, judgedEnvironmentValue},
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),

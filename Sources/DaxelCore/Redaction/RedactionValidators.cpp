@@ -337,19 +337,17 @@ bool isPlausibleSSN(std::string_view candidate) {
     return area != 0 && area != 666 && area < 900 && group != 0 && serial != 0;
 }
 
-bool isValidIBAN(std::string_view candidate) {
-    std::string compact;
-    for (std::string_view character : characters(candidate)) {
-        std::size_t i = 0;
-        if (!Text::isWhiteSpace(Text::decodeCodePoint(character, i))) compact += character;
-    }
-    const std::string upper = Text::uppercased(compact);
-    // Any character beyond ASCII fails the check below, so ASCII bytes are the characters here.
-    if (!isASCII(upper)) return false;
-    if (upper.size() < 15 || upper.size() > 34) return false;
-    const std::string rearranged = upper.substr(4) + upper.substr(0, 4);
+namespace {
+
+constexpr std::size_t longestIBAN = 34, shortestIBAN = 15;
+
+/// The check over an account number's characters, upper-cased and without white space: from
+/// the fifth on and the first four after those, as one number, leaves 1 when divided by 97.
+bool ibanCheckHolds(std::string_view upper) {
+    if (upper.size() < shortestIBAN || upper.size() > longestIBAN) return false;
     int remainder = 0;
-    for (char c : rearranged) {
+    for (std::size_t k = 0; k < upper.size(); ++k) {
+        const char c = upper[(k + 4) % upper.size()];
         if (c >= '0' && c <= '9') {
             remainder = (remainder * 10 + (c - '0')) % 97;
         } else if (c >= 'A' && c <= 'Z') {
@@ -359,6 +357,30 @@ bool isValidIBAN(std::string_view candidate) {
         }
     }
     return remainder == 1;
+}
+
+}  // namespace
+
+bool isValidIBAN(std::string_view candidate) {
+    if (isASCII(candidate)) {
+        // Read in place: the characters that are not white space, upper-cased where they are letters.
+        std::array<char, longestIBAN> upper{};
+        std::size_t size = 0;
+        for (const char c : candidate) {
+            if (c == ' ' || (c >= '\t' && c <= '\r')) continue;
+            if (size == longestIBAN) return false;
+            upper[size++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        return ibanCheckHolds(std::string_view(upper.data(), size));
+    }
+    // Beyond ASCII, white space is left out and the rest upper-cased as text (a letter beyond
+    // ASCII may become an ASCII one); any character still beyond ASCII fails the check.
+    std::string compact;
+    for (std::string_view character : characters(candidate)) {
+        std::size_t i = 0;
+        if (!Text::isWhiteSpace(Text::decodeCodePoint(character, i))) compact += character;
+    }
+    return ibanCheckHolds(Text::uppercased(compact));
 }
 
 bool passesVerhoeff(std::string_view candidate) {
