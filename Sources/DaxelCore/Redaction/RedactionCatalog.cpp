@@ -527,6 +527,19 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     return false;
 }
 
+/// Whether the run [s, e) is one of the key words whole, whatever the case (most keys are a key
+/// word alone): `keySpans` holds for it.
+bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
+    const char16_t first = asciiLower(text[s]);
+    for (const std::u16string_view word : words) {
+        if (word.size() != e - s || word[0] != first) continue;
+        std::size_t j = 1;
+        while (j < word.size() && asciiLower(text[s + j]) == word[j]) ++j;
+        if (j == word.size()) return true;
+    }
+    return false;
+}
+
 /// Where the value of a key-value rule begins in a match that starts at `s`, read from the key
 /// and its assignment (`["']?\s*[:=]\s*`) where they are plain ASCII: `RegexRest::none` where
 /// no key of `words` starts there; undecided where a character beyond ASCII stands before the
@@ -539,15 +552,14 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
                            bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
-    std::size_t e = s;
-    while (e < text.size() && text[e] < 0x80 && (isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
+    const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
     // ends the run with no assignment after it.
     if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
-    if (!keySpans(text, s, e, words)) return failed;
+    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) return failed;
     return assignedValueBegins(text, e, failed);
 }
 
@@ -596,12 +608,22 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
     return count;
 }
 
+/// The secret's value judged where its first units are known to be letters (below).
+RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
+                                         std::vector<std::optional<TextRange>>& match);
+
 /// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
 /// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
 /// marker, three characters at least and no marker's word opening it. A bare value with a
 /// character beyond ASCII or a control character in it (white space by some reading) is left
 /// to the expression.
 RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    return judgedSecretValueFrom(text, v, v, match);
+}
+
+/// The same, where the units [v, read) are known to be letters of ASCII (none of them a quote).
+RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
+                                         std::vector<std::optional<TextRange>>& match) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
     const char16_t open = text[v];
@@ -634,7 +656,7 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
         out[u'['] = bracket;
         return out;
     }();
-    std::size_t end = v;
+    std::size_t end = read;
     bool bracketed = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
@@ -1093,6 +1115,7 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
             }
             return verdict;
         }
+        return judgedSecretValueFrom(text, v, end, match);
     }
     return judgedSecretValue(text, v, match);
 }
