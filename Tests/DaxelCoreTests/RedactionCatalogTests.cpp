@@ -655,6 +655,22 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
     EXPECT_GT(hints, 100u);
 }
 
+/// The rule's matches in `u` with its walk as the redactor runs it: the text's marks, and the
+/// rest read off the key.
+std::vector<RegexMatch> walkedWithMarksAndRest(const RedactionRule& rule, const std::u16string& u) {
+    const LabelMarks marks(u);
+    const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
+    const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                 const std::function<bool(std::size_t)>& tryAt) {
+        if (rule.markedStarts != nullptr) {
+            rule.markedStarts(t, marks, from, allowed, tryAt);
+        } else {
+            rule.starts(t, from, allowed, tryAt);
+        }
+    };
+    return rule.regex.matches(std::u16string_view(u), marked, &rest);
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpanishKeyBeforeItsEnye) {
     // Keys of both rules (and words that fold into them) after and before characters beyond
     // ASCII of every kind the walk tells apart: letters of other scripts, a combining mark, a pair,
@@ -689,17 +705,7 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
                 // The walk alone, every start it offers judged by the expression; then as the
                 // redactor runs it, with the marks and the rest read off the key.
                 const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
-                const LabelMarks marks(u);
-                const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
-                const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
-                                             const std::function<bool(std::size_t)>& tryAt) {
-                    if (rule.markedStarts != nullptr) {
-                        rule.markedStarts(t, marks, from, allowed, tryAt);
-                    } else {
-                        rule.starts(t, from, allowed, tryAt);
-                    }
-                };
-                const std::vector<RegexMatch> rested = rule.regex.matches(std::u16string_view(u), marked, &rest);
+                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
                 ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << text;
                 ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
                 for (std::size_t k = 0; k < plain.size(); ++k) {
@@ -714,6 +720,46 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     }
     // Both rules take values in many of the texts.
     EXPECT_GT(matched, 500u);
+}
+
+TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionTakesIt) {
+    // Where the key rules' walk reads a run before a sign that is one key word whole, the try of
+    // that start reads only the assignment after it. Runs one step away from such a key (a
+    // letter or digit more on either side, a unit beyond ASCII before it, a lone "pass" after a
+    // word, a separator inside or after it, a word written with a space) must be read in full,
+    // and both must come to what the expression finds.
+    const std::vector<std::string> keys = {
+        "password", "PASSWORD", "Pwd", "passwd", "Passwort", "kennwort", "wachtwoord", "contrasena", "clave", "senha", "passphrase",
+        "pass", "secret", "Token", "apikey", "credentials", "_password", ".token", "db.password", "-secret", "\"password",
+        "passwordx", "xpassword", "passwordLength", "password_", "password-", "password.", "2pwd", "Day pass", "user: bob pass",
+        "\u0436password", "\u00FCtoken", "\u212Apass", "tokens", "api_key", "apikeys", "credential", "mot de passe", "mot_de_passe",
+        "pass_word", "my pass", "Note: Day pass", "\u0436 pass", "pass: x pass"};
+    const std::vector<std::string> joins = {": ", "=", " = ", "\": ", "\t:\t", ":\n", "\v: ", " \u00A0: ", "'= "};
+    const std::vector<std::string> values = {"Hunter2024x", "\"quoted value\"", "ab", "true", "at least 12 characters", "[REDACTED]",
+                                             "= null", "x1y2z3w4"};
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += key + join + value + "\n";
+            const std::u16string u = Text::toUTF16(text);
+            for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
+                const RedactionRule& rule = rules[r];
+                ASSERT_TRUE(rule.rest.has_value()) << rule.kind;
+                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
+                ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+                matched += plain.size();
+            }
+            EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 400u);
 }
 
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {

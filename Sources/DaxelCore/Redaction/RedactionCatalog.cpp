@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -486,7 +487,7 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks = nullptr);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
-using KeyWords = std::initializer_list<std::u16string_view>;
+using KeyWords = std::span<const std::u16string_view>;
 
 /// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
 /// separators before one of the key words, then separators and words after it, each word
@@ -547,6 +548,9 @@ bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e, KeyWords 
 /// holds it) or be white space, a vertical tab (white space by one reading of it) or a space
 /// after a run that holds no key (the key may be written with a space).
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed);
+/// The same after the key's run [s, e), known to be a key: where its assignment's value begins.
+std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
+                                bool (*spaced)(std::u16string_view, std::size_t, std::size_t));
 
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
                            bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
@@ -558,8 +562,15 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     // ends the run with no assignment after it.
     if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
+    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) {
+        return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
+    }
+    return keyAssignmentBegins(text, s, e, spaced);
+}
+
+std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
+                                bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
-    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) return failed;
     return assignedValueBegins(text, e, failed);
 }
 
@@ -672,8 +683,11 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
-    match[3] = TextRange{v, end - v};
-    match[0] = match[3];
+    // Both written from the range itself: the whole match read back from the group just written
+    // would wait on that write.
+    const TextRange value{v, end - v};
+    match[3] = value;
+    match[0] = value;
     return Verdict::matched;
 }
 
@@ -1120,12 +1134,19 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     return judgedSecretValue(text, v, match);
 }
 
+/// The slots of the state with which the key walk offers the start of a key it read whole: the
+/// start, and the end of the key's run (see `offerKey`).
+enum KeySeed : std::size_t { keySeedStart, keySeedEnd };
+
 /// The secret rule's key words (the rule's own alternation).
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
-    return keyValueBegins(text, s,
-                          {u"secret", u"token", u"api?key", u"apikey", u"access?key", u"access?token", u"private?key",
-                           u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"},
-                          [](std::u16string_view t, std::size_t, std::size_t e) { return spacedSecretWord(t, e); });
+constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
+                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
+bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins(text, s, secretKeys, secretKeySpaced); }
+/// The same, for a start the walk offered with the key it read there.
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], secretKeySpaced);
+    return secretValueBegins(text, s);
 }
 
 /// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
@@ -1145,6 +1166,21 @@ std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16stri
         }
     }
     return p;
+}
+
+/// The password rule's key words written in ASCII (the rule's own alternation).
+constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"passphrase", u"passcode",
+                                                u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
+                                                u"clave",    u"senha",      u"pass"};
+/// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
+/// its start or after a separator.
+bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
+    for (std::size_t b = s; b < e; ++b) {
+        if (b > s && !isKeySeparator(text[b - 1])) continue;
+        const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
+        if (end != std::u16string_view::npos && end > e) return true;
+    }
+    return false;
 }
 
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
@@ -1176,21 +1212,14 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             return assignedValueBegins(text, e, RegexRest::none);
         }
     }
-    return keyValueBegins(text, s,
-                          {u"password", u"passwd", u"pwd", u"passphrase", u"passcode", u"passwort", u"kennwort", u"wachtwoord",
-                           u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"},
-                          // "mot de passe" spans the space only where it opens in the run, at its
-                          // start or after a separator.
-                          [](std::u16string_view t, std::size_t s, std::size_t e) {
-                              for (std::size_t b = s; b < e; ++b) {
-                                  if (b > s && !isKeySeparator(t[b - 1])) continue;
-                                  const std::size_t end = spelledWordEnd(t, b, u"mot?de?passe");
-                                  if (end != std::u16string_view::npos && end > e) return true;
-                              }
-                              return false;
-                          },
-                          // "contraseña" may follow words and separators in the run.
-                          true);
+    // "contraseña" may follow words and separators in the run.
+    return keyValueBegins(text, s, passwordKeys, passwordKeySpaced, true);
+}
+
+/// The same, for a start the walk offered with the key it read there.
+std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], passwordKeySpaced);
+    return passwordValueBegins(text, s);
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
@@ -1319,6 +1348,26 @@ bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* m
     }
 }
 
+/// Offers the walk's start `s` of a key whose run [s, e) ends right before its assignment, in a
+/// zone of ASCII before a sign. Where the run is one of the rule's key words whole, and the
+/// begins reads it as a key the usual way (a unit of ASCII that is no letter nor digit before
+/// it, or none; not a lone "pass" after a blank, which it reads on its own), the try is offered
+/// with the key's run, and the begins reads only the assignment after it.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const std::function<bool(std::size_t)>& tryAt) {
+    constexpr bool password = spacedKeyWord == spacedPasswordWord;
+    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
+    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
+    if (!after || !isASCIIAlnum(text[s]) || lonePass || !isKeyWord(text, s, e, password ? KeyWords(passwordKeys) : KeyWords(secretKeys))) {
+        return tryAt(s);
+    }
+    RegexRest::State seed;
+    seed.clear();
+    seed[keySeedStart] = s;
+    seed[keySeedEnd] = e;
+    return RegexRest::offer(tryAt, s, seed);
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -1421,7 +1470,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
         const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
                              enyeKeyRefused<spacedKeyWord>(text, s, marks);
-        if (!refused && tryAt(s)) return;
+        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, tryAt) : tryAt(s))) return;
         reached = nextKeyStep(text, s);
     }
 }
@@ -5245,12 +5294,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBegins, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
+         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
+         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
