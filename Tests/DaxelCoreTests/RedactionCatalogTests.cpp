@@ -735,8 +735,11 @@ TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionT
         "\u0436password", "\u00FCtoken", "\u212Apass", "tokens", "api_key", "apikeys", "credential", "mot de passe", "mot_de_passe",
         "pass_word", "my pass", "Note: Day pass", "\u0436 pass", "pass: x pass"};
     const std::vector<std::string> joins = {": ", "=", " = ", "\": ", "\t:\t", ":\n", "\v: ", " \u00A0: ", "'= "};
+    // Values that open as made-up ones (letters, then a digit or a symbol) and their neighbours,
+    // which the label rules after must still read for themselves where the key rule leaves them.
     const std::vector<std::string> values = {"Hunter2024x", "\"quoted value\"", "ab", "true", "at least 12 characters", "[REDACTED]",
-                                             "= null", "x1y2z3w4"};
+                                             "= null", "x1y2z3w4", "Hunter", "true1", "yes#", "2024Hunter", "Hunter-2024", "Hunter 2024",
+                                             "Hunter.", "minimum8", "a#", "REDACTED1", "Hunter2[REDACTED:password]", "hunter\u00E92"};
     const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     std::size_t matched = 0;

@@ -1109,17 +1109,31 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return taken(p, end);
 }
 
+/// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
+/// sentence punctuation ends them ("Hunter2024x"); npos where none does. No hint, ordinary value
+/// nor describing word can stand at such a value: every alternative of the hint needs white
+/// space, a digit first or the value's end after its letters, and a describing word or an
+/// ordinary value the value's end.
+std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+    std::size_t end = v;
+    while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    // The digits and the symbols, among the ASCII units.
+    static constexpr std::array<bool, 0x80> ending = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t c = u'0'; c <= u'9'; ++c) out[c] = true;
+        for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^_|~")) out[c] = true;
+        return out;
+    }();
+    return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
+}
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
-/// hint, ordinary value nor describing word can stand at it, that is where it opens with letters
-/// of ASCII that a digit or a symbol other than sentence punctuation ends ("Hunter2024x"): every
-/// alternative of the hint needs white space, a digit first or the value's end after its letters,
-/// and a describing word the value's end. Anything else the expression decides.
+/// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
+/// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
-        std::size_t end = v;
-        while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        const char16_t c = end > v && end < text.size() ? text[end] : u' ';
-        if (!((c >= u'0' && c <= u'9') || std::u16string_view(u"#$%&*+/<=>@^_|~").find(c) != std::u16string_view::npos)) {
+        const std::size_t end = madeUpLettersEnd(text, v);
+        if (end == std::u16string_view::npos) {
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -1306,9 +1320,27 @@ struct ZoneValue {
         if (judgedAt != assigned) {
             judgedAt = assigned;
             may = !guardedAssignmentFollows(text, assigned) &&
-                  (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, assigned, marks));
+                  (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
+                   assignedPasswordValueMayStand(text, assigned, marks));
         }
         return may;
+    }
+
+    /// Whether the assignment at `assigned` (a quote, blanks, the colon or equals sign and
+    /// blanks, all of ASCII) has a value after it that opens as a made-up one (see
+    /// `madeUpLettersEnd`). Such a value may stand, and its verdict is not put down: the try
+    /// takes it, and a label rule after meets the marker in its place (where the try fails, the
+    /// label rule reads the value itself, as it does wherever no verdict was put down).
+    static bool madeUpValueAssigned(std::u16string_view text, std::size_t assigned) {
+        const auto blanks = [&](std::size_t q) {
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
+            return q;
+        };
+        std::size_t q = assigned;
+        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+        q = blanks(q);
+        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
+        return madeUpLettersEnd(text, blanks(q + 1)) != std::u16string_view::npos;
     }
 };
 
