@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -1169,7 +1170,9 @@ TEST(RedactionGate, InTextsTooFullOfPiecesALabelLineRuleIsAskedAgainWhereAMarker
     const std::vector<RedactionRule> rules = {
         {"number", Regex(R"re(\b\d{4}\b)re"), {}, never},
         {"s", Regex(R"re(\x0b)re"), {}, nullptr},
-        {"line", Regex(R"re((?im)^[ \t]*(?:key|pin)[ \t]*:?[ \t]*\r?\n[ \t]*([^\s]{4,})[ \t]*$)re"), {1}, nullptr},
+        // "pw", two letters only, keeps the rule off the rules followed by their pieces in such a
+        // text: it is judged by its whole expression, and asked again.
+        {"line", Regex(R"re((?im)^[ \t]*(?:key|pin|pw)[ \t]*:?[ \t]*\r?\n[ \t]*([^\s]{4,})[ \t]*$)re"), {1}, nullptr},
     };
     const RedactionGate gate(rules);
     const CredentialRedactor gated(rules, CredentialRedactor::Gating::gated);
@@ -1965,6 +1968,28 @@ bool confinesSomeRuleOf(const RedactionGate::Scan& scan, const std::string& kind
     return false;
 }
 
+/// Digits in groups: a text too full of pieces, and no secret.
+const std::string& groupedDigits() {
+    static const std::string text = repeated("1234 ", 500);
+    return text;
+}
+
+/// Keys that rules before the followed ones replace, so that their markers move what follows.
+const std::string& keysOfEarlierRules() {
+    static const std::string text = "sk-ant-abcdefghijklmnopqrstuvwxyz0123 ghp_abcdefghijklmnopqrstuvwxyz0123456789 ";
+    return text;
+}
+
+/// The rules of the kind the scan confines to their own places.
+std::vector<std::size_t> rulesConfinedOf(const RedactionGate::Scan& scan, const std::string& kind) {
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    std::vector<std::size_t> confined;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (rules[r].kind == kind && scan.confines(r)) confined.push_back(r);
+    }
+    return confined;
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsFollowedAcrossReplacementsAndTriedOnlyWhereTheyStand) {
     // Secrets of the rules a text too full of pieces still follows piece by piece, beside the
     // markers of earlier rules: markers that move them along, that give them the context they
@@ -1972,8 +1997,8 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsFollowedAcrossRepl
     // Each once with fewer pieces of its rule than the scan follows and once with more (past
     // that the rule is judged over the whole text, as before).
     const RedactionGate& gate = catalogueGate();
-    const std::string filler = repeated("1234 ", 500);
-    const std::string keys = "sk-ant-abcdefghijklmnopqrstuvwxyz0123 ghp_abcdefghijklmnopqrstuvwxyz0123456789 ";
+    const std::string& filler = groupedDigits();
+    const std::string& keys = keysOfEarlierRules();
     struct Case {
         std::string kind;
         std::string secret;
@@ -1993,13 +2018,22 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsFollowedAcrossRepl
         const std::string& piece = one.piece;
         // The fewest pieces that are too many (more pieces are never fewer to follow).
         const auto textWith = [&](std::size_t n) { return keys + secret + " " + keys + filler + repeated(piece, n) + keys + secret; };
-        const auto followed = [&](std::size_t n) {
+        // The rules of the kind followed; another rule of the kind than the pieces' own may be
+        // followed too, however many the pieces.
+        const auto confinedWith = [&](std::size_t n) {
             const RedactionGate::Scan scan = gate.scan(Text::toUTF16(textWith(n)));
             EXPECT_TRUE(scan.followsEveryRule()) << kind;
-            return confinesSomeRuleOf(scan, kind);
+            return rulesConfinedOf(scan, kind);
         };
-        ASSERT_TRUE(followed(0)) << kind << ": not followed even with no more pieces";
-        ASSERT_FALSE(followed(400)) << kind << ": followed however many its pieces";
+        const std::vector<std::size_t> withFew = confinedWith(0), withMany = confinedWith(400);
+        ASSERT_FALSE(withFew.empty()) << kind << ": not followed even with no more pieces";
+        std::vector<std::size_t> piecesRule;
+        std::set_difference(withFew.begin(), withFew.end(), withMany.begin(), withMany.end(), std::back_inserter(piecesRule));
+        ASSERT_FALSE(piecesRule.empty()) << kind << ": followed however many its pieces";
+        const auto followed = [&](std::size_t n) {
+            const std::vector<std::size_t> confined = confinedWith(n);
+            return std::find(confined.begin(), confined.end(), piecesRule.front()) != confined.end();
+        };
         std::size_t few = 0, tooMany = 400;
         while (tooMany - few > 1) {
             const std::size_t n = (few + tooMany) / 2;
@@ -2019,6 +2053,95 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsFollowedAcrossRepl
     }
 }
 
+
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsRuledOutByThemAloneWhereverAnotherRulesPiecesAreTooMany) {
+    // The rules a text too full of pieces follows are looked for all at once, each up to its
+    // most: one rule with too many pieces (before the secret, after it, or both) leaves the
+    // others' pieces counted to the end of the text. A rule with no piece of its own there may
+    // not match; its secret is found wherever it stands, and a text one step short of the
+    // secret is left as the plain pass leaves it.
+    const RedactionGate& gate = catalogueGate();
+    const std::string& filler = groupedDigits();
+    const std::string& keys = keysOfEarlierRules();
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    struct Case {
+        std::string kind, secret;
+        /// The secret one step short of being one.
+        std::string shortOfIt;
+        /// Many of these are too many pieces of another followed rule.
+        std::string crowd;
+    };
+    for (const Case& one : std::vector<Case>{
+             {"basic_auth", "curl -u admin:Hunter2024x https://example.com/", "curl -u admin https://example.com/", "s://x "},
+             {"url_credentials", "https://admin:Hunter2024x@example.com/", "https://admin@example.com/", "curl "},
+             {"env_secret", "\nDB_PASSWORD=Hunter2024xyz\n", "\nDB_PASSWORD=\n", "curl "},
+             {"secret", "api_key = sk9dkf83kdf93kdQ", "api_key = ", "curl "},
+             {"aws_secret_key", "AKIAIOSFODNN7EXAMPLE wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "AKIAIOSFODNN7EXAMPLE wJalrXUtnFEMI",
+              "curl "},
+             {"jwt", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U",
+              "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0", "curl "},
+         }) {
+        const std::string crowd = repeated(one.crowd, 400);
+        // Without a piece of its own, every rule of the kind is ruled out.
+        const RedactionGate::Scan none = gate.scan(Text::toUTF16(keys + filler + crowd + keys));
+        ASSERT_TRUE(none.followsEveryRule()) << one.kind;
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            if (rules[r].kind == one.kind) {
+                EXPECT_FALSE(none.mayMatch(r)) << one.kind << " rule " << r + 1;
+            }
+        }
+        for (const std::string& text : {crowd + filler + keys + one.secret + " " + keys, keys + one.secret + " " + filler + crowd,
+                                        crowd + keys + one.secret + " " + crowd, filler + crowd + one.secret}) {
+            const RedactionGate::Scan scan = gate.scan(Text::toUTF16(text));
+            ASSERT_TRUE(scan.followsEveryRule()) << one.kind;
+            EXPECT_TRUE(confinesSomeRuleOf(scan, one.kind)) << one.kind;
+            expectSameAsPlain(text);
+            EXPECT_EQ(redactor().redact(text).kinds.count(one.kind), 1u) << one.kind << ": " << text.substr(0, 40);
+        }
+        for (const std::string& text : {crowd + filler + keys + one.shortOfIt + " " + keys, filler + crowd + one.shortOfIt}) {
+            expectSameAsPlain(text);
+        }
+    }
+}
+
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsWordsStand) {
+    // Such a rule is not asked of the scan of every whole expression: in a text too full of
+    // pieces it may run, and its words alone say where. With no word of it, nowhere; with one,
+    // however written (folded, beyond ASCII, beside a marker), where it stands; a text one step
+    // short of a secret is left as the plain pass leaves it.
+    const RedactionGate& gate = catalogueGate();
+    const std::string& filler = groupedDigits();
+    const std::string& keys = keysOfEarlierRules();
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    std::vector<std::size_t> walking;
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (rules[r].labels && rules[r].markedStarts != nullptr && rules[r].restBegins != nullptr) walking.push_back(r);
+    }
+    ASSERT_FALSE(walking.empty());
+    const std::u16string plainText = Text::toUTF16(keys + filler + "the pass is near the door " + keys + filler);
+    const RedactionGate::Scan none = gate.scan(plainText);
+    ASSERT_TRUE(none.followsEveryRule());
+    for (const std::size_t r : walking) {
+        const std::optional<std::vector<RegexStartRange>> starts = none.startRanges(r, plainText);
+        EXPECT_TRUE(!none.mayMatch(r) || (starts && starts->empty())) << "rule " << r + 1;
+    }
+    for (const std::string& secret : std::vector<std::string>{
+             "my password is Hunter2024x", "MY PASSWORD IS Hunter2024x", "My PassWord is: Hunter2024x", "das Passwort ist Sommer2024x",
+             "la contrase\u00F1a es Girasol2024x", keys + "password is Hunter2024x",
+         }) {
+        for (const std::string& text : {filler + secret + "\n" + keys, keys + secret + " " + filler, filler + keys + secret}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule());
+            expectSameAsPlain(text);
+            EXPECT_EQ(redactor().redact(text).kinds.count("password"), 1u) << secret;
+        }
+    }
+    // The last: the key takes the word in, and its marker stands where the word did.
+    for (const std::string& shortOfIt : std::vector<std::string>{"my passwor is Hunter2024x", "the password is fine", "my password is", "password",
+                                                                 keys + "(password) is Hunter2024x", keys.substr(0, keys.size() - 1) + "password is Hunter2024x"}) {
+        expectSameAsPlain(filler + shortOfIt + "\n" + keys);
+        expectSameAsPlain(keys + filler + shortOfIt);
+    }
+}
 
 TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneReplaces) {
     // A rule whose piece a later rule's marker makes ("[REDACTED:bb]" holds "D:b"), after it ran:

@@ -391,18 +391,18 @@ struct RedactionGate::Database {
     std::vector<std::size_t> widestOver;
     /// For texts too full of pieces: the rules whose pieces all open with a few written
     /// characters (few in most texts, and cheap to look for). Such a rule is followed as in a
-    /// text with few pieces while its pieces stay few; its pieces are first looked for alone
-    /// (`followedOf`, under the numbers of `patterns`), and then around markers with the rest.
+    /// text with few pieces while its pieces stay few; its pieces are first looked for with those
+    /// of the other such rules alone (`followed`, under the numbers of `patterns`), and then
+    /// around markers with the rest.
     std::vector<bool> followable;
-    std::vector<Alone> followedOf;
+    hs_database_t* followed = nullptr;
+    std::uint64_t followedID = nextGateID.fetch_add(1);
     /// Per followed rule and ASCII byte (`rule * 128 + byte`), the widest of its patterns whose
     /// matches may hold the byte.
     std::vector<std::size_t> followedWidestOver;
 
     ~Database() {
-        for (const Alone& one : followedOf) {
-            if (one.database != nullptr) hs_free_database(one.database);
-        }
+        if (followed != nullptr) hs_free_database(followed);
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
         if (words != nullptr) hs_free_database(words);
@@ -626,7 +626,7 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
                                     const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
                                     const std::vector<unsigned>& wholeFlags, const std::vector<std::string>& words,
                                     const std::vector<unsigned>& wordFlags, const std::vector<std::size_t>& followedPieces) {
-    std::string key = "redaction scan 5\n";
+    std::string key = "redaction scan 6\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -917,6 +917,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
     d.ownStarts.resize(rules.size());
+    d.followable.assign(rules.size(), false);
     // The whole expressions, and what the scan of every whole expression looks for in each.
     std::vector<std::string> pieces, wholes, scannedWholes;
     for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -933,7 +934,22 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         // punctuation, for one).
         if (anchor && hasFlag(rules[r].regex.flags(), RegexFlags::useUnicodeWordBoundaries)) anchor->atWordBoundary = false;
         d.caseless.push_back(caseless || (anchor && anchor->caseless));
-        if (std::optional<std::string> gate = gatePattern(pattern)) {
+        // The rules followed piece by piece even in a text too full of pieces: those whose every
+        // piece opens with a few written characters (cheap to look for, and few in most texts),
+        // that hold no words and mark no places of their own, and that have no matcher of their
+        // own for the whole text (which walks it faster than the expression tries its places).
+        d.followable[r] = anchor && !rules[r].labels && rules[r].markedStarts == nullptr && rules[r].textMatches == nullptr &&
+                          std::all_of(anchor->prefixes.begin(), anchor->prefixes.end(), [](const RedactionAnchor::Piece& piece) {
+                              return opensWithWritten(piece.pattern, followedOpening);
+                          });
+        // The scan of every whole expression rules out nothing such a rule's own pieces do not.
+        // Nor does it for a rule that finds its places from the marks the text's rules share and
+        // reads what follows a label with a walk of its own: the scan takes its expression
+        // approximately, and says it may match wherever a label stands, in most texts that hold
+        // a mark; its places (its words, or its walk of the marks, made once) rule out as much,
+        // as cheaply. Neither is in it.
+        const bool judgedWhole = !d.followable[r] && !(rules[r].markedStarts != nullptr && rules[r].restBegins != nullptr);
+        if (std::optional<std::string> gate = !judgedWhole ? std::nullopt : gatePattern(pattern)) {
             const std::string alone = aloneForm(*gate);
             std::optional<std::string> scanned;
             if (lineSplitOf<Database::Alone::LineSplit>(alone)) scanned = lineBreakForm(alone);
@@ -961,18 +977,6 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         }
         d.openings[r] = openingsOf(*anchor);
         d.anchors[r] = std::move(anchor);
-    }
-    // The rules followed piece by piece even in a text too full of pieces: those whose every
-    // piece opens with a few written characters (cheap to look for, and few in most texts),
-    // that hold no words and mark no places of their own, and that have no matcher of their
-    // own for the whole text (which walks it faster than the expression tries its places).
-    d.followable.assign(rules.size(), false);
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (!d.anchors[r] || rules[r].labels || rules[r].markedStarts != nullptr || rules[r].textMatches != nullptr) continue;
-        const std::vector<RedactionAnchor::Piece>& prefixes = d.anchors[r]->prefixes;
-        d.followable[r] = std::all_of(prefixes.begin(), prefixes.end(), [](const RedactionAnchor::Piece& piece) {
-            return opensWithWritten(piece.pattern, followedOpening);
-        });
     }
     std::vector<std::size_t> followedPieces;
     for (std::size_t k = 0; k < d.patterns.size(); ++k) {
@@ -1124,48 +1128,38 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         for (std::size_t r = 0; r < rules.size(); ++r) d.anchors[r].reset();
     }
     for (std::size_t r = 0; r < rules.size(); ++r) d.followable[r] = d.followable[r] && d.anchors[r].has_value();
-    const std::size_t followedCount = static_cast<std::size_t>(std::count(d.followable.begin(), d.followable.end(), true));
-    if (cached && cached->sections.size() != 3 + wholes.size() + followedCount) return nullptr;
-    compiled.sections.resize(3 + wholes.size() + followedCount);
-    bool fits = true;
-    const auto followedDatabase = [&](std::size_t section, const auto& takes) -> hs_database_t* {
+    // The pieces of every followed rule in one database, after the whole expressions alone;
+    // refused, no rule is followed.
+    if (cached && cached->sections.size() != 4 + wholes.size()) return nullptr;
+    compiled.sections.resize(4 + wholes.size());
+    {
+        const std::size_t section = 3 + wholes.size();
         std::vector<const char*> sources;
         std::vector<unsigned> flags, ids;
         for (std::size_t k = 0; k < d.patterns.size(); ++k) {
-            if (!takes(d.patterns[k].rule)) continue;
+            if (!d.followable[d.patterns[k].rule]) continue;
             sources.push_back(pieces[k].c_str());
             flags.push_back(pieceFlags[k]);
             ids.push_back(static_cast<unsigned>(k));
         }
         const std::vector<CompiledGateFile::Event> refused = {{0, false}};
-        hs_database_t* database = nullptr;
         if (cached) {
             const CompiledGateFile::Section& kept = cached->sections[section];
-            if (kept.events == refused && !kept.database) return nullptr;
-            if (!kept.events.empty() || (database = deserialised(kept.database)) == nullptr) fits = false;
-            return database;
+            if (!(kept.events == refused && !kept.database)) {
+                if (!kept.events.empty() || (d.followed = deserialised(kept.database)) == nullptr) return nullptr;
+            }
+        } else {
+            hs_compile_error_t* error = nullptr;
+            if (sources.empty() || hs_compile_multi(sources.data(), flags.data(), ids.data(), static_cast<unsigned>(sources.size()),
+                                                    HS_MODE_BLOCK, nullptr, &d.followed, &error) != HS_SUCCESS) {
+                if (error != nullptr) hs_free_compile_error(error);
+                d.followed = nullptr;
+                compiled.sections[section].events = refused;
+            }
+            compiled.sections[section].database = serialised(d.followed);
         }
-        hs_compile_error_t* error = nullptr;
-        if (sources.empty() || hs_compile_multi(sources.data(), flags.data(), ids.data(), static_cast<unsigned>(sources.size()),
-                                                HS_MODE_BLOCK, nullptr, &database, &error) != HS_SUCCESS) {
-            if (error != nullptr) hs_free_compile_error(error);
-            database = nullptr;
-            compiled.sections[section].events = refused;
-        }
-        compiled.sections[section].database = serialised(database);
-        return database;
-    };
-    d.followedOf.assign(rules.size(), {});
-    for (std::size_t r = 0, section = 3 + wholes.size(); r < rules.size(); ++r) {
-        if (!d.followable[r]) continue;
-        Database::Alone& own = d.followedOf[r];
-        own.database = followedDatabase(section++, [r](std::size_t rule) { return rule == r; });
-        if (!fits) return nullptr;
-        own.id = nextGateID.fetch_add(1);
     }
-    for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (d.followedOf[r].database == nullptr) d.followable[r] = false;
-    }
+    if (d.followed == nullptr) d.followable.assign(rules.size(), false);
     if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
@@ -1479,11 +1473,15 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanMarkers(const std::vector<
 void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
     const Database& d = *database_;
     std::fill(wholeMay_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, wholeMay_.size())), wholeMay_.end(), false);
-    hs_scratch_t* scratch = d.whole != nullptr ? scratchFor(d.whole, d.wholeID) : nullptr;
-    WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule};
-    if (scratch == nullptr || hs_scan(d.whole, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
-                                      WholeCollector::collect, &collector) != HS_SUCCESS) {
-        failed_ = true;
+    // No whole expression is in the scan where every rule is followed by its pieces or asks
+    // nothing of it.
+    if (d.whole != nullptr) {
+        hs_scratch_t* scratch = scratchFor(d.whole, d.wholeID);
+        WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule};
+        if (scratch == nullptr || hs_scan(d.whole, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
+                                          WholeCollector::collect, &collector) != HS_SUCCESS) {
+            failed_ = true;
+        }
     }
     // Their answers hold for the text as it is now.
     asked_.resize(d.ruleCount);
@@ -1507,11 +1505,15 @@ template <typename Patterns, typename Ends>
 struct FollowedCollector {
     Ends* ends;
     const Patterns* patterns;
+    /// The rules asked for; the others' pieces are passed over.
+    const std::vector<bool>* asked;
     std::size_t most;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const FollowedCollector& collector = *static_cast<const FollowedCollector*>(context);
-        auto& ends = (*collector.ends)[(*collector.patterns)[id].rule];
+        const std::size_t rule = (*collector.patterns)[id].rule;
+        if (!(*collector.asked)[rule]) return 0;
+        auto& ends = (*collector.ends)[rule];
         if (ends.size() <= collector.most) ends.push_back({static_cast<std::uint32_t>(to), id});
         return 0;
     }
@@ -1525,22 +1527,28 @@ void RedactionGate::Scan::findFollowed() {
     followed_.clear();
     followReach_ = 0;
     followOver_.fill(0);
-    if (failed_) return;
+    if (failed_ || d.followed == nullptr) return;
+    // Only a rule the whole expressions let run, and that starts where its pieces say; all of
+    // them in one pass, each up to one past its most.
+    bool any = false;
+    for (std::size_t r = 0; r < d.ruleCount; ++r) {
+        follows_[r] = d.followable[r] && !(d.inWhole[r] && !wholeMay_[r]) && !(hazard_ && d.caseless[r]);
+        any = any || follows_[r];
+    }
+    if (!any) return;
     const std::size_t most = mostFollowed + projection_.size() / 64;
     using Collecting = FollowedCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
+    Collecting collector{&ends_, &d.patterns, &follows_, most};
+    hs_scratch_t* scratch = scratchFor(d.followed, d.followedID);
+    const bool scanned = scratch != nullptr && hs_scan(d.followed, projection_.data(), static_cast<unsigned>(projection_.size()), 0,
+                                                       scratch, Collecting::collect, &collector) == HS_SUCCESS;
     for (std::size_t r = 0; r < d.ruleCount; ++r) {
-        // Only a rule the whole expressions let run, and that starts where its pieces say.
-        if (!d.followable[r] || (d.inWhole[r] && !wholeMay_[r]) || (hazard_ && d.caseless[r])) continue;
-        const Database::Alone& own = d.followedOf[r];
-        hs_scratch_t* scratch = scratchFor(own.database, own.id);
-        Collecting collector{&ends_, &d.patterns, most};
-        const bool scanned = scratch != nullptr && hs_scan(own.database, projection_.data(), static_cast<unsigned>(projection_.size()),
-                                                           0, scratch, Collecting::collect, &collector) == HS_SUCCESS;
+        if (!follows_[r]) continue;
         if (!scanned || ends_[r].size() > most) {
+            follows_[r] = false;
             std::vector<Hit>().swap(ends_[r]);
             continue;
         }
-        follows_[r] = true;
         followed_.push_back(static_cast<std::uint32_t>(r));
         followReach_ = std::max(followReach_, d.widths[r].widest);
         for (std::size_t b = 0; b < 128; ++b) followOver_[b] = std::max(followOver_[b], d.followedWidestOver[r * 128 + b]);

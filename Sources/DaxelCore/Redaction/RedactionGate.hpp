@@ -22,9 +22,13 @@
 // ASCII standing for any). A character that folds to more than one makes the words' lengths
 // unknown, and such a rule searches as before.
 //
-// In such a text, a rule whose pieces all open with a few written characters, and whose whole
-// expression may match, is still followed piece by piece while its pieces are few: they are
-// looked for with its own pieces alone, and it is tried only where they say.
+// In such a text, a rule whose pieces all open with a few written characters is still followed
+// piece by piece while its pieces are few: the pieces of every such rule are looked for in one
+// pass, each rule's up to its most, and it is tried only where they say. Such a rule is not in
+// the scan of the whole expressions (its pieces rule out what its expression would), nor is a
+// rule that finds its places from the text's marks and reads what follows its label with a walk
+// of its own (its words or its walk rule out as much): in such a text both may match wherever
+// their own places say.
 //
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again. In a text too full
