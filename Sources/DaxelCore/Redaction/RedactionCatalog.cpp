@@ -1304,6 +1304,103 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
     return p;
 }
 
+/// Whether one of the words (of ASCII, in lower case, two letters or more) opens at `k`, whatever
+/// the case of its letters.
+template <const auto& words>
+bool wordOpensAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view word : words) {
+        if (text.size() - k < word.size()) continue;
+        std::size_t j = 0;
+        while (j < word.size() && (text[k + j] | 0x20) == word[j]) ++j;
+        if (j == word.size()) return true;
+    }
+    return false;
+}
+
+/// Whether the key walk below may begin a key anywhere at or after `from`. It begins one only
+/// before a colon or an equals sign, in a run that holds one of the key words (whatever the
+/// case) or a space with one of the second words of a key word written with spaces after it;
+/// or at a character beyond ASCII that a key may go on over (white space, or a letter that
+/// folds to ASCII ones or to ñ). Where none of these stands, no key begins and no value is
+/// judged. The text is read from its end back, eight units at a time, so that where the walk
+/// is asked again after each key it took, the reading ends at the last key: the characters
+/// beyond ASCII are looked at, and, where a sign stands after them, the two letters each word
+/// opens with.
+template <const auto& keyWords, const auto& seconds>
+[[gnu::noinline]] bool keyMayBeginIn(std::u16string_view text, std::size_t from) {
+    if (from >= text.size()) return false;
+    const CaseFolding& folding = CaseFolding::shared();
+    // The text holds the same few letters beyond ASCII again and again; the last two that no key
+    // goes on over are kept.
+    char16_t passed[2] = {u'\0', u'\0'};
+    const auto mayGoOnOver = [&](std::size_t k) {
+        const char16_t c = text[k];
+        if (c == passed[0] || c == passed[1]) return false;
+        if (folding.keyMayGoOnOver(text, k, true)) return true;
+        if (!U16_IS_SURROGATE(c)) {
+            passed[1] = passed[0];
+            passed[0] = c;
+        }
+        return false;
+    };
+    const auto opensAt = [&](std::size_t k) {
+        return wordOpensAt<keyWords>(text, k) || (text[k] == u' ' && k + 1 < text.size() && wordOpensAt<seconds>(text, k + 1));
+    };
+    // Whether a colon or an equals sign stands after the place read.
+    bool signAfter = false;
+    const auto oneUnit = [&](std::size_t k) {
+        const char16_t c = text[k];
+        if (c >= 0x80) return mayGoOnOver(k);
+        if (signAfter && opensAt(k)) return true;
+        signAfter = signAfter || c == u':' || c == u'=';
+        return false;
+    };
+    // The last units one at a time, until whole blocks of eight are left whose last unit has one
+    // after it (the blocks read each unit's next one too).
+    std::size_t end = text.size() - 1;
+    if (oneUnit(end)) return true;
+    while (end > from && (end - from) % 8 != 0)
+        if (oneUnit(--end)) return true;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
+    const __m128i caseBit = _mm_set1_epi16(0x20), space = _mm_set1_epi16(u' ');
+    for (; end >= from + 8; end -= 8) {
+        const std::size_t p = end - 8;
+        const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+        const auto inASCII = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128())));
+        for (unsigned beyond = ~inASCII & 0xFFFFu; beyond != 0; beyond &= beyond - 1) {
+            const std::size_t k = p + static_cast<std::size_t>(__builtin_ctz(beyond)) / 2;
+            beyond &= beyond - 1;  // the lane's other byte
+            if (mayGoOnOver(k)) return true;
+        }
+        const bool signs = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals))) != 0;
+        if (signAfter || signs) {
+            const __m128i first = _mm_or_si128(units, caseBit);
+            const __m128i second = _mm_or_si128(ASCIIRuns::detail::load(text.data() + p + 1), caseBit);
+            __m128i opens = _mm_setzero_si128();
+            for (const std::u16string_view word : keyWords) {
+                opens = _mm_or_si128(opens, _mm_and_si128(_mm_cmpeq_epi16(first, _mm_set1_epi16(static_cast<short>(word[0]))),
+                                                          _mm_cmpeq_epi16(second, _mm_set1_epi16(static_cast<short>(word[1])))));
+            }
+            __m128i spacedOpens = _mm_setzero_si128();
+            for (const std::u16string_view word : seconds)
+                spacedOpens = _mm_or_si128(spacedOpens, _mm_cmpeq_epi16(second, _mm_set1_epi16(static_cast<short>(word[0]))));
+            opens = _mm_or_si128(opens, _mm_and_si128(spacedOpens, _mm_cmpeq_epi16(units, space)));
+            // A word opening before a sign of the same block, or after it, is taken alike.
+            for (auto lanes = static_cast<unsigned>(_mm_movemask_epi8(opens)); lanes != 0; lanes &= lanes - 1) {
+                const std::size_t k = p + static_cast<std::size_t>(__builtin_ctz(lanes)) / 2;
+                lanes &= lanes - 1;
+                if (opensAt(k)) return true;
+            }
+            signAfter = true;
+        }
+    }
+#endif
+    while (end > from)
+        if (oneUnit(--end)) return true;
+    return false;
+}
+
 /// Whether a character beyond ASCII is a punctuation mark or a symbol. Out of line: the walk
 /// below meets few such characters, and in line it costs the walk where it meets none.
 [[gnu::noinline]] bool isMarkOrSymbol(char16_t c) { return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) != 0; }
@@ -1429,6 +1526,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     KeyZone keys;
     bool signed_ = false;
     ZoneValue zoneValue;
+    if (!keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
