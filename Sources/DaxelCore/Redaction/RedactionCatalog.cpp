@@ -1364,7 +1364,20 @@ template <const auto& keyWords, const auto& seconds>
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
     const __m128i caseBit = _mm_set1_epi16(0x20), space = _mm_set1_epi16(u' ');
+    const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i colonBytes = _mm_set1_epi8(':'), equalsBytes = _mm_set1_epi8('=');
     for (; end >= from + 8; end -= 8) {
+        // Sixteen units of ASCII without a sign, with none after them, are passed at once.
+        if (!signAfter && end >= from + 16) {
+            const __m128i low = ASCIIRuns::detail::load(text.data() + end - 16), high = ASCIIRuns::detail::load(text.data() + end - 8);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), aboveASCII), _mm_setzero_si128())) == 0xFFFF) {
+                const __m128i bytes = _mm_packus_epi16(low, high);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colonBytes), _mm_cmpeq_epi8(bytes, equalsBytes))) == 0) {
+                    end -= 8;
+                    continue;
+                }
+            }
+        }
         const std::size_t p = end - 8;
         const __m128i units = ASCIIRuns::detail::load(text.data() + p);
         const auto inASCII = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128())));
@@ -1526,7 +1539,9 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     KeyZone keys;
     bool signed_ = false;
     ZoneValue zoneValue;
-    if (!keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
+    // Only where it starts at the text's start: asked again from further on (after a key it
+    // took), the walk goes on as it is, and the text is not read again each time.
+    if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
