@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -898,6 +899,22 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
     EXPECT_GT(hints, 100u);
 }
 
+/// The rule's matches in `u` with its walk as the redactor runs it: the text's marks, and the
+/// rest read off the key.
+std::vector<RegexMatch> walkedWithMarksAndRest(const RedactionRule& rule, const std::u16string& u) {
+    const LabelMarks marks(u);
+    const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
+    const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                 const std::function<bool(std::size_t)>& tryAt) {
+        if (rule.markedStarts != nullptr) {
+            rule.markedStarts(t, marks, from, allowed, tryAt);
+        } else {
+            rule.starts(t, from, allowed, tryAt);
+        }
+    };
+    return rule.regex.matches(std::u16string_view(u), marked, &rest);
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpanishKeyBeforeItsEnye) {
     // Keys of both rules (and words that fold into them) after and before characters beyond
     // ASCII of every kind the walk tells apart: letters of other scripts, a combining mark, a pair,
@@ -932,17 +949,7 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
                 // The walk alone, every start it offers judged by the expression; then as the
                 // redactor runs it, with the marks and the rest read off the key.
                 const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
-                const LabelMarks marks(u);
-                const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
-                const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
-                                             const std::function<bool(std::size_t)>& tryAt) {
-                    if (rule.markedStarts != nullptr) {
-                        rule.markedStarts(t, marks, from, allowed, tryAt);
-                    } else {
-                        rule.starts(t, from, allowed, tryAt);
-                    }
-                };
-                const std::vector<RegexMatch> rested = rule.regex.matches(std::u16string_view(u), marked, &rest);
+                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
                 ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << text;
                 ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
                 for (std::size_t k = 0; k < plain.size(); ++k) {
@@ -957,6 +964,123 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     }
     // Both rules take values in many of the texts.
     EXPECT_GT(matched, 500u);
+}
+
+TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionTakesIt) {
+    // Where the key rules' walk reads a run before a sign that is one key word whole, the try of
+    // that start reads only the assignment after it. Runs one step away from such a key (a
+    // letter or digit more on either side, a unit beyond ASCII before it, a lone "pass" after a
+    // word, a separator inside or after it, a word written with a space) must be read in full,
+    // and both must come to what the expression finds.
+    const std::vector<std::string> keys = {
+        "password", "PASSWORD", "Pwd", "passwd", "Passwort", "kennwort", "wachtwoord", "contrasena", "clave", "senha", "passphrase",
+        "pass", "secret", "Token", "apikey", "credentials", "_password", ".token", "db.password", "-secret", "\"password",
+        "passwordx", "xpassword", "passwordLength", "password_", "password-", "password.", "2pwd", "Day pass", "user: bob pass",
+        "\u0436password", "\u00FCtoken", "\u212Apass", "tokens", "api_key", "apikeys", "credential", "mot de passe", "mot_de_passe",
+        "pass_word", "my pass", "Note: Day pass", "\u0436 pass", "pass: x pass"};
+    const std::vector<std::string> joins = {": ", "=", " = ", "\": ", "\t:\t", ":\n", "\v: ", " \u00A0: ", "'= "};
+    // Values that open as made-up ones (letters, then a digit or a symbol) and their neighbours,
+    // which the label rules after must still read for themselves where the key rule leaves them.
+    const std::vector<std::string> values = {"Hunter2024x", "\"quoted value\"", "ab", "true", "at least 12 characters", "[REDACTED]",
+                                             "= null", "x1y2z3w4", "Hunter", "true1", "yes#", "2024Hunter", "Hunter-2024", "Hunter 2024",
+                                             "Hunter.", "minimum8", "a#", "REDACTED1", "Hunter2[REDACTED:password]", "hunter\u00E92"};
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += key + join + value + "\n";
+            const std::u16string u = Text::toUTF16(text);
+            for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
+                const RedactionRule& rule = rules[r];
+                ASSERT_TRUE(rule.rest.has_value()) << rule.kind;
+                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
+                ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+                matched += plain.size();
+            }
+            EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 400u);
+}
+
+TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfTheirsStands) {
+    // A dense text of sentences and colons that holds no key word of either rule: the walks may
+    // end at once there. One key in it, in any form the walks read (a key word in any case, a
+    // word written with spaces, a letter that folds to ASCII ones, the ñ, white space beyond
+    // ASCII before the sign, right after a marker), at its start, in its middle, at its end or
+    // at both ends, must be found as the expression finds it; and words one step short of a key
+    // must leave the text as it is read without the walk.
+    std::string filler;
+    for (int k = 0; k < 60; ++k) filler += "Parola este gre\u0219it\u0103. Ora: 12 = doisprezece. ";
+    const std::vector<std::string> keys = {
+        "pass: Hunter2024x", "PASSWORD=Hunter2024x", "Pwd: Hunter2024x", "KennWort: Hunter2024x", "wachtwoord: Hunter2024x",
+        "CLAVE: Hunter2024x", "senha= Hunter2024x", "contrasena: Hunter2024x", "Contrase\u00F1a: Hunter2024x", "CONTRASE\u00D1A: x1y2z3",
+        "mot de passe: Hunter2024x", "MOT DE PASSE = Hunter2024x", "db.password: \"quoted value\"", "\u212Aennwort: Hunter2024x",
+        "pa\u017F\u017Fword: Hunter2024x", "password\u00A0: Hunter2024x", "[REDACTED:password] password: Hunter2024x",
+        "[REDACTED:secret]token=abcdef123456", "secret: abcdef123456", "TOKEN=abcdef123456", "api: abcdef123456",
+        "Access: abcdef123456", "private=abcdef123456", "session: abcdef123456", "credential: abcdef123456", "api key: abcdef123456",
+        "session id = abcdef123456", "client secret: abcdef123456", "\u017Fecret: abcdef123456", "to\u212Aen: abcdef123456",
+        "password is too short", "my pass", "mot de: Hunter2024x", "client id: abcdef123456", "Auth Key = abcdef123456"};
+    const std::vector<std::string> nearMisses = {"pas: Hunter2024x", "p4ss: Hunter2024x", "pw d: Hunter2024x", "kenn wort: Hunter2024x",
+                                                 "wacht woord: x1", "clav: Hunter2024x", "senh: Hunter2024x", "contrasen: Hunter2024x",
+                                                 "mot d: Hunter2024x", "motde: Hunter2024x", "secre: abcdef123456", "tokn=abcdef123456",
+                                                 "ap i: abcdef123456", "acces: abcdef123456", "privat: abcdef123456", "sesion: abcdef123456",
+                                                 "credentia: abcdef123456", "api ke: abcdef123456", "session i= abcdef123456",
+                                                 "Parola: Hunter2024x", "\u0436\u0436: Hunter2024x", "\u00FC: Hunter2024x"};
+    const std::size_t middle = filler.find(". Ora", filler.size() / 2) + 2;
+    std::vector<std::string> texts = {filler};
+    for (const std::vector<std::string>* forms : {&keys, &nearMisses}) {
+        for (const std::string& form : *forms) {
+            texts.push_back(form + "\n" + filler);
+            texts.push_back(filler.substr(0, middle) + form + "\n" + filler.substr(middle));
+            texts.push_back(filler + form);
+            texts.push_back(form + "\n" + filler + form);
+        }
+    }
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    // The starts the walk offers in a text, less `shift`. A line of both rules' key words with no
+    // sign before the text keeps the walks from ending at once, and offers nothing itself.
+    const std::u16string keyLine = u"pass token\n";
+    const auto offered = [&](const RedactionRule& rule, const std::u16string& u, std::size_t shift) {
+        std::set<std::size_t> at;
+        const RegexHint recording = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                        const std::function<bool(std::size_t)>& tryAt) {
+            rule.starts(t, from, allowed, [&](std::size_t s) {
+                if (s >= shift) at.insert(s - shift);
+                return tryAt(s);
+            });
+        };
+        (void)rule.regex.matches(std::u16string_view(u), recording);
+        return at;
+    };
+    std::size_t matched = 0, offers = 0;
+    for (const std::string& text : texts) {
+        const std::u16string u = Text::toUTF16(text);
+        for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
+            const RedactionRule& rule = rules[r];
+            const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+            const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
+            ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text.substr(0, 80) << " ... " << text.substr(text.size() - 40);
+            for (std::size_t k = 0; k < plain.size(); ++k) EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind;
+            matched += plain.size();
+            const std::set<std::size_t> alone = offered(rule, u, 0);
+            EXPECT_EQ(alone, offered(rule, keyLine + u, keyLine.size())) << rule.kind << ": " << text.substr(0, 80) << " ... "
+                                                                          << text.substr(text.size() - 40);
+            offers += alone.size();
+        }
+        EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text.substr(0, 80) << " ... " << text.substr(text.size() - 40);
+        if (HasFailure()) return;
+    }
+    // Nearly every key form is taken, each in its four places; and more starts are offered.
+    EXPECT_GT(matched, 4 * (keys.size() - 7));
+    EXPECT_GT(offers, matched);
 }
 
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {

@@ -512,6 +512,82 @@ TEST(Regex, WhatTheRestsBeginsReadReachesTheJudgeOfTheSameStartOnly) {
     EXPECT_EQ(whole.matches(std::u16string_view(text), everyAllowedStart, &plainRest).size(), plain.size());
 }
 
+TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
+    // The hint reads each "k=" word itself and offers its start with a seed: the start and where
+    // the word ends. The begins takes a seed only for its own start (any other gives no match, so
+    // a seed that strayed to another try loses a match) and judges from it; a start offered
+    // without one is left to the expression. Before each seeded start the hint also offers the
+    // start before the search's position with a wrong seed, which no try may take up.
+    static std::size_t seededTries = 0;
+    const auto begins = [](std::u16string_view text, std::size_t start, RegexRest::State& state) {
+        if (start + 2 > text.size() || text[start + 1] != u'=') return RegexRest::none;
+        if (state[0] == RegexRest::State::unset) return RegexRest::undecided;
+        if (state[0] != start) return RegexRest::none;
+        ++seededTries;
+        return start + 2;
+    };
+    const auto judge = [](std::u16string_view, std::size_t v, const RegexRest::State& state, std::vector<std::optional<TextRange>>& match) {
+        if (state[0] + 2 != v || state[1] <= v) return RegexRest::Verdict::failed;
+        match[1] = TextRange{v, state[1] - v};
+        match[0] = match[1];
+        return RegexRest::Verdict::matched;
+    };
+    const auto plainBegins = [](std::u16string_view text, std::size_t start) {
+        return start + 2 <= text.size() && text[start + 1] == u'=' ? start + 2 : RegexRest::none;
+    };
+    static bool wrapped = false;
+    const auto seedingHint = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                                const std::function<bool(std::size_t)>& ownTry) {
+        // A caller's function around the search's try: the seeds go nowhere, the starts are tried.
+        const std::function<bool(std::size_t)> around = [&ownTry](std::size_t p) { return ownTry(p); };
+        const std::function<bool(std::size_t)>& tryAt = wrapped ? around : ownTry;
+        for (std::size_t p = allowed.next(from); p <= text.size(); p = allowed.next(p + 1)) {
+            if (p + 1 < text.size() && text[p] == u'k' && text[p + 1] == u'=') {
+                RegexRest::State seed;
+                seed.clear();
+                if (from > 0) {
+                    seed[0] = from - 1;
+                    seed[1] = text.size();
+                    if (RegexRest::offer(tryAt, from - 1, seed)) return;
+                }
+                std::size_t end = p + 2;
+                while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
+                seed[0] = p;
+                seed[1] = end;
+                if (RegexRest::offer(tryAt, p, seed)) return;
+            } else if (tryAt(p)) {
+                return;
+            }
+        }
+    };
+    const Regex whole("[kj]=(\\w+)");
+    const Regex restOnly("(\\w+)");
+    const RegexRest stated{&restOnly, begins, judge};
+    const RegexRest plain{&restOnly, plainBegins, nullptr};
+    const std::u16string text = u"k=ab j=cdefgh k=x j=y j=zz k=mnopqr j=s k=";
+    const std::vector<RegexMatch> expected = whole.matches(std::u16string_view(text));
+    ASSERT_EQ(expected.size(), 7u);
+    const std::vector<RegexStartRange> everywhere{{0, text.size() + 1}};
+    struct Case {
+        bool ranged, aroundTheTry, statedRest;
+        std::size_t seeded;
+    };
+    for (const Case c : {Case{false, false, true, 4}, Case{true, false, true, 4}, Case{false, true, true, 0}, Case{true, true, true, 0},
+                         Case{false, false, false, 0}, Case{true, false, false, 0}}) {
+        seededTries = 0;
+        wrapped = c.aroundTheTry;
+        const RegexRest* rest = c.statedRest ? &stated : &plain;
+        const std::vector<RegexMatch> found = c.ranged ? whole.matches(std::u16string_view(text), everywhere, seedingHint, rest)
+                                                       : whole.matches(std::u16string_view(text), seedingHint, rest);
+        const std::string what = std::string("ranged ") + (c.ranged ? "yes" : "no") + ", around the try " + (c.aroundTheTry ? "yes" : "no") +
+                                 ", stated rest " + (c.statedRest ? "yes" : "no");
+        ASSERT_EQ(found.size(), expected.size()) << what;
+        for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(found[m].utf16, expected[m].utf16) << what << ", match " << m;
+        EXPECT_EQ(seededTries, c.seeded) << what;
+    }
+    wrapped = false;
+}
+
 TEST(Regex, OneCompiledPatternServesManyThreads) {
     const Regex regex("(?i)\\b(token)=(\\w{4,})");
     const Regex copy = regex;  // shares the compiled pattern

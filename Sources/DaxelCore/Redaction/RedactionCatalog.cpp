@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -486,7 +487,7 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks = nullptr);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
-using KeyWords = std::initializer_list<std::u16string_view>;
+using KeyWords = std::span<const std::u16string_view>;
 
 /// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
 /// separators before one of the key words, then separators and words after it, each word
@@ -527,6 +528,19 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     return false;
 }
 
+/// Whether the run [s, e) is one of the key words whole, whatever the case (most keys are a key
+/// word alone): `keySpans` holds for it.
+bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
+    const char16_t first = asciiLower(text[s]);
+    for (const std::u16string_view word : words) {
+        if (word.size() != e - s || word[0] != first) continue;
+        std::size_t j = 1;
+        while (j < word.size() && asciiLower(text[s + j]) == word[j]) ++j;
+        if (j == word.size()) return true;
+    }
+    return false;
+}
+
 /// Where the value of a key-value rule begins in a match that starts at `s`, read from the key
 /// and its assignment (`["']?\s*[:=]\s*`) where they are plain ASCII: `RegexRest::none` where
 /// no key of `words` starts there; undecided where a character beyond ASCII stands before the
@@ -534,20 +548,29 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
 /// holds it) or be white space, a vertical tab (white space by one reading of it) or a space
 /// after a run that holds no key (the key may be written with a space).
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed);
+/// The same after the key's run [s, e), known to be a key: where its assignment's value begins.
+std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
+                                bool (*spaced)(std::u16string_view, std::size_t, std::size_t));
 
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
                            bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
-    std::size_t e = s;
-    while (e < text.size() && text[e] < 0x80 && (isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) ++e;
+    const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
     // ends the run with no assignment after it.
     if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
+    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) {
+        return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
+    }
+    return keyAssignmentBegins(text, s, e, spaced);
+}
+
+std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
+                                bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
-    if (!keySpans(text, s, e, words)) return failed;
     return assignedValueBegins(text, e, failed);
 }
 
@@ -596,12 +619,22 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
     return count;
 }
 
+/// The secret's value judged where its first units are known to be letters (below).
+RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
+                                         std::vector<std::optional<TextRange>>& match);
+
 /// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
 /// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
 /// marker, three characters at least and no marker's word opening it. A bare value with a
 /// character beyond ASCII or a control character in it (white space by some reading) is left
 /// to the expression.
 RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    return judgedSecretValueFrom(text, v, v, match);
+}
+
+/// The same, where the units [v, read) are known to be letters of ASCII (none of them a quote).
+RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
+                                         std::vector<std::optional<TextRange>>& match) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
     const char16_t open = text[v];
@@ -634,7 +667,7 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
         out[u'['] = bracket;
         return out;
     }();
-    std::size_t end = v;
+    std::size_t end = read;
     bool bracketed = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
@@ -650,8 +683,11 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
-    match[3] = TextRange{v, end - v};
-    match[0] = match[3];
+    // Both written from the range itself: the whole match read back from the group just written
+    // would wait on that write.
+    const TextRange value{v, end - v};
+    match[3] = value;
+    match[0] = value;
     return Verdict::matched;
 }
 
@@ -1073,17 +1109,31 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return taken(p, end);
 }
 
+/// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
+/// sentence punctuation ends them ("Hunter2024x"); npos where none does. No hint, ordinary value
+/// nor describing word can stand at such a value: every alternative of the hint needs white
+/// space, a digit first or the value's end after its letters, and a describing word or an
+/// ordinary value the value's end.
+std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+    std::size_t end = v;
+    while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    // The digits and the symbols, among the ASCII units.
+    static constexpr std::array<bool, 0x80> ending = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t c = u'0'; c <= u'9'; ++c) out[c] = true;
+        for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^_|~")) out[c] = true;
+        return out;
+    }();
+    return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
+}
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
-/// hint, ordinary value nor describing word can stand at it, that is where it opens with letters
-/// of ASCII that a digit or a symbol other than sentence punctuation ends ("Hunter2024x"): every
-/// alternative of the hint needs white space, a digit first or the value's end after its letters,
-/// and a describing word the value's end. Anything else the expression decides.
+/// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
+/// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
-        std::size_t end = v;
-        while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        const char16_t c = end > v && end < text.size() ? text[end] : u' ';
-        if (!((c >= u'0' && c <= u'9') || std::u16string_view(u"#$%&*+/<=>@^_|~").find(c) != std::u16string_view::npos)) {
+        const std::size_t end = madeUpLettersEnd(text, v);
+        if (end == std::u16string_view::npos) {
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -1093,16 +1143,24 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
             }
             return verdict;
         }
+        return judgedSecretValueFrom(text, v, end, match);
     }
     return judgedSecretValue(text, v, match);
 }
 
+/// The slots of the state with which the key walk offers the start of a key it read whole: the
+/// start, and the end of the key's run (see `offerKey`).
+enum KeySeed : std::size_t { keySeedStart, keySeedEnd };
+
 /// The secret rule's key words (the rule's own alternation).
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
-    return keyValueBegins(text, s,
-                          {u"secret", u"token", u"api?key", u"apikey", u"access?key", u"access?token", u"private?key",
-                           u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"},
-                          [](std::u16string_view t, std::size_t, std::size_t e) { return spacedSecretWord(t, e); });
+constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
+                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
+bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins(text, s, secretKeys, secretKeySpaced); }
+/// The same, for a start the walk offered with the key it read there.
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], secretKeySpaced);
+    return secretValueBegins(text, s);
 }
 
 /// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
@@ -1122,6 +1180,21 @@ std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16stri
         }
     }
     return p;
+}
+
+/// The password rule's key words written in ASCII (the rule's own alternation).
+constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"passphrase", u"passcode",
+                                                u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
+                                                u"clave",    u"senha",      u"pass"};
+/// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
+/// its start or after a separator.
+bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
+    for (std::size_t b = s; b < e; ++b) {
+        if (b > s && !isKeySeparator(text[b - 1])) continue;
+        const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
+        if (end != std::u16string_view::npos && end > e) return true;
+    }
+    return false;
 }
 
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
@@ -1153,21 +1226,14 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             return assignedValueBegins(text, e, RegexRest::none);
         }
     }
-    return keyValueBegins(text, s,
-                          {u"password", u"passwd", u"pwd", u"passphrase", u"passcode", u"passwort", u"kennwort", u"wachtwoord",
-                           u"mot?de?passe", u"contrasena", u"clave", u"senha", u"pass"},
-                          // "mot de passe" spans the space only where it opens in the run, at its
-                          // start or after a separator.
-                          [](std::u16string_view t, std::size_t s, std::size_t e) {
-                              for (std::size_t b = s; b < e; ++b) {
-                                  if (b > s && !isKeySeparator(t[b - 1])) continue;
-                                  const std::size_t end = spelledWordEnd(t, b, u"mot?de?passe");
-                                  if (end != std::u16string_view::npos && end > e) return true;
-                              }
-                              return false;
-                          },
-                          // "contraseña" may follow words and separators in the run.
-                          true);
+    // "contraseña" may follow words and separators in the run.
+    return keyValueBegins(text, s, passwordKeys, passwordKeySpaced, true);
+}
+
+/// The same, for a start the walk offered with the key it read there.
+std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], passwordKeySpaced);
+    return passwordValueBegins(text, s);
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
@@ -1238,6 +1304,116 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
     return p;
 }
 
+/// Whether one of the words (of ASCII, in lower case, two letters or more) opens at `k`, whatever
+/// the case of its letters.
+template <const auto& words>
+bool wordOpensAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view word : words) {
+        if (text.size() - k < word.size()) continue;
+        std::size_t j = 0;
+        while (j < word.size() && (text[k + j] | 0x20) == word[j]) ++j;
+        if (j == word.size()) return true;
+    }
+    return false;
+}
+
+/// Whether the key walk below may begin a key anywhere at or after `from`. It begins one only
+/// before a colon or an equals sign, in a run that holds one of the key words (whatever the
+/// case) or a space with one of the second words of a key word written with spaces after it;
+/// or at a character beyond ASCII that a key may go on over (white space, or a letter that
+/// folds to ASCII ones or to ñ). Where none of these stands, no key begins and no value is
+/// judged. The text is read from its end back, eight units at a time, so that where the walk
+/// is asked again after each key it took, the reading ends at the last key: the characters
+/// beyond ASCII are looked at, and, where a sign stands after them, the two letters each word
+/// opens with.
+template <const auto& keyWords, const auto& seconds>
+[[gnu::noinline]] bool keyMayBeginIn(std::u16string_view text, std::size_t from) {
+    if (from >= text.size()) return false;
+    const CaseFolding& folding = CaseFolding::shared();
+    // The text holds the same few letters beyond ASCII again and again; the last two that no key
+    // goes on over are kept.
+    char16_t passed[2] = {u'\0', u'\0'};
+    const auto mayGoOnOver = [&](std::size_t k) {
+        const char16_t c = text[k];
+        if (c == passed[0] || c == passed[1]) return false;
+        if (folding.keyMayGoOnOver(text, k, true)) return true;
+        if (!U16_IS_SURROGATE(c)) {
+            passed[1] = passed[0];
+            passed[0] = c;
+        }
+        return false;
+    };
+    const auto opensAt = [&](std::size_t k) {
+        return wordOpensAt<keyWords>(text, k) || (text[k] == u' ' && k + 1 < text.size() && wordOpensAt<seconds>(text, k + 1));
+    };
+    // Whether a colon or an equals sign stands after the place read.
+    bool signAfter = false;
+    const auto oneUnit = [&](std::size_t k) {
+        const char16_t c = text[k];
+        if (c >= 0x80) return mayGoOnOver(k);
+        if (signAfter && opensAt(k)) return true;
+        signAfter = signAfter || c == u':' || c == u'=';
+        return false;
+    };
+    // The last units one at a time, until whole blocks of eight are left whose last unit has one
+    // after it (the blocks read each unit's next one too).
+    std::size_t end = text.size() - 1;
+    if (oneUnit(end)) return true;
+    while (end > from && (end - from) % 8 != 0)
+        if (oneUnit(--end)) return true;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
+    const __m128i caseBit = _mm_set1_epi16(0x20), space = _mm_set1_epi16(u' ');
+    const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i colonBytes = _mm_set1_epi8(':'), equalsBytes = _mm_set1_epi8('=');
+    for (; end >= from + 8; end -= 8) {
+        // Sixteen units of ASCII without a sign, with none after them, are passed at once.
+        if (!signAfter && end >= from + 16) {
+            const __m128i low = ASCIIRuns::detail::load(text.data() + end - 16), high = ASCIIRuns::detail::load(text.data() + end - 8);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), aboveASCII), _mm_setzero_si128())) == 0xFFFF) {
+                const __m128i bytes = _mm_packus_epi16(low, high);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colonBytes), _mm_cmpeq_epi8(bytes, equalsBytes))) == 0) {
+                    end -= 8;
+                    continue;
+                }
+            }
+        }
+        const std::size_t p = end - 8;
+        const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+        const auto inASCII = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128())));
+        for (unsigned beyond = ~inASCII & 0xFFFFu; beyond != 0; beyond &= beyond - 1) {
+            const std::size_t k = p + static_cast<std::size_t>(__builtin_ctz(beyond)) / 2;
+            beyond &= beyond - 1;  // the lane's other byte
+            if (mayGoOnOver(k)) return true;
+        }
+        const bool signs = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals))) != 0;
+        if (signAfter || signs) {
+            const __m128i first = _mm_or_si128(units, caseBit);
+            const __m128i second = _mm_or_si128(ASCIIRuns::detail::load(text.data() + p + 1), caseBit);
+            __m128i opens = _mm_setzero_si128();
+            for (const std::u16string_view word : keyWords) {
+                opens = _mm_or_si128(opens, _mm_and_si128(_mm_cmpeq_epi16(first, _mm_set1_epi16(static_cast<short>(word[0]))),
+                                                          _mm_cmpeq_epi16(second, _mm_set1_epi16(static_cast<short>(word[1])))));
+            }
+            __m128i spacedOpens = _mm_setzero_si128();
+            for (const std::u16string_view word : seconds)
+                spacedOpens = _mm_or_si128(spacedOpens, _mm_cmpeq_epi16(second, _mm_set1_epi16(static_cast<short>(word[0]))));
+            opens = _mm_or_si128(opens, _mm_and_si128(spacedOpens, _mm_cmpeq_epi16(units, space)));
+            // A word opening before a sign of the same block, or after it, is taken alike.
+            for (auto lanes = static_cast<unsigned>(_mm_movemask_epi8(opens)); lanes != 0; lanes &= lanes - 1) {
+                const std::size_t k = p + static_cast<std::size_t>(__builtin_ctz(lanes)) / 2;
+                lanes &= lanes - 1;
+                if (opensAt(k)) return true;
+            }
+            signAfter = true;
+        }
+    }
+#endif
+    while (end > from)
+        if (oneUnit(--end)) return true;
+    return false;
+}
+
 /// Whether a character beyond ASCII is a punctuation mark or a symbol. Out of line: the walk
 /// below meets few such characters, and in line it costs the walk where it meets none.
 [[gnu::noinline]] bool isMarkOrSymbol(char16_t c) { return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) != 0; }
@@ -1254,9 +1430,27 @@ struct ZoneValue {
         if (judgedAt != assigned) {
             judgedAt = assigned;
             may = !guardedAssignmentFollows(text, assigned) &&
-                  (spacedKeyWord != spacedPasswordWord || assignedPasswordValueMayStand(text, assigned, marks));
+                  (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
+                   assignedPasswordValueMayStand(text, assigned, marks));
         }
         return may;
+    }
+
+    /// Whether the assignment at `assigned` (a quote, blanks, the colon or equals sign and
+    /// blanks, all of ASCII) has a value after it that opens as a made-up one (see
+    /// `madeUpLettersEnd`). Such a value may stand, and its verdict is not put down: the try
+    /// takes it, and a label rule after meets the marker in its place (where the try fails, the
+    /// label rule reads the value itself, as it does wherever no verdict was put down).
+    static bool madeUpValueAssigned(std::u16string_view text, std::size_t assigned) {
+        const auto blanks = [&](std::size_t q) {
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
+            return q;
+        };
+        std::size_t q = assigned;
+        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+        q = blanks(q);
+        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
+        return madeUpLettersEnd(text, blanks(q + 1)) != std::u16string_view::npos;
     }
 };
 
@@ -1296,6 +1490,26 @@ bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* m
     }
 }
 
+/// Offers the walk's start `s` of a key whose run [s, e) ends right before its assignment, in a
+/// zone of ASCII before a sign. Where the run is one of the rule's key words whole, and the
+/// begins reads it as a key the usual way (a unit of ASCII that is no letter nor digit before
+/// it, or none; not a lone "pass" after a blank, which it reads on its own), the try is offered
+/// with the key's run, and the begins reads only the assignment after it.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const std::function<bool(std::size_t)>& tryAt) {
+    constexpr bool password = spacedKeyWord == spacedPasswordWord;
+    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
+    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
+    if (!after || !isASCIIAlnum(text[s]) || lonePass || !isKeyWord(text, s, e, password ? KeyWords(passwordKeys) : KeyWords(secretKeys))) {
+        return tryAt(s);
+    }
+    RegexRest::State seed;
+    seed.clear();
+    seed[keySeedStart] = s;
+    seed[keySeedEnd] = e;
+    return RegexRest::offer(tryAt, s, seed);
+}
+
 /// The key-value rules: a key starts at a letter or digit not preceded by one, and a start
 /// that the dotted prefix of an earlier start reaches can only match where that one does. A
 /// key ends with its run of key characters, so a run not followed by a colon or an equals sign
@@ -1325,6 +1539,9 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     KeyZone keys;
     bool signed_ = false;
     ZoneValue zoneValue;
+    // Only where it starts at the text's start: asked again from further on (after a key it
+    // took), the walk goes on as it is, and the text is not read again each time.
+    if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
@@ -1398,7 +1615,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
         const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
                              enyeKeyRefused<spacedKeyWord>(text, s, marks);
-        if (!refused && tryAt(s)) return;
+        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, tryAt) : tryAt(s))) return;
         reached = nextKeyStep(text, s);
     }
 }
@@ -5458,12 +5675,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBegins, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
+         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + secretKeyValue(), secretValueBegins, judgedSecretValue},
+         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,

@@ -392,13 +392,18 @@ struct AnchoredSearch {
 
     /// Whether a match starts at `start`; its ranges into `match`, whose room is reused from try
     /// to try (what it holds after a try that found none is of no use).
-    bool at(std::size_t start, RegexMatch& match) const {
+    /// With `seed`, what the hint read at this start, the rest's begins starts from it.
+    bool at(std::size_t start, RegexMatch& match, const RegexRest::State* seed = nullptr) const {
         if (rest) {
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
                 // What the rest's begins reads stays on the stack, for its judge only.
                 RegexRest::State state;
-                state.clear();
+                if (seed != nullptr) {
+                    state = *seed;
+                } else {
+                    state.clear();
+                }
                 std::size_t begins;
                 if (rest->begins.stated()) {
                     begins = rest->begins.withState()(text, start, state);
@@ -476,21 +481,35 @@ struct AnchoredSearch {
 
 /// Searches with a start hint, trying only what the hint offers and `allowed` holds; each match
 /// to `visit`, in a buffer the next try reuses.
+/// The try a hinted search hands its hint: each start offered, with or without a seed, tried
+/// where the search still considers it.
+struct HintedTry {
+    std::u16string_view text;
+    const AnchoredSearch& search;
+    const RegexStartSet& allowed;
+    RegexMatch& match;
+    const std::size_t& from;
+    bool& found;
+
+    bool operator()(std::size_t start) const { return tried(start, nullptr); }
+    bool tried(std::size_t start, const RegexRest::State* seed) const {
+        // A hint stops at the first start that answers true; should it go on, that match stays.
+        if (found) return true;
+        if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+        found = search.at(start, match, seed);
+        return found;
+    }
+};
+
 void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed, const RegexHint& starts,
                    const RegexVisitor& visit) {
     RegexMatch match;
     std::size_t from = 0;
     bool found = false;
-    const auto tryStart = [&](std::size_t start) {
-        // A hint stops at the first start that answers true; should it go on, that match stays.
-        if (found) return true;
-        if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
-        found = search.at(start, match);
-        return found;
-    };
+    const HintedTry tryStart{text, search, allowed, match, from, found};
     // Made once for the whole search, and holding only a reference to the try, so that no
-    // match costs an allocation of its own for it.
-    const std::function<bool(std::size_t)> tryAt = std::ref(tryStart);
+    // match costs an allocation of its own for it (and `RegexRest::offer` finds the try in it).
+    const std::function<bool(std::size_t)> tryAt = std::cref(tryStart);
     while (from <= text.size()) {
         found = false;
         starts(text, from, allowed, tryAt);
@@ -504,6 +523,11 @@ void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const
 constexpr std::size_t shortRange = 8;
 
 }  // namespace
+
+bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed) {
+    if (const auto* own = tryAt.target<std::reference_wrapper<const HintedTry>>()) return own->get().tried(start, &seed);
+    return tryAt(start);
+}
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest) const {
     std::vector<RegexMatch> out;

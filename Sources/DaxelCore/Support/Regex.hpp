@@ -133,7 +133,8 @@ struct RegexRest {
 
     /// What `begins` read for one start (the places of a label, a qualifier, a value, a verdict
     /// it already came to), handed to `judge` for the same start so that it need not read them
-    /// again. Every slot is `unset` when `begins` is called; the search keeps it on its stack.
+    /// again. Every slot is `unset` when `begins` is called, but for a start its hint offered
+    /// with a seed (see `offer`); the search keeps it on its stack.
     struct State {
         static constexpr std::size_t unset = std::string_view::npos;
         static constexpr std::size_t slotCount = 8;
@@ -177,9 +178,16 @@ struct RegexRest {
                          Verdict (*)(std::u16string_view text, std::size_t begins, const State& state,
                                      std::vector<std::optional<TextRange>>& match)>;
 
+    /// Offers `start` to a search's `tryAt`, as a hint does, together with `seed`: what the hint
+    /// already read there. The try of that start hands it to the rest's `begins` in place of an
+    /// empty state (and so, with what `begins` adds to it, to its `judge`); no other try sees it.
+    /// Where `tryAt` is not a search's own (a caller's function wrapped around it, say), this is
+    /// `tryAt(start)`, and `begins` reads the start from an empty state as ever.
+    static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed);
+
     const Regex* rest = nullptr;
     /// Where the rest of a match at `start` begins; the shape with the state may write into it
-    /// what it read there, for `judge`.
+    /// what it read there, for `judge`. A start offered with a seed comes with the seed in it.
     Begins begins = nullptr;
     /// What the rest's expression would find where it begins, judged without it where the
     /// text is plain enough: `matched` with the rest's match (index 0 from where it begins)
