@@ -4155,16 +4155,11 @@ struct SentenceReading {
     bool decided() const { return begins != RegexRest::undecided; }
 };
 
-/// The reading the label walk made at a start it offers, for the try it makes there at once:
-/// set right before the try and dropped right after it, so no other start, text or try sees it.
-struct OfferedSentence {
-    const char16_t* text = nullptr;
-    std::size_t size = 0;
-    std::size_t start = 0;
-    SentenceReading reading;
-    bool set = false;
-};
-thread_local OfferedSentence offeredSentence;
+/// The sentence rule's rest state: the verdict and the value's range for its judge, and where
+/// the rest begins, which the label walk seeds the try of a start it read with.
+namespace sentenceSlots {
+constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
+}
 
 /// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
 /// opens with letters of ASCII that a digit or a symbol other than sentence punctuation ends
@@ -4471,28 +4466,32 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s) {
     return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
 }
 
+/// The reading as the rest's state holds it.
+RegexRest::State sentenceState(const SentenceReading& reading) {
+    RegexRest::State state;
+    state.clear();
+    state[sentenceSlots::begins] = reading.begins;
+    if (!reading.decided()) return state;
+    state[sentenceSlots::verdict] = static_cast<std::size_t>(reading.verdict);
+    state[sentenceSlots::valueFrom] = reading.value.location;
+    state[sentenceSlots::valueLength] = reading.value.length;
+    return state;
+}
+
 /// The same as the rest's start, handing the verdict and the value's range to the judgement
-/// in the state; the label walk's reading where it offered this start (see `labelStarts`).
+/// in the state; the label walk's reading where it seeded this start's try (see `labelStarts`).
 std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    OfferedSentence& offered = offeredSentence;
-    const SentenceReading reading = offered.set && offered.text == text.data() && offered.size == text.size() && offered.start == s
-                                        ? offered.reading
-                                        : sentenceReadingAt(text, s);
-    offered.set = false;
-    if (!reading.decided()) return RegexRest::undecided;
-    state[0] = static_cast<std::size_t>(reading.verdict);
-    state[1] = reading.value.location;
-    state[2] = reading.value.length;
-    return reading.begins;
+    if (state[sentenceSlots::begins] == RegexRest::State::unset) state = sentenceState(sentenceReadingAt(text, s));
+    return state[sentenceSlots::begins];
 }
 
 /// The judgement `passwordSentenceBegins` made for the same start.
 RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const RegexRest::State& state,
                                          std::vector<std::optional<TextRange>>& match) {
-    if (state[0] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
-    const auto verdict = static_cast<RegexRest::Verdict>(state[0]);
+    if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
+    const auto verdict = static_cast<RegexRest::Verdict>(state[sentenceSlots::verdict]);
     if (verdict == RegexRest::Verdict::matched) {
-        match[3] = TextRange{state[1], state[2]};
+        match[3] = TextRange{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
         match[0] = match[3];
     }
     return verdict;
@@ -4814,12 +4813,8 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 const bool decided = reading->decided();
                 if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
                 if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
-                // Dropped however the try ends, a search that fails included.
-                struct Dropped {
-                    ~Dropped() { offeredSentence.set = false; }
-                } dropped;
-                offeredSentence = {text.data(), text.size(), p, *reading, true};
-                if (tryAt(p)) return;
+                // The reading goes with the start, to its own try only.
+                if (RegexRest::offer(tryAt, p, sentenceState(*reading))) return;
                 continue;
             }
         }
