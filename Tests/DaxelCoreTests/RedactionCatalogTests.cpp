@@ -836,5 +836,71 @@ TEST(RedactionCatalog, TheSentenceRuleTakesNoReadingLeftByATryThatFailed) {
     }
 }
 
+TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressionJudgesIt) {
+    // A value of ASCII letters up to its line's end is judged without the hint's shapes that
+    // need a digit, blanks or a sign: letters that are a truth value, a describing word (whole,
+    // or opening the value after an English joining word), a marker's word, too few, or plain
+    // ones a made-up branch turns down, before each way a line may end and each one step beyond
+    // it (blanks, sentence punctuation or a sign after the letters, a digit, other line ends,
+    // white space beyond ASCII), after labels of the key rule and of the sentence rule's every
+    // branch. Each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {"Password: ", "password = ", "Password for the wifi: ", "Password for wifi \u2013 ", "Password is ",
+                                            "Contrase\u00F1a nueva: ", "Passwort ist ", "Wifi password (5 GHz): "};
+    const std::vector<std::string> values = {"marigoldsky", "Sonnenblumen", "girasol", "abcd", "abc", "ab", "x", "true", "Yes", "NEIN",
+                                             "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
+                                             "trueish", "requiredx"};
+    const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
+                                              "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        for (const std::string& ending : endings) {
+            std::string text;
+            for (const std::string& value : values) text += form + value + ending;
+            texts.push_back(text);
+        }
+        // Each value where the text ends.
+        for (const std::string& value : values) texts.push_back("x\n" + form + value);
+    }
+    std::size_t matched = 0;
+    for (const std::string& text : texts) {
+        const std::u16string u = Text::toUTF16(text);
+        for (const std::size_t r : {std::size_t{35}, std::size_t{37}}) {
+            const RedactionRule& rule = rules[r];
+            const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+            const LabelMarks marks(u);
+            const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
+                                 rule.cutExpression ? &*rule.cutExpression : nullptr};
+            const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                         const std::function<bool(std::size_t)>& tryAt) {
+                if (rule.markedStarts != nullptr) {
+                    rule.markedStarts(t, marks, from, allowed, tryAt);
+                } else {
+                    rule.starts(t, from, allowed, tryAt);
+                }
+            };
+            const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(u), marked, &rest);
+            // The whole match and the range replaced (the first group of the rule's that took part).
+            const auto replaced = [&](const RegexMatch& match) {
+                for (const std::int64_t group : rule.groups)
+                    if (match.utf16.at(static_cast<std::size_t>(group))) return *match.utf16[static_cast<std::size_t>(group)];
+                return TextRange{};
+            };
+            ASSERT_EQ(fast.size(), plain.size()) << rule.kind << ": " << text;
+            for (std::size_t m = 0; m < plain.size(); ++m) {
+                EXPECT_EQ(fast[m].utf16[0], plain[m].utf16[0]) << rule.kind << ": " << text << " match " << m;
+                EXPECT_EQ(replaced(fast[m]), replaced(plain[m])) << rule.kind << ": " << text << " match " << m;
+            }
+            matched += plain.size();
+        }
+        EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+        if (HasFailure()) return;
+    }
+    // Values are taken in most texts and turned down in many.
+    EXPECT_GT(matched, texts.size() * 3);
+    EXPECT_LT(matched, texts.size() * values.size());
+}
+
 }  // namespace
 }  // namespace daxel

@@ -1040,6 +1040,19 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         value = TextRange{p, end - p};
         return Verdict::matched;
     };
+    // A value of ASCII letters alone that ends its line ("sonnenblumen"): every shape of the
+    // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
+    // word can be all of it; no quote opens it, no marker stands inside it.
+    std::size_t letters = v;
+    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
+    if (letters > v && (letters == text.size() || text[letters] == u'\n' || text[letters] == u'\r')) {
+        const hint::Line line(text, v);
+        if (hint::answer(line, v)) return Verdict::failed;
+        const Answer describing = hint::describingWord(line, v, describedAtWordStart);
+        if (describing == Answer::unsure) return Verdict::undecided;
+        if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+        return taken(v, letters);
+    }
     const hint::Line line(text, v);
     if (!line.plain) {
         // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
