@@ -956,6 +956,14 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         std::vector<std::u16string> whole, opening;
         /// The same words, looked up whole.
         std::unordered_set<std::u16string_view> wholeSet, openingSet;
+        /// The lengths of the words of both kinds that open with a unit, by the unit's place
+        /// among 64 (bit n: a word of n units), so that a piece of no such length is not looked up.
+        std::array<std::uint64_t, 64> lengths{};
+        std::size_t longest = 0;
+
+        bool mayHold(std::u16string_view piece) const {
+            return !piece.empty() && piece.size() <= longest && (lengths[piece[0] % 64] >> piece.size() & 1U) != 0;
+        }
     };
     static const Words words = [] {
         Words out;
@@ -976,9 +984,19 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         }
         out.wholeSet.insert(out.whole.begin(), out.whole.end());
         out.openingSet.insert(out.opening.begin(), out.opening.end());
+        for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
+            for (const std::u16string& word : *list) {
+                if (word.empty()) continue;
+                if (word.size() >= 64) throw std::logic_error("an ordinary word of 64 units or more");
+                out.longest = std::max(out.longest, word.size());
+                out.lengths[word[0] % 64] |= std::uint64_t{1} << word.size();
+            }
+        }
         return out;
     }();
-    std::u16string folded;
+    // Scratch room kept from call to call on the thread, so that a long piece costs no allocation.
+    thread_local std::u16string folded;
+    folded.clear();
     std::size_t p = v;
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
@@ -994,7 +1012,9 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
     if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
     // The word, then sentence punctuation or not.
-    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) { return list.contains(piece); };
+    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) {
+        return words.mayHold(piece) && list.contains(piece);
+    };
     std::u16string_view piece(folded);
     const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
     if (holds(words.openingSet, piece) || (punctuated && holds(words.openingSet, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
@@ -4249,9 +4269,10 @@ private:
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
+/// A piece and where it stands (made whole each time, so a row of them is left unset until read).
 struct Piece {
     Kind kind;
-    std::size_t from = 0, to = 0;
+    std::size_t from, to;
 };
 
 /// The piece after the blanks at `p` (at least one blank before a word, a bracket or a dash).
@@ -4284,9 +4305,11 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
     if (!isWordUnit(c)) return {Kind::other, p, p};
     std::size_t q = p;
-    while (q < text.size() && (isWordUnit(text[q]) || text[q] == u'-')) {
-        if (text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
-        ++q;
+    // To the first unit that is neither a word's nor a dash; one beyond ASCII that is no letter
+    // of Latin-1 leaves the piece to the expression.
+    for (; q < text.size(); ++q) {
+        const char16_t u = text[q];
+        if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
     }
     if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
     return {Kind::word, p, q};
@@ -4389,10 +4412,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         }
     }
     // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
-    std::array<qualifying::Piece, 5> pieces{};
+    std::array<qualifying::Piece, 5> pieces;
     std::size_t n = 0;
     std::size_t p = labelEnd;
-    qualifying::Piece separator{Kind::other};
+    qualifying::Piece separator{Kind::other, 0, 0};
     for (;;) {
         const qualifying::Piece piece = qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) return Verdict::undecided;
