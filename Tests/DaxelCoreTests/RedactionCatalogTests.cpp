@@ -836,33 +836,12 @@ TEST(RedactionCatalog, TheSentenceRuleTakesNoReadingLeftByATryThatFailed) {
     }
 }
 
-TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressionJudgesIt) {
-    // A value of ASCII letters up to its line's end is judged without the hint's shapes that
-    // need a digit, blanks or a sign: letters that are a truth value, a describing word (whole,
-    // or opening the value after an English joining word), a marker's word, too few, or plain
-    // ones a made-up branch turns down, before each way a line may end and each one step beyond
-    // it (blanks, sentence punctuation or a sign after the letters, a digit, other line ends,
-    // white space beyond ASCII), after labels of the key rule and of the sentence rule's every
-    // branch. Each rule's hint and rest find what its expression finds, and both roads agree.
-    const std::vector<std::string> forms = {"Password: ", "password = ", "Password for the wifi: ", "Password for wifi \u2013 ", "Password is ",
-                                            "Contrase\u00F1a nueva: ", "Passwort ist ", "Wifi password (5 GHz): "};
-    const std::vector<std::string> values = {"marigoldsky", "Sonnenblumen", "girasol", "abcd", "abc", "ab", "x", "true", "Yes", "NEIN",
-                                             "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
-                                             "trueish", "requiredx"};
-    const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
-                                              "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
+/// For each text, what the password rules' hints and rests find against what their expressions
+/// find (the whole match and the range replaced), and the gated road against the plain one; the
+/// number of the expressions' matches.
+std::size_t expectThePasswordRulesFindWhatTheirExpressionsFind(const std::vector<std::string>& texts) {
     const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
     const CredentialRedactor& redactor = CredentialRedactor::shared();
-    std::vector<std::string> texts;
-    for (const std::string& form : forms) {
-        for (const std::string& ending : endings) {
-            std::string text;
-            for (const std::string& value : values) text += form + value + ending;
-            texts.push_back(text);
-        }
-        // Each value where the text ends.
-        for (const std::string& value : values) texts.push_back("x\n" + form + value);
-    }
     std::size_t matched = 0;
     for (const std::string& text : texts) {
         const std::u16string u = Text::toUTF16(text);
@@ -887,19 +866,81 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
                     if (match.utf16.at(static_cast<std::size_t>(group))) return *match.utf16[static_cast<std::size_t>(group)];
                 return TextRange{};
             };
-            ASSERT_EQ(fast.size(), plain.size()) << rule.kind << ": " << text;
-            for (std::size_t m = 0; m < plain.size(); ++m) {
+            EXPECT_EQ(fast.size(), plain.size()) << rule.kind << ": " << text;
+            for (std::size_t m = 0; m < plain.size() && m < fast.size(); ++m) {
                 EXPECT_EQ(fast[m].utf16[0], plain[m].utf16[0]) << rule.kind << ": " << text << " match " << m;
                 EXPECT_EQ(replaced(fast[m]), replaced(plain[m])) << rule.kind << ": " << text << " match " << m;
             }
             matched += plain.size();
         }
         EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
-        if (HasFailure()) return;
+        if (::testing::Test::HasFailure()) break;
     }
+    return matched;
+}
+
+TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressionJudgesIt) {
+    // A value of ASCII letters up to its line's end is judged without the hint's shapes that
+    // need a digit, blanks or a sign: letters that are a truth value, a describing word (whole,
+    // or opening the value after an English joining word), a marker's word, too few, or plain
+    // ones a made-up branch turns down, before each way a line may end and each one step beyond
+    // it (blanks, sentence punctuation or a sign after the letters, a digit, other line ends,
+    // white space beyond ASCII), after labels of the key rule and of the sentence rule's every
+    // branch. Each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {"Password: ", "password = ", "Password for the wifi: ", "Password for wifi \u2013 ", "Password is ",
+                                            "Contrase\u00F1a nueva: ", "Passwort ist ", "Wifi password (5 GHz): "};
+    const std::vector<std::string> values = {"marigoldsky", "Sonnenblumen", "girasol", "abcd", "abc", "ab", "x", "true", "Yes", "NEIN",
+                                             "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
+                                             "trueish", "requiredx"};
+    const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
+                                              "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        for (const std::string& ending : endings) {
+            std::string text;
+            for (const std::string& value : values) text += form + value + ending;
+            texts.push_back(text);
+        }
+        // Each value where the text ends.
+        for (const std::string& value : values) texts.push_back("x\n" + form + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
     // Values are taken in most texts and turned down in many.
     EXPECT_GT(matched, texts.size() * 3);
     EXPECT_LT(matched, texts.size() * values.size());
+}
+
+TEST(RedactionCatalog, AnOrdinaryWordBeyondASCIIIsToldFromAValueOfItsLengthOrFirstLetterOnly) {
+    // A value beyond ASCII is looked up among the describing words and truth values only where
+    // one of its length opens with its first letter. Each such word in either case, with sentence
+    // punctuation after it, a unit short or long, and opening with another letter of the same
+    // place among 64 units; a describing word opening a longer value; after labels before a
+    // colon, an equals sign, a qualifier and a joining word, one on each line and at the text's
+    // end: each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {"\u041F\u0430\u0440\u043E\u043B\u044C: ", "Password: ", "password = ", "Passwort f\u00FCr das WLAN: ",
+                                            "Password is ", "Contrase\u00F1a nueva: "};
+    const std::vector<std::string> values = {
+        // "неверный", "НЕВЕРНЫЙ", "неверный.", a unit short and long, "λάθος", "ΛΆΘΟΣ".
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439", "\u041D\u0415\u0412\u0415\u0420\u041D\u042B\u0419",
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439.", "\u043D\u0435\u0432\u0435\u0440\u043D\u044B",
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439\u0439", "\u03BB\u03AC\u03B8\u03BF\u03C2", "\u039B\u0386\u0398\u039F\u03A3",
+        // "érvénytelen", "új", "új!", "üres", "Üres", and "üres" opening with U+013C (0xFC + 64).
+        "\u00E9rv\u00E9nytelen", "\u00FAj", "\u00FAj!", "\u00FCres", "\u00DCres", "\u013Cres",
+        // "nötig", "ungültig", "très", "déjà", "mínimo"; a describing word then more of the value.
+        "n\u00F6tig", "ung\u00FCltig", "tr\u00E8s", "d\u00E9j\u00E0", "m\u00EDnimo", "\u00FCres x1", "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439 1x",
+        // Made up, beyond ASCII.
+        "\u043B\u0435\u0442\u043E2028", "giras\u00F3l", "h\u00E9llo", "sonnenbl\u00FCmchen"};
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        std::string text;
+        for (const std::string& value : values) text += form + value + "\n";
+        texts.push_back(text);
+        for (const std::string& value : values) texts.push_back("x\n" + form + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // The made-up values are taken after most labels; the ordinary words are not.
+    EXPECT_GT(matched, texts.size() / 2);
+    EXPECT_LT(matched, texts.size() * 2);
 }
 
 }  // namespace

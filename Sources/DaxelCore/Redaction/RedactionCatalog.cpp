@@ -3493,7 +3493,7 @@ public:
                 // The checks fold a value's opening into a buffer of the longest word's size.
                 if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
-                if (folded[0] < 0x80) ordinaryLengths_[folded[0]] |= std::uint64_t{1} << folded.size();
+                lengthsOpeningWith(folded[0]) |= std::uint64_t{1} << folded.size();
                 ordinary_.insert(std::move(folded));
             }
         }
@@ -3877,8 +3877,8 @@ private:
         }
         // Only a value as long as a word that opens with its first unit (or one unit longer,
         // with sentence punctuation after it) is looked up.
-        if (const char16_t first = folding_.fold[text[v]]; first < 0x80) {
-            const std::uint64_t lengths = ordinaryLengths_[first];
+        {
+            const std::uint64_t lengths = lengthsOpeningWith(folding_.fold[text[v]]);
             const char16_t last = text[end - 1];
             if (((lengths >> (end - v)) & 1U) == 0 && ((last != u'.' && last != u'!' && last != u'?') || ((lengths >> (end - v - 1)) & 1U) == 0)) {
                 return false;
@@ -4124,6 +4124,8 @@ private:
     /// Whether the value [v, end) surely opens with a describing word that a word boundary ends.
     bool opensWithOrdinaryWord(std::u16string_view text, std::size_t v, std::size_t end) const {
         std::array<char16_t, longestOrdinaryBound> folded;
+        // Only the lengths of the words that open with the value's first unit are looked up.
+        const std::uint64_t lengths = v < end ? lengthsOpeningWith(folding_.fold[text[v]]) : 0;
         for (std::size_t b = v; b < end && b - v < longestOrdinary_; ++b) {
             const char16_t c = text[b];
             if (c >= 0xD800 || folding_.expands[c]) return false;
@@ -4131,7 +4133,7 @@ private:
             // A boundary surely holds after a letter where an ASCII character that is no word
             // character follows, or the text ends.
             const bool boundary = b + 1 >= text.size() || (text[b + 1] < 0x80 && !isASCIIWord(text[b + 1]));
-            if (boundary && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
+            if (boundary && (lengths >> (b - v + 1) & 1U) != 0 && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
         }
         return false;
     }
@@ -4156,8 +4158,14 @@ private:
     std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
     static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
-    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units.
+    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units;
+    /// for the units beyond it, those of the words that open with any unit of the same place among 64.
     std::array<std::uint64_t, 0x80> ordinaryLengths_{};
+    std::array<std::uint64_t, 64> ordinaryLengthsBeyondASCII_{};
+    std::uint64_t& lengthsOpeningWith(char16_t unit) { return unit < 0x80 ? ordinaryLengths_[unit] : ordinaryLengthsBeyondASCII_[unit % 64]; }
+    std::uint64_t lengthsOpeningWith(char16_t unit) const {
+        return unit < 0x80 ? ordinaryLengths_[unit] : ordinaryLengthsBeyondASCII_[unit % 64];
+    }
 };
 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
