@@ -943,5 +943,48 @@ TEST(RedactionCatalog, AnOrdinaryWordBeyondASCIIIsToldFromAValueOfItsLengthOrFir
     EXPECT_LT(matched, texts.size() * 2);
 }
 
+TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEveryShapeAndTheExpressionReadIt) {
+    // Hints whose first word of ASCII letters stands before blanks, one step inside and outside
+    // each shape they may take: a quantity after none to three words (and a fourth), numbers of
+    // up to four digits (and five), a second number after a dash, the unit after blanks (none, or
+    // one beyond ASCII); words of letters up to the line's or sentence's end (one word, hyphened
+    // words, two blanks, a digit or a sign after them); truth values before blanks; a first word
+    // of ten letters and more. Each is read at every place the same by the shortcut and by every
+    // shape in turn, and after labels each rule's hint and rest find what its expression finds.
+    const std::vector<std::string> hints = {
+        "at least 12 characters", "minimum 8 characters", "no fewer than 12 characters", "not any fewer than 12 characters",
+        "at least 1234 characters", "at least 12345 characters", "at least 12.5 chars", "at least 12/12 chars", "at least 12:12345 chars",
+        "at least 12characters", "at least 12 ", "at least\t12\tcharacters", "at  least 12 characters", "at least 12 \u00E9tapes",
+        "at least 12 \u4F4D", "at-least 12 characters", "at least x12 characters", "at l\u00E9ast 12 characters", "see below",
+        "see below.", "see below x1", "ask the admin", "ask the admin!", "ver abajo", "voir ci-dessous", "voir ci-", "see  below",
+        "see below)", "see below #", "see \u00E9t\u00E9", "see b\u00E9low", "see below\u2026", "see below,", "see below\u00A0",
+        "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
+        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1"};
+    const std::vector<std::string> endings = {"", "\n", " \n", ".", "2", " x1\n"};
+    std::vector<std::u16string> bare;
+    std::vector<std::string> labelled;
+    for (const std::string& hint : hints) {
+        for (const std::string& ending : endings) {
+            bare.push_back(Text::toUTF16(hint + ending));
+            labelled.push_back("Password: " + hint + ending);
+            labelled.push_back("x\nPassword is " + hint + ending);
+            labelled.push_back("Password for wifi: " + hint + ending + "\nmore");
+        }
+    }
+    std::size_t hintsRead = 0;
+    for (const std::u16string& text : bare) {
+        for (std::size_t v = 0; v <= text.size(); ++v) {
+            const bool hint = RedactionCatalog::passwordHintAt(text, v, false);
+            hintsRead += hint;
+            ASSERT_EQ(RedactionCatalog::passwordHintAt(text, v), hint) << Text::toUTF8(text) << " at " << v;
+        }
+    }
+    EXPECT_GT(hintsRead, bare.size() / 2);
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(labelled);
+    // Some are hints and their values are kept, others are taken.
+    EXPECT_GT(matched, labelled.size() / 8);
+    EXPECT_LT(matched, labelled.size() * 2);
+}
+
 }  // namespace
 }  // namespace daxel
