@@ -1203,5 +1203,155 @@ TEST(RedactionCatalog, TheSentenceRuleTakesNoReadingLeftByATryThatFailed) {
     }
 }
 
+/// For each text, what the password rules' hints and rests find against what their expressions
+/// find (the whole match and the range replaced), and the gated road against the plain one; the
+/// number of the expressions' matches.
+std::size_t expectThePasswordRulesFindWhatTheirExpressionsFind(const std::vector<std::string>& texts) {
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t matched = 0;
+    for (const std::string& text : texts) {
+        const std::u16string u = Text::toUTF16(text);
+        for (const std::size_t r : {std::size_t{35}, std::size_t{37}}) {
+            const RedactionRule& rule = rules[r];
+            const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+            const LabelMarks marks(u);
+            const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
+                                 rule.cutExpression ? &*rule.cutExpression : nullptr};
+            const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
+                                         const std::function<bool(std::size_t)>& tryAt) {
+                if (rule.markedStarts != nullptr) {
+                    rule.markedStarts(t, marks, from, allowed, tryAt);
+                } else {
+                    rule.starts(t, from, allowed, tryAt);
+                }
+            };
+            const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(u), marked, &rest);
+            // The whole match and the range replaced (the first group of the rule's that took part).
+            const auto replaced = [&](const RegexMatch& match) {
+                for (const std::int64_t group : rule.groups)
+                    if (match.utf16.at(static_cast<std::size_t>(group))) return *match.utf16[static_cast<std::size_t>(group)];
+                return TextRange{};
+            };
+            EXPECT_EQ(fast.size(), plain.size()) << rule.kind << ": " << text;
+            for (std::size_t m = 0; m < plain.size() && m < fast.size(); ++m) {
+                EXPECT_EQ(fast[m].utf16[0], plain[m].utf16[0]) << rule.kind << ": " << text << " match " << m;
+                EXPECT_EQ(replaced(fast[m]), replaced(plain[m])) << rule.kind << ": " << text << " match " << m;
+            }
+            matched += plain.size();
+        }
+        EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return matched;
+}
+
+TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressionJudgesIt) {
+    // A value of ASCII letters up to its line's end is judged without the hint's shapes that
+    // need a digit, blanks or a sign: letters that are a truth value, a describing word (whole,
+    // or opening the value after an English joining word), a marker's word, too few, or plain
+    // ones a made-up branch turns down, before each way a line may end and each one step beyond
+    // it (blanks, sentence punctuation or a sign after the letters, a digit, other line ends,
+    // white space beyond ASCII), after labels of the key rule and of the sentence rule's every
+    // branch. Each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {"Password: ", "password = ", "Password for the wifi: ", "Password for wifi \u2013 ", "Password is ",
+                                            "Contrase\u00F1a nueva: ", "Passwort ist ", "Wifi password (5 GHz): "};
+    const std::vector<std::string> values = {"marigoldsky", "Sonnenblumen", "girasol", "abcd", "abc", "ab", "x", "true", "Yes", "NEIN",
+                                             "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
+                                             "trueish", "requiredx"};
+    const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
+                                              "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        for (const std::string& ending : endings) {
+            std::string text;
+            for (const std::string& value : values) text += form + value + ending;
+            texts.push_back(text);
+        }
+        // Each value where the text ends.
+        for (const std::string& value : values) texts.push_back("x\n" + form + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are taken in most texts and turned down in many.
+    EXPECT_GT(matched, texts.size() * 3);
+    EXPECT_LT(matched, texts.size() * values.size());
+}
+
+TEST(RedactionCatalog, AnOrdinaryWordBeyondASCIIIsToldFromAValueOfItsLengthOrFirstLetterOnly) {
+    // A value beyond ASCII is looked up among the describing words and truth values only where
+    // one of its length opens with its first letter. Each such word in either case, with sentence
+    // punctuation after it, a unit short or long, and opening with another letter of the same
+    // place among 64 units; a describing word opening a longer value; after labels before a
+    // colon, an equals sign, a qualifier and a joining word, one on each line and at the text's
+    // end: each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {"\u041F\u0430\u0440\u043E\u043B\u044C: ", "Password: ", "password = ", "Passwort f\u00FCr das WLAN: ",
+                                            "Password is ", "Contrase\u00F1a nueva: "};
+    const std::vector<std::string> values = {
+        // "неверный", "НЕВЕРНЫЙ", "неверный.", a unit short and long, "λάθος", "ΛΆΘΟΣ".
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439", "\u041D\u0415\u0412\u0415\u0420\u041D\u042B\u0419",
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439.", "\u043D\u0435\u0432\u0435\u0440\u043D\u044B",
+        "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439\u0439", "\u03BB\u03AC\u03B8\u03BF\u03C2", "\u039B\u0386\u0398\u039F\u03A3",
+        // "érvénytelen", "új", "új!", "üres", "Üres", and "üres" opening with U+013C (0xFC + 64).
+        "\u00E9rv\u00E9nytelen", "\u00FAj", "\u00FAj!", "\u00FCres", "\u00DCres", "\u013Cres",
+        // "nötig", "ungültig", "très", "déjà", "mínimo"; a describing word then more of the value.
+        "n\u00F6tig", "ung\u00FCltig", "tr\u00E8s", "d\u00E9j\u00E0", "m\u00EDnimo", "\u00FCres x1", "\u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439 1x",
+        // Made up, beyond ASCII.
+        "\u043B\u0435\u0442\u043E2028", "giras\u00F3l", "h\u00E9llo", "sonnenbl\u00FCmchen"};
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        std::string text;
+        for (const std::string& value : values) text += form + value + "\n";
+        texts.push_back(text);
+        for (const std::string& value : values) texts.push_back("x\n" + form + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // The made-up values are taken after most labels; the ordinary words are not.
+    EXPECT_GT(matched, texts.size() / 2);
+    EXPECT_LT(matched, texts.size() * 2);
+}
+
+TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEveryShapeAndTheExpressionReadIt) {
+    // Hints whose first word of ASCII letters stands before blanks, one step inside and outside
+    // each shape they may take: a quantity after none to three words (and a fourth), numbers of
+    // up to four digits (and five), a second number after a dash, the unit after blanks (none, or
+    // one beyond ASCII); words of letters up to the line's or sentence's end (one word, hyphened
+    // words, two blanks, a digit or a sign after them); truth values before blanks; a first word
+    // of ten letters and more. Each is read at every place the same by the shortcut and by every
+    // shape in turn, and after labels each rule's hint and rest find what its expression finds.
+    const std::vector<std::string> hints = {
+        "at least 12 characters", "minimum 8 characters", "no fewer than 12 characters", "not any fewer than 12 characters",
+        "at least 1234 characters", "at least 12345 characters", "at least 12.5 chars", "at least 12/12 chars", "at least 12:12345 chars",
+        "at least 12characters", "at least 12 ", "at least\t12\tcharacters", "at  least 12 characters", "at least 12 \u00E9tapes",
+        "at least 12 \u4F4D", "at-least 12 characters", "at least x12 characters", "at l\u00E9ast 12 characters", "see below",
+        "see below.", "see below x1", "ask the admin", "ask the admin!", "ver abajo", "voir ci-dessous", "voir ci-", "see  below",
+        "see below)", "see below #", "see \u00E9t\u00E9", "see b\u00E9low", "see below\u2026", "see below,", "see below\u00A0",
+        "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
+        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1"};
+    const std::vector<std::string> endings = {"", "\n", " \n", ".", "2", " x1\n"};
+    std::vector<std::u16string> bare;
+    std::vector<std::string> labelled;
+    for (const std::string& hint : hints) {
+        for (const std::string& ending : endings) {
+            bare.push_back(Text::toUTF16(hint + ending));
+            labelled.push_back("Password: " + hint + ending);
+            labelled.push_back("x\nPassword is " + hint + ending);
+            labelled.push_back("Password for wifi: " + hint + ending + "\nmore");
+        }
+    }
+    std::size_t hintsRead = 0;
+    for (const std::u16string& text : bare) {
+        for (std::size_t v = 0; v <= text.size(); ++v) {
+            const bool hint = RedactionCatalog::passwordHintAt(text, v, false);
+            hintsRead += hint;
+            ASSERT_EQ(RedactionCatalog::passwordHintAt(text, v), hint) << Text::toUTF8(text) << " at " << v;
+        }
+    }
+    EXPECT_GT(hintsRead, bare.size() / 2);
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(labelled);
+    // Some are hints and their values are kept, others are taken.
+    EXPECT_GT(matched, labelled.size() / 8);
+    EXPECT_LT(matched, labelled.size() * 2);
+}
+
 }  // namespace
 }  // namespace daxel

@@ -536,6 +536,9 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
         return start + 2 <= text.size() && text[start + 1] == u'=' ? start + 2 : RegexRest::none;
     };
     static bool wrapped = false;
+    // Another hinted search run by the hint before each seeded start, which ends before the seed
+    // is offered: the outer search's try is its own again.
+    static bool nested = false;
     const auto seedingHint = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                                 const std::function<bool(std::size_t)>& ownTry) {
         // A caller's function around the search's try: the seeds go nowhere, the starts are tried.
@@ -545,6 +548,9 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
             if (p + 1 < text.size() && text[p] == u'k' && text[p + 1] == u'=') {
                 RegexRest::State seed;
                 seed.clear();
+                if (nested) {
+                    EXPECT_EQ(Regex("j=").matches(text, everyAllowedStart).size(), 4u);
+                }
                 if (from > 0) {
                     seed[0] = from - 1;
                     seed[1] = text.size();
@@ -571,21 +577,26 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     struct Case {
         bool ranged, aroundTheTry, statedRest;
         std::size_t seeded;
+        bool searchInside = false;
     };
     for (const Case c : {Case{false, false, true, 4}, Case{true, false, true, 4}, Case{false, true, true, 0}, Case{true, true, true, 0},
-                         Case{false, false, false, 0}, Case{true, false, false, 0}}) {
+                         Case{false, false, false, 0}, Case{true, false, false, 0}, Case{false, false, true, 4, true},
+                         Case{true, false, true, 4, true}, Case{false, true, true, 0, true}}) {
         seededTries = 0;
         wrapped = c.aroundTheTry;
+        nested = c.searchInside;
         const RegexRest* rest = c.statedRest ? &stated : &plain;
         const std::vector<RegexMatch> found = c.ranged ? whole.matches(std::u16string_view(text), everywhere, seedingHint, rest)
                                                        : whole.matches(std::u16string_view(text), seedingHint, rest);
         const std::string what = std::string("ranged ") + (c.ranged ? "yes" : "no") + ", around the try " + (c.aroundTheTry ? "yes" : "no") +
-                                 ", stated rest " + (c.statedRest ? "yes" : "no");
+                                 ", stated rest " + (c.statedRest ? "yes" : "no") + ", search inside the hint " +
+                                 (c.searchInside ? "yes" : "no");
         ASSERT_EQ(found.size(), expected.size()) << what;
         for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(found[m].utf16, expected[m].utf16) << what << ", match " << m;
         EXPECT_EQ(seededTries, c.seeded) << what;
     }
     wrapped = false;
+    nested = false;
 }
 
 TEST(Regex, OneCompiledPatternServesManyThreads) {

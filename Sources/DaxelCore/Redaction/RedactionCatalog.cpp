@@ -992,6 +992,14 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         std::vector<std::u16string> whole, opening;
         /// The same words, looked up whole.
         std::unordered_set<std::u16string_view> wholeSet, openingSet;
+        /// The lengths of the words of both kinds that open with a unit, by the unit's place
+        /// among 64 (bit n: a word of n units), so that a piece of no such length is not looked up.
+        std::array<std::uint64_t, 64> lengths{};
+        std::size_t longest = 0;
+
+        bool mayHold(std::u16string_view piece) const {
+            return !piece.empty() && piece.size() <= longest && (lengths[piece[0] % 64] >> piece.size() & 1U) != 0;
+        }
     };
     static const Words words = [] {
         Words out;
@@ -1012,9 +1020,19 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         }
         out.wholeSet.insert(out.whole.begin(), out.whole.end());
         out.openingSet.insert(out.opening.begin(), out.opening.end());
+        for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
+            for (const std::u16string& word : *list) {
+                if (word.empty()) continue;
+                if (word.size() >= 64) throw std::logic_error("an ordinary word of 64 units or more");
+                out.longest = std::max(out.longest, word.size());
+                out.lengths[word[0] % 64] |= std::uint64_t{1} << word.size();
+            }
+        }
         return out;
     }();
-    std::u16string folded;
+    // Scratch room kept from call to call on the thread, so that a long piece costs no allocation.
+    thread_local std::u16string folded;
+    folded.clear();
     std::size_t p = v;
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
@@ -1030,7 +1048,9 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
     if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
     // The word, then sentence punctuation or not.
-    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) { return list.contains(piece); };
+    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) {
+        return words.mayHold(piece) && list.contains(piece);
+    };
     std::u16string_view piece(folded);
     const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
     if (holds(words.openingSet, piece) || (punctuated && holds(words.openingSet, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
@@ -1076,6 +1096,19 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         value = TextRange{p, end - p};
         return Verdict::matched;
     };
+    // A value of ASCII letters alone that ends its line ("sonnenblumen"): every shape of the
+    // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
+    // word can be all of it; no quote opens it, no marker stands inside it.
+    std::size_t letters = v;
+    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
+    if (letters > v && (letters == text.size() || text[letters] == u'\n' || text[letters] == u'\r')) {
+        const hint::Line line(text, v);
+        if (hint::answer(line, v)) return Verdict::failed;
+        const Answer describing = hint::describingWord(line, v, describedAtWordStart);
+        if (describing == Answer::unsure) return Verdict::undecided;
+        if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+        return taken(v, letters);
+    }
     const hint::Line line(text, v);
     if (!line.plain) {
         // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
@@ -3908,7 +3941,7 @@ public:
                 // The checks fold a value's opening into a buffer of the longest word's size.
                 if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
-                if (folded[0] < 0x80) ordinaryLengths_[folded[0]] |= std::uint64_t{1} << folded.size();
+                lengthsOpeningWith(folded[0]) |= std::uint64_t{1} << folded.size();
                 ordinary_.insert(std::move(folded));
             }
         }
@@ -4292,8 +4325,8 @@ private:
         }
         // Only a value as long as a word that opens with its first unit (or one unit longer,
         // with sentence punctuation after it) is looked up.
-        if (const char16_t first = folding_.fold[text[v]]; first < 0x80) {
-            const std::uint64_t lengths = ordinaryLengths_[first];
+        {
+            const std::uint64_t lengths = lengthsOpeningWith(folding_.fold[text[v]]);
             const char16_t last = text[end - 1];
             if (((lengths >> (end - v)) & 1U) == 0 && ((last != u'.' && last != u'!' && last != u'?') || ((lengths >> (end - v - 1)) & 1U) == 0)) {
                 return false;
@@ -4539,6 +4572,8 @@ private:
     /// Whether the value [v, end) surely opens with a describing word that a word boundary ends.
     bool opensWithOrdinaryWord(std::u16string_view text, std::size_t v, std::size_t end) const {
         std::array<char16_t, longestOrdinaryBound> folded;
+        // Only the lengths of the words that open with the value's first unit are looked up.
+        const std::uint64_t lengths = v < end ? lengthsOpeningWith(folding_.fold[text[v]]) : 0;
         for (std::size_t b = v; b < end && b - v < longestOrdinary_; ++b) {
             const char16_t c = text[b];
             if (c >= 0xD800 || folding_.expands[c]) return false;
@@ -4546,7 +4581,7 @@ private:
             // A boundary surely holds after a letter where an ASCII character that is no word
             // character follows, or the text ends.
             const bool boundary = b + 1 >= text.size() || (text[b + 1] < 0x80 && !isASCIIWord(text[b + 1]));
-            if (boundary && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
+            if (boundary && (lengths >> (b - v + 1) & 1U) != 0 && ordinary_.contains(std::u16string_view(folded.data(), b - v + 1))) return true;
         }
         return false;
     }
@@ -4571,8 +4606,14 @@ private:
     std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
     static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
-    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units.
+    /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units;
+    /// for the units beyond it, those of the words that open with any unit of the same place among 64.
     std::array<std::uint64_t, 0x80> ordinaryLengths_{};
+    std::array<std::uint64_t, 64> ordinaryLengthsBeyondASCII_{};
+    std::uint64_t& lengthsOpeningWith(char16_t unit) { return unit < 0x80 ? ordinaryLengths_[unit] : ordinaryLengthsBeyondASCII_[unit % 64]; }
+    std::uint64_t lengthsOpeningWith(char16_t unit) const {
+        return unit < 0x80 ? ordinaryLengths_[unit] : ordinaryLengthsBeyondASCII_[unit % 64];
+    }
 };
 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
@@ -4603,16 +4644,11 @@ struct SentenceReading {
     bool decided() const { return begins != RegexRest::undecided; }
 };
 
-/// The reading the label walk made at a start it offers, for the try it makes there at once:
-/// set right before the try and dropped right after it, so no other start, text or try sees it.
-struct OfferedSentence {
-    const char16_t* text = nullptr;
-    std::size_t size = 0;
-    std::size_t start = 0;
-    SentenceReading reading;
-    bool set = false;
-};
-thread_local OfferedSentence offeredSentence;
+/// The sentence rule's rest state: the verdict and the value's range for its judge, and where
+/// the rest begins, which the label walk seeds the try of a start it read with.
+namespace sentenceSlots {
+constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
+}
 
 /// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
 /// opens with letters of ASCII that a digit or a symbol other than sentence punctuation ends
@@ -4689,9 +4725,10 @@ private:
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
+/// A piece and where it stands (made whole each time, so a row of them is left unset until read).
 struct Piece {
     Kind kind;
-    std::size_t from = 0, to = 0;
+    std::size_t from, to;
 };
 
 /// The piece after the blanks at `p` (at least one blank before a word, a bracket or a dash).
@@ -4724,9 +4761,11 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
     if (!isWordUnit(c)) return {Kind::other, p, p};
     std::size_t q = p;
-    while (q < text.size() && (isWordUnit(text[q]) || text[q] == u'-')) {
-        if (text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
-        ++q;
+    // To the first unit that is neither a word's nor a dash; one beyond ASCII that is no letter
+    // of Latin-1 leaves the piece to the expression.
+    for (; q < text.size(); ++q) {
+        const char16_t u = text[q];
+        if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
     }
     if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
     return {Kind::word, p, q};
@@ -4829,10 +4868,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         }
     }
     // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
-    std::array<qualifying::Piece, 5> pieces{};
+    std::array<qualifying::Piece, 5> pieces;
     std::size_t n = 0;
     std::size_t p = labelEnd;
-    qualifying::Piece separator{Kind::other};
+    qualifying::Piece separator{Kind::other, 0, 0};
     for (;;) {
         const qualifying::Piece piece = qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) return Verdict::undecided;
@@ -4919,28 +4958,32 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s) {
     return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
 }
 
+/// The reading as the rest's state holds it.
+RegexRest::State sentenceState(const SentenceReading& reading) {
+    RegexRest::State state;
+    state.clear();
+    state[sentenceSlots::begins] = reading.begins;
+    if (!reading.decided()) return state;
+    state[sentenceSlots::verdict] = static_cast<std::size_t>(reading.verdict);
+    state[sentenceSlots::valueFrom] = reading.value.location;
+    state[sentenceSlots::valueLength] = reading.value.length;
+    return state;
+}
+
 /// The same as the rest's start, handing the verdict and the value's range to the judgement
-/// in the state; the label walk's reading where it offered this start (see `labelStarts`).
+/// in the state; the label walk's reading where it seeded this start's try (see `labelStarts`).
 std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    OfferedSentence& offered = offeredSentence;
-    const SentenceReading reading = offered.set && offered.text == text.data() && offered.size == text.size() && offered.start == s
-                                        ? offered.reading
-                                        : sentenceReadingAt(text, s);
-    offered.set = false;
-    if (!reading.decided()) return RegexRest::undecided;
-    state[0] = static_cast<std::size_t>(reading.verdict);
-    state[1] = reading.value.location;
-    state[2] = reading.value.length;
-    return reading.begins;
+    if (state[sentenceSlots::begins] == RegexRest::State::unset) state = sentenceState(sentenceReadingAt(text, s));
+    return state[sentenceSlots::begins];
 }
 
 /// The judgement `passwordSentenceBegins` made for the same start.
 RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const RegexRest::State& state,
                                          std::vector<std::optional<TextRange>>& match) {
-    if (state[0] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
-    const auto verdict = static_cast<RegexRest::Verdict>(state[0]);
+    if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
+    const auto verdict = static_cast<RegexRest::Verdict>(state[sentenceSlots::verdict]);
     if (verdict == RegexRest::Verdict::matched) {
-        match[3] = TextRange{state[1], state[2]};
+        match[3] = TextRange{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
         match[0] = match[3];
     }
     return verdict;
@@ -5262,12 +5305,8 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 const bool decided = reading->decided();
                 if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
                 if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
-                // Dropped however the try ends, a search that fails included.
-                struct Dropped {
-                    ~Dropped() { offeredSentence.set = false; }
-                } dropped;
-                offeredSentence = {text.data(), text.size(), p, *reading, true};
-                if (tryAt(p)) return;
+                // The reading goes with the start, to its own try only.
+                if (RegexRest::offer(tryAt, p, sentenceState(*reading))) return;
                 continue;
             }
         }
