@@ -900,10 +900,11 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
 }
 
 /// The rule's matches in `u` with its walk as the redactor runs it: the text's marks, and the
-/// rest read off the key.
+/// rest read off the key (with the rule's cut, as the redactor hands it).
 std::vector<RegexMatch> walkedWithMarksAndRest(const RedactionRule& rule, const std::u16string& u) {
     const LabelMarks marks(u);
-    const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge};
+    const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
+                         rule.cutExpression ? &*rule.cutExpression : nullptr};
     const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
                                  const std::function<bool(std::size_t)>& tryAt) {
         if (rule.markedStarts != nullptr) {
@@ -1215,18 +1216,7 @@ std::size_t expectThePasswordRulesFindWhatTheirExpressionsFind(const std::vector
         for (const std::size_t r : {std::size_t{35}, std::size_t{37}}) {
             const RedactionRule& rule = rules[r];
             const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
-            const LabelMarks marks(u);
-            const RegexRest rest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
-                                 rule.cutExpression ? &*rule.cutExpression : nullptr};
-            const RegexHint marked = [&](std::u16string_view t, std::size_t from, const RegexStartSet& allowed,
-                                         const std::function<bool(std::size_t)>& tryAt) {
-                if (rule.markedStarts != nullptr) {
-                    rule.markedStarts(t, marks, from, allowed, tryAt);
-                } else {
-                    rule.starts(t, from, allowed, tryAt);
-                }
-            };
-            const std::vector<RegexMatch> fast = rule.regex.matches(std::u16string_view(u), marked, &rest);
+            const std::vector<RegexMatch> fast = walkedWithMarksAndRest(rule, u);
             // The whole match and the range replaced (the first group of the rule's that took part).
             const auto replaced = [&](const RegexMatch& match) {
                 for (const std::int64_t group : rule.groups)
