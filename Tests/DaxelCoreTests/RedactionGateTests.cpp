@@ -2276,5 +2276,45 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
     }
 }
 
+
+TEST(RedactionGate, InTextsTooFullOfPiecesTheDigitShapesScannedApartAnswerForTheirOwnRules) {
+    // The whole expressions of the digit shapes are scanned in a pass of their own; each still
+    // answers for its own rule: no where its shape is missing or one step short, yes where it
+    // stands, before, after or between other digits, and the text redacted as the plain pass does.
+    const RedactionGate& gate = catalogueGate();
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    const std::string filler = repeated("password. ", 300);
+    struct Shape {
+        std::string kind, whole, shorter;
+        bool redacted;
+    };
+    const std::vector<Shape> shapes = {
+        {"card_number", "4111 1111 1111 1111", "4111 1111 111", true},
+        {"bank_account", "DE89 3704 0044 0532 0130 00", "DE89 3704", true},
+        {"national_id", "2345 6789 0123", "2345 6789 012", false},
+        {"ssn", "123-45-6789", "123-45-678", true},
+    };
+    const auto mayOfKind = [&](const std::string& text, const std::string& kind) {
+        const std::vector<bool> may = gate.mayMatch(Text::toUTF16(text));
+        bool any = false;
+        for (std::size_t r = 0; r < rules.size(); ++r) any = any || (rules[r].kind == kind && rules[r].textMatches != nullptr && may[r]);
+        return any;
+    };
+    for (const Shape& shape : shapes) {
+        ASSERT_TRUE(gate.scan(Text::toUTF16(filler)).followsEveryRule());
+        EXPECT_FALSE(mayOfKind(filler, shape.kind)) << shape.kind;
+        EXPECT_FALSE(mayOfKind(filler + " " + shape.shorter + " .", shape.kind)) << shape.kind;
+        for (const std::string& text : {filler + " " + shape.whole + " .", shape.whole + " " + filler, filler + " 12 " + shape.whole + " 34 " + filler,
+                                        filler + " " + shape.shorter + " ."}) {
+            expectSameAsPlain(text);
+        }
+        for (const std::string& text : {filler + " " + shape.whole + " .", shape.whole + " " + filler}) {
+            EXPECT_TRUE(mayOfKind(text, shape.kind)) << shape.kind;
+            if (shape.redacted) {
+                EXPECT_NE(redactor().redact(text).text.find("[REDACTED:" + shape.kind + "]"), std::string::npos) << shape.kind;
+            }
+        }
+    }
+}
 }  // namespace
 }  // namespace daxel

@@ -134,6 +134,46 @@ bool opensWithWritten(std::string_view p, std::size_t count) {
     return true;
 }
 
+/// Whether a gate expression holds two written characters in a row that every match of the
+/// part they stand in holds (neither made optional or repeated): something the scan can look for
+/// before it runs the expression.
+bool holdsWrittenRun(std::string_view p) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        std::size_t next = i + 1;
+        bool written = true;
+        if (c == '[') {
+            // A class: over its members to the bracket that closes it.
+            written = false;
+            if (next < p.size() && p[next] == '^') ++next;
+            if (next < p.size() && p[next] == ']') ++next;
+            while (next < p.size() && p[next] != ']') next += p[next] == '\\' ? 2 : 1;
+            ++next;
+        } else if (c == '\\') {
+            // An escaped mark stands for itself; a letter after the backslash is a class or a
+            // character written by its number.
+            written = next < p.size() && std::isalnum(static_cast<unsigned char>(p[next])) == 0;
+            next += next < p.size() && p[next] == 'x' ? 3 : 1;
+        } else if (c == '{') {
+            // A counted repeat: over its counts.
+            written = false;
+            next = std::min(p.find('}', i), p.size() - 1) + 1;
+        } else if (std::string_view("^$.|?*+()}").find(c) != std::string_view::npos) {
+            written = false;
+            if (c == '(' && next < p.size() && p[next] == '?') {
+                while (next < p.size() && p[next] != ')' && p[next] != ':') ++next;
+                ++next;
+            }
+        }
+        if (next < p.size() && isQuantifierStart(p[next])) written = false;
+        run = written ? run + 1 : 0;
+        if (run == 2) return true;
+        i = next - 1;
+    }
+    return false;
+}
+
 /// Where the group opened at `open` closes, over escapes, classes and nested groups; none when
 /// it does not.
 std::optional<std::size_t> groupEnd(std::string_view p, std::size_t open) {
@@ -318,6 +358,11 @@ struct RedactionGate::Database {
     /// For texts too full of pieces to follow them: whether each whole expression may match.
     hs_database_t* whole = nullptr;
     std::uint64_t wholeID = nextGateID.fetch_add(1);
+    /// The whole expressions from `apartFrom` on (see `scansApart`), in a database of their
+    /// own, under their numbers in `whole`'s order less `apartFrom`.
+    hs_database_t* wholeApart = nullptr;
+    std::uint64_t wholeApartID = nextGateID.fetch_add(1);
+    std::size_t apartFrom = 0;
     std::size_t ruleCount = 0;
     /// Per pattern of `pieces`: the rule, the length of the pieces it finds, and how far back
     /// from a piece's end what it needs to see can reach.
@@ -406,6 +451,7 @@ struct RedactionGate::Database {
         if (followed != nullptr) hs_free_database(followed);
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
+        if (wholeApart != nullptr) hs_free_database(wholeApart);
         if (words != nullptr) hs_free_database(words);
         for (const Alone& one : alone) {
             if (one.database != nullptr) hs_free_database(one.database);
@@ -626,8 +672,9 @@ constexpr std::size_t followedOpening = 3;
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
                                     const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
                                     const std::vector<unsigned>& wholeFlags, const std::vector<std::string>& words,
-                                    const std::vector<unsigned>& wordFlags, const std::vector<std::size_t>& followedPieces) {
-    std::string key = "redaction scan 6\n";
+                                    const std::vector<unsigned>& wordFlags, const std::vector<std::size_t>& followedPieces,
+                                    std::size_t apartFrom) {
+    std::string key = "redaction scan 7\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -644,6 +691,7 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
     };
     add(pieces, pieceFlags);
     add(scannedWholes, wholeFlags);
+    key += "apart from " + std::to_string(apartFrom) + '\n';
     add(words, wordFlags);
     key += "followed";
     for (const std::size_t k : followedPieces) key += ' ' + std::to_string(k);
@@ -921,6 +969,9 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.followable.assign(rules.size(), false);
     // The whole expressions, and what the scan of every whole expression looks for in each.
     std::vector<std::string> pieces, wholes, scannedWholes;
+    // The whole expressions scanned apart, put after the others once all are known.
+    std::vector<std::string> apartWholes, apartScanned;
+    std::vector<std::size_t> apartRules;
     for (std::size_t r = 0; r < rules.size(); ++r) {
         d.ownStarts[r] = rules[r].starts != nullptr && rules[r].markedStarts == nullptr && !rules[r].labels;
         const std::string& pattern = rules[r].regex.pattern();
@@ -954,9 +1005,15 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
             const std::string alone = aloneForm(*gate);
             std::optional<std::string> scanned;
             if (lineSplitOf<Database::Alone::LineSplit>(alone)) scanned = lineBreakForm(alone);
-            scannedWholes.push_back(scanned ? std::move(*scanned) : *gate);
-            wholes.push_back(std::move(*gate));
-            d.wholeRules.push_back(r);
+            std::string form = scanned ? std::move(*scanned) : *gate;
+            // A rule with a matcher of its own whose expression holds nothing written to look for
+            // first (digit shapes) is scanned apart: scanned with the others, such expressions
+            // made that one pass dearer than the two apart, in texts of every kind but those
+            // full of digit shapes.
+            const bool apart = rules[r].textMatches != nullptr && !holdsWrittenRun(form);
+            (apart ? apartScanned : scannedWholes).push_back(std::move(form));
+            (apart ? apartWholes : wholes).push_back(std::move(*gate));
+            (apart ? apartRules : d.wholeRules).push_back(r);
             d.inWhole[r] = true;
         }
         std::vector<std::string> forms;
@@ -979,6 +1036,10 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         d.openings[r] = openingsOf(*anchor);
         d.anchors[r] = std::move(anchor);
     }
+    d.apartFrom = wholes.size();
+    wholes.insert(wholes.end(), apartWholes.begin(), apartWholes.end());
+    scannedWholes.insert(scannedWholes.end(), apartScanned.begin(), apartScanned.end());
+    d.wholeRules.insert(d.wholeRules.end(), apartRules.begin(), apartRules.end());
     std::vector<std::size_t> followedPieces;
     for (std::size_t k = 0; k < d.patterns.size(); ++k) {
         if (d.followable[d.patterns[k].rule]) followedPieces.push_back(k);
@@ -1031,7 +1092,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
     std::vector<unsigned> wordFlags(words.size(), 0);
     const SHA256Digest::Digest key =
-        compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags, followedPieces);
+        compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags, followedPieces, d.apartFrom);
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
@@ -1052,6 +1113,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     };
     // The whole expressions, in prefilter mode, each reported once.
     const auto refuseWhole = [&](std::size_t refused) {
+        if (refused < d.apartFrom) --d.apartFrom;
         d.inWhole[d.wholeRules[refused]] = false;
         wholes.erase(wholes.begin() + static_cast<std::ptrdiff_t>(refused));
         scannedWholes.erase(scannedWholes.begin() + static_cast<std::ptrdiff_t>(refused));
@@ -1067,30 +1129,53 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         wordFlags.erase(wordFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wordPatterns.erase(d.wordPatterns.begin() + static_cast<std::ptrdiff_t>(refused));
     };
+    // The whole expressions before `apartFrom` (`first`), or from it on: compiled, or what
+    // compiling did replayed from the record; each refused one taken out of both.
+    CompiledGateFile::Section apartRecord;
+    const auto wholeGroup = [&](bool first, const CompiledGateFile::Section* replayed, CompiledGateFile::Section& record,
+                                hs_database_t*& database) {
+        const std::size_t from = first ? 0 : d.apartFrom, to = first ? d.apartFrom : scannedWholes.size();
+        std::vector<std::string> expressions(scannedWholes.begin() + static_cast<std::ptrdiff_t>(from),
+                                             scannedWholes.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<unsigned> flags(wholeFlags.begin() + static_cast<std::ptrdiff_t>(from), wholeFlags.begin() + static_cast<std::ptrdiff_t>(to));
+        const auto refuse = [&](std::size_t k) {
+            expressions.erase(expressions.begin() + static_cast<std::ptrdiff_t>(k));
+            flags.erase(flags.begin() + static_cast<std::ptrdiff_t>(k));
+            refuseWhole((first ? 0 : d.apartFrom) + k);
+        };
+        if (replayed != nullptr) {
+            if (!replayedCompilation(*replayed, expressions, flags, 0, refuse) || replayed->database.has_value() == expressions.empty()) {
+                return false;
+            }
+            database = deserialised(replayed->database);
+            return (database == nullptr) == expressions.empty();
+        }
+        database = compiledDatabase(expressions, flags, 0, refuse, record);
+        record.database = serialised(database);
+        return true;
+    };
     if (cached) {
         // What was compiled for exactly these expressions, with what compiling refused.
         const auto& [pieceRecord, wholeRecord, wordRecord] = std::tie(cached->sections[0], cached->sections[1], cached->sections[2]);
         if (!replayedCompilation(pieceRecord, pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece) ||
-            !replayedCompilation(wholeRecord, scannedWholes, wholeFlags, 0, refuseWhole) ||
+            !wholeGroup(true, &wholeRecord, apartRecord, d.whole) || cached->sections.size() < 4 ||
+            !wholeGroup(false, &cached->sections.back(), apartRecord, d.wholeApart) ||
             !replayedCompilation(wordRecord, words, wordFlags, 0, refuseWord) ||
-            pieceRecord.database.has_value() == pieces.empty() || wholeRecord.database.has_value() == wholes.empty() ||
-            wordRecord.database.has_value() == words.empty()) {
+            pieceRecord.database.has_value() == pieces.empty() || wordRecord.database.has_value() == words.empty()) {
             return nullptr;
         }
         d.pieces = deserialised(pieceRecord.database);
-        d.whole = deserialised(wholeRecord.database);
         d.words = deserialised(wordRecord.database);
-        if ((d.pieces == nullptr) != pieces.empty() || (d.whole == nullptr) != wholes.empty() ||
-            (d.words == nullptr) != words.empty()) {
+        if ((d.pieces == nullptr) != pieces.empty() || (d.words == nullptr) != words.empty()) {
             return nullptr;
         }
         origin = Origin::cached;
     } else {
         d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece, compiled.sections[0]);
-        d.whole = compiledDatabase(scannedWholes, wholeFlags, 0, refuseWhole, compiled.sections[1]);
+        wholeGroup(true, nullptr, compiled.sections[1], d.whole);
+        wholeGroup(false, nullptr, apartRecord, d.wholeApart);
         d.words = compiledDatabase(words, wordFlags, 0, refuseWord, compiled.sections[2]);
         compiled.sections[0].database = serialised(d.pieces);
-        compiled.sections[1].database = serialised(d.whole);
         compiled.sections[2].database = serialised(d.words);
         origin = Origin::compiled;
     }
@@ -1131,7 +1216,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     for (std::size_t r = 0; r < rules.size(); ++r) d.followable[r] = d.followable[r] && d.anchors[r].has_value();
     // The pieces of every followed rule in one database, after the whole expressions alone;
     // refused, no rule is followed.
-    if (cached && cached->sections.size() != 4 + wholes.size()) return nullptr;
+    if (cached && cached->sections.size() != 5 + wholes.size()) return nullptr;
     compiled.sections.resize(4 + wholes.size());
     {
         const std::size_t section = 3 + wholes.size();
@@ -1161,6 +1246,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         }
     }
     if (d.followed == nullptr) d.followable.assign(rules.size(), false);
+    // The whole expressions scanned apart, last.
+    compiled.sections.push_back(std::move(apartRecord));
     if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
     if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
@@ -1309,10 +1396,12 @@ struct WholeCollector {
     std::vector<bool>* may;
     const std::vector<std::size_t>* rules;
     std::size_t firstRule;
+    /// Where the scanned database's expressions stand in `rules`.
+    std::size_t from = 0;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
         const WholeCollector& collector = *static_cast<const WholeCollector*>(context);
-        const std::size_t rule = (*collector.rules)[id];
+        const std::size_t rule = (*collector.rules)[collector.from + id];
         if (rule >= collector.firstRule) (*collector.may)[rule] = true;
         return 0;
     }
@@ -1481,10 +1570,12 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
     std::fill(wholeMay_.begin() + static_cast<std::ptrdiff_t>(std::min(firstRule, wholeMay_.size())), wholeMay_.end(), false);
     // No whole expression is in the scan where every rule is followed by its pieces or asks
     // nothing of it.
-    if (d.whole != nullptr) {
-        hs_scratch_t* scratch = scratchFor(d.whole, d.wholeID);
-        WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule};
-        if (scratch == nullptr || hs_scan(d.whole, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
+    for (const bool apart : {false, true}) {
+        hs_database_t* const database = apart ? d.wholeApart : d.whole;
+        if (database == nullptr) continue;
+        hs_scratch_t* scratch = scratchFor(database, apart ? d.wholeApartID : d.wholeID);
+        WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule, apart ? d.apartFrom : 0};
+        if (scratch == nullptr || hs_scan(database, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
                                           WholeCollector::collect, &collector) != HS_SUCCESS) {
             failed_ = true;
         }

@@ -28,7 +28,9 @@
 // the scan of the whole expressions (its pieces rule out what its expression would), nor is a
 // rule that finds its places from the text's marks and reads what follows its label with a walk
 // of its own (its words or its walk rule out as much): in such a text both may match wherever
-// their own places say.
+// their own places say. The whole expressions of the rules that have a matcher of their own
+// and hold nothing written to look for first (shapes of digits) are scanned in a pass of their
+// own: scanned with the others, they made that one pass dearer than the two apart.
 //
 // The redactor replaces as it goes, so the scan follows its replacements: what lies away from
 // them is moved along, and only the text near each marker is scanned again. In a text too full
