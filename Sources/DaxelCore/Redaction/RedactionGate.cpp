@@ -1458,7 +1458,8 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     // The followed rules' pieces alone are looked for where only theirs are kept: their own
     // database holds their patterns under the same numbers, and few others.
     hs_database_t* const database = followedOnly && d.followed != nullptr ? d.followed : d.pieces;
-    hs_scratch_t* scratch = followedOnly && d.followed != nullptr ? scratchFor(d.followed, d.followedID) : scratchFor(d.pieces, d.piecesID);
+    hs_scratch_t* scratch =
+        followedOnly && d.followed != nullptr ? scratchFor(d.followed, d.followedID) : scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
     // Starting a scan costs more than scanning a window near a marker, so the windows are
     // joined end to end and scanned in one go: what the gate finds inside one window is there
