@@ -225,7 +225,9 @@ TEST(CredentialRedactor, TextsOneAfterAnotherOnAThreadAreRedactedAsEachAlone) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
         std::thread([&, k] { alone[k] = redactor().redact(texts[k]); }).join();
         EXPECT_EQ(alone[k], redactor().redactPlain(texts[k])) << texts[k].substr(0, 120);
-        if (texts[k].size() > 200) EXPECT_GT(alone[k].count, 5) << texts[k].substr(0, 120);
+        if (texts[k].size() > 200) {
+            EXPECT_GT(alone[k].count, 5) << texts[k].substr(0, 120);
+        }
     }
     // All of them on one thread, forwards and backwards, with the other rules' text between.
     std::thread([&] {
@@ -233,7 +235,9 @@ TEST(CredentialRedactor, TextsOneAfterAnotherOnAThreadAreRedactedAsEachAlone) {
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const std::size_t k = order == 0 ? i : texts.size() - 1 - i;
                 EXPECT_EQ(redactor().redact(texts[k]), alone[k]) << texts[k].substr(0, 120);
-                if (i % 4 == 0) EXPECT_EQ(other.redact(otherText).text, otherExpected);
+                if (i % 4 == 0) {
+                    EXPECT_EQ(other.redact(otherText).text, otherExpected);
+                }
             }
         }
     }).join();
