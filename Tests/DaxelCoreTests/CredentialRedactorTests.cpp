@@ -184,8 +184,8 @@ TEST(CredentialRedactor, EachReplacingRulesMarkersStandWhereItsStretchesStood) {
 }
 
 TEST(CredentialRedactor, TextsOneAfterAnotherOnAThreadAreRedactedAsEachAlone) {
-    // What a replacement works in is kept on the thread for the next text, and what the gate
-    // rescans around markers in a text too full of pieces is the followed rules' pieces alone.
+    // What a replacement works in is kept on the thread for the next text, and in a text too
+    // full of pieces the followed rules' reach around a marker is asked only for its two ends.
     // Secrets of different rules stand right beside one another (no unit apart, one, a line
     // break, a character beyond ASCII), at a text's ends and over each other's pieces, in texts
     // short and long, sparse and dense, with and without pairs; a second set of rules with a
