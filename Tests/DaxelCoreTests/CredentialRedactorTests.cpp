@@ -183,6 +183,66 @@ TEST(CredentialRedactor, EachReplacingRulesMarkersStandWhereItsStretchesStood) {
     }
 }
 
+TEST(CredentialRedactor, TextsOneAfterAnotherOnAThreadAreRedactedAsEachAlone) {
+    // What a replacement works in is kept on the thread for the next text, and in a text too
+    // full of pieces the followed rules' reach around a marker is asked only for its two ends.
+    // Secrets of different rules stand right beside one another (no unit apart, one, a line
+    // break, a character beyond ASCII), at a text's ends and over each other's pieces, in texts
+    // short and long, sparse and dense, with and without pairs; a second set of rules with a
+    // gate of its own is redacted between them on the same thread.
+    const std::vector<std::string> secrets = {
+        "password=hunter22", "AKIAIOSFODNN7EXAMPLE", "SSN 123-45-6789", "4111 1111 1111 1111", "CVV 123",
+        "ghp_abcdefghijklmnopqrstuvwxyz0123456789", "curl -u ann:pw1", "Bearer abcdefghijklmnop1234",
+        "Password: Hunter2024x", "DB_PASSWORD=Hunter2024x", "IBAN DE89370400440532013000", "code 482913"};
+    const std::vector<std::string> joints = {"", " ", "\n", "\u00E9", "\U0001F600", ", "};
+    std::vector<std::string> texts;
+    for (std::size_t j = 0; j < joints.size(); ++j) {
+        std::string sparse, dense;
+        for (std::size_t k = 0; k < secrets.size(); ++k) {
+            sparse += secrets[k] + joints[(j + k) % joints.size()] + secrets[(k + 5) % secrets.size()] + joints[j];
+        }
+        for (int round = 0; dense.size() < 20000; ++round) {
+            const std::size_t k = static_cast<std::size_t>(round) % secrets.size();
+            const std::string& joint = joints[(j + static_cast<std::size_t>(round)) % joints.size()];
+            dense += secrets[k] + joint + secrets[(k * 7 + 3) % secrets.size()];
+            dense += round % 3 == 0 ? "\n" : " ";
+        }
+        texts.push_back(sparse);
+        texts.push_back(dense);
+        texts.push_back(secrets[j] + joints[j] + secrets[j + 1]);
+    }
+    const std::vector<RedactionRule> otherRules = {
+        RedactionRule{"short", Regex("x+"), {}, nullptr},
+        RedactionRule{"much_longer_kind", Regex("q+"), {}, nullptr},
+    };
+    const CredentialRedactor other(otherRules, CredentialRedactor::Gating::gated);
+    const std::string otherText = "xx q \u00E9 xxxx \U0001F600 qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq x";
+    const std::string otherExpected =
+        withRunsReplaced(withRunsReplaced(otherText, 'x', "[REDACTED:short]"), 'q', "[REDACTED:much_longer_kind]");
+
+    // Each text alone, on a thread of its own that redacted nothing before it.
+    std::vector<RedactionResult> alone(texts.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        std::thread([&, k] { alone[k] = redactor().redact(texts[k]); }).join();
+        EXPECT_EQ(alone[k], redactor().redactPlain(texts[k])) << texts[k].substr(0, 120);
+        if (texts[k].size() > 200) {
+            EXPECT_GT(alone[k].count, 5) << texts[k].substr(0, 120);
+        }
+    }
+    // All of them on one thread, forwards and backwards, with the other rules' text between.
+    std::thread([&] {
+        for (int order = 0; order < 2; ++order) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::size_t k = order == 0 ? i : texts.size() - 1 - i;
+                EXPECT_EQ(redactor().redact(texts[k]), alone[k]) << texts[k].substr(0, 120);
+                if (i % 4 == 0) {
+                    EXPECT_EQ(other.redact(otherText).text, otherExpected);
+                }
+            }
+        }
+    }).join();
+}
+
 TEST(CredentialRedactor, TextAroundMarkersComesBackAsTheEncodingsReadIt) {
     // ASCII (its control characters too) comes back byte for byte; a character beyond ASCII, an
     // encoded surrogate, a stray or cut-off byte comes back as UTF-8 reads it (U+FFFD for each

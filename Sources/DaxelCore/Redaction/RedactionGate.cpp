@@ -1505,13 +1505,41 @@ struct RedactionGate::Scan::Workspace {
     std::string marker;
     std::string projection;
     std::vector<std::size_t> pairUnits, pairCharacters;
+    /// Per marker placed, whether the stretches' list of markers holds it yet.
+    std::vector<unsigned char> listedMarkers;
     /// In a text too full of pieces: the stretches that hold markers, and the windows a rule is
     /// asked again in.
     std::vector<Touched> touched;
     std::vector<std::pair<std::size_t, std::size_t>> aloneWindows;
+
+    /// A workspace for the thread's next scan that replaces: the one a scan done on the thread
+    /// left, with what its lists hold cleared as each is used, or a new one.
+    static Workspace* take() {
+        std::unique_ptr<Workspace>& kept = keptOnThread();
+        return kept ? kept.release() : new Workspace;
+    }
+    /// Keeps a workspace for the thread's next scan, unless one is kept already or its lists
+    /// grew past what a text of some 64 kB needs.
+    static void keep(Workspace* workspace) {
+        std::unique_ptr<Workspace> given(workspace);
+        std::unique_ptr<Workspace>& kept = keptOnThread();
+        if (!kept && given->heldBytes() <= 1024 * 1024) kept = std::move(given);
+    }
+
+private:
+    static std::unique_ptr<Workspace>& keptOnThread() {
+        thread_local std::unique_ptr<Workspace> kept;
+        return kept;
+    }
+    std::size_t heldBytes() const {
+        return changes.capacity() * sizeof(Change) + kept.capacity() * sizeof(std::size_t) + found.capacity() * sizeof(Hit) +
+               windows.capacity() * sizeof(Window) + joined.capacity() + marker.capacity() + projection.capacity() +
+               (pairUnits.capacity() + pairCharacters.capacity()) * sizeof(std::size_t) + listedMarkers.capacity() +
+               touched.capacity() * sizeof(Touched) + aloneWindows.capacity() * sizeof(std::pair<std::size_t, std::size_t>);
+    }
 };
 
-void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { delete workspace; }
+void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { Workspace::keep(workspace); }
 
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule,
                                                               bool followedOnly) {
@@ -1666,7 +1694,8 @@ void RedactionGate::Scan::unfollowBefore(std::size_t firstRule) {
     const Database& d = *database_;
     std::size_t kept = 0;
     followReach_ = 0;
-    followOver_.fill(0);
+    // How far the pieces that may hold a byte reach is asked only for a marker's first and last
+    // byte, and found then from the rules still followed (`movePieces`).
     for (const std::uint32_t r : followed_) {
         if (r < firstRule) {
             follows_[r] = false;
@@ -1675,7 +1704,6 @@ void RedactionGate::Scan::unfollowBefore(std::size_t firstRule) {
         }
         followed_[kept++] = r;
         followReach_ = std::max(followReach_, d.widths[r].widest);
-        for (std::size_t b = 0; b < 128; ++b) followOver_[b] = std::max(followOver_[b], d.followedWidestOver[r * 128 + b]);
     }
     followed_.resize(kept);
 }
@@ -2233,7 +2261,7 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
 
     // Where each replacement stands before and after, the pairs that stay, and the projection
     // with the markers in place.
-    if (!workspace_) workspace_.reset(new Workspace);
+    if (!workspace_) workspace_.reset(Workspace::take());
     Workspace& work = *workspace_;
     using Change = Workspace::Change;
     std::vector<Change>& changes = work.changes;
@@ -2347,14 +2375,19 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
         }
         for (; next < changes.size(); ++next) addChange(changes[next]);
         touched_.swap(touched);
+        // The markers in the order the stretches first hold them, each told at once by a mark
+        // per marker placed so far.
         touchedMarkers_.clear();
         touchedUnmarked_ = false;
+        std::vector<unsigned char>& listed = work.listedMarkers;
+        listed.assign(markers_.size(), 0);
         for (const Touched& stretch : touched_) {
             if (stretch.marker == noMarker) {
                 touchedUnmarked_ = true;
                 break;
             }
-            if (std::find(touchedMarkers_.begin(), touchedMarkers_.end(), stretch.marker) == touchedMarkers_.end()) {
+            if (listed[stretch.marker] == 0) {
+                listed[stretch.marker] = 1;
                 touchedMarkers_.push_back(stretch.marker);
             }
         }
@@ -2376,7 +2409,14 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     // Pieces away from every replacement stay and move along; those that may touch one are
     // dropped and found again by scanning the text around each marker.
     const std::size_t reach = followedOnly ? followReach_ : d.widestFrom[std::min(firstRule, d.ruleCount)];
-    const std::size_t* const over = followedOnly ? followOver_.data() : d.widestOver.data() + std::min(firstRule, d.ruleCount) * 128;
+    // How far the widest piece that may hold the byte reaches, of the rules whose pieces move.
+    const auto reachOver = [&](char16_t unit) {
+        const auto b = static_cast<std::size_t>(unit);
+        if (!followedOnly) return d.widestOver[std::min(firstRule, d.ruleCount) * 128 + b];
+        std::size_t widest = 0;
+        for (const std::uint32_t r : followed_) widest = std::max(widest, d.followedWidestOver[r * 128 + b]);
+        return widest;
+    };
     std::vector<std::size_t>& keptOf = work.kept;
     keptOf.assign(ends_.size(), 0);
     // Per rule, the hits before the first replacement stay where they are; each later one is
@@ -2388,7 +2428,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     const std::size_t none = std::numeric_limits<std::size_t>::max();
     // A piece that runs over a marker's last character reaches as far after it as the widest
     // pattern whose pieces hold that character.
-    const std::size_t reachOn = marker.empty() ? reach : over[static_cast<std::size_t>(marker.back())];
+    const std::size_t reachOn = marker.empty() ? reach : reachOver(marker.back());
     for (Change& change : changes) change.after = reachOn;
     for (std::size_t i = followedOnly ? 0 : firstRule, n = followedOnly ? followed_.size() : ends_.size(); i < n; ++i) {
         const std::size_t r = followedOnly ? followed_[i] : i;
@@ -2423,7 +2463,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     // and the character after it are as they were. A piece that ends after a marker's start and
     // starts before it runs over the marker's first character, which few patterns' pieces hold:
     // the window reaches back only as far as those need.
-    const std::size_t reachBack = marker.empty() ? reach : over[static_cast<std::size_t>(marker.front())];
+    const std::size_t reachBack = marker.empty() ? reach : reachOver(marker.front());
     std::vector<Window>& windows = work.windows;
     windows.clear();
     for (const Change& change : changes) {
