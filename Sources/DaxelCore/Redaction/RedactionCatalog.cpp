@@ -2805,13 +2805,17 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     __m128i here = bytes(p), back = bytes(p - 1);
     for (; p + 32 <= text.size(); p += 16) {
         const __m128i next = bytes(p + 16);
-        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next), three = bytesAhead<3>(here, next);
-        const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
-                                          _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
-        const __m128i mayDigits = _mm_and_si128(_mm_or_si128(in(two, '0', '9'), _mm_cmplt_epi8(two, zero)),
-                                                _mm_or_si128(in(three, '0', '9'), _mm_cmplt_epi8(three, zero)));
-        const __m128i head = _mm_andnot_si128(word, _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayDigits));
-        if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next);
+        const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
+        // Two capitals and what may be a digit first: most blocks hold none, and the rest of
+        // the test is made only where one does.
+        const __m128i rough = _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayBeDigit(two));
+        if (_mm_movemask_epi8(rough) != 0) {
+            const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
+                                              _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
+            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(bytesAhead<3>(here, next))));
+            if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        }
         back = bytesAhead<15>(here, next);
         here = next;
     }
@@ -2916,12 +2920,20 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
         // Both words open with "ssn" or "soc".
-        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            const __m128i second = at(1), third = at(2);
-            return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
-                                                                      _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
-        });
+        p = ASCIIRuns::nextMaybeRoughly<0, 2>(
+            text, p,
+            [](__m128i here, __m128i next) {
+                using namespace ASCIIRuns::bytes;
+                const __m128i second = ahead<1>(here, next), third = ahead<2>(here, next);
+                return _mm_and_si128(isLetter(here, 's'), _mm_or_si128(_mm_and_si128(isLetter(second, 's'), isLetter(third, 'n')),
+                                                                       _mm_and_si128(isLetter(second, 'o'), isLetter(third, 'c'))));
+            },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                const __m128i second = at(1), third = at(2);
+                return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
+                                                                          _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
+            });
 #endif
         p = ASCIIRuns::runEnd(text, p, noS);
         if (p >= text.size()) break;
@@ -3174,10 +3186,16 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
-        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            return _mm_and_si128(isLetter(at(0), u'b'), _mm_and_si128(isLetter(at(1), u'e'), isLetter(at(2), u'a')));
-        });
+        p = ASCIIRuns::nextMaybeRoughly<0, 2>(
+            text, p,
+            [](__m128i here, __m128i next) {
+                using namespace ASCIIRuns::bytes;
+                return _mm_and_si128(isLetter(here, 'b'), isLetter(ahead<1>(here, next), 'e'));
+            },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                return _mm_and_si128(isLetter(at(0), u'b'), _mm_and_si128(isLetter(at(1), u'e'), isLetter(at(2), u'a')));
+            });
 #endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
@@ -3219,12 +3237,14 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
     // The next hyphen with what may be digits on either side.
     const auto nextHyphen = [&](std::size_t p) {
 #if defined(__SSE2__)
-        p = ASCIIRuns::nextMaybe<1, 1>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            const __m128i hyphen = is(at(0), u'-');
-            if (_mm_movemask_epi8(hyphen) == 0) return hyphen;
-            return _mm_and_si128(hyphen, _mm_and_si128(mayBeDigit(at(-1)), mayBeDigit(at(1))));
-        });
+        p = ASCIIRuns::nextMaybeRoughly<1, 1>(
+            text, p, [](__m128i here, __m128i) { return _mm_cmpeq_epi8(here, _mm_set1_epi8('-')); },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                const __m128i hyphen = is(at(0), u'-');
+                if (_mm_movemask_epi8(hyphen) == 0) return hyphen;
+                return _mm_and_si128(hyphen, _mm_and_si128(mayBeDigit(at(-1)), mayBeDigit(at(1))));
+            });
 #endif
         return text.find(u'-', p);
     };
