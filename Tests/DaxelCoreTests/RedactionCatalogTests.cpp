@@ -880,6 +880,65 @@ TEST(RedactionCatalog, TheWordAndSignWalksPassOverSixteenPlacesOnlyWhereNoneOfTh
     EXPECT_GT(matched, 11 * pads.size() * 40);
 }
 
+TEST(RedactionCatalog, TheHyphenWalkReadsTheTextsFirstUnitsAndTheFoldCheckEveryCharacterThatFoldsOrNearlyDoes) {
+    // The hyphenated number's walk passes over a first unit that is no hyphen before its lanes
+    // read the text: a number or a hyphen right at the start, or one unit in, or none at all,
+    // is read as the expression reads it.
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const RedactionRule& hyphenated = rules.at(41);
+    std::size_t matched = 0;
+    for (const std::u16string start : {u"", u"-", u"1", u"1-", u"12-", u"123-", u"\uFF11", u"a", u" "}) {
+        for (const std::u16string shape : {u"123-45-6789", u"\uFF11\uFF12\uFF13-45-6789", u"-123-45-6789", u"123-45-6789-1", u"12345-6789"}) {
+            for (const std::u16string rest : {u"", u" no hyphen after this but text enough for the lanes to read", u" \u00E9 555-12-3456"}) {
+                matched += matchedAsTheExpression(hyphenated, start + shape + rest);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+        matched += matchedAsTheExpression(hyphenated, start + u" a text without any such sign, long enough for the lanes to read it");
+    }
+    EXPECT_GT(matched, 40u);
+
+    // The labelled number's and the named code's matchers leave a text to the expression exactly
+    // where it holds a character that folds to ASCII letters (checked sixteen units at a time,
+    // a range of one unit by a single compare): each of them, and its neighbours one unit on
+    // either side, at every place of two blocks, in a label or beside it.
+    const std::vector<char16_t> folding = {u'\u00DF', u'\u017F', u'\u1E9E', u'\u212A', u'\uFB00', u'\uFB06'};
+    std::vector<char16_t> units;
+    for (const char16_t c : folding) {
+        units.push_back(static_cast<char16_t>(c - 1));
+        units.push_back(c);
+        units.push_back(static_cast<char16_t>(c + 1));
+    }
+    const CredentialRedactor& gated = CredentialRedactor::shared();
+    std::size_t left = 0, kept = 0;
+    for (const std::size_t r : {40, 48}) {
+        const RedactionRule& rule = rules.at(r);
+        for (const char16_t unit : units) {
+            for (std::size_t n = 0; n < 34; ++n) {
+                for (const bool inLabel : {false, true}) {
+                    std::u16string text(n, u'.');
+                    text += inLabel ? std::u16string(1, unit) + u"sn 123-45-6789, 123456 is your code" : std::u16string(1, unit) + u" ssn 123-45-6789, 123456 is your code";
+                    text += u" and some text after it, to fill a block or two of the walk \u00E9";
+                    const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                    ASSERT_EQ(!found, foldsToASCII(text)) << rule.kind << ": " << Text::toUTF8(text);
+                    if (found) {
+                        matched += matchedAsTheExpression(rule, text);
+                        ++kept;
+                    } else {
+                        ++left;
+                    }
+                    if (n % 11 == 0) {
+                        const std::string utf8 = Text::toUTF8(text);
+                        EXPECT_EQ(gated.redact(utf8).text, gated.redactPlain(utf8).text) << utf8;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(left, 0u);
+    EXPECT_GT(kept, left);
+}
+
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // Each kind of mark once, at every place of runs of letters, blanks or letters beyond ASCII
     // (below and above the first digits beyond ASCII) as long as the walks' strides and more.

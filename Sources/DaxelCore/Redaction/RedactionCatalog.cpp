@@ -2601,9 +2601,23 @@ bool holdsFoldHazard(std::u16string_view text) {
 #if defined(__SSE2__)
     // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
     // against the ranges of the characters (a handful), and only those in one are asked.
-    const std::vector<std::pair<char16_t, char16_t>>& ranges = foldHazardTable().units;
+    // The ranges' lanes are set once: a range of one unit is a single compare.
+    struct RangeLanes {
+        __m128i first, span;
+        bool single;
+    };
+    static const std::vector<RangeLanes> rangeLanes = [] {
+        std::vector<RangeLanes> out;
+        for (const auto& [first, last] : foldHazardTable().units)
+            out.push_back({_mm_set1_epi16(static_cast<short>(first)), _mm_set1_epi16(static_cast<short>(last - first)), first == last});
+        return out;
+    }();
+    const auto inRange = [](__m128i units, const RangeLanes& range) {
+        return range.single ? _mm_cmpeq_epi16(units, range.first)
+                            : _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, range.first), range.span), _mm_setzero_si128());
+    };
     constexpr std::size_t fewRanges = 16;
-    const bool byRanges = ranges.size() <= fewRanges;
+    const bool byRanges = rangeLanes.size() <= fewRanges;
     const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
     for (; p + 16 <= text.size(); p += 16) {
         const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
@@ -2611,9 +2625,9 @@ bool holdsFoldHazard(std::u16string_view text) {
         if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
         __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
         if (byRanges) {
-            for (const auto& [first, last] : ranges) {
-                lowAsked = _mm_or_si128(lowAsked, ASCIIRuns::lanes::in(low, first, last));
-                highAsked = _mm_or_si128(highAsked, ASCIIRuns::lanes::in(high, first, last));
+            for (const RangeLanes& range : rangeLanes) {
+                lowAsked = _mm_or_si128(lowAsked, inRange(low, range));
+                highAsked = _mm_or_si128(highAsked, inRange(high, range));
             }
         } else {
             lowAsked = ASCIIRuns::lanes::beyondASCII(low);
@@ -3237,6 +3251,9 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
     // The next hyphen with what may be digits on either side.
     const auto nextHyphen = [&](std::size_t p) {
 #if defined(__SSE2__)
+        // The lanes read the unit before each place: the first unit, where it is no hyphen, is
+        // passed over here, so that the search from the text's start is the lanes' too.
+        if (p == 0 && !text.empty() && text[0] != u'-') p = 1;
         p = ASCIIRuns::nextMaybeRoughly<1, 1>(
             text, p, [](__m128i here, __m128i) { return _mm_cmpeq_epi8(here, _mm_set1_epi8('-')); },
             [](const auto& at) {
