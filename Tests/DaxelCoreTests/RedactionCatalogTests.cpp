@@ -786,7 +786,9 @@ std::size_t matchedAsTheExpression(const RedactionRule& rule, const std::u16stri
     std::vector<TextRange> expected;
     for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
         expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
-    if (found) EXPECT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+    if (found) {
+        EXPECT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+    }
     return expected.size();
 }
 
