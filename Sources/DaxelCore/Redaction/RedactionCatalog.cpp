@@ -2745,7 +2745,11 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // Runs of ASCII other than digits are passed over whole.
     constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
-    ASCIIRuns::DigitBitWalk chains(text, digitChainsMayBegin);
+    // The test as a lambda of its own, which the walk inlines (a function it would call).
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitChainsMayBegin(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk chains(text, mayBegin);
     for (std::size_t p = 0;;) {
         p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noDigit);
@@ -3041,7 +3045,10 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     // The lengths of the words, which end where a code's white space begins.
     constexpr std::array<std::size_t, 4> wordLengths = {3, 4, 13, 17};
     std::vector<std::size_t> starts;
-    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<6>);
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitRunsMayBegin<6>(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk walk(text, mayBegin);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size(); run = nextDigitRun(text, run.end, walk)) {
         if (run.digits < 6 || run.digits > 8) continue;
         const std::size_t spaces = spacesBegin(run.start);
@@ -3151,7 +3158,10 @@ PlaceMatch namedCodeAt(std::u16string_view text, std::size_t p) {
 std::vector<TextRange> namedCodesIn(std::u16string_view text) {
     constexpr std::size_t fewest = 4, most = 8;
     std::vector<TextRange> out;
-    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<4>);
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitRunsMayBegin<4>(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk walk(text, mayBegin);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size();) {
         std::size_t next = run.end;
         if (run.digits >= fewest && run.digits <= most && unicode::boundaryAt(text, run.start)) {
