@@ -778,6 +778,20 @@ TEST(RedactionCatalog, TheAccountNumberWalkFindsAHeadAtEveryPlaceOfItsBlocks) {
     EXPECT_GT(matched, pads.size() * accounts.size() * 40 * 3 / 2);
 }
 
+/// How many matches the rule's matcher finds in the text, which must be those of its expression
+/// (their chosen group); it must not leave the text to the expression.
+std::size_t matchedAsTheExpression(const RedactionRule& rule, const std::u16string& text) {
+    const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+    EXPECT_TRUE(found) << rule.kind << " left a text to its expression: " << Text::toUTF8(text);
+    std::vector<TextRange> expected;
+    for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
+        expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
+    if (found) {
+        EXPECT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
+    }
+    return expected.size();
+}
+
 TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
     // The walks of the card, grouped national number and one-time code rules read the digits of
     // 64 units at a time, sixteen by sixteen, and the hyphenated number's walk its hyphens
@@ -800,18 +814,131 @@ TEST(RedactionCatalog, TheDigitWalksFindANumberAtEveryPlaceOfTheirStretches) {
                 std::u16string text;
                 for (std::size_t k = 0; k < n; ++k) text += pad;
                 text += u" " + shape + u" \u00E9 " + shape;
-                const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
-                ASSERT_TRUE(found) << Text::toUTF8(text);
-                std::vector<TextRange> expected;
-                for (const RegexMatch& m : rule.regex.matches(std::u16string_view(text)))
-                    expected.push_back(*m.utf16[rule.groups.empty() ? 0 : static_cast<std::size_t>(rule.groups.front())]);
-                ASSERT_EQ(*found, expected) << rule.kind << ": " << Text::toUTF8(text);
-                matched += expected.size();
+                matched += matchedAsTheExpression(rule, text);
+                if (::testing::Test::HasFailure()) return;
             }
         }
     }
     // Most shapes are found twice after most paddings (digits or hyphens before one may take it in).
     EXPECT_GT(matched, shapes.size() * pads.size() * 140);
+}
+
+TEST(RedactionCatalog, TheWordAndSignWalksPassOverSixteenPlacesOnlyWhereNoneOfTheirShapesMayBegin) {
+    // The bearer token, labelled and hyphenated social security number and account number walks
+    // pass over sixteen places at a time on a rougher test of the units read as bytes, and make
+    // their own test only where it holds. Each shape, in either case, and a near miss one step
+    // outside its walk's test, after every length of padding up to past two blocks, and again
+    // in the last units the walks read one by one, is found as the expression finds it, beside
+    // units whose low byte is a letter or sign of the shapes (a unit read by its low byte would
+    // pass for them) and units read as the bytes 0xFF and 0; the redactor with its gate gives
+    // what the plain search gives.
+    const std::vector<std::u16string> pads = {u".", u" ", u"a", u"s", u"-", u"\u0173", u"\u0153", u"\u012D", u"\u4E2D", u"\uFF33", u"B", u"E"};
+    const std::vector<std::pair<std::size_t, std::u16string>> shapes = {
+        {28, u"Bearer abcdefghijklmnop1234"},
+        {28, u"bEARER abcdefghijklmnop1234"},
+        {28, u"beaRer abcdefghijklmnop1234"},
+        {28, u"bea abcdefghijklmnop1234"},  // the test's three letters, not the word
+        {28, u"be abcdefghijklmnop1234"},   // the rough test's two letters only
+        {40, u"SSN: 123-45-6789"},
+        {40, u"ssn 123 45 6789"},
+        {40, u"Social Security Number 123-45-6789"},
+        {40, u"sOCIAL security 123.45.6789"},
+        {40, u"ss 123-45-6789"},  // the rough test's two letters only
+        {40, u"son 123-45-6789"},
+        {41, u"123-45-6789"},
+        {41, u"\uFF11\uFF12\uFF13-45-6789"},
+        {41, u"123-45-67890"},
+        {41, u"12-345-6789"},
+        {44, u"DE89 3704 0044 0532 0130 00"},
+        {44, u"GB82WEST12345698765432"},
+        {44, u"DE\uFF18\uFF19 3704 0044 0532 0130 00"},
+        {44, u"De89 3704 0044 0532 0130 00"},  // one capital
+        {44, u"DEX9 3704 0044 0532 0130 00"},  // no digit after the capitals
+        {44, u"DE8X 3704 0044 0532 0130 00"},  // the rough test's capitals and digit only
+    };
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const CredentialRedactor& gated = CredentialRedactor::shared();
+    std::size_t matched = 0, texts = 0;
+    for (const auto& [r, shape] : shapes) {
+        const RedactionRule& rule = rules.at(r);
+        ASSERT_NE(rule.textMatches, nullptr) << r;
+        for (const std::u16string& pad : pads) {
+            for (std::size_t n = 0; n < 40; ++n) {
+                std::u16string text;
+                for (std::size_t k = 0; k < n; ++k) text += pad;
+                text += u" " + shape + u" \u00E9 ";
+                for (std::size_t k = 0; k < 40; ++k) text += pad;
+                text += u" " + shape;
+                matched += matchedAsTheExpression(rule, text);
+                if (::testing::Test::HasFailure()) return;
+                if (++texts % 11 == 0) {
+                    const std::string utf8 = Text::toUTF8(text);
+                    EXPECT_EQ(gated.redact(utf8).text, gated.redactPlain(utf8).text) << utf8;
+                }
+            }
+        }
+    }
+    // Most of the shapes that are no near miss are found twice after most paddings.
+    EXPECT_GT(matched, 11 * pads.size() * 40);
+}
+
+TEST(RedactionCatalog, TheHyphenWalkReadsTheTextsFirstUnitsAndTheFoldCheckEveryCharacterThatFoldsOrNearlyDoes) {
+    // The hyphenated number's walk passes over a first unit that is no hyphen before its lanes
+    // read the text: a number or a hyphen right at the start, or one unit in, or none at all,
+    // is read as the expression reads it.
+    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
+    const RedactionRule& hyphenated = rules.at(41);
+    std::size_t matched = 0;
+    for (const std::u16string start : {u"", u"-", u"1", u"1-", u"12-", u"123-", u"\uFF11", u"a", u" "}) {
+        for (const std::u16string shape : {u"123-45-6789", u"\uFF11\uFF12\uFF13-45-6789", u"-123-45-6789", u"123-45-6789-1", u"12345-6789"}) {
+            for (const std::u16string rest : {u"", u" no hyphen after this but text enough for the lanes to read", u" \u00E9 555-12-3456"}) {
+                matched += matchedAsTheExpression(hyphenated, start + shape + rest);
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+        matched += matchedAsTheExpression(hyphenated, start + u" a text without any such sign, long enough for the lanes to read it");
+    }
+    EXPECT_GT(matched, 40u);
+
+    // The labelled number's and the named code's matchers leave a text to the expression exactly
+    // where it holds a character that folds to ASCII letters (checked sixteen units at a time,
+    // a range of one unit by a single compare): each of them, and its neighbours one unit on
+    // either side, at every place of two blocks, in a label or beside it.
+    const std::vector<char16_t> folding = {u'\u00DF', u'\u017F', u'\u1E9E', u'\u212A', u'\uFB00', u'\uFB06'};
+    std::vector<char16_t> units;
+    for (const char16_t c : folding) {
+        units.push_back(static_cast<char16_t>(c - 1));
+        units.push_back(c);
+        units.push_back(static_cast<char16_t>(c + 1));
+    }
+    const CredentialRedactor& gated = CredentialRedactor::shared();
+    std::size_t left = 0, kept = 0;
+    for (const std::size_t r : {40, 48}) {
+        const RedactionRule& rule = rules.at(r);
+        for (const char16_t unit : units) {
+            for (std::size_t n = 0; n < 34; ++n) {
+                for (const bool inLabel : {false, true}) {
+                    std::u16string text(n, u'.');
+                    text += inLabel ? std::u16string(1, unit) + u"sn 123-45-6789, 123456 is your code" : std::u16string(1, unit) + u" ssn 123-45-6789, 123456 is your code";
+                    text += u" and some text after it, to fill a block or two of the walk \u00E9";
+                    const std::optional<std::vector<TextRange>> found = rule.textMatches(text);
+                    ASSERT_EQ(!found, foldsToASCII(text)) << rule.kind << ": " << Text::toUTF8(text);
+                    if (found) {
+                        matched += matchedAsTheExpression(rule, text);
+                        ++kept;
+                    } else {
+                        ++left;
+                    }
+                    if (n % 11 == 0) {
+                        const std::string utf8 = Text::toUTF8(text);
+                        EXPECT_EQ(gated.redact(utf8).text, gated.redactPlain(utf8).text) << utf8;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(left, 0u);
+    EXPECT_GT(kept, left);
 }
 
 TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {

@@ -145,6 +145,46 @@ template <std::size_t before, std::size_t after, typename Test>
     return p;
 }
 
+/// As `nextMaybe`, but passing over sixteen positions at a time where a rougher test holds at
+/// none of them. `rough` takes the bytes of the sixteen units from a place and of the sixteen
+/// after them (a unit below 0x100 as itself, one up to 0x7FFF as 0xFF, one from 0x8000 as 0, so
+/// an ASCII byte tells its unit exactly) and gives bytes with the top bit set at the places where
+/// `test` may hold; it must hold wherever `test` does. Where it holds, `test` decides as in
+/// `nextMaybe`, so both give the same place.
+template <std::size_t before, std::size_t after, typename Rough, typename Test>
+[[gnu::always_inline]] inline std::size_t nextMaybeRoughly(std::u16string_view text, std::size_t p, const Rough& rough, const Test& test) {
+    static_assert(after <= 8, "the exact test reads no further than the next block");
+    if (p < before) return p;
+    const auto packed = [&](std::size_t at) { return _mm_packus_epi16(detail::load(text.data() + at), detail::load(text.data() + at + 8)); };
+    if (p + 32 <= text.size()) {
+        __m128i here = packed(p);
+        for (; p + 32 <= text.size(); p += 16) {
+            const __m128i next = packed(p + 16);
+            if (_mm_movemask_epi8(rough(here, next)) != 0) {
+                for (std::size_t k = 0; k < 16; k += 8) {
+                    const char16_t* const at = text.data() + p + k;
+                    const int found = _mm_movemask_epi8(test([at](std::ptrdiff_t offset) { return detail::load(at + offset); }));
+                    if (found != 0) return p + k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found))) / 2;
+                }
+            }
+            here = next;
+        }
+    }
+    return nextMaybe<before, after>(text, p, test);
+}
+
+namespace bytes {
+/// The sixteen bytes `k` places on from the start of `here`, which `next` follows.
+template <int k>
+[[gnu::always_inline]] inline __m128i ahead(__m128i here, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(here, k), _mm_slli_si128(next, 16 - k));
+}
+/// The bytes that are the ASCII letter (given in lower case) in either case.
+[[gnu::always_inline]] inline __m128i isLetter(__m128i bytes, char lower) {
+    return _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8(lower));
+}
+}  // namespace bytes
+
 namespace lanes {
 /// The lanes whose unit is `c`.
 [[gnu::always_inline]] inline __m128i is(__m128i units, char16_t c) { return _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(c))); }

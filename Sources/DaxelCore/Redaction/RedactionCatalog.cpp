@@ -2601,9 +2601,23 @@ bool holdsFoldHazard(std::u16string_view text) {
 #if defined(__SSE2__)
     // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
     // against the ranges of the characters (a handful), and only those in one are asked.
-    const std::vector<std::pair<char16_t, char16_t>>& ranges = foldHazardTable().units;
+    // The ranges' lanes are set once: a range of one unit is a single compare.
+    struct RangeLanes {
+        __m128i first, span;
+        bool single;
+    };
+    static const std::vector<RangeLanes> rangeLanes = [] {
+        std::vector<RangeLanes> out;
+        for (const auto& [first, last] : foldHazardTable().units)
+            out.push_back({_mm_set1_epi16(static_cast<short>(first)), _mm_set1_epi16(static_cast<short>(last - first)), first == last});
+        return out;
+    }();
+    const auto inRange = [](__m128i units, const RangeLanes& range) {
+        return range.single ? _mm_cmpeq_epi16(units, range.first)
+                            : _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, range.first), range.span), _mm_setzero_si128());
+    };
     constexpr std::size_t fewRanges = 16;
-    const bool byRanges = ranges.size() <= fewRanges;
+    const bool byRanges = rangeLanes.size() <= fewRanges;
     const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
     for (; p + 16 <= text.size(); p += 16) {
         const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
@@ -2611,9 +2625,9 @@ bool holdsFoldHazard(std::u16string_view text) {
         if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
         __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
         if (byRanges) {
-            for (const auto& [first, last] : ranges) {
-                lowAsked = _mm_or_si128(lowAsked, ASCIIRuns::lanes::in(low, first, last));
-                highAsked = _mm_or_si128(highAsked, ASCIIRuns::lanes::in(high, first, last));
+            for (const RangeLanes& range : rangeLanes) {
+                lowAsked = _mm_or_si128(lowAsked, inRange(low, range));
+                highAsked = _mm_or_si128(highAsked, inRange(high, range));
             }
         } else {
             lowAsked = ASCIIRuns::lanes::beyondASCII(low);
@@ -2731,7 +2745,11 @@ std::optional<std::vector<TextRange>> cardMatches(std::u16string_view text) {
     std::vector<TextRange> out;
     // Runs of ASCII other than digits are passed over whole.
     constexpr ASCIIRuns::CharacterClass noDigit{false, std::u16string_view(u"\x00/:\x7F", 4), u""};
-    ASCIIRuns::DigitBitWalk chains(text, digitChainsMayBegin);
+    // The test as a lambda of its own, which the walk inlines (a function it would call).
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitChainsMayBegin(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk chains(text, mayBegin);
     for (std::size_t p = 0;;) {
         p = chains.next(p);
         p = ASCIIRuns::runEnd(text, p, noDigit);
@@ -2805,13 +2823,17 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     __m128i here = bytes(p), back = bytes(p - 1);
     for (; p + 32 <= text.size(); p += 16) {
         const __m128i next = bytes(p + 16);
-        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next), three = bytesAhead<3>(here, next);
-        const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
-                                          _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
-        const __m128i mayDigits = _mm_and_si128(_mm_or_si128(in(two, '0', '9'), _mm_cmplt_epi8(two, zero)),
-                                                _mm_or_si128(in(three, '0', '9'), _mm_cmplt_epi8(three, zero)));
-        const __m128i head = _mm_andnot_si128(word, _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayDigits));
-        if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next);
+        const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
+        // Two capitals and what may be a digit first: most blocks hold none, and the rest of
+        // the test is made only where one does.
+        const __m128i rough = _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayBeDigit(two));
+        if (_mm_movemask_epi8(rough) != 0) {
+            const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
+                                              _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
+            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(bytesAhead<3>(here, next))));
+            if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+        }
         back = bytesAhead<15>(here, next);
         here = next;
     }
@@ -2916,12 +2938,20 @@ std::optional<std::vector<TextRange>> labelledSSNMatches(std::u16string_view tex
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
         // Both words open with "ssn" or "soc".
-        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            const __m128i second = at(1), third = at(2);
-            return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
-                                                                      _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
-        });
+        p = ASCIIRuns::nextMaybeRoughly<0, 2>(
+            text, p,
+            [](__m128i here, __m128i next) {
+                using namespace ASCIIRuns::bytes;
+                const __m128i second = ahead<1>(here, next), third = ahead<2>(here, next);
+                return _mm_and_si128(isLetter(here, 's'), _mm_or_si128(_mm_and_si128(isLetter(second, 's'), isLetter(third, 'n')),
+                                                                       _mm_and_si128(isLetter(second, 'o'), isLetter(third, 'c'))));
+            },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                const __m128i second = at(1), third = at(2);
+                return _mm_and_si128(isLetter(at(0), u's'), _mm_or_si128(_mm_and_si128(isLetter(second, u's'), isLetter(third, u'n')),
+                                                                          _mm_and_si128(isLetter(second, u'o'), isLetter(third, u'c'))));
+            });
 #endif
         p = ASCIIRuns::runEnd(text, p, noS);
         if (p >= text.size()) break;
@@ -3015,7 +3045,10 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
     // The lengths of the words, which end where a code's white space begins.
     constexpr std::array<std::size_t, 4> wordLengths = {3, 4, 13, 17};
     std::vector<std::size_t> starts;
-    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<6>);
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitRunsMayBegin<6>(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk walk(text, mayBegin);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size(); run = nextDigitRun(text, run.end, walk)) {
         if (run.digits < 6 || run.digits > 8) continue;
         const std::size_t spaces = spacesBegin(run.start);
@@ -3125,7 +3158,10 @@ PlaceMatch namedCodeAt(std::u16string_view text, std::size_t p) {
 std::vector<TextRange> namedCodesIn(std::u16string_view text) {
     constexpr std::size_t fewest = 4, most = 8;
     std::vector<TextRange> out;
-    ASCIIRuns::DigitBitWalk walk(text, digitRunsMayBegin<4>);
+    const auto mayBegin = [](const ASCIIRuns::DigitBits& here, const ASCIIRuns::DigitBits& after, bool digitBefore) {
+        return digitRunsMayBegin<4>(here, after, digitBefore);
+    };
+    ASCIIRuns::DigitBitWalk walk(text, mayBegin);
     for (DigitRun run = nextDigitRun(text, 0, walk); run.start < text.size();) {
         std::size_t next = run.end;
         if (run.digits >= fewest && run.digits <= most && unicode::boundaryAt(text, run.start)) {
@@ -3174,10 +3210,16 @@ std::optional<std::vector<TextRange>> bearerTokenMatches(std::u16string_view tex
     constexpr ASCIIRuns::CharacterClass noB{false, std::u16string_view(u"\x00" u"ACac\xFFFF", 6), u""};
     for (std::size_t p = 0;; ++p) {
 #if defined(__SSE2__)
-        p = ASCIIRuns::nextMaybe<0, 2>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            return _mm_and_si128(isLetter(at(0), u'b'), _mm_and_si128(isLetter(at(1), u'e'), isLetter(at(2), u'a')));
-        });
+        p = ASCIIRuns::nextMaybeRoughly<0, 2>(
+            text, p,
+            [](__m128i here, __m128i next) {
+                using namespace ASCIIRuns::bytes;
+                return _mm_and_si128(isLetter(here, 'b'), isLetter(ahead<1>(here, next), 'e'));
+            },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                return _mm_and_si128(isLetter(at(0), u'b'), _mm_and_si128(isLetter(at(1), u'e'), isLetter(at(2), u'a')));
+            });
 #endif
         p = ASCIIRuns::runEnd(text, p, noB);
         if (p >= text.size()) break;
@@ -3219,12 +3261,17 @@ std::optional<std::vector<TextRange>> hyphenatedSSNMatches(std::u16string_view t
     // The next hyphen with what may be digits on either side.
     const auto nextHyphen = [&](std::size_t p) {
 #if defined(__SSE2__)
-        p = ASCIIRuns::nextMaybe<1, 1>(text, p, [](const auto& at) {
-            using namespace ASCIIRuns::lanes;
-            const __m128i hyphen = is(at(0), u'-');
-            if (_mm_movemask_epi8(hyphen) == 0) return hyphen;
-            return _mm_and_si128(hyphen, _mm_and_si128(mayBeDigit(at(-1)), mayBeDigit(at(1))));
-        });
+        // The lanes read the unit before each place: the first unit, where it is no hyphen, is
+        // passed over here, so that the search from the text's start is the lanes' too.
+        if (p == 0 && !text.empty() && text[0] != u'-') p = 1;
+        p = ASCIIRuns::nextMaybeRoughly<1, 1>(
+            text, p, [](__m128i here, __m128i) { return _mm_cmpeq_epi8(here, _mm_set1_epi8('-')); },
+            [](const auto& at) {
+                using namespace ASCIIRuns::lanes;
+                const __m128i hyphen = is(at(0), u'-');
+                if (_mm_movemask_epi8(hyphen) == 0) return hyphen;
+                return _mm_and_si128(hyphen, _mm_and_si128(mayBeDigit(at(-1)), mayBeDigit(at(1))));
+            });
 #endif
         return text.find(u'-', p);
     };
