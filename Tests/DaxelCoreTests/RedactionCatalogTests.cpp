@@ -1100,10 +1100,13 @@ TEST(RedactionCatalog, AKeyTheWalkOffersWithItsValueOrEndsIsTakenAsTheExpression
     // whose value the walk reads (a vertical tab, white space beyond ASCII, a quote, a second
     // sign), values one step either side of a made-up one, and zones whose value was read for
     // another sign (a letter beyond ASCII that the key runs over) must all come to what the
-    // expression finds.
+    // expression finds; and so must keys written with spaces, whose runs before the last one the
+    // walk reads only for the space they may span.
     const std::vector<std::string> keys = {"password", "Passwort", "secret", "token", "passwordLength", "password_Length", "tokenCount",
                                            "token.count", "xpassword", "x.password", "passwords", "smtp_pass", "Day pass", "pass",
-                                           "api_key", "Pa\u00DF.word", "pass\u00E9.password", "\u212Apass", "mot de passe", "user: bob pass"};
+                                           "api_key", "Pa\u00DF.word", "pass\u00E9.password", "\u212Apass", "mot de passe", "user: bob pass",
+                                           "Mot de passe", "mot de de", "mot  de passe", "mot de", "de passe", "api key", "x api key",
+                                           "client  secret", "auth token", "session id"};
     const std::vector<std::string> joins = {": ", "=", " = ", ":\t", "\": ", "':", ":\v", "\v:", ":\u00A0", ": \n", "==", ":="};
     const std::vector<std::string> values = {"Hunter2024x", "Hunter", "Hunter.", "Hunter#", "Hunter!", "H1", "h_", "12", "true", "null",
                                              "'Hunter2024x'", "[REDACTED]", "REDACTED1", "Hunter\u00E92", "at least 12 characters"};

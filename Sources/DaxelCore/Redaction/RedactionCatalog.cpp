@@ -1508,6 +1508,20 @@ struct ZoneValue {
     }
 };
 
+/// The same as `spacedKeyWord(text, q)` where `q` ends a run of a sign's zone other than its last
+/// one: the runs after it end at the zone's assignment, so that the key word ends where an
+/// assignment follows, and only whether it may span the space at `q` is left to read.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool spacedKeyWordInZone(std::u16string_view text, std::size_t q) {
+    if constexpr (spacedKeyWord == spacedPasswordWord) {
+        return spacedKeyWordMayContinue<spacedPasswordFirsts, spacedPasswordSeconds>(text, q);
+    } else if constexpr (spacedKeyWord == spacedSecretWord) {
+        return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
+    } else {
+        return spacedKeyWord(text, q);
+    }
+}
+
 /// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
 /// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
 /// starts in the run, so its value need not be judged. Only a "pass" after a blank can be such a
@@ -1661,7 +1675,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             runEnd = keys.ends[run];
             runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
                                                           zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
-                                                    : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
+                                                    : spacedKeyWordInZone<spacedKeyWord>(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
