@@ -1686,8 +1686,11 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         }
         if (!runMayHoldKey) {
             // Nothing in this run can start a key. In the zone before a sign, the loop goes on
-            // from the next run, or past the sign after the last one.
-            s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
+            // from the next run, or past the sign after the last one, or where the zone's value
+            // was judged one the rule does not take (no run of the zone can start a key then).
+            s = !signed_                                                                             ? runEnd - 1
+                : runEnd == keys.assigned || (zoneValue.judgedAt == keys.assigned && !zoneValue.may) ? stop
+                                                                                                     : runEnd;
             continue;
         }
         // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
