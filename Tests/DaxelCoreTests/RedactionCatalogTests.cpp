@@ -1043,6 +1043,32 @@ std::vector<RegexMatch> walkedWithMarksAndRest(const RedactionRule& rule, const 
     return rule.regex.matches(std::u16string_view(u), marked, &rest);
 }
 
+/// Checks both key rules over `text`: the walk alone, every start it offers judged by the
+/// expression, then as the redactor runs it (with the marks and the rest read off the key), each
+/// against the expression alone; and the gated road against the plain one. The number of
+/// matches the expressions find.
+std::size_t keyRulesFindWhatTheirExpressionsFind(const std::string& text) {
+    const std::u16string u = Text::toUTF16(text);
+    std::size_t matched = 0;
+    for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
+        const RedactionRule& rule = RedactionCatalog::rules()[r];
+        const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
+        const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
+        const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
+        EXPECT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << text;
+        EXPECT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
+        if (hinted.size() != plain.size() || rested.size() != plain.size()) return matched;
+        for (std::size_t k = 0; k < plain.size(); ++k) {
+            EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+            EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
+        }
+        matched += plain.size();
+    }
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+    return matched;
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpanishKeyBeforeItsEnye) {
     // Keys of both rules (and words that fold into them) after and before characters beyond
     // ASCII of every kind the walk tells apart: letters of other scripts, a combining mark, a pair,
@@ -1063,30 +1089,12 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
         around.emplace_back("", join);
         around.emplace_back("\u0436\u0436", join);
     }
-    const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
-    const CredentialRedactor& redactor = CredentialRedactor::shared();
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (const auto& [prefix, join] : around) {
             std::string text;
             for (const std::string& value : values) text += prefix + key + join + value + "\n";
-            const std::u16string u = Text::toUTF16(text);
-            for (const std::size_t r : {std::size_t{35}, std::size_t{36}}) {
-                const RedactionRule& rule = rules[r];
-                const std::vector<RegexMatch> plain = rule.regex.matches(std::u16string_view(u));
-                // The walk alone, every start it offers judged by the expression; then as the
-                // redactor runs it, with the marks and the rest read off the key.
-                const std::vector<RegexMatch> hinted = rule.regex.matches(std::u16string_view(u), rule.starts);
-                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(rule, u);
-                ASSERT_EQ(hinted.size(), plain.size()) << rule.kind << ": " << text;
-                ASSERT_EQ(rested.size(), plain.size()) << rule.kind << ": " << text;
-                for (std::size_t k = 0; k < plain.size(); ++k) {
-                    EXPECT_EQ(hinted[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
-                    EXPECT_EQ(rested[k].utf16, plain[k].utf16) << rule.kind << ": " << text;
-                }
-                matched += plain.size();
-            }
-            EXPECT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
             if (HasFailure()) return;
         }
     }
@@ -1209,6 +1217,37 @@ TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfThei
     // Nearly every key form is taken, each in its four places; and more starts are offered.
     EXPECT_GT(matched, 4 * (keys.size() - 7));
     EXPECT_GT(offers, matched);
+}
+
+TEST(RedactionCatalog, AKeyTheWalkOffersWithItsValueOrEndsIsTakenAsTheExpressionTakesIt) {
+    // The key walk reads where a key's value begins before it offers the start, and hands it to
+    // the try with where a made-up value's letters end; where it reads that no key starts there
+    // ("passwordLength: 12"), it makes no try. Keys one step either side of a key the rule reads
+    // ("passwordLength" against "password_Length"), assignments one step either side of the one
+    // whose value the walk reads (a vertical tab, white space beyond ASCII, a quote, a second
+    // sign), values one step either side of a made-up one, and zones whose value was read for
+    // another sign (a letter beyond ASCII that the key runs over) must all come to what the
+    // expression finds; and so must keys written with spaces, whose runs before the last one the
+    // walk reads only for the space they may span.
+    const std::vector<std::string> keys = {"password", "Passwort", "secret", "token", "passwordLength", "password_Length", "tokenCount",
+                                           "token.count", "xpassword", "x.password", "passwords", "smtp_pass", "Day pass", "pass",
+                                           "api_key", "Pa\u00DF.word", "pass\u00E9.password", "\u212Apass", "mot de passe", "user: bob pass",
+                                           "Mot de passe", "mot de de", "mot  de passe", "mot de", "de passe", "api key", "x api key",
+                                           "client  secret", "auth token", "session id"};
+    const std::vector<std::string> joins = {": ", "=", " = ", ":\t", "\": ", "':", ":\v", "\v:", ":\u00A0", ": \n", "==", ":="};
+    const std::vector<std::string> values = {"Hunter2024x", "Hunter", "Hunter.", "Hunter#", "Hunter!", "H1", "h_", "12", "true", "null",
+                                             "'Hunter2024x'", "[REDACTED]", "REDACTED1", "Hunter\u00E92", "at least 12 characters"};
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += key + join + value + "\n";
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 500u);
 }
 
 TEST(RedactionCatalog, URLParameterPatternPutsLongerNamesFirst) {

@@ -1181,9 +1181,20 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     return judgedSecretValue(text, v, match);
 }
 
-/// The slots of the state with which the key walk offers the start of a key it read whole: the
-/// start, and the end of the key's run (see `offerKey`).
-enum KeySeed : std::size_t { keySeedStart, keySeedEnd };
+/// The slots of the state with which the key walk offers the start of a key it read: the start,
+/// where its value begins (as the rule's begins reads it there), and where the value's made-up
+/// letters end where the walk found it opens as a made-up one (see `offerKey`).
+enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
+
+/// The same as `judgedPasswordValue`, for a value the walk offered with where its made-up letters
+/// end: judged as a secret's from there.
+RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
+                                             std::vector<std::optional<TextRange>>& match) {
+    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
+        return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match);
+    }
+    return judgedPasswordValue(text, v, match);
+}
 
 /// The secret rule's key words (the rule's own alternation).
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
@@ -1192,7 +1203,7 @@ bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { ret
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins(text, s, secretKeys, secretKeySpaced); }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], secretKeySpaced);
+    if (state[keySeedStart] == s) return state[keySeedValue];
     return secretValueBegins(text, s);
 }
 
@@ -1265,7 +1276,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 
 /// The same, for a start the walk offered with the key it read there.
 std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    if (state[keySeedStart] == s) return keyAssignmentBegins(text, s, state[keySeedEnd], passwordKeySpaced);
+    if (state[keySeedStart] == s) return state[keySeedValue];
     return passwordValueBegins(text, s);
 }
 
@@ -1457,11 +1468,16 @@ template <const auto& keyWords, const auto& seconds>
 struct ZoneValue {
     std::size_t judgedAt = std::u16string_view::npos;
     bool may = false;
+    /// Where the value after the assignment at `judgedAt` begins and its made-up letters end,
+    /// where it was found to open as a made-up one (npos otherwise).
+    std::size_t madeUpAt = std::u16string_view::npos;
+    std::size_t madeUpEnd = std::u16string_view::npos;
 
     template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
     [[gnu::noinline]] bool mayFollow(std::u16string_view text, std::size_t assigned, const LabelMarks* marks) {
         if (judgedAt != assigned) {
             judgedAt = assigned;
+            madeUpAt = madeUpEnd = std::u16string_view::npos;
             may = !guardedAssignmentFollows(text, assigned) &&
                   (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
                    assignedPasswordValueMayStand(text, assigned, marks));
@@ -1474,7 +1490,7 @@ struct ZoneValue {
     /// `madeUpLettersEnd`). Such a value may stand, and its verdict is not put down: the try
     /// takes it, and a label rule after meets the marker in its place (where the try fails, the
     /// label rule reads the value itself, as it does wherever no verdict was put down).
-    static bool madeUpValueAssigned(std::u16string_view text, std::size_t assigned) {
+    bool madeUpValueAssigned(std::u16string_view text, std::size_t assigned) {
         const auto blanks = [&](std::size_t q) {
             while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
             return q;
@@ -1483,9 +1499,28 @@ struct ZoneValue {
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
-        return madeUpLettersEnd(text, blanks(q + 1)) != std::u16string_view::npos;
+        const std::size_t v = blanks(q + 1);
+        const std::size_t end = madeUpLettersEnd(text, v);
+        if (end == std::u16string_view::npos) return false;
+        madeUpAt = v;
+        madeUpEnd = end;
+        return true;
     }
 };
+
+/// The same as `spacedKeyWord(text, q)` where `q` ends a run of a sign's zone other than its last
+/// one: the runs after it end at the zone's assignment, so that the key word ends where an
+/// assignment follows, and only whether it may span the space at `q` is left to read.
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool spacedKeyWordInZone(std::u16string_view text, std::size_t q) {
+    if constexpr (spacedKeyWord == spacedPasswordWord) {
+        return spacedKeyWordMayContinue<spacedPasswordFirsts, spacedPasswordSeconds>(text, q);
+    } else if constexpr (spacedKeyWord == spacedSecretWord) {
+        return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
+    } else {
+        return spacedKeyWord(text, q);
+    }
+}
 
 /// Whether the run [s, e) before the password rule's assignment is the word "pass" alone where it
 /// is no key (the last word of a compound noun, see `passwordValueBegins`): no match of the rule
@@ -1524,22 +1559,32 @@ bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* m
 }
 
 /// Offers the walk's start `s` of a key whose run [s, e) ends right before its assignment, in a
-/// zone of ASCII before a sign. Where the run is one of the rule's key words whole, and the
-/// begins reads it as a key the usual way (a unit of ASCII that is no letter nor digit before
-/// it, or none; not a lone "pass" after a blank, which it reads on its own), the try is offered
-/// with the key's run, and the begins reads only the assignment after it.
+/// zone of ASCII before a sign, with where its value begins: read here as the rule's begins
+/// reads it, so that the try does not read the key again. Where the run is one of the rule's key
+/// words whole, and the begins reads it as a key the usual way (a unit of ASCII that is no letter
+/// nor digit before it, or none; not a lone "pass" after a blank, which it reads on its own), only
+/// the assignment after it is read, or nothing where the zone's value was read already (`value`,
+/// judged at `e`; its made-up letters go with it to the judge). Where the begins finds that no
+/// key starts at `s` ("passwordLength: 12"), the try would fail, and is not made.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const std::function<bool(std::size_t)>& tryAt) {
+bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const ZoneValue& value, const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
     const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
+    const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
+    std::size_t begins = RegexRest::undecided;
     if (!after || !isASCIIAlnum(text[s]) || lonePass || !isKeyWord(text, s, e, password ? KeyWords(passwordKeys) : KeyWords(secretKeys))) {
-        return tryAt(s);
+        begins = password ? passwordValueBegins(text, s) : secretValueBegins(text, s);
+    } else {
+        begins = madeUp ? value.madeUpAt : keyAssignmentBegins(text, s, e, password ? passwordKeySpaced : secretKeySpaced);
     }
+    if (begins == RegexRest::none) return false;
+    if (begins == RegexRest::undecided) return tryAt(s);
     RegexRest::State seed;
     seed.clear();
     seed[keySeedStart] = s;
-    seed[keySeedEnd] = e;
+    seed[keySeedValue] = begins;
+    if (madeUp && begins == value.madeUpAt) seed[keySeedMadeUp] = value.madeUpEnd;
     return RegexRest::offer(tryAt, s, seed);
 }
 
@@ -1630,7 +1675,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             runEnd = keys.ends[run];
             runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
                                                           zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
-                                                    : spacedKeyWord(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
+                                                    : spacedKeyWordInZone<spacedKeyWord>(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
             // A key ends where its run does, and the value begins at the first character that
             // is not white space after the colon or equals sign.
@@ -1641,14 +1686,17 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         }
         if (!runMayHoldKey) {
             // Nothing in this run can start a key. In the zone before a sign, the loop goes on
-            // from the next run, or past the sign after the last one.
-            s = !signed_ ? runEnd - 1 : runEnd == keys.assigned ? stop : runEnd;
+            // from the next run, or past the sign after the last one, or where the zone's value
+            // was judged one the rule does not take (no run of the zone can start a key then).
+            s = !signed_                                                                             ? runEnd - 1
+                : runEnd == keys.assigned || (zoneValue.judgedAt == keys.assigned && !zoneValue.may) ? stop
+                                                                                                     : runEnd;
             continue;
         }
         // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
         const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
                              enyeKeyRefused<spacedKeyWord>(text, s, marks);
-        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, tryAt) : tryAt(s))) return;
+        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s))) return;
         reached = nextKeyStep(text, s);
     }
 }
@@ -5761,7 +5809,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValue, nullptr, nullptr, {}, passwordKeyStarts},
+         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
