@@ -1509,5 +1509,37 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
     EXPECT_LT(matched, labelled.size() * 2);
 }
 
+TEST(RedactionCatalog, ALabelThatAnotherGoesOnFromIsReadAsTheExpressionReadsIt) {
+    // Rule 38's walk reads a label that blanks and a qualifier or a joining word follow from
+    // where its walk of the labels came to: only one label may end at the start. Labels that are
+    // the opening of a longer one ("clave" of "clave de acceso"), or that a longer one goes on
+    // from with blanks inside it ("parola chiave", "κωδικός πρόσβασης"), or that end after a
+    // shorter one without blanks ("lösen", "lösenord", "lösenordet"), each whole, one unit short
+    // of the longer, with wider white space or the other apostrophe, before each kind of
+    // qualifier and joining word and values taken and kept: each rule's hint and rest find what
+    // its expression finds, and both roads agree.
+    const std::vector<std::string> labels = {
+        "Clave de acceso", "Clave de  acceso", "Clave\tde acceso", "Clave de acces", "Clave de", "Clave", "Contrase\u00F1a de acceso",
+        "Contrase\u00F1a de", "Contrase\u00F1a", "Parola chiave", "Parola chiav", "Parola d'ordine", "Parola d\u2019ordine", "Parola",
+        "L\u00F6senordet", "L\u00F6senord", "L\u00F6sen", "L\u00F6senfras", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2 \u03C0\u03C1\u03CC\u03C3\u03B2\u03B1\u03C3\u03B7\u03C2",
+        "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2", "\u041F\u0430\u0440\u043E\u043B\u0430\u0442\u0430 \u043C\u0438",
+        "\u041F\u0430\u0440\u043E\u043B\u0430\u0442\u0430", "Pasahitzak", "Pasahitz", "Passwordet", "Password", "Passwort"};
+    const std::vector<std::string> joins = {" nueva: ", " (wifi): ", " for wifi \u2013 ", " de la wifi: ", " is ", " ist ", " for user x = ",
+                                            " [router]: ", " es "};
+    const std::vector<std::string> values = {"Hunter2024x", "girasol", "at least 8 characters", "abc1", "ver abajo", "Sommer2024"};
+    std::vector<std::string> texts;
+    for (const std::string& label : labels) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += label + join + value + "\n";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Most of the values are taken, the hints are not.
+    EXPECT_GT(matched, texts.size() * 2);
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
 }  // namespace
 }  // namespace daxel

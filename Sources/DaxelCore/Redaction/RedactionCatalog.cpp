@@ -3795,9 +3795,11 @@ public:
     enum class Found { none, some, unsure };
     /// Where the labels that begin at `p` end: each end handed to `visit` (which stops the walk by
     /// answering true), `some` when one was handed over, `unsure` where a character folds to
-    /// more than one unit (the search decides, and the walk stops). `end` is scratch.
+    /// more than one unit (the search decides, and the walk stops). `end` is scratch. Where
+    /// `rowAtEnd` is set, it holds the walk's row at each end as that end is handed over (see
+    /// `endsAfter`).
     template <typename Visit>
-    Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end) const {
+    Found endsAt(std::u16string_view text, std::size_t p, const Visit& visit, std::size_t& end, std::uint32_t* rowAtEnd = nullptr) const {
         const char16_t first = text[p];
         // One walk through the labels' tree along the text: every label on the way ends there.
         // The root, where no label ends (none is empty).
@@ -3817,6 +3819,7 @@ public:
                     if ((pair & endsHere) != 0) {
                         out = Found::some;
                         end = q;
+                        if (rowAtEnd != nullptr) *rowAtEnd = row;
                         if (visit(end)) return out;
                     }
                 }
@@ -3828,6 +3831,22 @@ public:
             if (folding_.expands[first]) return Found::unsure;
             if (!first_[folding_.fold[first]]) return Found::none;
         }
+        return walkOn(text, q, row, out, visit, end, rowAtEnd);
+    }
+
+    /// Whether a label goes on from the walk of `endsAt` at the end `q`, where it was at `row`, to
+    /// end again further on: `some` where one does, `unsure` where the walk meets a character
+    /// that folds to more than one unit first, else `none`.
+    Found endsAfter(std::u16string_view text, std::size_t q, std::uint32_t row) const {
+        std::size_t end = 0;
+        return walkOn(text, q, row, Found::none, [](std::size_t) { return true; }, end, nullptr);
+    }
+
+private:
+    /// The walk of `endsAt` on from `q`, at `row`, having found `out` so far.
+    template <typename Visit>
+    Found walkOn(std::u16string_view text, std::size_t q, std::uint32_t row, Found out, const Visit& visit, std::size_t& end,
+                 std::uint32_t* rowAtEnd) const {
         for (;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
@@ -3839,6 +3858,7 @@ public:
                 if ((next & endsHere) != 0) {
                     out = Found::some;
                     end = q;
+                    if (rowAtEnd != nullptr) *rowAtEnd = row;
                     if (visit(end)) return out;
                 }
             }
@@ -3869,12 +3889,12 @@ public:
             if ((next & endsHere) != 0) {
                 out = Found::some;
                 end = q;
+                if (rowAtEnd != nullptr) *rowAtEnd = row;
                 if (visit(end)) return out;
             }
         }
     }
 
-private:
     /// A node of the labels' tree: where its labels go on (by folded unit, a space standing for
     /// any white space and an apostrophe for either), and whether one ends here.
     struct Node {
@@ -4729,6 +4749,22 @@ std::vector<std::string_view> labelsOfKind(std::vector<std::string_view> Passwor
     return out;
 }
 
+/// The table of the labels of a kind, made once: the label walk and the sentence rule's reading
+/// of one start walk the same one.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+const LabelStartTable& labelTableOf() {
+    static const LabelStartTable table(labelsOfKind(labels));
+    return table;
+}
+
+/// Where a walk of the password labels' table from a start came to the end of a label: the end,
+/// the walk's row there (see `LabelStartTable::endsAt`), and whether a label ended before it.
+struct WalkedLabel {
+    std::size_t end = 0;
+    std::uint32_t row = 0;
+    bool endedBefore = false;
+};
+
 /// What the sentence rule reads at a start: where its rest begins, undecided where the
 /// expression must judge; where it is decided, the verdict on the value and its range.
 struct SentenceReading {
@@ -5020,8 +5056,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 /// before it is ASCII. Every other way on after a label needs white space before a word, a
 /// bracket, a dash or a particle, so only the branch of the colon can match there, and the value
 /// is judged at once; where it is not decided, the whole expression is.
-SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s) {
-    static const LabelStartTable table(labelsOfKind(&PasswordLabels::Language::passwordLabels));
+/// With `walked`, the label walk of the same table at `s` has come to an end of a label and
+/// says where, so only the rest of the walk from there is left to read.
+SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked = nullptr) {
+    const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
     const SentenceReading undecided;
     if (s >= text.size()) return undecided;
     const char16_t first = text[s];
@@ -5030,15 +5068,22 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s) {
         return undecided;
     }
     if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return undecided;
-    std::size_t ends = 0, end = 0, scratch = 0;
-    const auto found = table.endsAt(
-        text, s,
-        [&](std::size_t e) {
-            end = e;
-            return ++ends > 1;
-        },
-        scratch);
-    if (found != LabelStartTable::Found::some || ends != 1) return undecided;
+    std::size_t end = 0;
+    if (walked != nullptr) {
+        // Exactly one label ends there: none before the walked one, and none after it.
+        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return undecided;
+        end = walked->end;
+    } else {
+        std::size_t ends = 0, scratch = 0;
+        const auto found = table.endsAt(
+            text, s,
+            [&](std::size_t e) {
+                end = e;
+                return ++ends > 1;
+            },
+            scratch);
+        if (found != LabelStartTable::Found::some || ends != 1) return undecided;
+    }
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
     SentenceReading judged{end, RegexRest::Verdict::undecided, {}};
@@ -5246,7 +5291,7 @@ const LabelStartTable& englishEndingPasswordLabels() {
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
 void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
-    static const LabelStartTable table(labelsOfKind(labels));
+    const LabelStartTable& table = labelTableOf<labels>();
     // Inside a word of ASCII a label begins only where one of a script written without spaces
     // may (those need no boundary), or capitalised after a lower-case letter.
     static const std::array<bool, 0x80> opensGlued = [] {
@@ -5332,6 +5377,11 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
     // first: it takes the key rule's verdict on the value from the marks.
     std::size_t at = 0;
     std::optional<SentenceReading> reading;
+    // The walk of the start: the ends it handed over before, its row at the one it hands over,
+    // and whether it walks this table (the reading's own).
+    std::size_t endsBefore = 0;
+    std::uint32_t rowAtEnd = 0;
+    bool walksTable = false;
     const auto valueMayFollow = [&](std::size_t e) {
         if constexpr (pin) {
             return e < needed && tails.pinMayFollow(text, e);
@@ -5341,7 +5391,10 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             std::size_t q = e;
             while (q < text.size() && hint::isBlank(text[q])) ++q;
             if (marked && q > e && q < text.size() && text[q] != u':' && text[q] != u'=') {
-                if (!reading) reading = sentenceReadingAt(text, at);
+                if (!reading) {
+                    const WalkedLabel walkedLabel{e, rowAtEnd, endsBefore > 0};
+                    reading = sentenceReadingAt(text, at, walksTable ? &walkedLabel : nullptr);
+                }
                 // Decided: the walk stops, and the reading answers.
                 if (reading->decided()) return true;
             }
@@ -5392,7 +5445,17 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         std::size_t end = 0;
         at = p;
         reading.reset();
-        const auto found = walked(p).endsAt(text, p, [&](std::size_t e) { return may = valueMayFollow(e); }, end);
+        const LabelStartTable& walkedTable = walked(p);
+        walksTable = &walkedTable == &table;
+        endsBefore = 0;
+        const auto found = walkedTable.endsAt(
+            text, p,
+            [&](std::size_t e) {
+                may = valueMayFollow(e);
+                ++endsBefore;
+                return may;
+            },
+            end, &rowAtEnd);
         if constexpr (!pin) {
             if (reading) {
                 // No match starts where the value is turned down; where the reading leaves the
