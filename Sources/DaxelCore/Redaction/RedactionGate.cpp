@@ -1620,16 +1620,6 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
 
 namespace {
 
-/// Raises each of the 128 reaches to the one over the same byte where that is farther. Without
-/// a branch: which of the two is farther changes from byte to byte, and a branch mispredicted
-/// on most of them made this the dearest step of finding the followed pieces.
-void raiseReaches(std::array<std::size_t, 128>& reaches, const std::size_t* over) {
-    for (std::size_t b = 0; b < 128; ++b) {
-        const std::size_t farther = -static_cast<std::size_t>(reaches[b] < over[b]);
-        reaches[b] ^= (reaches[b] ^ over[b]) & farther;
-    }
-}
-
 /// Past this many pieces, plus one for every 64th character, a rule that a text too full of
 /// pieces could follow is judged as the others there are.
 constexpr std::size_t mostFollowed = 16;
@@ -1661,7 +1651,6 @@ void RedactionGate::Scan::findFollowed() {
     follows_.assign(d.ruleCount, false);
     followed_.clear();
     followReach_ = 0;
-    followOver_.fill(0);
     if (failed_ || d.followed == nullptr) return;
     // Only a rule the whole expressions let run, and that starts where its pieces say; all of
     // them in one pass, each up to one past its most.
@@ -1686,7 +1675,6 @@ void RedactionGate::Scan::findFollowed() {
         }
         followed_.push_back(static_cast<std::uint32_t>(r));
         followReach_ = std::max(followReach_, d.widths[r].widest);
-        raiseReaches(followOver_, d.followedWidestOver.data() + r * 128);
     }
 }
 

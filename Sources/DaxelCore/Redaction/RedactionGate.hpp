@@ -173,10 +173,9 @@ public:
         /// pieces, and it may match only where they stand.
         std::vector<bool> follows_;
         std::vector<std::uint32_t> followed_;
-        /// How far the pieces of the followed rules reach, and per ASCII byte how far those
-        /// that may hold it do.
+        /// How far the pieces of the followed rules reach (per ASCII byte, `movePieces` asks
+        /// the rules still followed when it needs it).
         std::size_t followReach_ = 0;
-        std::array<std::size_t, 128> followOver_{};
         /// What the replacements since the last scan of every whole expression changed: the
         /// stretches (characters of the current text, sorted, apart) that hold their markers,
         /// each with the count of replacements when it last grew. A rule the whole expressions
