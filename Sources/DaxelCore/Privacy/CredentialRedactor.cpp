@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -138,26 +137,6 @@ bool validates(const RedactionRule& rule, std::u16string_view candidate) {
     return rule.validate(Text::toUTF8(candidate));
 }
 
-/// Whether every byte is ASCII: eight at a time, a stretch at a time, so that text beyond ASCII
-/// is told early.
-bool holdsOnlyASCII(std::string_view bytes) {
-    constexpr std::size_t stretch = 256;
-    const char* const data = bytes.data();
-    std::size_t p = 0;
-    for (; p + stretch <= bytes.size(); p += stretch) {
-        std::uint64_t seen = 0;
-        for (std::size_t k = 0; k < stretch; k += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + p + k, sizeof word);
-            seen |= word;
-        }
-        if ((seen & 0x8080808080808080u) != 0) return false;
-    }
-    unsigned char rest = 0;
-    for (; p < bytes.size(); ++p) rest |= static_cast<unsigned char>(data[p]);
-    return rest < 0x80;
-}
-
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
@@ -185,7 +164,7 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     // Positions count UTF-16 code units throughout, so the text stays in UTF-16 until the end.
     // Most captured text is ASCII, and so is every marker: such a text is widened and narrowed
     // back a byte for a unit.
-    const bool plainASCII = holdsOnlyASCII(text);
+    const bool plainASCII = ASCIIRuns::isASCII(text);
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::u16string current = plainASCII ? std::u16string(bytes, bytes + text.size()) : Text::toUTF16(text);
     // A marker is text of its own, so where it replaced something, a rule before the one that

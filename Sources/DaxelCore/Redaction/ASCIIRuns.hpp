@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -68,6 +69,26 @@ namespace detail {
 }
 }  // namespace detail
 #endif
+
+/// Whether every byte is below 0x80: eight at a time, a stretch at a time, so that text beyond
+/// ASCII is told early.
+inline bool isASCII(std::string_view bytes) {
+    constexpr std::size_t stretch = 256;
+    const char* const data = bytes.data();
+    std::size_t p = 0;
+    for (; p + stretch <= bytes.size(); p += stretch) {
+        std::uint64_t seen = 0;
+        for (std::size_t k = 0; k < stretch; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + p + k, sizeof word);
+            seen |= word;
+        }
+        if ((seen & 0x8080808080808080u) != 0) return false;
+    }
+    unsigned char rest = 0;
+    for (; p < bytes.size(); ++p) rest |= static_cast<unsigned char>(data[p]);
+    return rest < 0x80;
+}
 
 /// Whether every unit of the text is below 0x80.
 inline bool isASCII(std::u16string_view text) {

@@ -2852,12 +2852,6 @@ PlaceMatch bankAccountAt(std::u16string_view text, std::size_t p) {
 }
 
 #if defined(__SSE2__)
-/// The sixteen bytes `k` places on from the start of `here`, which `next` follows.
-template <int k>
-[[gnu::always_inline]] inline __m128i bytesAhead(__m128i here, __m128i next) {
-    return _mm_or_si128(_mm_srli_si128(here, k), _mm_slli_si128(next, 16 - k));
-}
-
 /// The first place at or after `p` (at least 1) where an account number's head may stand: two
 /// capitals that no ASCII word character comes before, then two units that may be digits (an
 /// ASCII digit or a unit beyond ASCII). Sixteen places at a time, each unit read as a byte (a
@@ -2871,7 +2865,7 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     __m128i here = bytes(p), back = bytes(p - 1);
     for (; p + 32 <= text.size(); p += 16) {
         const __m128i next = bytes(p + 16);
-        const __m128i one = bytesAhead<1>(here, next), two = bytesAhead<2>(here, next);
+        const __m128i one = ASCIIRuns::bytes::ahead<1>(here, next), two = ASCIIRuns::bytes::ahead<2>(here, next);
         const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
         // Two capitals and what may be a digit first: most blocks hold none, and the rest of
         // the test is made only where one does.
@@ -2879,10 +2873,10 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
         if (_mm_movemask_epi8(rough) != 0) {
             const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
                                               _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
-            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(bytesAhead<3>(here, next))));
+            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(ASCIIRuns::bytes::ahead<3>(here, next))));
             if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
         }
-        back = bytesAhead<15>(here, next);
+        back = ASCIIRuns::bytes::ahead<15>(here, next);
         here = next;
     }
     return p;

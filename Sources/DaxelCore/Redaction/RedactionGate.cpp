@@ -358,7 +358,7 @@ struct RedactionGate::Database {
     /// For texts too full of pieces to follow them: whether each whole expression may match.
     hs_database_t* whole = nullptr;
     std::uint64_t wholeID = nextGateID.fetch_add(1);
-    /// The whole expressions from `apartFrom` on (see `scansApart`), in a database of their
+    /// The whole expressions from `apartFrom` on (see `holdsWrittenRun`), in a database of their
     /// own, under their numbers in `whole`'s order less `apartFrom`.
     hs_database_t* wholeApart = nullptr;
     std::uint64_t wholeApartID = nextGateID.fetch_add(1);

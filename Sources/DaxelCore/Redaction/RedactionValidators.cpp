@@ -1,5 +1,6 @@
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 
+#include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 #include <unicode/uchar.h>
@@ -41,12 +42,7 @@ constexpr std::array<std::array<int, 10>, 8> verhoeffPermutation = {{
     {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
 }};
 
-bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
+using ASCIIRuns::isASCII;
 
 /// The characters of the text; ASCII text has one per byte (CR LF aside, which no test here
 /// counts as anything).
