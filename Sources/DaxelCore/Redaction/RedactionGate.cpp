@@ -1544,7 +1544,10 @@ void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) con
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule,
                                                               bool followedOnly) {
     const Database& d = *database_;
-    hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
+    // The followed rules' pieces are all in a database of their own, far smaller than that of
+    // every rule's pieces, and reported under the same numbers.
+    hs_database_t* const database = followedOnly ? d.followed : d.pieces;
+    hs_scratch_t* scratch = scratchFor(database, followedOnly ? d.followedID : d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
     // Starting a scan costs more than scanning a window near a marker, so the windows are
     // joined end to end and scanned in one go: what the gate finds inside one window is there
@@ -1570,7 +1573,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     if (length >= std::numeric_limits<std::uint32_t>::max()) return Outcome::failed;
     using Collecting = WindowCollector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
     Collecting collector{&ends_, &d.patterns, &placed, firstRule, followedOnly ? &follows_ : nullptr};
-    const hs_error_t status = hs_scan(d.pieces, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
+    const hs_error_t status = hs_scan(database, bytes, static_cast<unsigned>(length), 0, scratch, Collecting::collect, &collector);
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
