@@ -1946,7 +1946,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
     EXPECT_TRUE(followed);
     EXPECT_TRUE(whole);
     // Secrets after fewer and more label words than are worth following one by one (a word in
-    // every four characters is more than one for every eighth): past that, the label rules
+    // every four characters is more than one for every 24th): past that, the label rules
     // search as their pieces say.
     for (std::size_t n = 0; n <= 100; n += 3) {
         for (const std::string& text : {denseLabelText() + repeated("PIN ", n) + "PIN: 4821\npassword: Hunter2024x",
@@ -1955,6 +1955,20 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
             EXPECT_GE(redactor().redact(text).count, 1u) << text;
         }
         if (HasFailure()) return;
+    }
+    // Words sparser than that, each count on either side of where they become too many: one in
+    // every nine, fourteen or twenty characters; labelled secrets among them, whose markers hold
+    // a label word too.
+    for (const std::string& spaced : {"pin one, ", "password and  ", "PIN: 4821 and then, "}) {
+        for (std::size_t n = 0; n <= 160; n += 8) {
+            for (const std::string& text : {denseLabelText() + repeated(spaced, n) + "PIN: 4821\npassword: Hunter2024x",
+                                            denseLabelText() + repeated("Password: Hunter2024x\n" + spaced, n / 4) + "\npassword\nQw3rty!!"}) {
+                expectWordRulesStartInRanges(gate, text);
+                expectSameAsPlain(text);
+                EXPECT_GE(redactor().redact(text).count, 1u) << text;
+            }
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -2102,8 +2102,13 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
 
 namespace {
 
+/// Past this many words, plus one for every 24th character, the words are too many to be
+/// worth following: reporting each costs more than trying the rules that hold them at every
+/// place a word may begin (a text of labelled lines, whose markers hold a label word too).
+constexpr std::size_t charactersPerWord = 24;
+
 /// Where the words' scan reports go: where each word starts, with the rules that hold it. The
-/// scan stops once they are as many as would make the text too full of pieces.
+/// scan stops once they are too many to follow.
 template <typename Words, typename Starts>
 struct WordCollector {
     Starts* found;
@@ -2111,7 +2116,7 @@ struct WordCollector {
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         const WordCollector& collector = *static_cast<const WordCollector*>(context);
-        if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / 8) return 1;
+        if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / charactersPerWord) return 1;
         // Never full (the room was made for the most the test above lets in): so the list never
         // grows here, and the report needs no more than a store.
         if (collector.found->size() == collector.found->capacity()) return 1;
@@ -2127,7 +2132,7 @@ void RedactionGate::Scan::findWords() const {
     const Database& d = *database_;
     std::vector<WordStart> found;
     // Room for as many as the scan takes (a report ends at most at the projection's end).
-    found.reserve(sparsePieces + projection_.size() / 8);
+    found.reserve(sparsePieces + projection_.size() / charactersPerWord);
     hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
     using Collecting = WordCollector<std::vector<Database::Word>, std::vector<WordStart>>;
     Collecting collector{&found, &d.wordPatterns};
