@@ -1958,11 +1958,13 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
     }
     // Words sparser than that, each count on either side of where they become too many: one in
     // every nine, fourteen or twenty characters; labelled secrets among them, whose markers hold
-    // a label word too.
+    // a label word too; and as many before ordinary text that holds none.
     for (const std::string& spaced : {"pin one, ", "password and  ", "PIN: 4821 and then, "}) {
         for (std::size_t n = 0; n <= 160; n += 8) {
-            for (const std::string& text : {denseLabelText() + repeated(spaced, n) + "PIN: 4821\npassword: Hunter2024x",
-                                            denseLabelText() + repeated("Password: Hunter2024x\n" + spaced, n / 4) + "\npassword\nQw3rty!!"}) {
+            for (const std::string& text :
+                 {denseLabelText() + repeated(spaced, n) + "PIN: 4821\npassword: Hunter2024x",
+                  denseLabelText() + repeated("Password: Hunter2024x\n" + spaced, n / 4) + "\npassword\nQw3rty!!",
+                  denseLabelText() + repeated(spaced, n) + repeated("The quarterly report is due on Monday. ", n) + "PIN: 4821\npassword: Hunter2024x"}) {
                 expectWordRulesStartInRanges(gate, text);
                 expectSameAsPlain(text);
                 EXPECT_GE(redactor().redact(text).count, 1u) << text;
