@@ -316,7 +316,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             replacedRanges.push_back(range);
             ++result.count;
             // The rules up to this one may find something new around its marker.
-            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = std::max(passing.upTo, r + 1);
+            if (r > 0 && passing.upTo <= r && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = r + 1;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at. Where it found nothing there, the matches wholly inside the stretch were
