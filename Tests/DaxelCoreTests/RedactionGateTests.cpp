@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
@@ -2328,6 +2329,61 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheDigitShapesScannedApartAnswerForThe
             EXPECT_TRUE(mayOfKind(text, shape.kind)) << shape.kind;
             if (shape.redacted) {
                 EXPECT_NE(redactor().redact(text).text.find("[REDACTED:" + shape.kind + "]"), std::string::npos) << shape.kind;
+            }
+        }
+    }
+}
+/// Splices markers into a text of distinct characters with stretches of the given lengths, the
+/// gaps before them given too (the last gap follows the last stretch), and compares the text with
+/// one built anew from its pieces.
+template <typename String>
+void expectSplicedAsBuiltAnew(const std::vector<std::size_t>& gaps, const std::vector<std::size_t>& stretches,
+                              std::size_t markerLength) {
+    using Char = typename String::value_type;
+    String text, marker, expected;
+    for (std::size_t k = 0; k < markerLength; ++k) marker.push_back(static_cast<Char>('A' + k % 26));
+    std::vector<std::pair<std::size_t, std::size_t>> replaced;
+    const auto put = [&text](std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) text.push_back(static_cast<Char>('0' + (text.size() * 7 + 3) % 75));
+    };
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        put(gaps[k]);
+        expected.append(text, text.size() - gaps[k], gaps[k]);
+        replaced.emplace_back(text.size(), text.size() + stretches[k]);
+        put(stretches[k]);
+        expected += marker;
+    }
+    put(gaps.back());
+    expected.append(text, text.size() - gaps.back(), gaps.back());
+    const String before = text;
+    String spare;
+    spliceMarkers(
+        text, replaced.size(), [&replaced](std::size_t k) { return replaced[k]; }, std::basic_string_view<Char>(marker), spare);
+    std::ostringstream what;
+    what << "char of " << sizeof(Char) << " bytes, marker of " << markerLength << ", gaps";
+    for (const std::size_t gap : gaps) what << ' ' << gap;
+    what << ", stretches";
+    for (const std::size_t stretch : stretches) what << ' ' << stretch;
+    EXPECT_TRUE(text == expected) << what.str();
+    if (!spare.empty()) EXPECT_TRUE(spare == before) << what.str();
+}
+
+TEST(MarkerSplice, TheTextGrowsShrinksOrIsBuiltAnewWithEveryStretchBetweenMarkersInPlace) {
+    // Gaps and markers of every length around the blocks short stretches are moved in, stretches
+    // shorter and longer than the marker and both, side by side and at the text's ends.
+    const std::vector<std::size_t> gapLengths = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200};
+    for (const std::size_t markerLength : {0, 1, 3, 8, 19, 33}) {
+        for (const std::size_t gap : gapLengths) {
+            for (const std::size_t outer : {std::size_t{0}, gap}) {
+                const std::vector<std::size_t> gaps = {outer, gap, gap, 1, outer};
+                for (const std::vector<std::size_t>& stretches :
+                     {std::vector<std::size_t>(4, std::max<std::size_t>(markerLength, 1)),
+                      std::vector<std::size_t>{markerLength + 1, markerLength + 20, markerLength + 3, markerLength + 1},
+                      std::vector<std::size_t>{1, markerLength, markerLength / 2 + 1, 1},
+                      std::vector<std::size_t>{markerLength + 5, 1, markerLength, markerLength + 2}}) {
+                    expectSplicedAsBuiltAnew<std::string>(gaps, stretches, markerLength);
+                    expectSplicedAsBuiltAnew<std::u16string>(gaps, stretches, markerLength);
+                }
             }
         }
     }

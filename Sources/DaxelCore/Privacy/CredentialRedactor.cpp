@@ -137,6 +137,26 @@ bool validates(const RedactionRule& rule, std::u16string_view candidate) {
     return rule.validate(Text::toUTF8(candidate));
 }
 
+/// A list a pass fills anew for every rule, taken from the thread for the pass and given back
+/// after it, so that a text dense with matches does not grow it again each time. A pass inside
+/// another (none does today) finds none kept and grows its own; one grown past 64 kB is let go.
+template <typename T>
+struct KeptOnThread {
+    std::vector<T> items;
+    KeptOnThread() : items(std::move(slot())) { items.clear(); }
+    ~KeptOnThread() {
+        if (items.capacity() * sizeof(T) <= 64 * 1024) slot() = std::move(items);
+    }
+    KeptOnThread(const KeptOnThread&) = delete;
+    KeptOnThread& operator=(const KeptOnThread&) = delete;
+
+private:
+    static std::vector<T>& slot() {
+        thread_local std::vector<T> kept;
+        return kept;
+    }
+};
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
@@ -199,7 +219,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     passing.upTo = 0;
     // Once a rule replaced something, every rule after it runs, to see its markers.
     bool replacedInPass = false;
-    std::vector<TextRange> replacedRanges;
+    KeptOnThread<TextRange> keptReplaced;
+    std::vector<TextRange>& replacedRanges = keptReplaced.items;
     // Where the last matches of a rule that reaches past markers stood, which may have hidden
     // further matches of it that start inside them or at their own start (a second user option
     // after a first): the rule is run again from there.
@@ -211,7 +232,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     std::optional<LabelMarks> marks;
     // What each match of the current rule offers for replacing, and where the match starts; kept
     // from rule to rule, so that a match costs no allocation of its own.
-    std::vector<std::pair<TextRange, std::size_t>> chosen;
+    KeptOnThread<std::pair<TextRange, std::size_t>> keptChosen;
+    std::vector<std::pair<TextRange, std::size_t>>& chosen = keptChosen.items;
     const auto markedHint = [&marks](MarkedStarts hint) {
         return [&marks, hint](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                               const std::function<bool(std::size_t)>& tryAt) {
@@ -294,7 +316,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             replacedRanges.push_back(range);
             ++result.count;
             // The rules up to this one may find something new around its marker.
-            if (r > 0 && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = std::max(passing.upTo, r + 1);
+            if (r > 0 && passing.upTo <= r && touchesWhatEarlierRulesJudge(current, range.location, range.end())) passing.upTo = r + 1;
         };
         // Where the stretch a narrower looked at ends: matches before it are part of what it
         // looked at. Where it found nothing there, the matches wholly inside the stretch were

@@ -5,10 +5,56 @@
 // that replaced something.
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace daxel {
+
+namespace splice {
+
+/// Copies `size` bytes from `in` to `out`, which may overlap, as four blocks of `width` bytes
+/// (`size` from `width` to four times it): all are loaded before any is stored.
+template <std::size_t width>
+[[gnu::always_inline]] inline void moveInBlocks(unsigned char* out, const unsigned char* in, std::size_t size) {
+    // From each end, two blocks where the stretch holds them, one where it does not.
+    const std::size_t second = size >= 2 * width ? width : 0;
+    const std::size_t third = size >= 2 * width ? size - 2 * width : size - width;
+    unsigned char a[width], b[width], c[width], d[width];
+    std::memcpy(a, in, width);
+    std::memcpy(b, in + second, width);
+    std::memcpy(c, in + third, width);
+    std::memcpy(d, in + size - width, width);
+    std::memcpy(out, a, width);
+    std::memcpy(out + second, b, width);
+    std::memcpy(out + third, c, width);
+    std::memcpy(out + size - width, d, width);
+}
+
+/// Moves `n` characters from `from` to `to`, which may overlap. Between markers close together
+/// the stretches are short: one of up to 64 bytes is moved in registers, with no call; a longer
+/// one by the library.
+template <typename Char>
+[[gnu::always_inline]] inline void move(Char* to, const Char* from, std::size_t n) {
+    const std::size_t size = n * sizeof(Char);
+    auto* const out = reinterpret_cast<unsigned char*>(to);
+    const auto* const in = reinterpret_cast<const unsigned char*>(from);
+    if (size > 64) {
+        std::char_traits<Char>::move(to, from, n);
+    } else if (size >= 16) {
+        moveInBlocks<16>(out, in, size);
+    } else if (size >= 4) {
+        moveInBlocks<4>(out, in, size);
+    } else if (size > 0) {
+        const unsigned char first = in[0], middle = in[size / 2], last = in[size - 1];
+        out[0] = first;
+        out[size / 2] = middle;
+        out[size - 1] = last;
+    }
+}
+
+}  // namespace splice
 
 /// Replaces each of the `count` stretches [from, to) that `stretchAt(k)` gives (ascending, not
 /// overlapping, inside the text) by `marker`. Where no stretch is longer than the marker the
@@ -37,9 +83,9 @@ void spliceMarkers(String& text, std::size_t count, StretchAt&& stretchAt,
         std::size_t write = stretchAt(0).first, read = write;
         for (std::size_t k = 0; k < count; ++k) {
             const auto [from, to] = stretchAt(k);
-            if (from > read) Traits::move(data + write, data + read, from - read);
+            splice::move(data + write, data + read, from - read);
             write += from - read;
-            Traits::copy(data + write, marker.data(), m);
+            splice::move(data + write, marker.data(), m);
             write += m;
             read = to;
         }
@@ -55,9 +101,9 @@ void spliceMarkers(String& text, std::size_t count, StretchAt&& stretchAt,
         for (std::size_t k = count; k-- > 0;) {
             const auto [from, to] = stretchAt(k);
             write -= end - to;
-            if (end > to) Traits::move(data + write, data + to, end - to);
+            splice::move(data + write, data + to, end - to);
             write -= m;
-            Traits::copy(data + write, marker.data(), m);
+            splice::move(data + write, marker.data(), m);
             end = from;
         }
         return;
