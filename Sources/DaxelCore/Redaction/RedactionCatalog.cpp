@@ -3107,12 +3107,18 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
         std::array<std::size_t, 3> ends = {spaces, 0, 0};
         if (spaces > 0 && text[spaces - 1] == u':') ends[1] = spacesBegin(spaces - 1);
         if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
-        for (const std::size_t end : ends)
-            for (const std::size_t length : wordLengths)
-                if (end >= length) starts.push_back(end - length);
+        // The places of a run start at most a word's length before the end of the run before
+        // it, so each goes in among the last few kept: the starts stay in order, each once.
+        for (const std::size_t end : ends) {
+            for (auto length = wordLengths.rbegin(); length != wordLengths.rend(); ++length) {
+                if (end < *length) continue;
+                const std::size_t place = end - *length;
+                auto at = starts.end();
+                while (at != starts.begin() && *(at - 1) > place) --at;
+                if (at == starts.begin() || *(at - 1) != place) starts.insert(at, place);
+            }
+        }
     }
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<TextRange> out;
     std::size_t past = 0;
     for (const std::size_t p : starts) {
