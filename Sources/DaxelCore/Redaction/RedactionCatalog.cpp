@@ -2647,8 +2647,8 @@ bool holdsFoldHazard(std::u16string_view text) {
     constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
     std::size_t p = 0;
 #if defined(__SSE2__)
-    // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
-    // against the ranges of the characters (a handful), and only those in one are asked.
+    // Sixteen units where all are ASCII are passed at once; elsewhere the units beyond ASCII are
+    // held against the ranges of the characters (a handful), and only those in one are asked.
     // The ranges' lanes are set once: a range of one unit is a single compare.
     struct RangeLanes {
         __m128i first, span;
@@ -2667,10 +2667,13 @@ bool holdsFoldHazard(std::u16string_view text) {
     constexpr std::size_t fewRanges = 16;
     const bool byRanges = rangeLanes.size() <= fewRanges;
     const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; p + 16 <= text.size(); p += 16) {
-        const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), beyondASCII), _mm_setzero_si128());
-        if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
+    const auto allASCII = [&](__m128i units) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, beyondASCII), _mm_setzero_si128())) == 0xFFFF;
+    };
+    // Whether the sixteen units from `block` hold one.
+    const auto blockHolds = [&](std::size_t block) {
+        const __m128i low = ASCIIRuns::detail::load(text.data() + block), high = ASCIIRuns::detail::load(text.data() + block + 8);
+        if (allASCII(_mm_or_si128(low, high))) return false;
         __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
         if (byRanges) {
             for (const RangeLanes& range : rangeLanes) {
@@ -2683,10 +2686,28 @@ bool holdsFoldHazard(std::u16string_view text) {
         }
         // One bit for each unit asked, from the first.
         for (auto asked = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowAsked, highAsked))); asked != 0; asked &= asked - 1) {
-            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(asked));
+            const std::size_t q = block + static_cast<std::size_t>(__builtin_ctz(asked));
             if (foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, q).c))) return true;
         }
+        return false;
+    };
+    // Sixty-four units at a time where all are ASCII; a stretch that holds others is asked
+    // sixteen by sixteen.
+    const char16_t* const units = text.data();
+    while (p + 64 <= text.size()) {
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(ASCIIRuns::detail::load(units + p), ASCIIRuns::detail::load(units + p + 8)),
+                         _mm_or_si128(ASCIIRuns::detail::load(units + p + 16), ASCIIRuns::detail::load(units + p + 24))),
+            _mm_or_si128(_mm_or_si128(ASCIIRuns::detail::load(units + p + 32), ASCIIRuns::detail::load(units + p + 40)),
+                         _mm_or_si128(ASCIIRuns::detail::load(units + p + 48), ASCIIRuns::detail::load(units + p + 56))));
+        if (!allASCII(any)) {
+            for (std::size_t k = 0; k < 64; k += 16)
+                if (blockHolds(p + k)) return true;
+        }
+        p += 64;
     }
+    for (; p + 16 <= text.size(); p += 16)
+        if (blockHolds(p)) return true;
 #endif
     while (p < text.size()) {
         p = ASCIIRuns::runEnd(text, p, ascii);
