@@ -2882,23 +2882,27 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     const __m128i zero = _mm_setzero_si128();
     const auto bytes = [&](std::size_t at) { return ASCIIRuns::detail::bytes(text.data() + at); };
     const auto in = ASCIIRuns::detail::bytesBetween;
+    const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
     if (p < 1 || p + 32 > text.size()) return p;
-    __m128i here = bytes(p), back = bytes(p - 1);
+    // Each block's capitals and units that may be digits are found once, and shifted in from
+    // the next block's.
+    __m128i capitals = in(bytes(p), 'A', 'Z'), digits = mayBeDigit(bytes(p));
     for (; p + 32 <= text.size(); p += 16) {
         const __m128i next = bytes(p + 16);
-        const __m128i one = ASCIIRuns::bytes::ahead<1>(here, next), two = ASCIIRuns::bytes::ahead<2>(here, next);
-        const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
+        const __m128i nextCapitals = in(next, 'A', 'Z'), nextDigits = mayBeDigit(next);
         // Two capitals and what may be a digit first: most blocks hold none, and the rest of
         // the test is made only where one does.
-        const __m128i rough = _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayBeDigit(two));
+        const __m128i rough = _mm_and_si128(_mm_and_si128(capitals, ASCIIRuns::bytes::ahead<1>(capitals, nextCapitals)),
+                                            ASCIIRuns::bytes::ahead<2>(digits, nextDigits));
         if (_mm_movemask_epi8(rough) != 0) {
+            const __m128i back = bytes(p - 1);
             const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
                                               _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
-            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(ASCIIRuns::bytes::ahead<3>(here, next))));
+            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, ASCIIRuns::bytes::ahead<3>(digits, nextDigits)));
             if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
         }
-        back = ASCIIRuns::bytes::ahead<15>(here, next);
-        here = next;
+        capitals = nextCapitals;
+        digits = nextDigits;
     }
     return p;
 }
