@@ -2738,8 +2738,13 @@ std::uint64_t digitChainsMayBegin(const ASCIIRuns::DigitBits& here, const ASCIIR
     // Bit j: the units j and j + 1 are both other (the last unit of `after` is taken as not).
     const std::uint64_t pairs = other & ASCIIRuns::shiftedIn(other, otherAfter, 1);
     const std::uint64_t pairsAfter = otherAfter & (otherAfter >> 1);
-    std::uint64_t broken = 0;
-    for (unsigned k = 0; k + 1 < units; ++k) broken |= ASCIIRuns::shiftedIn(pairs, pairsAfter, k);
+    // Bit j: a pair starts at one of the places j to j + 11. Gathered by doubling over both
+    // words: the pairs at up to one place on, up to three, then those three steps of four.
+    static_assert(units == 13, "the gathering below reaches 12 places");
+    std::uint64_t low = pairs | ASCIIRuns::shiftedIn(pairs, pairsAfter, 1), high = pairsAfter | pairsAfter >> 1;
+    low |= ASCIIRuns::shiftedIn(low, high, 2);
+    high |= high >> 2;
+    const std::uint64_t broken = low | ASCIIRuns::shiftedIn(low, high, 4) | ASCIIRuns::shiftedIn(low, high, 8);
     return here.mayBeDigits() & ~broken;
 }
 
