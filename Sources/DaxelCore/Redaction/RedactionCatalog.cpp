@@ -3139,7 +3139,11 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
         if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
         // The places of a run start at most a word's length before the end of the run before
         // it, so each goes in among the last few kept: the starts stay in order, each once.
+        // Every one of the words ends in "e", "p", "a" or "d": no place before another unit
+        // can start words that end there (and none near the code folds to such a letter).
         for (const std::size_t end : ends) {
+            if (end == 0) continue;
+            if (const char16_t last = asciiLower(text[end - 1]); last != u'e' && last != u'p' && last != u'a' && last != u'd') continue;
             for (auto length = wordLengths.rbegin(); length != wordLengths.rend(); ++length) {
                 if (end < *length) continue;
                 const std::size_t place = end - *length;
