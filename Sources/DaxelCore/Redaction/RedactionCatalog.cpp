@@ -282,7 +282,7 @@ void curlStarts(std::u16string_view text, std::size_t from, const RegexStartSet&
     while (p + 4 <= text.size()) {
         p = allowed.next(p);
         if (p == std::u16string_view::npos || p + 4 > text.size()) return;
-        const std::size_t lineEnd = std::min(text.find(u'\n', p), text.size());
+        const std::size_t lineEnd = ASCIIRuns::nextOf(text, p, u"", u"\n");
         for (std::size_t q = p; q + 4 <= lineEnd; ++q) {
             if (asciiLower(text[q]) != u'c' || asciiLower(text[q + 1]) != u'u' || asciiLower(text[q + 2]) != u'r' || asciiLower(text[q + 3]) != u'l') {
                 continue;
