@@ -285,15 +285,26 @@ public:
             digitBefore_ = p > 0 && text_[p - 1] >= u'0' && text_[p - 1] <= u'9';
             read();
         }
+        const std::uint64_t from = bits_ & (~std::uint64_t{0} << (p - start_));
+        if (from != 0) return start_ + static_cast<std::size_t>(std::countr_zero(from));
+        // The stretches after it, read into locals and kept only where the walk stops: a copy of
+        // the masks just stored, read back from memory, would wait for the stores at every
+        // stretch.
+        std::size_t start = start_;
+        DigitBits here = here_, after = after_;
         for (;;) {
-            const std::uint64_t from = bits_ & (~std::uint64_t{0} << (p - start_));
-            if (from != 0) return start_ + static_cast<std::size_t>(std::countr_zero(from));
-            start_ += 64;
-            if (start_ >= text_.size()) return text_.size();
-            p = start_;
-            digitBefore_ = (here_.digits >> 63) != 0;
-            here_ = after_;
-            read();
+            start += 64;
+            if (start >= text_.size()) {
+                keep(start, here, after, false, 0);
+                return text_.size();
+            }
+            const bool digitBefore = (here.digits >> 63) != 0;
+            here = after;
+            after = DigitBits::at(text_, start + 64);
+            if (const std::uint64_t bits = test_(here, after, digitBefore); bits != 0) {
+                keep(start, here, after, digitBefore, bits);
+                return start + static_cast<std::size_t>(std::countr_zero(bits));
+            }
         }
     }
 
@@ -302,6 +313,14 @@ private:
         after_ = DigitBits::at(text_, start_ + 64);
         bits_ = test_(here_, after_, digitBefore_);
         read_ = true;
+    }
+
+    void keep(std::size_t start, const DigitBits& here, const DigitBits& after, bool digitBefore, std::uint64_t bits) {
+        start_ = start;
+        here_ = here;
+        after_ = after;
+        digitBefore_ = digitBefore;
+        bits_ = bits;
     }
 
     std::u16string_view text_;

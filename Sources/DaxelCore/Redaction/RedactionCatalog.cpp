@@ -282,7 +282,7 @@ void curlStarts(std::u16string_view text, std::size_t from, const RegexStartSet&
     while (p + 4 <= text.size()) {
         p = allowed.next(p);
         if (p == std::u16string_view::npos || p + 4 > text.size()) return;
-        const std::size_t lineEnd = std::min(text.find(u'\n', p), text.size());
+        const std::size_t lineEnd = ASCIIRuns::nextOf(text, p, u"", u"\n");
         for (std::size_t q = p; q + 4 <= lineEnd; ++q) {
             if (asciiLower(text[q]) != u'c' || asciiLower(text[q + 1]) != u'u' || asciiLower(text[q + 2]) != u'r' || asciiLower(text[q + 3]) != u'l') {
                 continue;
@@ -2647,8 +2647,8 @@ bool holdsFoldHazard(std::u16string_view text) {
     constexpr ASCIIRuns::CharacterClass ascii{false, std::u16string_view(u"\x00\x7F", 2), u""};
     std::size_t p = 0;
 #if defined(__SSE2__)
-    // Sixteen units at a time where all are ASCII; elsewhere the units beyond ASCII are held
-    // against the ranges of the characters (a handful), and only those in one are asked.
+    // Sixteen units where all are ASCII are passed at once; elsewhere the units beyond ASCII are
+    // held against the ranges of the characters (a handful), and only those in one are asked.
     // The ranges' lanes are set once: a range of one unit is a single compare.
     struct RangeLanes {
         __m128i first, span;
@@ -2667,10 +2667,13 @@ bool holdsFoldHazard(std::u16string_view text) {
     constexpr std::size_t fewRanges = 16;
     const bool byRanges = rangeLanes.size() <= fewRanges;
     const __m128i beyondASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; p + 16 <= text.size(); p += 16) {
-        const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
-        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(low, high), beyondASCII), _mm_setzero_si128());
-        if (_mm_movemask_epi8(ascii) == 0xFFFF) continue;
+    const auto allASCII = [&](__m128i units) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, beyondASCII), _mm_setzero_si128())) == 0xFFFF;
+    };
+    // Whether the sixteen units from `block` hold one.
+    const auto blockHolds = [&](std::size_t block) {
+        const __m128i low = ASCIIRuns::detail::load(text.data() + block), high = ASCIIRuns::detail::load(text.data() + block + 8);
+        if (allASCII(_mm_or_si128(low, high))) return false;
         __m128i lowAsked = _mm_setzero_si128(), highAsked = _mm_setzero_si128();
         if (byRanges) {
             for (const RangeLanes& range : rangeLanes) {
@@ -2683,10 +2686,28 @@ bool holdsFoldHazard(std::u16string_view text) {
         }
         // One bit for each unit asked, from the first.
         for (auto asked = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowAsked, highAsked))); asked != 0; asked &= asked - 1) {
-            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(asked));
+            const std::size_t q = block + static_cast<std::size_t>(__builtin_ctz(asked));
             if (foldsToASCIILetters(static_cast<char32_t>(unicode::at(text, q).c))) return true;
         }
+        return false;
+    };
+    // Sixty-four units at a time where all are ASCII; a stretch that holds others is asked
+    // sixteen by sixteen.
+    const char16_t* const units = text.data();
+    while (p + 64 <= text.size()) {
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(ASCIIRuns::detail::load(units + p), ASCIIRuns::detail::load(units + p + 8)),
+                         _mm_or_si128(ASCIIRuns::detail::load(units + p + 16), ASCIIRuns::detail::load(units + p + 24))),
+            _mm_or_si128(_mm_or_si128(ASCIIRuns::detail::load(units + p + 32), ASCIIRuns::detail::load(units + p + 40)),
+                         _mm_or_si128(ASCIIRuns::detail::load(units + p + 48), ASCIIRuns::detail::load(units + p + 56))));
+        if (!allASCII(any)) {
+            for (std::size_t k = 0; k < 64; k += 16)
+                if (blockHolds(p + k)) return true;
+        }
+        p += 64;
     }
+    for (; p + 16 <= text.size(); p += 16)
+        if (blockHolds(p)) return true;
 #endif
     while (p < text.size()) {
         p = ASCIIRuns::runEnd(text, p, ascii);
@@ -2717,8 +2738,13 @@ std::uint64_t digitChainsMayBegin(const ASCIIRuns::DigitBits& here, const ASCIIR
     // Bit j: the units j and j + 1 are both other (the last unit of `after` is taken as not).
     const std::uint64_t pairs = other & ASCIIRuns::shiftedIn(other, otherAfter, 1);
     const std::uint64_t pairsAfter = otherAfter & (otherAfter >> 1);
-    std::uint64_t broken = 0;
-    for (unsigned k = 0; k + 1 < units; ++k) broken |= ASCIIRuns::shiftedIn(pairs, pairsAfter, k);
+    // Bit j: a pair starts at one of the places j to j + 11. Gathered by doubling over both
+    // words: the pairs at up to one place on, up to three, then those three steps of four.
+    static_assert(units == 13, "the gathering below reaches 12 places");
+    std::uint64_t low = pairs | ASCIIRuns::shiftedIn(pairs, pairsAfter, 1), high = pairsAfter | pairsAfter >> 1;
+    low |= ASCIIRuns::shiftedIn(low, high, 2);
+    high |= high >> 2;
+    const std::uint64_t broken = low | ASCIIRuns::shiftedIn(low, high, 4) | ASCIIRuns::shiftedIn(low, high, 8);
     return here.mayBeDigits() & ~broken;
 }
 
@@ -2861,23 +2887,27 @@ std::size_t nextAccountHead(std::u16string_view text, std::size_t p) {
     const __m128i zero = _mm_setzero_si128();
     const auto bytes = [&](std::size_t at) { return ASCIIRuns::detail::bytes(text.data() + at); };
     const auto in = ASCIIRuns::detail::bytesBetween;
+    const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
     if (p < 1 || p + 32 > text.size()) return p;
-    __m128i here = bytes(p), back = bytes(p - 1);
+    // Each block's capitals and units that may be digits are found once, and shifted in from
+    // the next block's.
+    __m128i capitals = in(bytes(p), 'A', 'Z'), digits = mayBeDigit(bytes(p));
     for (; p + 32 <= text.size(); p += 16) {
         const __m128i next = bytes(p + 16);
-        const __m128i one = ASCIIRuns::bytes::ahead<1>(here, next), two = ASCIIRuns::bytes::ahead<2>(here, next);
-        const auto mayBeDigit = [&](__m128i at) { return _mm_or_si128(in(at, '0', '9'), _mm_cmplt_epi8(at, zero)); };
+        const __m128i nextCapitals = in(next, 'A', 'Z'), nextDigits = mayBeDigit(next);
         // Two capitals and what may be a digit first: most blocks hold none, and the rest of
         // the test is made only where one does.
-        const __m128i rough = _mm_and_si128(_mm_and_si128(in(here, 'A', 'Z'), in(one, 'A', 'Z')), mayBeDigit(two));
+        const __m128i rough = _mm_and_si128(_mm_and_si128(capitals, ASCIIRuns::bytes::ahead<1>(capitals, nextCapitals)),
+                                            ASCIIRuns::bytes::ahead<2>(digits, nextDigits));
         if (_mm_movemask_epi8(rough) != 0) {
+            const __m128i back = bytes(p - 1);
             const __m128i word = _mm_or_si128(_mm_or_si128(in(back, 'A', 'Z'), in(back, 'a', 'z')),
                                               _mm_or_si128(in(back, '0', '9'), _mm_cmpeq_epi8(back, _mm_set1_epi8('_'))));
-            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, mayBeDigit(ASCIIRuns::bytes::ahead<3>(here, next))));
+            const __m128i head = _mm_andnot_si128(word, _mm_and_si128(rough, ASCIIRuns::bytes::ahead<3>(digits, nextDigits)));
             if (const int found = _mm_movemask_epi8(head); found != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
         }
-        back = ASCIIRuns::bytes::ahead<15>(here, next);
-        here = next;
+        capitals = nextCapitals;
+        digits = nextDigits;
     }
     return p;
 }
@@ -3107,12 +3137,22 @@ std::optional<std::vector<TextRange>> oneTimeCodeMatches(std::u16string_view tex
         std::array<std::size_t, 3> ends = {spaces, 0, 0};
         if (spaces > 0 && text[spaces - 1] == u':') ends[1] = spacesBegin(spaces - 1);
         if (spaces >= 2 && unicode::caselessAt(text, spaces - 2, u"is")) ends[2] = spacesBegin(spaces - 2);
-        for (const std::size_t end : ends)
-            for (const std::size_t length : wordLengths)
-                if (end >= length) starts.push_back(end - length);
+        // The places of a run start at most a word's length before the end of the run before
+        // it, so each goes in among the last few kept: the starts stay in order, each once.
+        // Every one of the words ends in "e", "p", "a" or "d": no place before another unit
+        // can start words that end there (and none near the code folds to such a letter).
+        for (const std::size_t end : ends) {
+            if (end == 0) continue;
+            if (const char16_t last = asciiLower(text[end - 1]); last != u'e' && last != u'p' && last != u'a' && last != u'd') continue;
+            for (auto length = wordLengths.rbegin(); length != wordLengths.rend(); ++length) {
+                if (end < *length) continue;
+                const std::size_t place = end - *length;
+                auto at = starts.end();
+                while (at != starts.begin() && *(at - 1) > place) --at;
+                if (at == starts.begin() || *(at - 1) != place) starts.insert(at, place);
+            }
+        }
     }
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<TextRange> out;
     std::size_t past = 0;
     for (const std::size_t p : starts) {

@@ -341,18 +341,30 @@ constexpr std::size_t longestIBAN = 34, shortestIBAN = 15;
 /// the fifth on and the first four after those, as one number, leaves 1 when divided by 97.
 bool ibanCheckHolds(std::string_view upper) {
     if (upper.size() < shortestIBAN || upper.size() > longestIBAN) return false;
-    int remainder = 0;
-    for (std::size_t k = 0; k < upper.size(); ++k) {
-        const char c = upper[(k + 4) % upper.size()];
-        if (c >= '0' && c <= '9') {
-            remainder = (remainder * 10 + (c - '0')) % 97;
-        } else if (c >= 'A' && c <= 'Z') {
-            remainder = (remainder * 100 + (c - 'A' + 10)) % 97;
-        } else {
-            return false;
+    // The number is read into a 64-bit value, reduced only once it holds 17 digits or more
+    // (below 10^19, which the value holds): one division for many digits, rather than one a
+    // digit.
+    std::uint64_t value = 0;
+    int digits = 0;
+    const auto takeIn = [&](std::string_view part) {
+        for (const char c : part) {
+            if (c >= '0' && c <= '9') {
+                value = value * 10 + static_cast<std::uint64_t>(c - '0');
+                digits += 1;
+            } else if (c >= 'A' && c <= 'Z') {
+                value = value * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
+                digits += 2;
+            } else {
+                return false;
+            }
+            if (digits >= 17) {
+                value %= 97;
+                digits = 2;
+            }
         }
-    }
-    return remainder == 1;
+        return true;
+    };
+    return takeIn(upper.substr(4)) && takeIn(upper.substr(0, 4)) && value % 97 == 1;
 }
 
 }  // namespace
