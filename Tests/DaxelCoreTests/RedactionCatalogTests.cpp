@@ -1482,7 +1482,8 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
         "see below.", "see below x1", "ask the admin", "ask the admin!", "ver abajo", "voir ci-dessous", "voir ci-", "see  below",
         "see below)", "see below #", "see \u00E9t\u00E9", "see b\u00E9low", "see below\u2026", "see below,", "see below\u00A0",
         "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
-        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1"};
+        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1", "one two three 4 chars", "one two three four 5 chars",
+        "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars"};
     const std::vector<std::string> endings = {"", "\n", " \n", ".", "2", " x1\n"};
     std::vector<std::u16string> bare;
     std::vector<std::string> labelled;

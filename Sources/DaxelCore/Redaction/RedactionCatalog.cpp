@@ -4271,6 +4271,7 @@ private:
         if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
             const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
             if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+            if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
         }
         if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
@@ -4322,6 +4323,55 @@ private:
         return false;
     }
 
+    /// The same as `hintAt` for a value that opens with words of ASCII letters apart by blanks,
+    /// the first ending at `end`, read in one pass over them: where no unit beyond ASCII nor a
+    /// hyphen stands at a word's end or after its blanks, every shape of a hint that opens with
+    /// a letter reads those words alike. A quantity's words (three at most, each before blanks)
+    /// with its number after them, a truth value as the first word, or two words and more up to
+    /// the line's or sentence's end. Where such a unit stands, nothing (every shape is read in turn).
+    static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
+        const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
+        std::size_t words = 1;
+        // The last word's end, and the first unit after its blanks (the same where none follow it).
+        std::size_t last = end;
+        std::size_t after = end;
+        for (;;) {
+            if (stopsWords(last)) return std::nullopt;
+            after = last;
+            while (after < text.size() && (text[after] == u' ' || text[after] == u'\t')) ++after;
+            if (after == last || after >= text.size()) break;
+            if (text[after] >= 0x80) return std::nullopt;
+            if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
+            last = ASCIIRuns::runEnd(text, after, asciiLetters);
+            ++words;
+        }
+        if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
+        if (truthAt(text, v, std::min(end, v + 10))) return true;
+        if (words < 2) return false;
+        static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
+        return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
+    }
+
+    /// Whether a quantity's number (of up to four digits, and a second one after a separator)
+    /// and then blanks and its unit's letter stand at `q`, after the quantity's words.
+    static bool quantityNumberAt(std::u16string_view text, std::size_t q) {
+        const auto digits = [&](std::size_t p, std::size_t most) {
+            const std::size_t start = p;
+            while (p < text.size() && p - start < most && isASCIIDigit(text, p)) ++p;
+            return p - start;
+        };
+        const std::size_t n = digits(q, 4);
+        if (n == 0 || isASCIIDigit(text, q + n)) return false;
+        std::size_t p = q + n;
+        static constexpr std::u16string_view betweenNumbers = u".,/:";
+        if (p + 1 < text.size() && betweenNumbers.find(text[p]) != std::u16string_view::npos) {
+            if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
+        }
+        std::size_t unit = p;
+        while (unit < text.size() && (text[unit] == u' ' || text[unit] == u'\t')) ++unit;
+        return unit > p && isHintLetter(text, unit);
+    }
+
     /// Whether a quantity, a date or a truth value surely stands at `v`, as the hint's expression
     /// reads them (`quantity`, `plainValue`); a number after a glued label is left to it.
     static bool plainValueAt(std::u16string_view text, std::size_t v) {
@@ -4355,17 +4405,7 @@ private:
             }
             q = next;
         }
-        if (q != npos) {
-            if (const std::size_t n = digits(q, 4); n > 0 && !isASCIIDigit(text, q + n)) {
-                std::size_t p = q + n;
-                static constexpr std::u16string_view betweenNumbers = u".,/:";
-                if (p + 1 < text.size() && betweenNumbers.find(text[p]) != std::u16string_view::npos) {
-                    if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
-                }
-                const std::size_t unit = blanks(p);
-                if (unit > p && isHintLetter(text, unit)) return true;
-            }
-        }
+        if (q != npos && quantityNumberAt(text, q)) return true;
         // A date: four digits, a separator, one or two, a separator, one or two; or one or two,
         // one or two, and four or two.
         const auto separator = [&](std::size_t p) { return p < text.size() && (text[p] == u'-' || text[p] == u'.' || text[p] == u'/'); };
