@@ -1102,6 +1102,31 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     EXPECT_GT(matched, 500u);
 }
 
+TEST(RedactionCatalog, BeforeAUnitBeyondASCIIOnlyTheKeyEndingThereAndTheWordsWrittenWithSpacesBeforeItAreRead) {
+    // Where a unit beyond ASCII ends the ASCII the key walk reads, a key may end at it, at the
+    // quote and white space before it, or go on over it; the words before such a key on its
+    // line, or on the line before, start none, except the first words of a key written with
+    // spaces. Each key stands after words of every kind (one that a second word of a spaced
+    // key opens, a dotted one, words that open one, a quote), before every such unit, and
+    // what the walk offers must come to what the expressions find.
+    const std::vector<std::string> leads = {"", "note ", "ver abajo\n", "a.b ", "mot ", "de ", "mot de ", "x\t", "'", "api ", "my.", "pass "};
+    const std::vector<std::string> keys = {"mot de passe", "api key", "api \u212Aey", "session id", "password",
+                                           "pa\u017F\u017Fword", "de passe", "mot de abc", "api token", "passe", "key"};
+    const std::vector<std::string> ends = {"\u00A0: Hunter2024x", " \u00A0= Hunter2024x", "\" \u2003: abcdef1234567", "\u00F1: x1y2z3",
+                                           "\u017F: Hunter2024x", "\u0436 = Hunter2024x", "\u00A0: ver abajo"};
+    std::size_t matched = 0;
+    for (const std::string& lead : leads) {
+        for (const std::string& key : keys) {
+            std::string text;
+            for (const std::string& end : ends) text += lead + key + end + "\n";
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 100u);
+}
+
 TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionTakesIt) {
     // Where the key rules' walk reads a run before a sign that is one key word whole, the try of
     // that start reads only the assignment after it. Runs one step away from such a key (a

@@ -1653,17 +1653,32 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                 s = stop;
                 continue;
             }
-            // Before a colon or an equals sign, only the key ending at it; before any other
+            // Before a colon or an equals sign, only the key ending at it. Before any other
             // character beyond ASCII (white space, a letter that may fold into a key, or one the
-            // expression is left to judge), the whole run.
-            if (signed_) keys = keyZoneBefore<spacedSeconds>(text, stop);
-            zone = signed_ ? keys.start : ASCIIRuns::runBegin(text, stop, passing);
+            // expression is left to judge), the key that ends at it or goes on over it, or ends
+            // at the quote and white space before it: only there may an assignment follow the
+            // run's keys (none of the ASCII before holds a sign), and only the runs of a key
+            // written with spaces stand before that one's, as before a sign.
+            if (signed_) {
+                keys = keyZoneBefore<spacedSeconds>(text, stop);
+                zone = keys.start;
+            } else {
+                zone = keyZoneBefore<spacedSeconds>(text, stop).start;
+            }
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
-        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
+        if (!alnum.contains(text[s])) continue;
+        if (s > 0 && alnum.contains(text[s - 1])) {
+            // Inside a word no key starts: the loop goes on past its letters and digits of
+            // ASCII before the stop (a dotted key's next step opens after a separator).
+            std::size_t q = s + 1;
+            while (q < stop && isASCIIAlnum(text[q])) ++q;
+            s = q - 1;
+            continue;
+        }
         if (s >= runEnd && signed_) {
             // A run of the zone before a sign, read already: the last one may hold the key word
             // (its assignment is there, and the zone and the unit after it are ASCII), every
