@@ -1081,7 +1081,8 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     const std::vector<std::string> keys = {"password", "Contrase\u00F1a", "CONTRASE\u00D1A", "contrase\u00F1a", "secret", "api_key",
                                            "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen"};
     const std::vector<std::string> joins = {": ", "=", " : ", "\u00FC: ", "\u017F: ", "\u00A0: ", "\u2003= ", "\u0085: ", "\u0301: ",
-                                            "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: "};
+                                            "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: ",
+                                            " de passe: ", " es ", ":\n", " a.password: ", "\"\t= "};
     const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "true", "'x y z'", "[REDACTED:password]", "\u00A0abc123", "giras\u00F3l"};
     std::vector<std::pair<std::string, std::string>> around;
     for (const std::string& prefix : prefixes) around.emplace_back(prefix, ": ");

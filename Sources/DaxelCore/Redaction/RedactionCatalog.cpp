@@ -1541,20 +1541,23 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
 /// and surely starts no match: no assignment follows it, or the bare value after its assignment is
 /// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
 /// `passwordValueBegins` reads it, and the value as a zone's is judged, its verdict put down in
-/// the marks for the rules after.
+/// the marks for the rules after. Where it starts none, the place the walk goes on from: the
+/// word's end, or where the value after its assignment begins. No key starts before it (the
+/// rest of the word, "a", holds no key word, and the assignment no key character); npos where
+/// the key may start a match.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+    constexpr std::size_t npos = std::u16string_view::npos;
     if constexpr (spacedKeyWord != spacedPasswordWord) {
-        return false;
+        return npos;
     } else {
-        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return false;
+        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return npos;
         const std::size_t e = spelledWordEnd(text, s, u"contrase\u00F1a");
-        if (e == std::u16string_view::npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) {
-            return false;
-        }
+        if (e == npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) return npos;
         const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
-        if (begins == RegexRest::undecided) return false;
-        return begins == RegexRest::none || !assignedPasswordValueMayStand(text, e, marks);
+        if (begins == RegexRest::undecided) return npos;
+        if (begins == RegexRest::none) return e;
+        return assignedPasswordValueMayStand(text, e, marks) ? npos : begins;
     }
 }
 
@@ -1708,10 +1711,17 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                                                                                                      : runEnd;
             continue;
         }
-        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
-        const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
-                             enyeKeyRefused<spacedKeyWord>(text, s, marks);
-        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s))) return;
+        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is; where
+        // the key is refused, the walk goes on past it (no dotted step follows the word: its
+        // letters before the ñ run up to it).
+        if (!signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1')) {
+            if (const std::size_t upTo = enyeKeyRefusedUpTo<spacedKeyWord>(text, s, marks); upTo != none) {
+                reached = none;
+                s = upTo - 1;
+                continue;
+            }
+        }
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
