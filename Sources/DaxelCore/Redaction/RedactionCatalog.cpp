@@ -4298,6 +4298,13 @@ private:
             if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
             if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
         }
+        return hintOfEveryShapeAt(r, v);
+    }
+
+    /// The same, read by every shape in turn. Out of line: the words of ASCII that most values
+    /// open with are read without it.
+    [[gnu::noinline]] static bool hintOfEveryShapeAt(Reading& r, std::size_t v) {
+        const std::u16string_view text = r.text;
         if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
