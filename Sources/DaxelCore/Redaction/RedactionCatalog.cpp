@@ -1552,8 +1552,15 @@ std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const La
         return npos;
     } else {
         if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return npos;
-        const std::size_t e = spelledWordEnd(text, s, u"contrase\u00F1a");
-        if (e == npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) return npos;
+        // The word as `spelledWordEnd` reads it, its letters compared straight.
+        constexpr std::u16string_view before = u"contrase";
+        if (text.size() - s < before.size() + 2) return npos;
+        for (std::size_t k = 0; k < before.size(); ++k)
+            if (static_cast<char16_t>(text[s + k] | 0x20) != before[k]) return npos;
+        const std::size_t enye = s + before.size();
+        if ((text[enye] != u'\u00F1' && text[enye] != u'\u00D1') || (text[enye + 1] | 0x20) != u'a') return npos;
+        const std::size_t e = enye + 2;
+        if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return npos;
         const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
         if (begins == RegexRest::undecided) return npos;
         if (begins == RegexRest::none) return e;
@@ -4464,7 +4471,14 @@ private:
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
         static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
                                                          u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+        // The letters each of them opens with, bit 0 for "a".
+        static constexpr std::uint32_t initials = [] {
+            std::uint32_t out = 0;
+            for (const std::u16string_view truth : truths) out |= std::uint32_t{1} << (truth[0] - u'a');
+            return out;
+        }();
         if (end == v || end - v > 9) return false;
+        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
         // The value ends there: sentence punctuation aside, the text's end, white space by
         // every reading, a quote, a comma or a semicolon.
         std::size_t q = end;
