@@ -1689,6 +1689,17 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = q - 1;
             continue;
         }
+        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is; where
+        // the key is refused, the walk goes on past it (no dotted step follows the word: its
+        // letters before the ñ run up to it). Its run, which ends at the ñ, is not read: it
+        // may hold the key, and the assignment may follow it, whatever the run's start.
+        if (!signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1')) {
+            if (const std::size_t upTo = enyeKeyRefusedUpTo<spacedKeyWord>(text, s, marks); upTo != none) {
+                reached = none;
+                s = upTo - 1;
+                continue;
+            }
+        }
         if (s >= runEnd && signed_) {
             // A run of the zone before a sign, read already: the last one may hold the key word
             // (its assignment is there, and the zone and the unit after it are ASCII), every
@@ -1717,16 +1728,6 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                 : runEnd == keys.assigned || (zoneValue.judgedAt == keys.assigned && !zoneValue.may) ? stop
                                                                                                      : runEnd;
             continue;
-        }
-        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is; where
-        // the key is refused, the walk goes on past it (no dotted step follows the word: its
-        // letters before the ñ run up to it).
-        if (!signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1')) {
-            if (const std::size_t upTo = enyeKeyRefusedUpTo<spacedKeyWord>(text, s, marks); upTo != none) {
-                reached = none;
-                s = upTo - 1;
-                continue;
-            }
         }
         if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
         reached = nextKeyStep(text, s);
