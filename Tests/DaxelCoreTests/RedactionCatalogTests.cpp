@@ -1079,7 +1079,8 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     const std::vector<std::string> prefixes = {"", "\u0436\u0436", "\u00FC", "x", "\u212A", "\u0436\u017F", "\u0436\u212Aey ",
                                                "\u041F\u0430\u0440\u043E\u043B\u044C ", "\U0001F600", "\u00A0"};
     const std::vector<std::string> keys = {"password", "Contrase\u00F1a", "CONTRASE\u00D1A", "contrase\u00F1a", "secret", "api_key",
-                                           "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen"};
+                                           "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen",
+                                           "mot de pa\u017Fse", "contra\u017Fe\u00F1a", "CONTRA\u017FE\u00D1A"};
     const std::vector<std::string> joins = {": ", "=", " : ", "\u00FC: ", "\u017F: ", "\u00A0: ", "\u2003= ", "\u0085: ", "\u0301: ",
                                             "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: ",
                                             " de passe: ", " es ", ":\n", " a.password: ", "\"\t= "};
@@ -1112,7 +1113,11 @@ TEST(RedactionCatalog, BeforeAUnitBeyondASCIIOnlyTheKeyEndingThereAndTheWordsWri
     // what the walk offers must come to what the expressions find.
     const std::vector<std::string> leads = {"", "note ", "ver abajo\n", "a.b ", "mot ", "de ", "mot de ", "x\t", "'", "api ", "my.", "pass "};
     const std::vector<std::string> keys = {"mot de passe", "api key", "api \u212Aey", "session id", "password",
-                                           "pa\u017F\u017Fword", "de passe", "mot de abc", "api token", "passe", "key"};
+                                           "pa\u017F\u017Fword", "de passe", "mot de abc", "api token", "passe", "key",
+                                           // Units beyond ASCII that fold into the words of a key written with spaces.
+                                           "mot de pa\u017Fse", "MOT DE PA\u017FSE", "mot de pa\u00DFe", "mot de pas\u017Fe",
+                                           "mot de \u212Aasse", "mot d\u0435 passe", "mot de pa\u017F", "de pa\u017Fse",
+                                           "session \u0130d", "client \u017Fecret", "contra\u017Fe\u00F1a"};
     const std::vector<std::string> ends = {"\u00A0: Hunter2024x", " \u00A0= Hunter2024x", "\" \u2003: abcdef1234567", "\u00F1: x1y2z3",
                                            "\u017F: Hunter2024x", "\u0436 = Hunter2024x", "\u00A0: ver abajo"};
     std::size_t matched = 0;

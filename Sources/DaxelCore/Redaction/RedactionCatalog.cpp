@@ -1207,20 +1207,27 @@ std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, Reg
     return secretValueBegins(text, s);
 }
 
+/// Whether the unit `c`, beyond ASCII, may be read by a case-insensitive expression as one or more
+/// ASCII letters (ſ as "s", K as "k", ß as "ss"): a character of the fold hazards, or a surrogate
+/// (what it pairs into is left to the expression).
+bool mayFoldToASCIILetters(char16_t c) { return U16_IS_SURROGATE(c) || foldHazardTable().basic.test(c); }
+
 /// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
-/// case of it) read from `p` whatever the case, or npos.
+/// case of it) read from `p` whatever the case, or npos; undecided where a unit beyond ASCII that
+/// may fold to ASCII letters stands where one of the word's letters is read (the expression
+/// may read it as that letter).
 std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16string_view word) {
     for (const char16_t w : word) {
         const char16_t c = p < text.size() ? text[p] : u'\0';
         if (w == u'?') {
             if (c == u'_' || c == u'-' || c == u'.' || c == u' ') ++p;
         } else if (w == u'\u00F1') {
-            if (c != u'\u00F1' && c != u'\u00D1') return std::u16string_view::npos;
+            if (c != u'\u00F1' && c != u'\u00D1') return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
             ++p;
         } else if (c < 0x80 && asciiLower(c) == w) {
             ++p;
         } else {
-            return std::u16string_view::npos;
+            return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
         }
     }
     return p;
@@ -1231,12 +1238,13 @@ constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pw
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
-/// its start or after a separator.
+/// its start or after a separator; it may where a unit beyond ASCII that folds to letters stands
+/// in its words after the run ("mot de pa\u017Fse").
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     for (std::size_t b = s; b < e; ++b) {
         if (b > s && !isKeySeparator(text[b - 1])) continue;
         const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
-        if (end != std::u16string_view::npos && end > e) return true;
+        if (end == RegexRest::undecided || (end != std::u16string_view::npos && end > e)) return true;
     }
     return false;
 }
@@ -1266,6 +1274,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         for (const std::u16string_view word : {std::u16string_view(u"mot?de?passe"), std::u16string_view(u"contrase\u00F1a")}) {
             const std::size_t e = spelledWordEnd(text, s, word);
             if (e == std::u16string_view::npos) continue;
+            if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
             return assignedValueBegins(text, e, RegexRest::none);
         }
