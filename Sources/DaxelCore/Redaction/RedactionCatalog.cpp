@@ -1212,6 +1212,13 @@ std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, Reg
 /// (what it pairs into is left to the expression).
 bool mayFoldToASCIILetters(char16_t c) { return U16_IS_SURROGATE(c) || foldHazardTable().basic.test(c); }
 
+/// What `spelledWordEnd` answers where the unit `c` stands in place of a letter of its word: npos
+/// for one of ASCII, else undecided where it may fold to letters. Out of line: words written in
+/// ASCII never come here.
+[[gnu::cold, gnu::noinline]] std::size_t unspelledAt(char16_t c) {
+    return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
+}
+
 /// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
 /// case of it) read from `p` whatever the case, or npos; undecided where a unit beyond ASCII that
 /// may fold to ASCII letters stands where one of the word's letters is read (the expression
@@ -1222,12 +1229,12 @@ std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16stri
         if (w == u'?') {
             if (c == u'_' || c == u'-' || c == u'.' || c == u' ') ++p;
         } else if (w == u'\u00F1') {
-            if (c != u'\u00F1' && c != u'\u00D1') return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
+            if (c != u'\u00F1' && c != u'\u00D1') return c < 0x80 ? std::u16string_view::npos : unspelledAt(c);
             ++p;
         } else if (c < 0x80 && asciiLower(c) == w) {
             ++p;
         } else {
-            return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
+            return c < 0x80 ? std::u16string_view::npos : unspelledAt(c);
         }
     }
     return p;
