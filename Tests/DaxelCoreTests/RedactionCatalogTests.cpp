@@ -1079,9 +1079,11 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     const std::vector<std::string> prefixes = {"", "\u0436\u0436", "\u00FC", "x", "\u212A", "\u0436\u017F", "\u0436\u212Aey ",
                                                "\u041F\u0430\u0440\u043E\u043B\u044C ", "\U0001F600", "\u00A0"};
     const std::vector<std::string> keys = {"password", "Contrase\u00F1a", "CONTRASE\u00D1A", "contrase\u00F1a", "secret", "api_key",
-                                           "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen"};
+                                           "\u017Fecret", "\u212Aennwort", "pa\u017F\u017Fword", "mot de passe", "pass", "to\u212Aen",
+                                           "mot de pa\u017Fse", "contra\u017Fe\u00F1a", "CONTRA\u017FE\u00D1A"};
     const std::vector<std::string> joins = {": ", "=", " : ", "\u00FC: ", "\u017F: ", "\u00A0: ", "\u2003= ", "\u0085: ", "\u0301: ",
-                                            "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: "};
+                                            "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: ",
+                                            " de passe: ", " es ", ":\n", " a.password: ", "\"\t= "};
     const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "true", "'x y z'", "[REDACTED:password]", "\u00A0abc123", "giras\u00F3l"};
     std::vector<std::pair<std::string, std::string>> around;
     for (const std::string& prefix : prefixes) around.emplace_back(prefix, ": ");
@@ -1100,6 +1102,35 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     }
     // Both rules take values in many of the texts.
     EXPECT_GT(matched, 500u);
+}
+
+TEST(RedactionCatalog, BeforeAUnitBeyondASCIIOnlyTheKeyEndingThereAndTheWordsWrittenWithSpacesBeforeItAreRead) {
+    // Where a unit beyond ASCII ends the ASCII the key walk reads, a key may end at it, at the
+    // quote and white space before it, or go on over it; the words before such a key on its
+    // line, or on the line before, start none, except the first words of a key written with
+    // spaces. Each key stands after words of every kind (one that a second word of a spaced
+    // key opens, a dotted one, words that open one, a quote), before every such unit, and
+    // what the walk offers must come to what the expressions find.
+    const std::vector<std::string> leads = {"", "note ", "ver abajo\n", "a.b ", "mot ", "de ", "mot de ", "x\t", "'", "api ", "my.", "pass "};
+    const std::vector<std::string> keys = {"mot de passe", "api key", "api \u212Aey", "session id", "password",
+                                           "pa\u017F\u017Fword", "de passe", "mot de abc", "api token", "passe", "key",
+                                           // Units beyond ASCII that fold into the words of a key written with spaces.
+                                           "mot de pa\u017Fse", "MOT DE PA\u017FSE", "mot de pa\u00DFe", "mot de pas\u017Fe",
+                                           "mot de \u212Aasse", "mot d\u0435 passe", "mot de pa\u017F", "de pa\u017Fse",
+                                           "session \u0130d", "client \u017Fecret", "contra\u017Fe\u00F1a"};
+    const std::vector<std::string> ends = {"\u00A0: Hunter2024x", " \u00A0= Hunter2024x", "\" \u2003: abcdef1234567", "\u00F1: x1y2z3",
+                                           "\u017F: Hunter2024x", "\u0436 = Hunter2024x", "\u00A0: ver abajo"};
+    std::size_t matched = 0;
+    for (const std::string& lead : leads) {
+        for (const std::string& key : keys) {
+            std::string text;
+            for (const std::string& end : ends) text += lead + key + end + "\n";
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values in many of the texts.
+    EXPECT_GT(matched, 100u);
 }
 
 TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionTakesIt) {
@@ -1482,7 +1513,8 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
         "see below.", "see below x1", "ask the admin", "ask the admin!", "ver abajo", "voir ci-dessous", "voir ci-", "see  below",
         "see below)", "see below #", "see \u00E9t\u00E9", "see b\u00E9low", "see below\u2026", "see below,", "see below\u00A0",
         "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
-        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1"};
+        "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1", "one two three 4 chars", "one two three four 5 chars",
+        "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars"};
     const std::vector<std::string> endings = {"", "\n", " \n", ".", "2", " x1\n"};
     std::vector<std::u16string> bare;
     std::vector<std::string> labelled;

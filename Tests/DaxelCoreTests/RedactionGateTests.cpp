@@ -1591,6 +1591,32 @@ TEST(RedactionGate, KeysWrittenWithSpacesAndKeysBesideMarksBeyondASCIIAreTriedWh
     EXPECT_EQ(redactor().redact("pass\u2013: abc1").count, 0);
 }
 
+TEST(RedactionGate, LettersBeyondASCIIThatFoldIntoTheWordsOfKeysAndLabelsAreReadAsTheExpressionsReadThem) {
+    // A letter that case-folds into an ASCII one (\u017F for s, \u212A for k, \u0130 for i, \u00DF
+    // for ss) inside a key or label word, above all one written with spaces, with each kind of
+    // assignment and value after it: both roads redact the same; a letter that folds to none
+    // (Cyrillic \u0435) stands beside them.
+    const std::vector<std::string> texts = {
+        "mot de pa\u017Fse : Hunter2024x mot de pa\u017Fse: Hunter2024x MOT DE PA\u017FSE = Soleil2024 mot de pa\u00DFe : Soleil2024",
+        "mot de pas\u017Fe\t= Hunter2024x mot de pa\u017F\u017Fe : x1y2 mot d\u0435 passe : Hunter2024x mot de \u212Aasse : x1y2",
+        "le mot de pa\u017Fse est Soleil2024 Le mot de pa\u017Fse : voir ci-dessous mot de pa\u017Fse pour le wifi: Soleil2024",
+        "contra\u017Fe\u00F1a: Hunter2024x CONTRA\u017FE\u00D1A = Hunter2024x la contra\u017Fe\u00F1a es Hunter2024x",
+        "pa\u017F\u017Fword: Hunter2024x Pa\u017F\u017Fwort lautet Sonne2024 \u212Aennwort: Sonne2024 pa\u017F\u017Fcode: 4821",
+        "api \u212Aey = abcd1234 session \u0130d: abcd1234 client \u017Fecret : abcd1234 access to\u212Aen= abcd1234",
+        "P\u0130N: 4821 code P\u0130N 4821 pin\u212A: 4821 my pa\u017F\u017Fcode is 4821 PIN-Code\u017F: 4821",
+        "mot de pa\u017Fse = 'x y z' mot de pa\u017Fse\" : abcdef1234567 mot de pa\u017Fse: \"q 1 w\" x.mot de pa\u017Fse=z9z9",
+        "contra\u017Fe\u00F1a = 'x y z' mot de pa\u00DFe: 'x y z' de pa\u017Fse = 'x y z' mot de pa\u017Fse :\n'x y z'",
+    };
+    expectSameAsPlainAndRuleByRule(texts);
+    for (const std::string& text : texts) {
+        for (const std::string& line : {text + "\n", "x " + text, "note\n" + text}) expectSameAsPlain(line);
+        if (HasFailure()) return;
+    }
+    // The key written with spaces takes a quoted value (which no label rule takes) whatever
+    // case its letters are written in.
+    EXPECT_EQ(redactor().redact("mot de pa\u017Fse = 'x y z'").count, 1);
+}
+
 TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     // Beyond ASCII the expression decides: a letter or a mark after a letter is part of the
     // word, a dash or a mark after a space is not.

@@ -1207,20 +1207,34 @@ std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, Reg
     return secretValueBegins(text, s);
 }
 
+/// Whether the unit `c`, beyond ASCII, may be read by a case-insensitive expression as one or more
+/// ASCII letters (ſ as "s", K as "k", ß as "ss"): a character of the fold hazards, or a surrogate
+/// (what it pairs into is left to the expression).
+bool mayFoldToASCIILetters(char16_t c) { return U16_IS_SURROGATE(c) || foldHazardTable().basic.test(c); }
+
+/// What `spelledWordEnd` answers where the unit `c` stands in place of a letter of its word: npos
+/// for one of ASCII, else undecided where it may fold to letters. Out of line: words written in
+/// ASCII never come here.
+[[gnu::cold, gnu::noinline]] std::size_t unspelledAt(char16_t c) {
+    return c >= 0x80 && mayFoldToASCIILetters(c) ? RegexRest::undecided : std::u16string_view::npos;
+}
+
 /// The end of `word` (in lower case, "?" for a separator or space it may hold, "ñ" for either
-/// case of it) read from `p` whatever the case, or npos.
+/// case of it) read from `p` whatever the case, or npos; undecided where a unit beyond ASCII that
+/// may fold to ASCII letters stands where one of the word's letters is read (the expression
+/// may read it as that letter).
 std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16string_view word) {
     for (const char16_t w : word) {
         const char16_t c = p < text.size() ? text[p] : u'\0';
         if (w == u'?') {
             if (c == u'_' || c == u'-' || c == u'.' || c == u' ') ++p;
         } else if (w == u'\u00F1') {
-            if (c != u'\u00F1' && c != u'\u00D1') return std::u16string_view::npos;
+            if (c != u'\u00F1' && c != u'\u00D1') return c < 0x80 ? std::u16string_view::npos : unspelledAt(c);
             ++p;
         } else if (c < 0x80 && asciiLower(c) == w) {
             ++p;
         } else {
-            return std::u16string_view::npos;
+            return c < 0x80 ? std::u16string_view::npos : unspelledAt(c);
         }
     }
     return p;
@@ -1231,12 +1245,13 @@ constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pw
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
-/// its start or after a separator.
+/// its start or after a separator; it may where a unit beyond ASCII that folds to letters stands
+/// in its words after the run ("mot de pa\u017Fse").
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     for (std::size_t b = s; b < e; ++b) {
         if (b > s && !isKeySeparator(text[b - 1])) continue;
         const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
-        if (end != std::u16string_view::npos && end > e) return true;
+        if (end == RegexRest::undecided || (end != std::u16string_view::npos && end > e)) return true;
     }
     return false;
 }
@@ -1266,6 +1281,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         for (const std::u16string_view word : {std::u16string_view(u"mot?de?passe"), std::u16string_view(u"contrase\u00F1a")}) {
             const std::size_t e = spelledWordEnd(text, s, word);
             if (e == std::u16string_view::npos) continue;
+            if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
             return assignedValueBegins(text, e, RegexRest::none);
         }
@@ -1541,20 +1557,30 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
 /// and surely starts no match: no assignment follows it, or the bare value after its assignment is
 /// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
 /// `passwordValueBegins` reads it, and the value as a zone's is judged, its verdict put down in
-/// the marks for the rules after.
+/// the marks for the rules after. Where it starts none, the place the walk goes on from: the
+/// word's end, or where the value after its assignment begins. No key starts before it (the
+/// rest of the word, "a", holds no key word, and the assignment no key character); npos where
+/// the key may start a match.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-bool enyeKeyRefused(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const LabelMarks* marks) {
+    constexpr std::size_t npos = std::u16string_view::npos;
     if constexpr (spacedKeyWord != spacedPasswordWord) {
-        return false;
+        return npos;
     } else {
-        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return false;
-        const std::size_t e = spelledWordEnd(text, s, u"contrase\u00F1a");
-        if (e == std::u16string_view::npos || (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e])))) {
-            return false;
-        }
+        if (s > 0 && (text[s - 1] >= 0x80 || isASCIIAlnum(text[s - 1]))) return npos;
+        // The word as `spelledWordEnd` reads it, its letters compared straight.
+        constexpr std::u16string_view before = u"contrase";
+        if (text.size() - s < before.size() + 2) return npos;
+        for (std::size_t k = 0; k < before.size(); ++k)
+            if (static_cast<char16_t>(text[s + k] | 0x20) != before[k]) return npos;
+        const std::size_t enye = s + before.size();
+        if ((text[enye] != u'\u00F1' && text[enye] != u'\u00D1') || (text[enye + 1] | 0x20) != u'a') return npos;
+        const std::size_t e = enye + 2;
+        if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return npos;
         const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
-        if (begins == RegexRest::undecided) return false;
-        return begins == RegexRest::none || !assignedPasswordValueMayStand(text, e, marks);
+        if (begins == RegexRest::undecided) return npos;
+        if (begins == RegexRest::none) return e;
+        return assignedPasswordValueMayStand(text, e, marks) ? npos : begins;
     }
 }
 
@@ -1653,17 +1679,43 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                 s = stop;
                 continue;
             }
-            // Before a colon or an equals sign, only the key ending at it; before any other
+            // Before a colon or an equals sign, only the key ending at it. Before any other
             // character beyond ASCII (white space, a letter that may fold into a key, or one the
-            // expression is left to judge), the whole run.
-            if (signed_) keys = keyZoneBefore<spacedSeconds>(text, stop);
-            zone = signed_ ? keys.start : ASCIIRuns::runBegin(text, stop, passing);
+            // expression is left to judge), the key that ends at it or goes on over it, or ends
+            // at the quote and white space before it: only there may an assignment follow the
+            // run's keys (none of the ASCII before holds a sign), and only the runs of a key
+            // written with spaces stand before that one's, as before a sign.
+            if (signed_) {
+                keys = keyZoneBefore<spacedSeconds>(text, stop);
+                zone = keys.start;
+            } else {
+                zone = keyZoneBefore<spacedSeconds>(text, stop).start;
+            }
         }
         if (s < zone) {
             s = zone - 1;  // the loop goes on from the zone's first place
             continue;
         }
-        if (!alnum.contains(text[s]) || (s > 0 && alnum.contains(text[s - 1]))) continue;
+        if (!alnum.contains(text[s])) continue;
+        if (s > 0 && alnum.contains(text[s - 1])) {
+            // Inside a word no key starts: the loop goes on past its letters and digits of
+            // ASCII before the stop (a dotted key's next step opens after a separator).
+            std::size_t q = s + 1;
+            while (q < stop && isASCIIAlnum(text[q])) ++q;
+            s = q - 1;
+            continue;
+        }
+        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is; where
+        // the key is refused, the walk goes on past it (no dotted step follows the word: its
+        // letters before the ñ run up to it). Its run, which ends at the ñ, is not read: it
+        // may hold the key, and the assignment may follow it, whatever the run's start.
+        if (!signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1')) {
+            if (const std::size_t upTo = enyeKeyRefusedUpTo<spacedKeyWord>(text, s, marks); upTo != none) {
+                reached = none;
+                s = upTo - 1;
+                continue;
+            }
+        }
         if (s >= runEnd && signed_) {
             // A run of the zone before a sign, read already: the last one may hold the key word
             // (its assignment is there, and the zone and the unit after it are ASCII), every
@@ -1693,10 +1745,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                                                                                                      : runEnd;
             continue;
         }
-        // Before the ñ of "contraseña", its value is judged here as a sign's zone's is.
-        const bool refused = !signed_ && stop == s + 8 && (text[stop] == u'\u00F1' || text[stop] == u'\u00D1') &&
-                             enyeKeyRefused<spacedKeyWord>(text, s, marks);
-        if (!refused && (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s))) return;
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
@@ -4311,7 +4360,15 @@ private:
         if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
             const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
             if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+            if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
         }
+        return hintOfEveryShapeAt(r, v);
+    }
+
+    /// The same, read by every shape in turn. Out of line: the words of ASCII that most values
+    /// open with are read without it.
+    [[gnu::noinline]] static bool hintOfEveryShapeAt(Reading& r, std::size_t v) {
+        const std::u16string_view text = r.text;
         if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
@@ -4362,6 +4419,55 @@ private:
         return false;
     }
 
+    /// The same as `hintAt` for a value that opens with words of ASCII letters apart by blanks,
+    /// the first ending at `end`, read in one pass over them: where no unit beyond ASCII nor a
+    /// hyphen stands at a word's end or after its blanks, every shape of a hint that opens with
+    /// a letter reads those words alike. A quantity's words (three at most, each before blanks)
+    /// with its number after them, a truth value as the first word, or two words and more up to
+    /// the line's or sentence's end. Where such a unit stands, nothing (every shape is read in turn).
+    static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
+        const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
+        std::size_t words = 1;
+        // The last word's end, and the first unit after its blanks (the same where none follow it).
+        std::size_t last = end;
+        std::size_t after = end;
+        for (;;) {
+            if (stopsWords(last)) return std::nullopt;
+            after = last;
+            while (after < text.size() && (text[after] == u' ' || text[after] == u'\t')) ++after;
+            if (after == last || after >= text.size()) break;
+            if (text[after] >= 0x80) return std::nullopt;
+            if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
+            last = ASCIIRuns::runEnd(text, after, asciiLetters);
+            ++words;
+        }
+        if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
+        if (truthAt(text, v, std::min(end, v + 10))) return true;
+        if (words < 2) return false;
+        static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
+        return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
+    }
+
+    /// Whether a quantity's number (of up to four digits, and a second one after a separator)
+    /// and then blanks and its unit's letter stand at `q`, after the quantity's words.
+    static bool quantityNumberAt(std::u16string_view text, std::size_t q) {
+        const auto digits = [&](std::size_t p, std::size_t most) {
+            const std::size_t start = p;
+            while (p < text.size() && p - start < most && isASCIIDigit(text, p)) ++p;
+            return p - start;
+        };
+        const std::size_t n = digits(q, 4);
+        if (n == 0 || isASCIIDigit(text, q + n)) return false;
+        std::size_t p = q + n;
+        static constexpr std::u16string_view betweenNumbers = u".,/:";
+        if (p + 1 < text.size() && betweenNumbers.find(text[p]) != std::u16string_view::npos) {
+            if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
+        }
+        std::size_t unit = p;
+        while (unit < text.size() && (text[unit] == u' ' || text[unit] == u'\t')) ++unit;
+        return unit > p && isHintLetter(text, unit);
+    }
+
     /// Whether a quantity, a date or a truth value surely stands at `v`, as the hint's expression
     /// reads them (`quantity`, `plainValue`); a number after a glued label is left to it.
     static bool plainValueAt(std::u16string_view text, std::size_t v) {
@@ -4395,17 +4501,7 @@ private:
             }
             q = next;
         }
-        if (q != npos) {
-            if (const std::size_t n = digits(q, 4); n > 0 && !isASCIIDigit(text, q + n)) {
-                std::size_t p = q + n;
-                static constexpr std::u16string_view betweenNumbers = u".,/:";
-                if (p + 1 < text.size() && betweenNumbers.find(text[p]) != std::u16string_view::npos) {
-                    if (const std::size_t m = digits(p + 1, 4); m > 0 && !isASCIIDigit(text, p + 1 + m)) p += 1 + m;
-                }
-                const std::size_t unit = blanks(p);
-                if (unit > p && isHintLetter(text, unit)) return true;
-            }
-        }
+        if (q != npos && quantityNumberAt(text, q)) return true;
         // A date: four digits, a separator, one or two, a separator, one or two; or one or two,
         // one or two, and four or two.
         const auto separator = [&](std::size_t p) { return p < text.size() && (text[p] == u'-' || text[p] == u'.' || text[p] == u'/'); };
@@ -4432,7 +4528,14 @@ private:
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
         static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
                                                          u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+        // The letters each of them opens with, bit 0 for "a".
+        static constexpr std::uint32_t initials = [] {
+            std::uint32_t out = 0;
+            for (const std::u16string_view truth : truths) out |= std::uint32_t{1} << (truth[0] - u'a');
+            return out;
+        }();
         if (end == v || end - v > 9) return false;
+        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
         // The value ends there: sentence punctuation aside, the text's end, white space by
         // every reading, a quote, a comma or a semicolon.
         std::size_t q = end;
