@@ -4090,7 +4090,9 @@ public:
                 if (!accountBefore(text, q, c) && valueMayStand(r, v, marks, hint)) return true;
                 if (!(hint ? *hint : hintAt(r, v)) && madeUpMayFollow(r, v)) return true;
             }
-            if (q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // Brackets, an equals sign or a dash: each way on needs a colon, an equals sign or a
+            // value that looks made up after it, so a mark further on.
+            if (marked && q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
