@@ -703,6 +703,28 @@ namespace hint {
 
 enum class Answer { yes, no, unsure };
 
+/// What the value readers ask of a unit of the first plane beyond ASCII, asked of ICU once: a
+/// letter that is no digit (alphabetic, not a decimal digit), and a decimal digit.
+struct PlaneUnits {
+    std::bitset<0x10000> letter, digit;
+    PlaneUnits() {
+        for (UChar32 c = 0x80; c < 0x10000; ++c) {
+            if (U_IS_SURROGATE(c)) continue;
+            const auto k = static_cast<std::size_t>(c);
+            digit[k] = u_isdigit(c) != 0;
+            letter[k] = !digit[k] && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+        }
+    }
+};
+const PlaneUnits& planeUnits() {
+    static const PlaneUnits units;
+    return units;
+}
+/// A letter beyond ASCII that is no digit (none of a pair's halves is).
+bool isLetterBeyondASCII(char16_t c) { return planeUnits().letter[c]; }
+/// A decimal digit beyond ASCII (none of a pair's halves is).
+bool isDigitBeyondASCII(char16_t c) { return planeUnits().digit[c]; }
+
 bool isLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -1037,7 +1059,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || u_isdigit(c))) ||
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || isDigitBeyondASCII(c))) ||
             c == u'\u2019') {
             return Answer::unsure;
         }
@@ -4255,7 +4277,7 @@ private:
         if (q >= text.size()) return false;
         const char16_t c = text[q];
         if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        return !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) && !u_isdigit(c);
+        return hint::isLetterBeyondASCII(c);
     }
     static bool isASCIIDigit(std::u16string_view text, std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; }
     /// White space by every reading of ICU's \s.
@@ -4468,7 +4490,7 @@ public:
     /// A digit by ICU's \d, or a half of a pair (whose character may be one).
     static bool mayBeDigit(char16_t c) {
         // No decimal digit stands below the Arabic-Indic ones beyond ASCII.
-        return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
+        return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || hint::isDigitBeyondASCII(c)));
     }
 
     /// A character that a value told after a colon, equals sign or qualifier, or a made-up one,
