@@ -4088,8 +4088,9 @@ public:
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
     /// somewhere after it; `reach`, the text's (which it holds), read on from label to label. Kept out of line:
     /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
-    /// holds.
-    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, const LabelMarks& marks, std::size_t e, bool colonAfter, bool marked) const {
+    /// holds. It and the English value's check, read after every label of prose, begin on a line
+    /// of the cache, so their loops run alike whatever code stands before them.
+    [[gnu::noinline, gnu::aligned(64)]] bool passwordMayFollow(QualifierReach& reach, const LabelMarks& marks, std::size_t e, bool colonAfter, bool marked) const {
         const std::u16string_view text = reach.text();
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
@@ -4692,8 +4693,9 @@ private:
     }
 
     /// Whether an English value may follow "is" or "was" that ends at `end`: four characters or
-    /// more that no describing word opens. A colon or quote there is left to the search.
-    [[gnu::noinline]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
+    /// more that no describing word opens. A colon or quote there is left to the search. Begins
+    /// on a line of the cache (see `passwordMayFollow`).
+    [[gnu::noinline, gnu::aligned(64)]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
         std::size_t stop = v, characters = 0;
@@ -4806,19 +4808,60 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
+    // What an ASCII unit after the opening letters is to the value: one that ends the letters
+    // (a digit or the underscore), one that ends them where a describing word may open the value
+    // (a symbol other than sentence punctuation), or neither.
+    enum Ending : std::uint8_t { none, always, unlessDescribed };
+    static constexpr std::array<Ending, 0x80> endings = [] {
+        std::array<Ending, 0x80> out{};
+        for (char16_t c = u'0'; c <= u'9'; ++c) out[c] = always;
+        out[u'_'] = always;
+        for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^|~")) out[c] = unlessDescribed;
+        return out;
+    }();
     const auto isLetter = [](char16_t c) { return c < 0x80 && static_cast<char16_t>((c | 0x20) - u'a') < 26; };
     std::size_t letters = v;
     while (letters < text.size() && isLetter(text[letters])) ++letters;
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
-    const bool ends = (c >= u'0' && c <= u'9') || c == u'_' ||
-                      (!describedAtWordStart && std::u16string_view(u"#$%&*+/<=>@^|~").find(c) != std::u16string_view::npos);
-    if (!ends) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
-    const hint::Line line(text, v);
-    if (!line.plain) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    const Ending ending = c < 0x80 ? endings[c] : none;
+    if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
+        // A value that must look made up and surely holds no digit nor symbol fails, whatever
+        // the hint and the describing words say of it.
+        if (madeUp && v < text.size() && text[v] != u'"' && text[v] != u'\'') {
+            std::size_t k = v;
+            while (k < text.size() && text[k] > u' ' && text[k] < 0x7F && !isMadeUpSymbol(text[k]) && !hint::isDigit(text[k]) &&
+                   text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') {
+                ++k;
+            }
+            const char16_t after = k < text.size() ? text[k] : u' ';
+            if (after == u' ' || after == u'\t' || after == u'\n' || after == u'\f' || after == u'\r' || after == u'"' || after == u'\'' ||
+                after == u',' || after == u';') {
+                return RegexRest::Verdict::failed;
+            }
+        }
+        return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    }
+    // The rest of its line from the letters, read once: whether it is plain (blanks and visible
+    // ASCII, as `hint::Line` reads it), where the value's characters end, and whether a bracket
+    // stands among them.
+    constexpr std::size_t unread = std::u16string_view::npos;
+    std::size_t end = unread;
+    bool bracket = false;
+    std::size_t k = letters;
+    for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        const char16_t u = text[k];
+        if (u >= 0x7F || (u < 0x20 && u != u'\t')) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (end != unread) continue;
+        if (u == u' ' || u == u'\t' || u == u'"' || u == u'\'' || u == u',' || u == u';') {
+            end = k;
+        } else if (u == u'[') {
+            bracket = true;
+        }
+    }
+    if (end == unread) end = k;
     if (redactedWordAt(text, v) == Boundary::yes) return RegexRest::Verdict::failed;
-    const std::size_t end = line.skip(v, &hint::Line::valueCharacter);
-    for (std::size_t k = letters; k < end; ++k) {
-        if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return RegexRest::Verdict::failed;
+    for (std::size_t b = letters; bracket && b < end; ++b) {
+        if (text[b] == u'[' && b + 9 < end && redactedWordAt(text, b) == Boundary::yes && text[b + 9] == u':') return RegexRest::Verdict::failed;
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
