@@ -543,6 +543,11 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         // Any joining word before a value that looks made up, then the qualifier's branches.
         "Mot de passe est x1y2 Contrase\u00F1a es abc1 Heslo je abcd Heslo je abc1 Passwort HEISST x1y2 Passwort hei\u00DFt x1y2",
         "Password is new: abcd Password is new: abc1 Password is (wifi): abcd pw is for wifi: x1y2 Password hu x1y2 Password Hunter2024x",
+        // Letters alone where the value must look made up, up to a comma, a semicolon, a quote,
+        // white space by one reading or every one, a control character, a sign, a digit beyond
+        // ASCII or the text's end; a sign or digit after them.
+        "Heslo je abcd, x1 Heslo je abcd;x1 Heslo je abcd\"x1 Heslo je abcd'x1 Heslo je abcd\fx1 Heslo je abcd\vx1 Heslo je abcd\x01"
+        "x1 Heslo je abcd\u00A0x1 Heslo je abcd! Heslo je abcd!x Heslo je ab~c Heslo je abcd\u0663 Heslo je abcd_ Heslo je abcd",
         // White space after the joining word: a line feed, beyond ASCII, a line tabulation, none.
         "Password is\nabcd1 Password is\u00A0abcd1 Password is\vabcd1 Password is\u2003: abcd1 Passwort ist:\tx1y2 Password is",
         // A value beyond ASCII that ends its line: made up, a describing word or truth value in any
