@@ -540,6 +540,9 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "Password is required Password is requiredx Password is required1 Password is too short Password is wrongly Password is feil.x",
         "pw is see below pw is at least 8 chars pw is 2027-01-15 pw is true pw is 8-64 characters pw is Yes. pw is [REDACTED:password] x",
         "Wifi password is abcd Passphrase was hunter Passwort ist abcd Passwort ist abc1 Passwort ist falsch1 xpassword is abcd",
+        // The English joining word where no digit nor sign follows: in capitals, with a letter
+        // that folds to one of its letters or to more than one unit, glued to the value.
+        "Password WAS hunter Password i\u017F hunter Password wa\u017F hunter Password \u0130s hunter Password i\uFB06 hunter Password ishunter",
         // Any joining word before a value that looks made up, then the qualifier's branches.
         "Mot de passe est x1y2 Contrase\u00F1a es abc1 Heslo je abcd Heslo je abc1 Passwort HEISST x1y2 Passwort hei\u00DFt x1y2",
         "Password is new: abcd Password is new: abc1 Password is (wifi): abcd pw is for wifi: x1y2 Password hu x1y2 Password Hunter2024x",

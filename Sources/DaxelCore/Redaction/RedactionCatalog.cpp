@@ -4116,6 +4116,10 @@ public:
             // Brackets, an equals sign or a dash: each way on needs a colon, an equals sign or a
             // value that looks made up after it, so a mark further on.
             if (marked && q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // Without a mark only an English joining word may go on to a value: each is read
+            // where it stands, folded, and one that a character folding to more than one unit
+            // may hide is left to the search.
+            if (!marked) return q > e && englishValueMayFollowJoin(r, q);
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
@@ -4549,6 +4553,22 @@ private:
             bool same = true;
             for (std::size_t k = 0; k < label.size() && same; ++k) same = folding_.fold[text[e - label.size() + k]] == label[k];
             if (same) return true;
+        }
+        return false;
+    }
+
+    /// Whether an English joining word at `q`, then a value that may be told after it, may follow
+    /// the label (see `unquotedValueMayFollow`).
+    bool englishValueMayFollowJoin(Reading& r, std::size_t q) const {
+        const std::u16string_view text = r.text;
+        for (const std::string_view copula : englishCopulas_) {
+            bool same = q + copula.size() <= text.size();
+            for (std::size_t k = 0; k < copula.size() && same; ++k) {
+                const char16_t c = text[q + k];
+                if (U16_IS_SURROGATE(c) || folding_.expands[c]) return true;
+                same = folding_.fold[c] == static_cast<char16_t>(copula[k]);
+            }
+            if (same && unquotedValueMayFollow(r, q + copula.size())) return true;
         }
         return false;
     }
