@@ -1762,6 +1762,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
         "mot\u00A0de\u2003passe : Soleil2024", "Parola d\u2019ordine: Estate2024", "Contrase\u00F1a nueva: Verano2024!",
         "PIN: 4821", "Code PIN : 4822", "PIN-Code ist 4823",
         "Password\nHunter2024\n", "  my db password\nQw3rty!!\n", "api key\nabcd1234\n",
+        // Label lines right after a line whose label a colon and a value follow, its end of any
+        // kind right after the colon and its blanks.
+        "Password:\vapi key\nabcd1234\n", "Password: \fPassword\nHunter2024\n", "Token:\t\u0085my db password\nQw3rty!!\n",
+        "Secret: \u2029api key\nabcd1234\n",
     };
     // A label line after a word beyond ASCII, which the rule leaves, and sentences about passwords.
     const std::vector<std::string> kept = {"x \u00E9 password\nQw3rty!!\n", "Das Passwort ist falsch. Parola este gre\u0219it\u0103."};
