@@ -541,9 +541,17 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "Password is required Password is requiredx Password is required1 Password is too short Password is wrongly Password is feil.x",
         "pw is see below pw is at least 8 chars pw is 2027-01-15 pw is true pw is 8-64 characters pw is Yes. pw is [REDACTED:password] x",
         "Wifi password is abcd Passphrase was hunter Passwort ist abcd Passwort ist abc1 Passwort ist falsch1 xpassword is abcd",
+        // The English joining word where no digit nor sign follows: in capitals, with a letter
+        // that folds to one of its letters or to more than one unit, glued to the value.
+        "Password WAS hunter Password i\u017F hunter Password wa\u017F hunter Password \u0130s hunter Password i\uFB06 hunter Password ishunter",
         // Any joining word before a value that looks made up, then the qualifier's branches.
         "Mot de passe est x1y2 Contrase\u00F1a es abc1 Heslo je abcd Heslo je abc1 Passwort HEISST x1y2 Passwort hei\u00DFt x1y2",
         "Password is new: abcd Password is new: abc1 Password is (wifi): abcd pw is for wifi: x1y2 Password hu x1y2 Password Hunter2024x",
+        // Letters alone where the value must look made up, up to a comma, a semicolon, a quote,
+        // white space by one reading or every one, a control character, a sign, a digit beyond
+        // ASCII or the text's end; a sign or digit after them.
+        "Heslo je abcd, x1 Heslo je abcd;x1 Heslo je abcd\"x1 Heslo je abcd'x1 Heslo je abcd\fx1 Heslo je abcd\vx1 Heslo je abcd\x01"
+        "x1 Heslo je abcd\u00A0x1 Heslo je abcd! Heslo je abcd!x Heslo je ab~c Heslo je abcd\u0663 Heslo je abcd_ Heslo je abcd",
         // White space after the joining word: a line feed, beyond ASCII, a line tabulation, none.
         "Password is\nabcd1 Password is\u00A0abcd1 Password is\vabcd1 Password is\u2003: abcd1 Passwort ist:\tx1y2 Password is",
         // A value beyond ASCII that ends its line: made up, a describing word or truth value in any
@@ -1781,6 +1789,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelRulesAreTriedWhereTheirWordsMayBe
         "mot\u00A0de\u2003passe : Soleil2024", "Parola d\u2019ordine: Estate2024", "Contrase\u00F1a nueva: Verano2024!",
         "PIN: 4821", "Code PIN : 4822", "PIN-Code ist 4823",
         "Password\nHunter2024\n", "  my db password\nQw3rty!!\n", "api key\nabcd1234\n",
+        // Label lines right after a line whose label a colon and a value follow, its end of any
+        // kind right after the colon and its blanks.
+        "Password:\vapi key\nabcd1234\n", "Password: \fPassword\nHunter2024\n", "Token:\t\u0085my db password\nQw3rty!!\n",
+        "Secret: \u2029api key\nabcd1234\n",
     };
     // A label line after a word beyond ASCII, which the rule leaves, and sentences about passwords.
     const std::vector<std::string> kept = {"x \u00E9 password\nQw3rty!!\n", "Das Passwort ist falsch. Parola este gre\u0219it\u0103."};

@@ -703,6 +703,28 @@ namespace hint {
 
 enum class Answer { yes, no, unsure };
 
+/// What the value readers ask of a unit of the first plane beyond ASCII, asked of ICU once: a
+/// letter that is no digit (alphabetic, not a decimal digit), and a decimal digit.
+struct PlaneUnits {
+    std::bitset<0x10000> letter, digit;
+    PlaneUnits() {
+        for (UChar32 c = 0x80; c < 0x10000; ++c) {
+            if (U_IS_SURROGATE(c)) continue;
+            const auto k = static_cast<std::size_t>(c);
+            digit[k] = u_isdigit(c) != 0;
+            letter[k] = !digit[k] && u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+        }
+    }
+};
+const PlaneUnits& planeUnits() {
+    static const PlaneUnits units;
+    return units;
+}
+/// A letter beyond ASCII that is no digit (none of a pair's halves is).
+bool isLetterBeyondASCII(char16_t c) { return planeUnits().letter[c]; }
+/// A decimal digit beyond ASCII (none of a pair's halves is).
+bool isDigitBeyondASCII(char16_t c) { return planeUnits().digit[c]; }
+
 bool isLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -1037,7 +1059,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || u_isdigit(c))) ||
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || isDigitBeyondASCII(c))) ||
             c == u'\u2019') {
             return Answer::unsure;
         }
@@ -4155,8 +4177,9 @@ public:
     /// `colonAfter`: whether a colon stands at or after `e`; `marked`, whether a mark stands
     /// somewhere after it; `reach`, the text's (which it holds), read on from label to label. Kept out of line:
     /// inlined into the label walk, how well it is compiled there turns on whatever else the walk
-    /// holds.
-    [[gnu::noinline]] bool passwordMayFollow(QualifierReach& reach, const LabelMarks& marks, std::size_t e, bool colonAfter, bool marked) const {
+    /// holds. It and the English value's check, read after every label of prose, begin on a line
+    /// of the cache, so their loops run alike whatever code stands before them.
+    [[gnu::noinline, gnu::aligned(64)]] bool passwordMayFollow(QualifierReach& reach, const LabelMarks& marks, std::size_t e, bool colonAfter, bool marked) const {
         const std::u16string_view text = reach.text();
         // Without a mark further on, the value can neither look made up nor follow a colon or
         // equals sign: only "is" or "was" after an English label may tell one.
@@ -4179,7 +4202,13 @@ public:
                 if (!accountBefore(text, q, c) && valueMayStand(r, v, marks, hint)) return true;
                 if (!(hint ? *hint : hintAt(r, v)) && madeUpMayFollow(r, v)) return true;
             }
-            if (q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // Brackets, an equals sign or a dash: each way on needs a colon, an equals sign or a
+            // value that looks made up after it, so a mark further on.
+            if (marked && q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // Without a mark only an English joining word may go on to a value: each is read
+            // where it stands, folded, and one that a character folding to more than one unit
+            // may hide is left to the search.
+            if (!marked) return q > e && englishValueMayFollowJoin(r, q);
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
@@ -4342,7 +4371,7 @@ private:
         if (q >= text.size()) return false;
         const char16_t c = text[q];
         if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        return !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) && !u_isdigit(c);
+        return hint::isLetterBeyondASCII(c);
     }
     static bool isASCIIDigit(std::u16string_view text, std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; }
     /// White space by every reading of ICU's \s.
@@ -4609,7 +4638,7 @@ public:
     /// A digit by ICU's \d, or a half of a pair (whose character may be one).
     static bool mayBeDigit(char16_t c) {
         // No decimal digit stands below the Arabic-Indic ones beyond ASCII.
-        return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || u_isdigit(c)));
+        return (c >= u'0' && c <= u'9') || (c >= 0x660 && (U16_IS_SURROGATE(c) || hint::isDigitBeyondASCII(c)));
     }
 
     /// A character that a value told after a colon, equals sign or qualifier, or a made-up one,
@@ -4667,6 +4696,22 @@ private:
             bool same = true;
             for (std::size_t k = 0; k < label.size() && same; ++k) same = folding_.fold[text[e - label.size() + k]] == label[k];
             if (same) return true;
+        }
+        return false;
+    }
+
+    /// Whether an English joining word at `q`, then a value that may be told after it, may follow
+    /// the label (see `unquotedValueMayFollow`).
+    bool englishValueMayFollowJoin(Reading& r, std::size_t q) const {
+        const std::u16string_view text = r.text;
+        for (const std::string_view copula : englishCopulas_) {
+            bool same = q + copula.size() <= text.size();
+            for (std::size_t k = 0; k < copula.size() && same; ++k) {
+                const char16_t c = text[q + k];
+                if (U16_IS_SURROGATE(c) || folding_.expands[c]) return true;
+                same = folding_.fold[c] == static_cast<char16_t>(copula[k]);
+            }
+            if (same && unquotedValueMayFollow(r, q + copula.size())) return true;
         }
         return false;
     }
@@ -4811,8 +4856,9 @@ private:
     }
 
     /// Whether an English value may follow "is" or "was" that ends at `end`: four characters or
-    /// more that no describing word opens. A colon or quote there is left to the search.
-    [[gnu::noinline]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
+    /// more that no describing word opens. A colon or quote there is left to the search. Begins
+    /// on a line of the cache (see `passwordMayFollow`).
+    [[gnu::noinline, gnu::aligned(64)]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
         std::size_t stop = v, characters = 0;
@@ -4925,19 +4971,60 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
+    // What an ASCII unit after the opening letters is to the value: one that ends the letters
+    // (a digit or the underscore), one that ends them where a describing word may open the value
+    // (a symbol other than sentence punctuation), or neither.
+    enum Ending : std::uint8_t { none, always, unlessDescribed };
+    static constexpr std::array<Ending, 0x80> endings = [] {
+        std::array<Ending, 0x80> out{};
+        for (char16_t c = u'0'; c <= u'9'; ++c) out[c] = always;
+        out[u'_'] = always;
+        for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^|~")) out[c] = unlessDescribed;
+        return out;
+    }();
     const auto isLetter = [](char16_t c) { return c < 0x80 && static_cast<char16_t>((c | 0x20) - u'a') < 26; };
     std::size_t letters = v;
     while (letters < text.size() && isLetter(text[letters])) ++letters;
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
-    const bool ends = (c >= u'0' && c <= u'9') || c == u'_' ||
-                      (!describedAtWordStart && std::u16string_view(u"#$%&*+/<=>@^|~").find(c) != std::u16string_view::npos);
-    if (!ends) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
-    const hint::Line line(text, v);
-    if (!line.plain) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    const Ending ending = c < 0x80 ? endings[c] : none;
+    if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
+        // A value that must look made up and surely holds no digit nor symbol fails, whatever
+        // the hint and the describing words say of it.
+        if (madeUp && v < text.size() && text[v] != u'"' && text[v] != u'\'') {
+            std::size_t k = v;
+            while (k < text.size() && text[k] > u' ' && text[k] < 0x7F && !isMadeUpSymbol(text[k]) && !hint::isDigit(text[k]) &&
+                   text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') {
+                ++k;
+            }
+            const char16_t after = k < text.size() ? text[k] : u' ';
+            if (after == u' ' || after == u'\t' || after == u'\n' || after == u'\f' || after == u'\r' || after == u'"' || after == u'\'' ||
+                after == u',' || after == u';') {
+                return RegexRest::Verdict::failed;
+            }
+        }
+        return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+    }
+    // The rest of its line from the letters, read once: whether it is plain (blanks and visible
+    // ASCII, as `hint::Line` reads it), where the value's characters end, and whether a bracket
+    // stands among them.
+    constexpr std::size_t unread = std::u16string_view::npos;
+    std::size_t end = unread;
+    bool bracket = false;
+    std::size_t k = letters;
+    for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        const char16_t u = text[k];
+        if (u >= 0x7F || (u < 0x20 && u != u'\t')) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (end != unread) continue;
+        if (u == u' ' || u == u'\t' || u == u'"' || u == u'\'' || u == u',' || u == u';') {
+            end = k;
+        } else if (u == u'[') {
+            bracket = true;
+        }
+    }
+    if (end == unread) end = k;
     if (redactedWordAt(text, v) == Boundary::yes) return RegexRest::Verdict::failed;
-    const std::size_t end = line.skip(v, &hint::Line::valueCharacter);
-    for (std::size_t k = letters; k < end; ++k) {
-        if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return RegexRest::Verdict::failed;
+    for (std::size_t b = letters; bracket && b < end; ++b) {
+        if (text[b] == u'[' && b + 9 < end && redactedWordAt(text, b) == Boundary::yes && text[b + 9] == u':') return RegexRest::Verdict::failed;
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
@@ -5760,24 +5847,30 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         bool may = false;
         bool ruledOut = false;
         std::size_t q = first;
+        // The units read so far on this line (blanks, letters and digits, a colon) end none:
+        // its end is looked for from the last of them on.
+        std::size_t read = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             may = table.mayBeginAt(text, q);
             // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
             std::size_t end = ASCIIRuns::runEnd(text, q, word);
             while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
+            read = end;
             if (may && end < text.size() && text[end] == u':') {
                 // No label holds a colon: one that begins in the run ends at the colon after
                 // it, and only blanks may stand between the colon and the line's end.
                 const std::size_t after = blanks(end + 1);
                 ruledOut = after >= text.size() || (text[after] != u'\n' && text[after] != u'\r');
+                read = after;
                 break;
             }
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
+            read = q;
         }
         // No line starts before this line's end: the loop goes on after it.
         if (!may || ruledOut) {
-            p = lineEnd(text, p);
+            p = lineEnd(text, read);
             continue;
         }
         if (!shapeFirst) {
