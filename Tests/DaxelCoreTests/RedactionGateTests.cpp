@@ -1471,6 +1471,10 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Parola este ab! Parola este ab# Parola este a_b Parola este ab~ Parola este ab/ Parola este ab. Parola este ab-c Parola este ab)",
         "Parola este 'ab1' Parola este \"ab\"1 Parola este ab,1 Parola este ab;1 Parola este ab\u000B1 Parola este ab\u00851 Parola este ab\t1",
         "Parola este ab\u06611 Parola este ab\u00E91 Parola este \u00E9\u00E9\u00E9 Parola este: ab1 Parola este ab\u00A01 Parola este a\u007F1",
+        // A joining word that is a dash, or one of English, before a fullwidth colon: only the
+        // branch of every language passes over that colon.
+        "CLAVE \u2013 \uFF1Axd#A sarbide-gakoa \u2013 \uFF1AGRJ7 password \u2013 \uFF1Axd#A CLAVE - \uFF1Axd#A CLAVE \u2014 \uFF1A xd#A",
+        "Parola este \uFF1Aab1 Parola este\uFF1A ab1 password is \uFF1Aabc1 password was\uFF1A abc1 CLAVE \u2013\uFF1Axd#A CLAVE \u2013 :xd#A",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);
