@@ -232,6 +232,13 @@ TEST(RedactionGate, LettersBeyondASCIIInAWordStandForTheProjectionsOneByte) {
     EXPECT_EQ(gated.redact("Contrase\u00F1a: hunter22").text, "Contrase\u00F1a: [REDACTED:password]");
 }
 
+TEST(RedactionGate, ALetterBeyondASCIIWhoseFoldIsLongerAlsoStandsForTheLettersOfItsFoldInTheScan) {
+    // A case-insensitive match takes the fold in place of the letter: "\u015Ei\u0307fre" (the
+    // capital dotted I lower-cased with its dot as a mark of its own) for "\u015F\u0130fre", ss for \u00DF.
+    EXPECT_EQ(RedactionGate::gatePattern("(?i)\u015F\u0130fre:"), std::optional<std::string>("(?i)\\x80(?:\\x80|[iI]\\x80)fre:"));
+    EXPECT_EQ(RedactionGate::gatePattern("(?i)pa\u00DF"), std::optional<std::string>("(?i)pa(?:\\x80|[sS][sS])"));
+}
+
 TEST(RedactionGate, AnExpressionTheGateCannotTakeAlwaysRuns) {
     EXPECT_FALSE(RedactionGate::gatePattern(R"re(\p{Lu}{3}-\d+)re"));
     EXPECT_FALSE(RedactionGate::gatePattern("[caf\u00E9]"));
@@ -1480,6 +1487,12 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Parola este ab! Parola este ab# Parola este a_b Parola este ab~ Parola este ab/ Parola este ab. Parola este ab-c Parola este ab)",
         "Parola este 'ab1' Parola este \"ab\"1 Parola este ab,1 Parola este ab;1 Parola este ab\u000B1 Parola este ab\u00851 Parola este ab\t1",
         "Parola este ab\u06611 Parola este ab\u00E91 Parola este \u00E9\u00E9\u00E9 Parola este: ab1 Parola este ab\u00A01 Parola este a\u007F1",
+        // A joining word that is a dash, or one of English, before a fullwidth colon: only the
+        // branch of every language passes over that colon.
+        "CLAVE \u2013 \uFF1Axd#A sarbide-gakoa \u2013 \uFF1AGRJ7 password \u2013 \uFF1Axd#A CLAVE - \uFF1Axd#A CLAVE \u2014 \uFF1A xd#A",
+        // The Turkish label whose capital dotted I is written as i and a dot above.
+        "\u015Ei\u0307fre:L4i \u015Ei\u0307fre=zfi \u015Ei\u0307fre \u2013 K5of \u015Ei\u0307fre is 8792 \u015EI\u0307FRE: Sonne2024 \u015Fi\u0307fre: x",
+        "Parola este \uFF1Aab1 Parola este\uFF1A ab1 password is \uFF1Aabc1 password was\uFF1A abc1 CLAVE \u2013\uFF1Axd#A CLAVE \u2013 :xd#A",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

@@ -5159,6 +5159,10 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     if (w < text.size() && text[w] == u':') {
         starts = {spaces(w + 1), w};
         if (starts[0] == unsure) return Verdict::undecided;
+    } else if (w < text.size() && text[w] == u'\uFF1A') {
+        // The fullwidth colon is one the branches of every language pass over and the English one
+        // does not: the expression's.
+        return Verdict::undecided;
     }
     // The English branch: a label that is or ends with an English one at a word's start.
     bool english = englishCopulas.holds(text, from, to);

@@ -202,6 +202,32 @@ std::optional<std::size_t> groupEnd(std::string_view p, std::size_t open) {
     return std::nullopt;
 }
 
+/// A character beyond ASCII written in an expression, in the projection's terms: the one byte
+/// that stands for every such character, or, where its fold is more than one character (İ folds
+/// to i and a dot above, ß to ss), either that byte or the fold's characters, which a
+/// case-insensitive match takes in its place.
+std::string projectedCharacter(std::string_view character) {
+    icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(character.data(), static_cast<int32_t>(character.size())));
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    if (folded.countChar32() <= 1) return "\\x80";
+    std::string out = "(?:\\x80|";
+    for (int32_t k = 0; k < folded.length(); k = folded.moveIndex32(k, 1)) {
+        const UChar32 c = folded.char32At(k);
+        char text[8];
+        if (c >= 0x80) {
+            out += "\\x80";
+        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+            std::snprintf(text, sizeof text, "[%c%c]", static_cast<char>(c | 0x20), static_cast<char>(c & ~0x20));
+            out += text;
+        } else {
+            std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
+            out += text;
+        }
+    }
+    out += ')';
+    return out;
+}
+
 /// Escapes that mean the same in both engines and pass unchanged.
 bool passesUnchanged(char escaped) {
     const auto u = static_cast<unsigned char>(escaped);
@@ -233,8 +259,9 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
             // A character beyond ASCII written as it is: the projection shows it as the one
             // byte that stands for every such character.
             if ((static_cast<unsigned char>(c) & 0xC0) != 0xC0) return std::nullopt;
+            const std::size_t begin = i;
             while (i + 1 < p.size() && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) ++i;
-            out += "\\x80";
+            out += projectedCharacter(p.substr(begin, i + 1 - begin));
             continue;
         }
         if (c == '\\') {
