@@ -5849,31 +5849,32 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             if (value == ValueLine::no) continue;
         }
         bool may = false;
-        bool ruledOut = false;
         std::size_t q = first;
         // The units read so far on this line (blanks, letters and digits, a colon) end none:
         // its end is looked for from the last of them on.
         std::size_t read = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
-            may = table.mayBeginAt(text, q);
             // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
             std::size_t end = ASCIIRuns::runEnd(text, q, word);
             while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
             read = end;
-            if (may && end < text.size() && text[end] == u':') {
+            if (end < text.size() && text[end] == u':') {
                 // No label holds a colon: one that begins in the run ends at the colon after
-                // it, and only blanks may stand between the colon and the line's end.
+                // it, and only blanks may stand between the colon and the line's end. Past a
+                // colon no word follows, so the line is ruled out without the labels' table
+                // where more than blanks follow it.
                 const std::size_t after = blanks(end + 1);
-                ruledOut = after >= text.size() || (text[after] != u'\n' && text[after] != u'\r');
                 read = after;
+                if (after < text.size() && (text[after] == u'\n' || text[after] == u'\r')) may = table.mayBeginAt(text, q);
                 break;
             }
+            may = table.mayBeginAt(text, q);
             if (end == q || end >= text.size() || (text[end] != u' ' && text[end] != u'\t')) break;
             q = blanks(end);
             read = q;
         }
         // No line starts before this line's end: the loop goes on after it.
-        if (!may || ruledOut) {
+        if (!may) {
             p = lineEnd(text, read);
             continue;
         }
