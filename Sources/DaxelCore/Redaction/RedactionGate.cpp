@@ -202,6 +202,21 @@ std::optional<std::size_t> groupEnd(std::string_view p, std::size_t open) {
     return std::nullopt;
 }
 
+/// Appends the pattern of one character in the projection's terms: the byte that stands for
+/// every character beyond ASCII, an ASCII letter in either case, or any other ASCII unit as is.
+void appendProjected(std::string& out, char32_t c) {
+    char text[8];
+    if (c >= 0x80) {
+        out += "\\x80";
+    } else if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
+        std::snprintf(text, sizeof text, "[%c%c]", static_cast<char>(c | 0x20), static_cast<char>(c & ~0x20U));
+        out += text;
+    } else {
+        std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
+        out += text;
+    }
+}
+
 /// A character beyond ASCII written in an expression, in the projection's terms: the one byte
 /// that stands for every such character, or, where its fold is more than one character (İ folds
 /// to i and a dot above, ß to ss), either that byte or the fold's characters, which a
@@ -211,19 +226,7 @@ std::string projectedCharacter(std::string_view character) {
     folded.foldCase(U_FOLD_CASE_DEFAULT);
     if (folded.countChar32() <= 1) return "\\x80";
     std::string out = "(?:\\x80|";
-    for (int32_t k = 0; k < folded.length(); k = folded.moveIndex32(k, 1)) {
-        const UChar32 c = folded.char32At(k);
-        char text[8];
-        if (c >= 0x80) {
-            out += "\\x80";
-        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-            std::snprintf(text, sizeof text, "[%c%c]", static_cast<char>(c | 0x20), static_cast<char>(c & ~0x20));
-            out += text;
-        } else {
-            std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
-            out += text;
-        }
-    }
+    for (int32_t k = 0; k < folded.length(); k = folded.moveIndex32(k, 1)) appendProjected(out, folded.char32At(k));
     out += ')';
     return out;
 }
@@ -743,18 +746,11 @@ std::optional<std::pair<std::string, std::size_t>> wordPattern(std::string_view 
     std::size_t length = 0;
     for (std::size_t k = 0; k < units.size() && !CaseFolding::isSpace(units[k]); ++k, ++length) {
         const char16_t c = units[k];
-        char text[8];
         if (c == u'\'' || c == u'\u2019') {
             out += "['\\x80]";
-        } else if (c >= 0x80) {
-            if (U16_IS_LEAD(c) && k + 1 < units.size() && U16_IS_TRAIL(units[k + 1])) ++k;
-            out += "\\x80";
-        } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
-            std::snprintf(text, sizeof text, "[%c%c]", static_cast<char>(c | 0x20), static_cast<char>(c & ~0x20));
-            out += text;
         } else {
-            std::snprintf(text, sizeof text, "\\x%02x", static_cast<unsigned>(c));
-            out += text;
+            if (U16_IS_LEAD(c) && k + 1 < units.size() && U16_IS_TRAIL(units[k + 1])) ++k;
+            appendProjected(out, c);
         }
     }
     if (length == 0) return std::nullopt;
