@@ -93,7 +93,16 @@ public:
     explicit RegexStartSet(const std::vector<RegexStartRange>& ranges) : ranges_(&ranges) {}
 
     /// The first position at or after `p` that the set holds, or npos.
-    std::size_t next(std::size_t p) const { return ranges_ == nullptr ? p : nextInRanges(p); }
+    std::size_t next(std::size_t p) const {
+        if (ranges_ == nullptr) return p;
+        // Asked in ascending order, a place mostly falls in the range the last answer came
+        // from, or in the gap before it.
+        if (cursor_ < ranges_->size()) {
+            const RegexStartRange& range = (*ranges_)[cursor_];
+            if (p < range.to && (p >= range.from || cursor_ == 0 || (*ranges_)[cursor_ - 1].to <= p)) return p < range.from ? range.from : p;
+        }
+        return nextInRanges(p);
+    }
     bool contains(std::size_t p) const { return next(p) == p; }
 
 private:
