@@ -863,6 +863,29 @@ TEST(RedactionGate, EveryMatchStartsWhereTheScanSaysMatchesCanStart) {
     }
 }
 
+TEST(RedactionGate, LabelsAfterEveryLineEndAndLabelsHoldingShorterOnesStartWhereTheScanSays) {
+    // A label on a line of its own after every kind of line end, a few characters after it and
+    // right at it, after long lines and after control characters that end none; labels that
+    // hold a shorter one ("motdepasse" holds "pass"), whose pieces end out of the order of their
+    // starts; keys glued to a run of key characters longer than a lead is walked in one go.
+    const std::vector<std::string> texts = {
+        "note\rPassword\nHunter2024x\rab\rpassword\nSommer2024x\fKennwort\nSonne2024\vclave\nSol2024xy\n",
+        std::string(40, 'a') + "\u0085Password\nHunter2024x\u2028Passwort\nsonnenblumen7\u2029Mot de passe\nSoleil2024\n",
+        "x\tPassword\na1b2c3d4\n\n\nPassword\nb2c3d4e5\r\n\r\npassword\nc3d4e5f6\x01password\nd4e5f6g7\x0Epassword\ne5f6g7h8\n",
+        "motdepasse: Soleil2024 passphrase: correct7horse mot-de-passe: x1y2z3 mot_de_passe=Soleil2025 contrase\u00F1a: Sol2024x",
+        "Boarding pass: attached\rPassword: Hunter2024x\fKennwort: Sonne2024\vclave: Sol2024xy\u0085pass: a1b2c3d4",
+        std::string(600, 'k') + "password=hunter22 " + std::string(300, 'k') + "_pwd=abc123 motdepasse=" + std::string(50, 'z') + "1",
+    };
+    const RedactionGate& gate = catalogueGate();
+    for (const std::string& text : texts) {
+        const std::u16string utf16 = Text::toUTF16(text);
+        expectScanHoldsEveryMatch(gate.scan(utf16), utf16, 0);
+        if (HasFatalFailure()) return;
+        expectSameAsPlain(text);
+        EXPECT_GT(redactor().redact(text).count, 0) << text;
+    }
+}
+
 /// The text with each of `replaced` (sorted ranges, not overlapping) replaced by the marker.
 std::u16string replacedWith(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker) {
     std::u16string out;

@@ -21,6 +21,7 @@
 #include <bitset>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -1460,6 +1461,14 @@ template <typename Add>
 void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsigned char, 256>& kinds, bool atLineStart,
                             bool atWordBoundary, std::size_t from, std::size_t to, const Add& add) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
+    if (atLineStart && !atWordBoundary) {
+        // Only the places right after a line terminator, and the text's start: each is added on
+        // its own, and `add` joins those next to each other.
+        for (std::size_t p = from; p <= to; ++p) {
+            if (p == 0 || isLineTerminatorByte(static_cast<char>(bytes[p - 1]))) add(p, p + 1);
+        }
+        return;
+    }
     std::size_t run = std::string_view::npos;
     for (std::size_t p = from; p <= to; ++p) {
         bool may = true;
@@ -1479,6 +1488,33 @@ void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsign
         }
     }
     if (run != std::string_view::npos) add(run, to + 1);
+}
+
+/// Calls `f` with each place in [from, to] of the projection where a line starts: the text's
+/// start, and every place right after a line terminator. Eight characters at a time where none
+/// of them is one (nor a control character, nor beyond ASCII: those are looked at one by one).
+template <typename F>
+void forEachLineStart(std::string_view projection, std::size_t from, std::size_t to, const F& f) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
+    std::size_t p = from;
+    if (p == 0 && p <= to) {
+        f(0);
+        p = 1;
+    }
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (p <= to) {
+        if (p + 7 <= to) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + p - 1, sizeof eight);
+            // Zero where no byte is beyond ASCII nor below 0x0E (the terminators are 0x0A-0x0D).
+            if (((eight | ((eight - ones * 0x0E) & ~eight)) & highs) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        if (isLineTerminatorByte(static_cast<char>(bytes[p - 1]))) f(p);
+        ++p;
+    }
 }
 
 /// A vector kept from one call to the next on the thread, cleared for each; one grown past
@@ -2029,21 +2065,17 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         const auto b = static_cast<unsigned char>(projection_[p]);
         return b < 128 ? anchor.lead[b] : anchor.leadBeyondASCII;
     };
-    // Where the pieces start, earliest and latest; pieces of different lengths ending at one
+    // Where a piece starts, earliest and latest; pieces of different lengths ending at one
     // place start out of order.
     struct Piece {
         std::size_t earliest, latest, end;
         bool operator<(const Piece& other) const { return earliest < other.earliest; }
     };
-    thread_local std::vector<Piece> keptPieces;
-    const Reused reusedPieces(keptPieces);
-    std::vector<Piece>& pieces = keptPieces;
-    for (const Hit& hit : ends_[rule]) {
+    const auto pieceOf = [&](const Hit& hit) -> std::optional<Piece> {
         const Database::Pattern& pattern = d.patterns[hit.pattern];
-        if (hit.end < pattern.min) continue;
-        pieces.push_back({hit.end > pattern.max ? hit.end - pattern.max : 0, hit.end - pattern.min, hit.end});
-    }
-    if (!std::is_sorted(pieces.begin(), pieces.end())) std::sort(pieces.begin(), pieces.end());
+        if (hit.end < pattern.min) return std::nullopt;
+        return Piece{hit.end > pattern.max ? hit.end - pattern.max : 0, hit.end - pattern.min, hit.end};
+    };
 
     // The earliest start of a lead that ends at `k`, for `k` ascending. A walk that reaches the
     // place the last one set out from goes on where that one ended, so all walks together pass
@@ -2070,41 +2102,39 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         return j;
     };
 
-    // The starts each piece allows, both ends included; before `zone`, the character before
-    // each start but the first is one of the lead's.
+    // The starts a piece allows, both ends included; before `zone`, the character before each
+    // start but the first is one of the lead's. None where it allows none.
     struct Allowed {
         std::size_t low, high, zone;
         bool operator<(const Allowed& other) const { return low < other.low; }
     };
-    thread_local std::vector<Allowed> keptAllowed;
-    const Reused reusedAllowed(keptAllowed);
-    std::vector<Allowed>& allowed = keptAllowed;
-    for (const Piece& piece : pieces) {
+    const auto allowedBy = [&](const Piece& piece) -> std::optional<Allowed> {
         std::size_t low = 0, high = 0, zone = 0;
         if (anchor.fromContext) {
             low = piece.earliest > anchor.before ? piece.earliest - anchor.before : 0;
             high = piece.end + anchor.after;
         } else {
-            if (piece.latest < anchor.leadMin) continue;
+            if (piece.latest < anchor.leadMin) return std::nullopt;
             low = leadStart(piece.earliest);
             high = piece.latest - anchor.leadMin;
             zone = piece.earliest + 1;
         }
         high = std::min(high, length - 1);  // a match takes at least one character
-        if (low <= high) allowed.push_back({low, high, zone});
-    }
-    if (steps > mostSteps) return std::nullopt;
-    if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
-    // Merged into ranges; at line starts only the line starts among them.
+        if (low > high) return std::nullopt;
+        return Allowed{low, high, zone};
+    };
+
+    // Merged into ranges, in the order of their lowest starts; at line starts only the line
+    // starts among them.
     // Inside a lead that holds no line terminator, only its first place can be a line start.
     const bool leadEndsLines =
         anchor.leadBeyondASCII || anchor.lead['\n'] || anchor.lead['\r'] || anchor.lead['\v'] || anchor.lead['\f'];
     const std::array<unsigned char, 256>& kinds = wordKinds();
     std::size_t checkedTo = 0;
-    for (const Allowed& a : allowed) {
+    const auto merge = [&](const Allowed& a) {
         if (!anchor.atLineStart && !anchor.atWordBoundary) {
             add(a.low, a.high + 1);
-            continue;
+            return;
         }
         const auto consider = [&](std::size_t from, std::size_t to) {
             addWhereAnchorsMayHold(projection_, kinds, anchor.atLineStart, anchor.atWordBoundary, from, to, add);
@@ -2119,7 +2149,134 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         }
         consider(p, a.high);
         checkedTo = std::max(checkedTo, a.high + 1);
+    };
+
+    // The pieces mostly come in order of their earliest starts, and then so do the starts
+    // they allow (a later lead's walk ends no earlier): each is merged as it comes. Out of
+    // order, they are put in order first.
+    const std::vector<Hit>& hits = ends_[rule];
+    bool ordered = true;
+    std::size_t lastEarliest = 0;
+    if (!anchor.fromContext && !anchor.atWordBoundary) {
+        // Nothing to hold at a start but its lead, and a line start where the anchor asks for
+        // one: the same, in a loop of its own that keeps what it reads in hand (the range being
+        // merged, the anchor's lead, the last walk).
+        const Database::Pattern* const patterns = d.patterns.data();
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(projection_.data());
+        const std::bitset<128> lead = anchor.lead;
+        const bool leadBeyondASCII = anchor.leadBeyondASCII;
+        const std::size_t leadMin = anchor.leadMin, leadMax = anchor.leadMax;
+        constexpr std::size_t none = std::string_view::npos;
+        std::size_t runFrom = none, runTo = 0;
+        std::size_t lastFrom = none, lastTo = 0;
+        bool tooLong = false;
+        for (const Hit& hit : hits) {
+            const Database::Pattern& pattern = patterns[hit.pattern];
+            const std::size_t end = hit.end;
+            if (end < pattern.min) continue;
+            const std::size_t earliest = end > pattern.max ? end - pattern.max : 0;
+            if (earliest < lastEarliest) {
+                ordered = false;
+                break;
+            }
+            lastEarliest = earliest;
+            const std::size_t latest = end - pattern.min;
+            if (tooLong || latest < leadMin) continue;  // past the walks' limit, only their order counts
+            const std::size_t floor = leadMax == RedactionAnchor::unbounded || leadMax >= earliest ? 0 : earliest - leadMax;
+            std::size_t j = earliest;
+            while (j > floor) {
+                if (j == lastFrom) {
+                    j = std::max(lastTo, floor);
+                    break;
+                }
+                const unsigned char b = bytes[j - 1];
+                if (!(b < 128 ? lead[b] : leadBeyondASCII)) break;
+                --j;
+                if (++steps > mostSteps) break;
+            }
+            lastFrom = earliest;
+            lastTo = j;
+            if (steps > mostSteps) {
+                tooLong = true;
+                continue;
+            }
+            const std::size_t high = std::min(latest - leadMin, length - 1);
+            if (j > high) continue;
+            const auto addRange = [&](std::size_t from, std::size_t to) {
+                if (runFrom != none && from <= runTo) {
+                    runTo = std::max(runTo, to);
+                } else {
+                    if (runFrom != none) characters.emplace_back(runFrom, runTo);
+                    runFrom = from;
+                    runTo = to;
+                }
+            };
+            if (!anchor.atLineStart) {
+                addRange(j, high + 1);
+                continue;
+            }
+            std::size_t p = std::max(j, checkedTo);
+            if (!leadEndsLines) {
+                if (p == j) {
+                    if (p == 0 || isLineTerminatorByte(static_cast<char>(bytes[p - 1]))) addRange(p, p + 1);
+                    ++p;
+                }
+                p = std::max(p, earliest + 1);
+            }
+            forEachLineStart(projection_, p, high, [&](std::size_t start) { addRange(start, start + 1); });
+            checkedTo = std::max(checkedTo, high + 1);
+        }
+        if (ordered && runFrom != none) characters.emplace_back(runFrom, runTo);
+    } else {
+        for (std::size_t h = 0; h < hits.size(); ++h) {
+            const std::optional<Piece> piece = pieceOf(hits[h]);
+            if (!piece) continue;
+            if (piece->earliest < lastEarliest) {
+                ordered = false;
+                break;
+            }
+            lastEarliest = piece->earliest;
+            if (steps > mostSteps) {
+                // Too long to walk, unless the pieces' order (as in the road below) says otherwise:
+                // the rest need only be found in order.
+                for (++h; h < hits.size() && ordered; ++h) {
+                    const std::optional<Piece> next = pieceOf(hits[h]);
+                    if (!next) continue;
+                    ordered = next->earliest >= lastEarliest;
+                    lastEarliest = next->earliest;
+                }
+                if (ordered) return std::nullopt;
+                break;
+            }
+            if (const std::optional<Allowed> a = allowedBy(*piece)) merge(*a);
+        }
     }
+    if (ordered) {
+        if (steps > mostSteps) return std::nullopt;
+        return confined(anchor, characters);
+    }
+
+    characters.clear();
+    walkedFrom = std::string_view::npos;
+    walkedTo = 0;
+    steps = 0;
+    checkedTo = 0;
+    thread_local std::vector<Piece> keptPieces;
+    const Reused reusedPieces(keptPieces);
+    std::vector<Piece>& pieces = keptPieces;
+    for (const Hit& hit : hits) {
+        if (const std::optional<Piece> piece = pieceOf(hit)) pieces.push_back(*piece);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    thread_local std::vector<Allowed> keptAllowed;
+    const Reused reusedAllowed(keptAllowed);
+    std::vector<Allowed>& allowed = keptAllowed;
+    for (const Piece& piece : pieces) {
+        if (const std::optional<Allowed> a = allowedBy(piece)) allowed.push_back(*a);
+    }
+    if (steps > mostSteps) return std::nullopt;
+    if (!std::is_sorted(allowed.begin(), allowed.end())) std::sort(allowed.begin(), allowed.end());
+    for (const Allowed& a : allowed) merge(a);
     return confined(anchor, characters);
 }
 
