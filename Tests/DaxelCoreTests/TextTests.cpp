@@ -57,6 +57,20 @@ TEST(Text, ConvertsBetweenUTF8AndUTF16) {
     EXPECT_EQ(Text::utf16Length("a\xFF"), 2u);
 }
 
+TEST(Text, ConvertsUTF8IntoAStringThatHeldOtherText) {
+    // What the string held, longer or shorter than the text, empty or not, never shows through.
+    const std::vector<std::u16string> held = {u"", u"x", std::u16string(3000, u'\u0416'), std::u16string(700, u'y')};
+    const std::vector<std::string> texts = {"", "a", "\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028\n",
+                                            std::string(1500, 'b') + "\xC3", std::string(2000, 'c')};
+    for (const std::u16string& before : held) {
+        for (const std::string& text : texts) {
+            std::u16string out = before;
+            Text::toUTF16(text, out);
+            EXPECT_EQ(out, Text::toUTF16(text)) << before.size() << " " << text.size();
+        }
+    }
+}
+
 TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
     // Well-formed sequences of every length and ill-formed ones (overlong, truncated, a lone
     // continuation byte, an encoded surrogate, beyond U+10FFFF), each at the text's start and

@@ -188,11 +188,16 @@ std::string repairingUTF8(std::string_view bytes) {
 }
 
 std::u16string toUTF16(std::string_view utf8) {
-    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
-    // each fill of the room small), then cut to the units written. A sequence that begins in a
-    // stretch may end up to three bytes after it.
-    constexpr std::size_t stretch = 512;
     std::u16string out;
+    toUTF16(utf8, out);
+    return out;
+}
+
+void toUTF16(std::string_view utf8, std::u16string& out) {
+    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
+    // each fill of the room small; what `out` held is written over with no fill), then cut to
+    // the units written. A sequence that begins in a stretch may end up to three bytes after it.
+    constexpr std::size_t stretch = 512;
     out.reserve(utf8.size() + 3);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
@@ -253,7 +258,6 @@ std::u16string toUTF16(std::string_view utf8) {
         }
     }
     out.resize(n);
-    return out;
 }
 
 std::string toUTF8(std::u16string_view utf16) {
