@@ -57,6 +57,20 @@ TEST(Text, ConvertsBetweenUTF8AndUTF16) {
     EXPECT_EQ(Text::utf16Length("a\xFF"), 2u);
 }
 
+TEST(Text, ConvertsUTF8IntoAStringThatHeldOtherText) {
+    // What the string held, longer or shorter than the text, empty or not, never shows through.
+    const std::vector<std::u16string> held = {u"", u"x", std::u16string(3000, u'\u0416'), std::u16string(700, u'y')};
+    const std::vector<std::string> texts = {"", "a", "\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028\n",
+                                            std::string(1500, 'b') + "\xC3", std::string(2000, 'c')};
+    for (const std::u16string& before : held) {
+        for (const std::string& text : texts) {
+            std::u16string out = before;
+            Text::toUTF16(text, out);
+            EXPECT_EQ(out, Text::toUTF16(text)) << before.size() << " " << text.size();
+        }
+    }
+}
+
 TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
     // Well-formed sequences of every length and ill-formed ones (overlong, truncated, a lone
     // continuation byte, an encoded surrogate, beyond U+10FFFF), each at the text's start and
@@ -127,6 +141,92 @@ TEST(Text, ConvertsGeneratedTextsAsICUDoes) {
         std::string toUTF8;
         icu::UnicodeString(utf16.data(), static_cast<int32_t>(utf16.size())).toUTF8String(toUTF8);
         EXPECT_EQ(Text::toUTF8(utf16), toUTF8) << round;
+    }
+}
+
+// A reading of one code point at a time, with the replacement character for ill-formed bytes
+// (one per maximal ill-formed subpart) and for an unpaired surrogate.
+std::u16string utf16ReadOneAtATime(const std::string& utf8) {
+    std::u16string out;
+    for (std::size_t offset = 0; offset < utf8.size();) {
+        const char32_t c = Text::decodeCodePoint(utf8, offset);
+        if (c > 0xFFFF) {
+            out.push_back(static_cast<char16_t>(0xD7C0 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string utf8WrittenOneAtATime(const std::u16string& utf16) {
+    std::string out;
+    for (std::size_t k = 0; k < utf16.size(); ++k) {
+        char32_t c = utf16[k];
+        if (c >= 0xD800 && c <= 0xDBFF && k + 1 < utf16.size() && utf16[k + 1] >= 0xDC00 && utf16[k + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[k + 1] - 0xDC00);
+            ++k;
+        }
+        Text::appendCodePoint(out, c);
+    }
+    return out;
+}
+
+TEST(Text, ConvertsLettersOfTwoBytesAmongBrokenOnesAsAReadingOfOneAtATime) {
+    // Words of two-byte letters (Cyrillic, Greek, Latin beyond ASCII) between ASCII, with one
+    // sequence of another kind put at every place of a block of sixteen bytes (or eight units):
+    // a longer letter, a lead with its continuation missing or cut off by the text's end, a stray
+    // continuation, an overlong lead, a lone surrogate.
+    const std::string words = "\u041F\u0430\u0440\u043E\u043B\u044C: \u03BB\u03AC\u03B8\u03BF\u03C2 gir\u00E1s\u00F3l \u07FF\u0080";
+    const std::vector<std::string> intruders = {"", "\u20AC", "\U0001F600", "\xC3", "\xC3z", "\xD0\xD0\xB0", "\xB0", "\xB0\xB0",
+                                                "\xC0\xAF", "\xC1\x81", "\xE0\xA0", "\xED\xA0\x80", "\xFF", "\xC2\xC2"};
+    const std::vector<std::u16string> unitIntruders = {u"", u"\u0800", u"\u20AC", u"\U0001F600", std::u16string(1, char16_t(0xD800)),
+                                                       std::u16string(1, char16_t(0xDFFF)), std::u16string{char16_t(0xDBFF), u'\u00E9'}};
+    for (std::size_t at = 0; at <= 40; ++at) {
+        for (const std::string& intruder : intruders) {
+            std::string text = words + words + words;
+            text.insert(at, intruder);
+            for (const std::string& whole : {text, text.substr(0, at + intruder.size()), text + std::string(20, 'x')}) {
+                EXPECT_EQ(Text::toUTF16(whole), utf16ReadOneAtATime(whole)) << at << " " << intruder.size();
+            }
+        }
+        const std::u16string units = utf16ReadOneAtATime(words + words + words);
+        for (const std::u16string& intruder : unitIntruders) {
+            std::u16string text = units;
+            text.insert(at, intruder);
+            for (const std::u16string& whole : {text, text.substr(0, at + intruder.size()), text + std::u16string(20, u'x')}) {
+                EXPECT_EQ(Text::toUTF8(whole), utf8WrittenOneAtATime(whole)) << at << " " << intruder.size();
+            }
+        }
+    }
+}
+
+TEST(Text, ConvertsGeneratedTextsOfTwoByteLettersAsAReadingOfOneAtATime) {
+    // Texts mostly of two-byte letters and spaces, with now and then a byte or unit of any
+    // kind, long enough to cross several stretches.
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t length = random() % 2400;
+        const unsigned strewn = random() % 12;
+        std::string utf8;
+        std::u16string utf16;
+        for (std::size_t k = 0; k < length; ++k) {
+            const unsigned kind = random() % 100;
+            if (kind < strewn) {
+                utf8.push_back(static_cast<char>(random() % 256));
+                utf16.push_back(static_cast<char16_t>(random() % 0x10000));
+            } else if (kind < 20) {
+                utf8.push_back(kind % 2 == 0 ? ' ' : static_cast<char>('a' + random() % 26));
+                utf16.push_back(kind % 2 == 0 ? u' ' : static_cast<char16_t>('a' + random() % 26));
+            } else {
+                const auto letter = static_cast<char16_t>(0x80 + random() % (0x800 - 0x80));
+                Text::appendCodePoint(utf8, letter);
+                utf16.push_back(letter);
+            }
+        }
+        EXPECT_EQ(Text::toUTF16(utf8), utf16ReadOneAtATime(utf8)) << round;
+        EXPECT_EQ(Text::toUTF8(utf16), utf8WrittenOneAtATime(utf16)) << round;
     }
 }
 

@@ -157,6 +157,27 @@ private:
     }
 };
 
+/// The text a call works on, taken from the thread for the call and given back after it: the
+/// room the markers of earlier texts grew is there for the next, which is then written into it
+/// with no allocation, and whose markers are spliced in with no copy of the whole to a larger
+/// room. A call inside another (none does today) finds none kept and grows its own; one grown
+/// past 1 MB is let go.
+struct TextKeptOnThread {
+    std::u16string text;
+    TextKeptOnThread() : text(std::move(slot())) {}
+    ~TextKeptOnThread() {
+        if (text.capacity() * sizeof(char16_t) <= 1024 * 1024) slot() = std::move(text);
+    }
+    TextKeptOnThread(const TextKeptOnThread&) = delete;
+    TextKeptOnThread& operator=(const TextKeptOnThread&) = delete;
+
+private:
+    static std::u16string& slot() {
+        thread_local std::u16string kept;
+        return kept;
+    }
+};
+
 /// The most passes one text gets; every pass after the first replaces something new, and a
 /// text needs a further one only where a marker touches what an earlier rule judges.
 constexpr int mostPasses = 8;
@@ -185,8 +206,16 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     // Most captured text is ASCII, and so is every marker: such a text is widened and narrowed
     // back a byte for a unit.
     const bool plainASCII = ASCIIRuns::isASCII(text);
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::u16string current = plainASCII ? std::u16string(bytes, bytes + text.size()) : Text::toUTF16(text);
+    TextKeptOnThread kept;
+    std::u16string& current = kept.text;
+    if (plainASCII) {
+        // What the kept text held past the new one's length is cut, not filled first.
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+        current.resize(text.size());
+        std::copy(bytes, bytes + text.size(), current.begin());
+    } else {
+        Text::toUTF16(text, current);
+    }
     // A marker is text of its own, so where it replaced something, a rule before the one that
     // replaced it may now find what it did not: a boundary (a key right after a number), or a
     // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social

@@ -51,6 +51,48 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
+#if defined(__SSE2__)
+/// The bytes, from the block's start, of the two-byte sequences (U+0080 to U+07FF, the letters
+/// of most alphabets beyond ASCII) that follow each other there: an even number, 0 to 16.
+std::size_t twoByteSequencesBegun(__m128i block) {
+    // As signed bytes, continuations (0x80 to 0xBF) are below -64 and the leads that are not
+    // overlong (0xC2 to 0xDF) lie between -63 and -32: a run is a lead at every even place and
+    // a continuation at every odd one.
+    const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)))));
+    const auto continuations = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64))));
+    const unsigned outOfStep = (leads ^ 0x5555u) | (continuations ^ 0xAAAAu) | 0x10000u;
+    return static_cast<std::size_t>(__builtin_ctz(outOfStep)) & ~std::size_t{1};
+}
+
+/// The units of the block read as eight two-byte sequences: a lead's five bits and its
+/// continuation's six.
+__m128i unitsOfTwoByteSequences(__m128i block) {
+    // Each sequence is one 16-bit lane: the lead in its low byte, the continuation in its high.
+    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(block, _mm_set1_epi16(0x1F)), 6),
+                        _mm_and_si128(_mm_srli_epi16(block, 8), _mm_set1_epi16(0x3F)));
+}
+
+/// The units, from the block's start, that are past ASCII and below U+0800 (two bytes each in
+/// UTF-8): 0 to 8.
+std::size_t unitsOfTwoBytes(__m128i block) {
+    const auto inASCII = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(block, _mm_set1_epi16(0x7F)), _mm_setzero_si128())));
+    const auto belowThreeBytes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(block, _mm_set1_epi16(0x7FF)), _mm_setzero_si128())));
+    const unsigned otherThanTwoBytes = inASCII | ~belowThreeBytes;
+    return static_cast<std::size_t>(__builtin_ctz(otherThanTwoBytes | 0x10000u)) / 2;
+}
+
+/// The block's eight units below U+0800 as two-byte sequences, sixteen bytes: a lead of 0xC0
+/// and the unit's five high bits, then a continuation of 0x80 and its six low bits.
+__m128i twoByteSequencesOf(__m128i block) {
+    const __m128i lead = _mm_srli_epi16(block, 6);
+    const __m128i continuation = _mm_slli_epi16(_mm_and_si128(block, _mm_set1_epi16(0x3F)), 8);
+    return _mm_or_si128(_mm_set1_epi16(static_cast<short>(0x80C0)), _mm_or_si128(lead, continuation));
+}
+#endif
+
 // MARK: Break iterators
 
 enum class BreakKind { character, word, sentence };
@@ -146,11 +188,16 @@ std::string repairingUTF8(std::string_view bytes) {
 }
 
 std::u16string toUTF16(std::string_view utf8) {
-    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
-    // each fill of the room small), then cut to the units written. A sequence that begins in a
-    // stretch may end up to three bytes after it.
-    constexpr std::size_t stretch = 512;
     std::u16string out;
+    toUTF16(utf8, out);
+    return out;
+}
+
+void toUTF16(std::string_view utf8, std::u16string& out) {
+    // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
+    // each fill of the room small; what `out` held is written over with no fill), then cut to
+    // the units written. A sequence that begins in a stretch may end up to three bytes after it.
+    constexpr std::size_t stretch = 512;
     out.reserve(utf8.size() + 3);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
@@ -187,6 +234,17 @@ std::u16string toUTF16(std::string_view utf8) {
             if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
                 to[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
                 i += 2;
+#if defined(__SSE2__)
+                if (i + 16 <= end && bytes[i] - 0xC2u <= 0xDFu - 0xC2u) {
+                    // More such letters after it (a word of an alphabet beyond ASCII): as many
+                    // as sixteen bytes hold, eight units at once.
+                    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                    const std::size_t twoByteRun = twoByteSequencesBegun(block);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), unitsOfTwoByteSequences(block));
+                    i += twoByteRun;
+                    n += twoByteRun / 2;
+                }
+#endif
                 continue;
             }
             UChar32 c = next(utf8, i);
@@ -200,7 +258,6 @@ std::u16string toUTF16(std::string_view utf8) {
         }
     }
     out.resize(n);
-    return out;
 }
 
 std::string toUTF8(std::u16string_view utf16) {
@@ -256,6 +313,17 @@ std::string toUTF8(std::u16string_view utf16) {
             U16_NEXT(units, i, size, c);
             if (U_IS_SURROGATE(c)) c = kReplacement;
             U8_APPEND_UNSAFE(to, n, c);
+#if defined(__SSE2__)
+            if (c < 0x800 && i + 8 <= end && units[i] - 0x80u < 0x800u - 0x80u) {
+                // More letters of two bytes after it (a word of an alphabet beyond ASCII): as
+                // many as eight units hold, at once.
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                const std::size_t twoByteRun = unitsOfTwoBytes(block);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), twoByteSequencesOf(block));
+                i += twoByteRun;
+                n += 2 * twoByteRun;
+            }
+#endif
         }
     }
     out.resize(n);

@@ -23,6 +23,8 @@ bool isValidUTF8(std::string_view bytes);
 std::string repairingUTF8(std::string_view bytes);
 
 std::u16string toUTF16(std::string_view utf8);
+/// The same into `out`, whose room is used again: what it held is replaced.
+void toUTF16(std::string_view utf8, std::u16string& out);
 /// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUTF8(std::u16string_view utf16);
 
