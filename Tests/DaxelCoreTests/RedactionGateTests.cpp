@@ -404,6 +404,43 @@ TEST(RedactionGate, ALabelInsideALongRunIsJudgedAsTheExpressionJudgesItsWholeVal
     for (const std::string& text : labelsInLongRuns()) EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
 }
 
+TEST(RedactionGate, LabelRulesFindInsideAndAroundMarkersWhatTheirExpressionsFind) {
+    // Every kind a marker names, standing in the text before and after labels and their values,
+    // glued to them, at the text's start and end, and with a label's word right after it.
+    const std::vector<std::string> kinds = {"private_key", "api_key",   "aws_access_key", "aws_secret_key", "webhook_url",
+                                            "connection_string", "jwt", "bearer_token", "basic_auth",   "cookie",
+                                            "url_credentials",   "url_secret", "env_secret", "password", "secret",
+                                            "ssn", "card_number", "card_security_code", "bank_account", "national_id",
+                                            "one_time_code", "pin", "passcode", "pw", "pin_code", "passWord", "PASSWORD"};
+    std::vector<std::string> texts;
+    for (const std::string& kind : kinds) {
+        const std::string marker = "[REDACTED:" + kind + "]";
+        texts.push_back(marker + " Password: Hunter2024x " + marker + "\nPIN: 1234 " + marker);
+        texts.push_back(marker + "password: abc123 " + marker + ": abc123 " + marker + " is s3cret! " + marker + "=x9y8");
+        texts.push_back("pin " + marker + " 4321 " + marker + "#5678 " + marker + ": 1234 " + marker + "pin: 8765 " + marker);
+        texts.push_back("Password:" + marker + " x " + marker + " Passwort ist Geheim123 " + marker + "senha: q1w2e3" + marker);
+    }
+    for (const std::string& text : std::vector<std::string>{
+             // Markers in other cases, and broken ones: no closing bracket, white space, a colon,
+             // a digit or a letter beyond ASCII in the kind, no kind, no colon.
+             "[redacted:password] is abc12345 [Redacted:pin]: 1234 [rEDACTED:passWord]=k1k2",
+             "[REDACTED:password is hunter22] [REDACTED:pin 1234] [REDACTED:password: abc123] [REDACTED:pw=abc1]",
+             "[REDACTED:password", "x [REDACTED:password: s3cret99", "[REDACTED:pin]1234 [REDACTED:pin1]: 1234",
+             "[REDACTED:passwörd]: abc123 [REDACTED:]password: abc123 [REDACTED password]: abc123 [REDACTEDx:password]: ab12",
+             "[[REDACTED:password]]: abc123 [REDACTED:[REDACTED:password]]: abc123 [REDACTED:password][REDACTED:pin]",
+             "REDACTED:password: abc123 (REDACTED:password): abc123 [REDACTED:password]]: abc123 \u00E9[REDACTED:password]",
+         }) {
+        texts.push_back(text);
+    }
+    expectSameAsPlainAndRuleByRule(texts);
+    // Markers this call writes, before the label rules run over them: dense lines, each value
+    // replaced by the key rule first, in a text too full of pieces to follow.
+    std::string dense;
+    for (int k = 0; k < 60; ++k) dense += "Password: Hunter2024x\npin=1234 PIN: 5678\ntoken=abc123def Passwort: Geheim99\n";
+    expectSameAsPlain(dense);
+    expectSameAsPlain(dense + "[REDACTED:password] is abc12345");
+}
+
 TEST(RedactionGate, ARuleCutShortAtAnyStartFindsWhatItFindsInTheWholeText) {
     // Every start, not only those the rule's hint offers.
     const auto everyStart = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,

@@ -3874,6 +3874,20 @@ public:
             const std::uint32_t two = one == 0 || (one & endsHere) != 0 || second == walkedApart ? 0 : asciiNext_[one + second];
             asciiPairs_[pair] = two != 0 ? two : walkedOneByOne;
         }
+        // The ways on by units beyond ASCII, in an open table of twice their number or more.
+        std::size_t beyond = 0;
+        for (const Node& node : nodes_)
+            for (const auto& entry : node.children) beyond += entry.first >= 0x80 ? 1 : 0;
+        while ((std::size_t{1} << beyondASCIIBits_) < 2 * beyond + 2) ++beyondASCIIBits_;
+        beyondASCII_.resize(std::size_t{1} << beyondASCIIBits_);
+        for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+            for (const auto& [unit, next] : nodes_[n].children) {
+                if (unit < 0x80) continue;
+                std::uint32_t k = slotOf(n * columns_, unit);
+                while (beyondASCII_[k].row != vacant) k = (k + 1) & (beyondASCII_.size() - 1);
+                beyondASCII_[k] = {n * columns_, unit, next * columns_ | (nodes_[next].ends ? endsHere : 0)};
+            }
+        }
     }
 
     /// The first place at or after `p` whose character may begin a label (every character
@@ -3981,13 +3995,9 @@ private:
                 if (next == 0) return out;
                 ++q;
             } else {
-                const std::uint32_t node = row / columns_;
-                if (nodes_[node].children.empty()) return out;
-                if (c >= 0xD800 && c <= 0xDFFF) return out;
-                if (folding_.expands[c]) return Found::unsure;
-                const std::uint32_t nextNode = child(node, folding_.fold[c]);
-                if (nextNode == 0) return out;
-                next = nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
+                next = beyondASCIIStep(c, row);
+                if (next == foldsToMore) return Found::unsure;
+                if (next == 0) return out;
                 ++q;
             }
             row = next & ~endsHere;
@@ -4006,6 +4016,35 @@ private:
         std::vector<std::pair<char16_t, std::uint32_t>> children;
         bool ends = false;
     };
+
+    /// Where a label goes on from the node of `row` by `c`, a unit beyond ASCII (no white space):
+    /// the child's entry as in `asciiNext_`, 0 where none does, or `foldsToMore` where `c` folds
+    /// to more than one unit (and a label may go on). Kept out of the walk, which is inlined
+    /// into its callers and mostly meets ASCII.
+    [[gnu::noinline]] std::uint32_t beyondASCIIStep(char16_t c, std::uint32_t row) const {
+        const char16_t unit = folding_.fold[c];
+        if (unit >= 0x80 && !folding_.expands[c] && !U16_IS_SURROGATE(c)) return beyondASCIIChild(row, unit);
+        const std::uint32_t node = row / columns_;
+        if (nodes_[node].children.empty() || U16_IS_SURROGATE(c)) return 0;
+        if (folding_.expands[c]) return foldsToMore;
+        const std::uint32_t nextNode = child(node, unit);
+        return nextNode == 0 ? 0 : nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
+    }
+
+    /// Where a label goes on from the node of `row` by `unit`, a unit beyond ASCII: the child's
+    /// entry as in `asciiNext_`, or 0.
+    std::uint32_t beyondASCIIChild(std::uint32_t row, char16_t unit) const {
+        for (std::uint32_t k = slotOf(row, unit);; k = (k + 1) & (beyondASCII_.size() - 1)) {
+            const BeyondASCIIChild& slot = beyondASCII_[k];
+            if (slot.row == row && slot.unit == unit) return slot.next;
+            if (slot.row == vacant) return 0;
+        }
+    }
+
+    /// The first slot of `beyondASCII_` to look in for a row and a unit.
+    std::uint32_t slotOf(std::uint32_t row, char16_t unit) const {
+        return static_cast<std::uint32_t>((row ^ static_cast<std::uint32_t>(unit) << 16) * 0x9E3779B1u) >> (32 - beyondASCIIBits_);
+    }
 
     std::uint32_t child(std::uint32_t node, char16_t unit) const {
         const auto& children = nodes_[node].children;
@@ -4067,6 +4106,18 @@ private:
     std::uint32_t columns_ = 1;
     static constexpr std::uint32_t endsHere = 1U << 31;
     std::vector<std::uint32_t> asciiNext_;
+    /// The ways on by units beyond ASCII: the parent's row, the unit (folded) and the child's
+    /// entry, in an open table of 2 to the `beyondASCIIBits_` slots (a row of `vacant` where none).
+    static constexpr std::uint32_t vacant = ~std::uint32_t{0};
+    /// A step by a unit that folds to more than one (no entry is: a row is below `endsHere`).
+    static constexpr std::uint32_t foldsToMore = ~std::uint32_t{0};
+    struct BeyondASCIIChild {
+        std::uint32_t row = vacant;
+        char16_t unit = 0;
+        std::uint32_t next = 0;
+    };
+    std::vector<BeyondASCIIChild> beyondASCII_;
+    std::uint32_t beyondASCIIBits_ = 1;
 };
 
 /// The ASCII units that a word of a qualifier holds: every one but white space and the colon.
