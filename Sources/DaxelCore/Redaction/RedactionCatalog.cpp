@@ -1655,8 +1655,9 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     // white space or quotes (or characters beyond ASCII): a key can begin only in the run of
     // such ASCII characters that ends at a colon, an equals sign or a character beyond ASCII,
     // or at that character. The walk goes from one such end (`stop`) to the next, and looks
-    // only at the places where a key ending there may begin (from `zone` on).
-    static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
+    // only at the places where a key ending there may begin (from `zone` on): the zone holds
+    // none of the other ASCII characters, so a run that ends at one of them is passed over
+    // with the places before the next end.
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t stop = none;
     std::size_t zone = 0;
@@ -1674,16 +1675,12 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             continue;
         }
         if (stop == none || s > stop) {
-            // Where the places allowed run on, the walk goes straight to the next colon, equals
-            // sign or character beyond ASCII; where they are scattered, it ends at the first
-            // character that ends a run, so as not to pass far beyond them.
-            stop = allowed.next(s + 1) == s + 1 ? nextSignOrBeyondASCII(text, s) : ASCIIRuns::runEnd(text, s, passing);
+            // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
+            // at a time: the stop is kept for every place allowed before it, and a walk asked
+            // again after a key it took reads on from that key's value.
+            stop = nextSignOrBeyondASCII(text, s);
             if (stop == text.size()) return;
             const char16_t c = text[stop];
-            if (c < 0x80 && c != u':' && c != u'=') {
-                s = stop;  // no key begins in the run that ends here
-                continue;
-            }
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
