@@ -1336,6 +1336,26 @@ struct KeyZone {
     std::size_t first = 3;
 };
 
+/// Where the run of key characters that ends right before `p` begins. Most keys are shorter than
+/// sixteen units and stand after a character that ends the run, so the run is read back sixteen
+/// units at a time, packed into bytes: one block holds the key and its start.
+[[gnu::always_inline]] inline std::size_t keyRunBegin(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    for (; p >= 16; p -= 16) {
+        // A unit beyond ASCII packs into a byte at or above 0x80, which no class below holds.
+        const __m128i units = bytes(text.data() + p - 16);
+        const __m128i letters = bytesBetween(_mm_or_si128(units, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digits = bytesBetween(units, '0', '9');
+        const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(units, _mm_set1_epi8('_')), _mm_cmpeq_epi8(units, _mm_set1_epi8('-'))),
+                                                _mm_cmpeq_epi8(units, _mm_set1_epi8('.')));
+        const auto in = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), separators)));
+        if (in != 0xFFFF) return p - 16 + static_cast<std::size_t>(31 - __builtin_clz(~in & 0xFFFFu)) + 1;
+    }
+#endif
+    return ASCIIRuns::runBegin(text, p, keyCharacters);
+}
+
 /// Out of line: in line, it makes the secret rule's walk dearer on texts whose signs it passes.
 template <const auto& seconds>
 [[gnu::noinline]] KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
@@ -1346,7 +1366,7 @@ template <const auto& seconds>
     zone.assigned = k;
     for (int spaces = 0;; ++spaces) {
         const std::size_t end = k;
-        k = ASCIIRuns::runBegin(text, k, keyCharacters);
+        k = keyRunBegin(text, k);
         if (k < end) zone.ends[--zone.first] = end;
         if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2]) ||
             !spaceMayOpenSecondWord<seconds>(text, k - 1)) {
