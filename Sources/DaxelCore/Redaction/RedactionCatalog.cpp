@@ -5818,6 +5818,23 @@ bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t fee
     return words > 0;
 }
 
+/// Where the run of ASCII letters and digits from `p` ends. Most words are shorter than sixteen
+/// units, so the run is read sixteen units at a time, packed into bytes: one block holds most
+/// words and what ends them.
+std::size_t wordRunEnd(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    for (; p + 16 <= text.size(); p += 16) {
+        // A unit beyond ASCII packs into a byte at or above 0x80, which neither class holds.
+        const __m128i units = bytes(text.data() + p);
+        const __m128i in = _mm_or_si128(bytesBetween(_mm_or_si128(units, _mm_set1_epi8(0x20)), 'a', 'z'), bytesBetween(units, '0', '9'));
+        if (const auto out = ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu; out != 0) return p + static_cast<std::size_t>(__builtin_ctz(out));
+    }
+#endif
+    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
+    return ASCIIRuns::runEnd(text, p, word);
+}
+
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
 /// at most two words (of letters and digits as the expression's class takes them, each followed
 /// by blanks).
@@ -5841,8 +5858,6 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    // Letters and digits of ASCII.
-    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
     // A label line ends with a line feed: none starts after the last one.
     const std::size_t pastFeed = marks.pastFeed();
     bool shapeFirst = false;
@@ -5872,8 +5887,8 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         std::size_t read = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
-            std::size_t end = ASCIIRuns::runEnd(text, q, word);
-            while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
+            std::size_t end = wordRunEnd(text, q);
+            while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = wordRunEnd(text, end + 1);
             read = end;
             if (end < text.size() && text[end] == u':') {
                 // No label holds a colon: one that begins in the run ends at the colon after
