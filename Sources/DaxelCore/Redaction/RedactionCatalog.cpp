@@ -1779,9 +1779,24 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Nothing in this run can start a key. In the zone before a sign, the loop goes on
             // from the next run, or past the sign after the last one, or where the zone's value
             // was judged one the rule does not take (no run of the zone can start a key then).
-            s = !signed_                                                                             ? runEnd - 1
-                : runEnd == keys.assigned || (zoneValue.judgedAt == keys.assigned && !zoneValue.may) ? stop
-                                                                                                     : runEnd;
+            if (!signed_ || (runEnd != keys.assigned && (zoneValue.judgedAt != keys.assigned || zoneValue.may))) {
+                s = signed_ ? runEnd : runEnd - 1;
+                continue;
+            }
+            // Past the sign, the next stop and its zone are read from the sign on: no key begins
+            // before that zone, so the places between (the value, the line's end) are not asked
+            // for one by one. Where the next stop is no colon nor equals sign, the walk reads it
+            // from the next place allowed, as after any other stop.
+            const std::size_t next = nextSignOrBeyondASCII(text, stop + 1);
+            if (next == text.size()) return;
+            if (text[next] != u':' && text[next] != u'=') {
+                s = stop;
+                continue;
+            }
+            keys = keyZoneBefore<spacedSeconds>(text, next);
+            zone = std::max(keys.start, stop + 1);
+            stop = next;
+            s = zone - 1;
             continue;
         }
         if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
