@@ -1176,6 +1176,30 @@ TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionT
     EXPECT_GT(matched, 400u);
 }
 
+TEST(RedactionCatalog, AfterAKeyWhoseValueIsRefusedTheNextSignsKeyIsStillFound) {
+    // Where a key's value is one the rule leaves (a hint, a truth value, a lone "pass" after a
+    // word), the walk goes on to the next sign and its key at once. Whatever stands between the
+    // refused value and the next key (another sign, a key with no key word, a unit beyond ASCII,
+    // a dotted key, nothing at all, the next line), the key after it must be found as the
+    // expression finds it, and so must the one after that.
+    const std::vector<std::string> refused = {"Password: at least 12 characters", "showPassword: true", "Pass: Yes", "Day pass: 12.50",
+                                              "password=minimum 8", "secret: true", "api_key = none", "Boarding pass: attached"};
+    const std::vector<std::string> between = {"\n", " ", "", ":", "=", " a=b ", " x:", ";x.y=1 ", " \u00FC ", "\u2013", "\n\u00A0",
+                                              " expires: 2027-01-15\n", ",a.", "\"", " pass: "};
+    const std::vector<std::string> keys = {"password: Hunter2024x", "secret=Hunter2024x", "a.password = Hunter2024x", "pass: true"};
+    std::size_t matched = 0;
+    for (const std::string& first : refused) {
+        for (const std::string& gap : between) {
+            for (const std::string& key : keys) {
+                matched += keyRulesFindWhatTheirExpressionsFind(first + gap + key + "\n" + first + gap + key);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // Most of the texts hold a value the rules take after each refused one.
+    EXPECT_GT(matched, 500u);
+}
+
 TEST(RedactionCatalog, AKeyOfAnyLengthIsReadBackFromItsSignToWhereItsRunBegins) {
     // The walk reads a key's run back from its sign in blocks of units: a run that begins at any
     // place of a block, or fills one or two whole, after any kind of unit that ends it (a line
