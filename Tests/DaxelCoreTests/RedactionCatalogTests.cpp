@@ -1176,6 +1176,59 @@ TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionT
     EXPECT_GT(matched, 400u);
 }
 
+TEST(RedactionCatalog, AfterAKeyWhoseValueIsRefusedTheNextSignsKeyIsStillFound) {
+    // Where a key's value is one the rule leaves (a hint, a truth value, a lone "pass" after a
+    // word), the walk goes on to the next sign and its key at once. Whatever stands between the
+    // refused value and the next key (another sign, a key with no key word, a unit beyond ASCII,
+    // a dotted key, nothing at all, the next line), the key after it must be found as the
+    // expression finds it, and so must the one after that.
+    const std::vector<std::string> refused = {"Password: at least 12 characters", "showPassword: true", "Pass: Yes", "Day pass: 12.50",
+                                              "password=minimum 8", "secret: true", "api_key = none", "Boarding pass: attached"};
+    const std::vector<std::string> between = {"\n", " ", "", ":", "=", " a=b ", " x:", ";x.y=1 ", " \u00FC ", "\u2013", "\n\u00A0",
+                                              " expires: 2027-01-15\n", ",a.", "\"", " pass: "};
+    const std::vector<std::string> keys = {"password: Hunter2024x", "secret=Hunter2024x", "a.password = Hunter2024x", "pass: true"};
+    std::size_t matched = 0;
+    for (const std::string& first : refused) {
+        for (const std::string& gap : between) {
+            for (const std::string& key : keys) {
+                matched += keyRulesFindWhatTheirExpressionsFind(first + gap + key + "\n" + first + gap + key);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // Most of the texts hold a value the rules take after each refused one.
+    EXPECT_GT(matched, 500u);
+}
+
+TEST(RedactionCatalog, AKeyOfAnyLengthIsReadBackFromItsSignToWhereItsRunBegins) {
+    // The walk reads a key's run back from its sign in blocks of units: a run that begins at any
+    // place of a block, or fills one or two whole, after any kind of unit that ends it (a line
+    // feed, a space, a comma, a unit beyond ASCII whether a letter or not, and whatever the low
+    // byte of that unit is), or at the text's start, must be found as the expression finds it.
+    const std::vector<std::string> before = {"",         "\n",       " ",        ", ",       "x=1;",     "\u202D",  "\u012D",
+                                             "\u022E",   "\u015F",   "\uFF3F",   "\u00AD",   "\u0130",   "\u00A0",   "\U0001F600"};
+    const std::vector<std::string> words = {"password", "secret"};
+    const std::vector<std::string> joins = {": ", "=", " = ", "\": "};
+    std::size_t matched = 0;
+    for (const std::string& word : words) {
+        for (std::size_t length = 0; length <= 36; ++length) {
+            // Words and single separators before the key word, so that the run is one key.
+            std::string lead;
+            for (std::size_t k = 0; k < length; ++k) lead += (k % 4 == 3) ? '_' : static_cast<char>('a' + k % 3);
+            if (!lead.empty() && lead.back() != '_') lead += '.';
+            for (const std::string& unit : before) {
+                for (const std::string& join : joins) {
+                    const std::string key = lead + word;
+                    matched += keyRulesFindWhatTheirExpressionsFind(unit + key + join + "Hunter2024x\n" + unit + key + join + "'x y z'");
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+    // Most of the texts hold two values the rules take.
+    EXPECT_GT(matched, 3000u);
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfTheirsStands) {
     // A dense text of sentences and colons that holds no key word of either rule: the walks may
     // end at once there. One key in it, in any form the walks read (a key word in any case, a

@@ -776,6 +776,31 @@ TEST(RedactionGate, LetterThatFoldsToASCIIInALabelLinesFirstWordsIsReadAsTheExpr
     EXPECT_EQ(redactor().redact("\u212Aey password\nHunter2024x").text, "\u212Aey password\n[REDACTED:secret]");
 }
 
+TEST(RedactionGate, ALabelLinesFirstWordsOfAnyLengthAreReadUpToTheirEnd) {
+    // The words before a label line's label are read in blocks of units: a word of any length up
+    // to two blocks, ended by a blank, the colon, or a unit beyond ASCII that is a letter or digit
+    // (the word goes on over it) or none (whatever its low byte is), must leave the line to the
+    // rule as the expression reads it. Each line stands first in the text and after a line.
+    const std::vector<std::string> after = {"", "\u0161", "\uFF41", "\u0130", "\u2030", "\u202D", "\u00AD", "\u00E9x"};
+    std::size_t redacted = 0;
+    for (std::size_t length = 1; length <= 34; ++length) {
+        std::string word;
+        for (std::size_t k = 0; k < length; ++k) word += static_cast<char>(k % 5 == 4 ? '0' + k % 10 : (k % 2 ? 'a' : 'Q') + k % 7);
+        for (const std::string& unit : after) {
+            for (const std::string& line : {word + unit + " password:\nHunter2024x", word + unit + " password\nHunter2024x",
+                                            "ab " + word + unit + " token\nabcd1234", word + unit + ":\nHunter2024x"}) {
+                for (const std::string& text : {line, "Notes\n" + line + "\nend"}) {
+                    expectSameAsPlain(text);
+                    if (redactor().redact(text).text.find("[REDACTED") != std::string::npos) ++redacted;
+                }
+                if (HasFailure()) return;
+            }
+        }
+    }
+    // The lines whose words are letters and digits alone are label lines.
+    EXPECT_GT(redacted, 400u);
+}
+
 TEST(RedactionGate, EveryLabelOfTheTableIsWalkedAsItsExpressionReadsIt) {
     // Each label of the table as written, in capitals and with a capital first: before a colon
     // and a value, before a joining word and a value, glued to letters before and after it, cut

@@ -1336,6 +1336,26 @@ struct KeyZone {
     std::size_t first = 3;
 };
 
+/// Where the run of key characters that ends right before `p` begins. Most keys are shorter than
+/// sixteen units and stand after a character that ends the run, so the run is read back sixteen
+/// units at a time, packed into bytes: one block holds the key and its start.
+[[gnu::always_inline]] inline std::size_t keyRunBegin(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    for (; p >= 16; p -= 16) {
+        // A unit beyond ASCII packs into a byte at or above 0x80, which no class below holds.
+        const __m128i units = bytes(text.data() + p - 16);
+        const __m128i letters = bytesBetween(_mm_or_si128(units, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digits = bytesBetween(units, '0', '9');
+        const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(units, _mm_set1_epi8('_')), _mm_cmpeq_epi8(units, _mm_set1_epi8('-'))),
+                                                _mm_cmpeq_epi8(units, _mm_set1_epi8('.')));
+        const auto in = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), separators)));
+        if (in != 0xFFFF) return p - 16 + static_cast<std::size_t>(31 - __builtin_clz(~in & 0xFFFFu)) + 1;
+    }
+#endif
+    return ASCIIRuns::runBegin(text, p, keyCharacters);
+}
+
 /// Out of line: in line, it makes the secret rule's walk dearer on texts whose signs it passes.
 template <const auto& seconds>
 [[gnu::noinline]] KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
@@ -1346,7 +1366,7 @@ template <const auto& seconds>
     zone.assigned = k;
     for (int spaces = 0;; ++spaces) {
         const std::size_t end = k;
-        k = ASCIIRuns::runBegin(text, k, keyCharacters);
+        k = keyRunBegin(text, k);
         if (k < end) zone.ends[--zone.first] = end;
         if (spaces == 2 || k < 2 || text[k - 1] != u' ' || !keyCharacters.contains(text[k - 2]) ||
             !spaceMayOpenSecondWord<seconds>(text, k - 1)) {
@@ -1655,8 +1675,9 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     // white space or quotes (or characters beyond ASCII): a key can begin only in the run of
     // such ASCII characters that ends at a colon, an equals sign or a character beyond ASCII,
     // or at that character. The walk goes from one such end (`stop`) to the next, and looks
-    // only at the places where a key ending there may begin (from `zone` on).
-    static constexpr ASCIIRuns::CharacterClass passing{true, u"09\t\r", u"_-. \"'"};
+    // only at the places where a key ending there may begin (from `zone` on): the zone holds
+    // none of the other ASCII characters, so a run that ends at one of them is passed over
+    // with the places before the next end.
     constexpr std::size_t none = std::u16string_view::npos;
     std::size_t stop = none;
     std::size_t zone = 0;
@@ -1674,16 +1695,12 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             continue;
         }
         if (stop == none || s > stop) {
-            // Where the places allowed run on, the walk goes straight to the next colon, equals
-            // sign or character beyond ASCII; where they are scattered, it ends at the first
-            // character that ends a run, so as not to pass far beyond them.
-            stop = allowed.next(s + 1) == s + 1 ? nextSignOrBeyondASCII(text, s) : ASCIIRuns::runEnd(text, s, passing);
+            // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
+            // at a time: the stop is kept for every place allowed before it, and a walk asked
+            // again after a key it took reads on from that key's value.
+            stop = nextSignOrBeyondASCII(text, s);
             if (stop == text.size()) return;
             const char16_t c = text[stop];
-            if (c < 0x80 && c != u':' && c != u'=') {
-                s = stop;  // no key begins in the run that ends here
-                continue;
-            }
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
@@ -1762,9 +1779,24 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Nothing in this run can start a key. In the zone before a sign, the loop goes on
             // from the next run, or past the sign after the last one, or where the zone's value
             // was judged one the rule does not take (no run of the zone can start a key then).
-            s = !signed_                                                                             ? runEnd - 1
-                : runEnd == keys.assigned || (zoneValue.judgedAt == keys.assigned && !zoneValue.may) ? stop
-                                                                                                     : runEnd;
+            if (!signed_ || (runEnd != keys.assigned && (zoneValue.judgedAt != keys.assigned || zoneValue.may))) {
+                s = signed_ ? runEnd : runEnd - 1;
+                continue;
+            }
+            // Past the sign, the next stop and its zone are read from the sign on: no key begins
+            // before that zone, so the places between (the value, the line's end) are not asked
+            // for one by one. Where the next stop is no colon nor equals sign, the walk reads it
+            // from the next place allowed, as after any other stop.
+            const std::size_t next = nextSignOrBeyondASCII(text, stop + 1);
+            if (next == text.size()) return;
+            if (text[next] != u':' && text[next] != u'=') {
+                s = stop;
+                continue;
+            }
+            keys = keyZoneBefore<spacedSeconds>(text, next);
+            zone = std::max(keys.start, stop + 1);
+            stop = next;
+            s = zone - 1;
             continue;
         }
         if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
@@ -5852,6 +5884,23 @@ bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t fee
     return words > 0;
 }
 
+/// Where the run of ASCII letters and digits from `p` ends. Most words are shorter than sixteen
+/// units, so the run is read sixteen units at a time, packed into bytes: one block holds most
+/// words and what ends them.
+std::size_t wordRunEnd(std::u16string_view text, std::size_t p) {
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    for (; p + 16 <= text.size(); p += 16) {
+        // A unit beyond ASCII packs into a byte at or above 0x80, which neither class holds.
+        const __m128i units = bytes(text.data() + p);
+        const __m128i in = _mm_or_si128(bytesBetween(_mm_or_si128(units, _mm_set1_epi8(0x20)), 'a', 'z'), bytesBetween(units, '0', '9'));
+        if (const auto out = ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu; out != 0) return p + static_cast<std::size_t>(__builtin_ctz(out));
+    }
+#endif
+    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
+    return ASCIIRuns::runEnd(text, p, word);
+}
+
 /// The label line rule: a match starts at a line start whose line has a label after blanks and
 /// at most two words (of letters and digits as the expression's class takes them, each followed
 /// by blanks).
@@ -5875,8 +5924,6 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    // Letters and digits of ASCII.
-    static constexpr ASCIIRuns::CharacterClass word{true, u"09", u""};
     // A label line ends with a line feed: none starts after the last one.
     const std::size_t pastFeed = marks.pastFeed();
     bool shapeFirst = false;
@@ -5906,8 +5953,8 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
         std::size_t read = first;
         for (int words = 0; words <= 2 && q < text.size() && !may; ++words) {
             // The expression's [A-Za-z0-9] takes, beyond ASCII, the long s and the Kelvin sign.
-            std::size_t end = ASCIIRuns::runEnd(text, q, word);
-            while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = ASCIIRuns::runEnd(text, end + 1, word);
+            std::size_t end = wordRunEnd(text, q);
+            while (end < text.size() && text[end] >= 0x80 && alphanumerics().contains(text[end])) end = wordRunEnd(text, end + 1);
             read = end;
             if (end < text.size() && text[end] == u':') {
                 // No label holds a colon: one that begins in the run ends at the colon after
