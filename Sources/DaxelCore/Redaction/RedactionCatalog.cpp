@@ -5045,30 +5045,46 @@ char16_t lower(char16_t c) {
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length and by their first unit.
+/// Words in lower case as UTF-16, looked up by their length and by their first unit. The words
+/// of one length and first unit stand one after the other in a single buffer, so a look-up
+/// reads one bucket's bounds and then the words themselves.
 class WordSet {
 public:
     template <typename Words>
     explicit WordSet(const Words& words) {
+        std::vector<std::u16string> all;
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
             if (units.empty()) continue;
-            if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
-            byLength_[units.size()][units[0] % buckets].push_back(std::move(units));
+            longest_ = std::max(longest_, units.size());
+            all.push_back(std::move(units));
         }
+        // Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
+        // length * buckets + first unit % buckets.
+        firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
+            firsts_[b] = units_.size();
+            for (const std::u16string& units : all) {
+                if (bucketOf(units.size(), units[0]) == b) units_ += units;
+            }
+        }
+        firsts_.back() = units_.size();
     }
     /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
     /// (a joining word of its own) is compared as it is.
     bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
-        if (to - from >= byLength_.size() || to == from) return false;
+        const std::size_t length = to - from;
+        if (length > longest_ || to == from) return false;
         const auto unitAt = [&](std::size_t p) {
             const char16_t unit = text[p];
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
         };
         const char16_t first = unitAt(from);
-        for (const std::u16string& units : byLength_[to - from][first % buckets]) {
+        const std::size_t b = bucketOf(length, first);
+        const char16_t* const end = units_.data() + firsts_[b + 1];
+        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length) {
             bool same = units[0] == first;
-            for (std::size_t k = 1; k < units.size() && same; ++k) same = unitAt(from + k) == units[k];
+            for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return true;
         }
         return false;
@@ -5076,7 +5092,10 @@ public:
 
 private:
     static constexpr std::size_t buckets = 32;
-    std::vector<std::array<std::vector<std::u16string>, buckets>> byLength_;
+    static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
+    std::size_t longest_ = 0;
+    std::vector<std::size_t> firsts_;
+    std::u16string units_;
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
@@ -5226,22 +5245,19 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
-    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
-    std::array<qualifying::Piece, 5> pieces;
+    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails. The
+    // pieces are read into their places, the separator after the last one.
+    std::array<qualifying::Piece, 6> pieces;
     std::size_t n = 0;
-    std::size_t p = labelEnd;
-    qualifying::Piece separator{Kind::other, 0, 0};
-    for (;;) {
-        const qualifying::Piece piece = qualifying::pieceAt(text, p);
+    for (std::size_t p = labelEnd;; ++n) {
+        qualifying::Piece& piece = pieces[n];
+        piece = qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) return Verdict::undecided;
-        if (piece.kind != Kind::word && piece.kind != Kind::bracket) {
-            separator = piece;
-            break;
-        }
-        if (n == pieces.size()) return Verdict::failed;
-        pieces[n++] = piece;
+        if (piece.kind != Kind::word && piece.kind != Kind::bracket) break;
+        if (n + 1 == pieces.size()) return Verdict::failed;
         p = piece.to;
     }
+    const qualifying::Piece& separator = pieces[n];
     if (separator.kind == Kind::other) return Verdict::failed;
     const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
     const auto wordsIn = [&](std::size_t from, std::size_t to) {
@@ -5288,18 +5304,19 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 /// says where, so only the rest of the walk from there is left to read.
 SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked = nullptr) {
     const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
-    const SentenceReading undecided;
-    if (s >= text.size()) return undecided;
+    // One reading, returned from every way out: undecided until a value is judged.
+    SentenceReading judged;
+    if (s >= text.size()) return judged;
     const char16_t first = text[s];
     if (first < 0x80 ? !hint::isLetter(first)
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
-        return undecided;
+        return judged;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return undecided;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return judged;
     std::size_t end = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
-        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return undecided;
+        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return judged;
         end = walked->end;
     } else {
         std::size_t ends = 0, scratch = 0;
@@ -5310,20 +5327,21 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const
                 return ++ends > 1;
             },
             scratch);
-        if (found != LabelStartTable::Found::some || ends != 1) return undecided;
+        if (found != LabelStartTable::Found::some || ends != 1) return judged;
     }
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
-    SentenceReading judged{end, RegexRest::Verdict::undecided, {}};
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-        return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided) {
+        judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
-    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return undecided;
-    q = valueAfterSpaces(text, q + 1);
-    if (q == RegexRest::undecided) return undecided;
-    judged.verdict = judgedSentenceValue(text, q, judged.value);
-    return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
+    if (judged.verdict == RegexRest::Verdict::undecided) {
+        judged.value = {};
+    } else {
+        judged.begins = end;
+    }
+    return judged;
 }
 
 /// The reading as the rest's state holds it.
