@@ -5038,7 +5038,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
 namespace qualifying {
 
 /// A unit in lower case, of ASCII or a Latin-1 letter; 0 for any other beyond ASCII.
-char16_t lower(char16_t c) {
+[[gnu::always_inline]] inline char16_t lower(char16_t c) {
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c;
     if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
     return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
@@ -5185,7 +5185,25 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     }
     // The English branch: a label that is or ends with an English one at a word's start.
     bool english = englishCopulas.holds(text, from, to);
-    if (english) {
+    // The units an English label and the one before it may take, back from the label's end.
+    static const std::size_t reach = 1 + std::max_element(englishLabels.begin(), englishLabels.end(), [](const auto& a, const auto& b) {
+                                             return a.size() < b.size();
+                                         })->size();
+    const std::size_t near = labelEnd - std::min(labelEnd, reach);
+    if (english && std::all_of(text.begin() + near, text.begin() + labelEnd, [](char16_t c) { return c < 0x80; })) {
+        // All of ASCII there: a label is found or not, never left unsure. Compared from its end,
+        // where the labels differ.
+        const auto endsWith = [&](const std::u16string& label) {
+            if (label.size() > labelEnd) return false;
+            const std::size_t b = labelEnd - label.size();
+            for (std::size_t k = label.size(); k-- > 0;) {
+                const char16_t c = text[b + k];
+                if (static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) != label[k]) return false;
+            }
+            return b == 0 || !isASCIIWord(text[b - 1]);
+        };
+        english = std::any_of(englishLabels.begin(), englishLabels.end(), endsWith);
+    } else if (english) {
         bool found = false, unsureLabel = false;
         for (const std::u16string& label : englishLabels) {
             if (label.size() > labelEnd) continue;
