@@ -5387,8 +5387,10 @@ RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const
     if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
     const auto verdict = static_cast<RegexRest::Verdict>(state[sentenceSlots::verdict]);
     if (verdict == RegexRest::Verdict::matched) {
-        match[3] = TextRange{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
-        match[0] = match[3];
+        // Both from the range itself: copying the one just set would read its flag back.
+        const TextRange value{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
+        match[3] = value;
+        match[0] = value;
     }
     return verdict;
 }
