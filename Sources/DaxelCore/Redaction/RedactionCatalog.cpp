@@ -5121,37 +5121,53 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
 namespace qualifying {
 
 /// A unit in lower case, of ASCII or a Latin-1 letter; 0 for any other beyond ASCII.
-char16_t lower(char16_t c) {
+[[gnu::always_inline]] inline char16_t lower(char16_t c) {
     if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c;
     if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
     return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length and by their first unit.
+/// Words in lower case as UTF-16, looked up by their length and by their first unit. The words
+/// of one length and first unit stand one after the other in a single buffer, so a look-up
+/// reads one bucket's bounds and then the words themselves.
 class WordSet {
 public:
     template <typename Words>
     explicit WordSet(const Words& words) {
+        std::vector<std::u16string> all;
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
             if (units.empty()) continue;
-            if (units.size() >= byLength_.size()) byLength_.resize(units.size() + 1);
-            byLength_[units.size()][units[0] % buckets].push_back(std::move(units));
+            longest_ = std::max(longest_, units.size());
+            all.push_back(std::move(units));
         }
+        // Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
+        // length * buckets + first unit % buckets.
+        firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
+            firsts_[b] = units_.size();
+            for (const std::u16string& units : all) {
+                if (bucketOf(units.size(), units[0]) == b) units_ += units;
+            }
+        }
+        firsts_.back() = units_.size();
     }
     /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
     /// (a joining word of its own) is compared as it is.
     bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
-        if (to - from >= byLength_.size() || to == from) return false;
+        const std::size_t length = to - from;
+        if (length > longest_ || to == from) return false;
         const auto unitAt = [&](std::size_t p) {
             const char16_t unit = text[p];
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
         };
         const char16_t first = unitAt(from);
-        for (const std::u16string& units : byLength_[to - from][first % buckets]) {
+        const std::size_t b = bucketOf(length, first);
+        const char16_t* const end = units_.data() + firsts_[b + 1];
+        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length) {
             bool same = units[0] == first;
-            for (std::size_t k = 1; k < units.size() && same; ++k) same = unitAt(from + k) == units[k];
+            for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return true;
         }
         return false;
@@ -5159,7 +5175,10 @@ public:
 
 private:
     static constexpr std::size_t buckets = 32;
-    std::vector<std::array<std::vector<std::u16string>, buckets>> byLength_;
+    static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
+    std::size_t longest_ = 0;
+    std::vector<std::size_t> firsts_;
+    std::u16string units_;
 };
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
@@ -5249,7 +5268,25 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     }
     // The English branch: a label that is or ends with an English one at a word's start.
     bool english = englishCopulas.holds(text, from, to);
-    if (english) {
+    // The units an English label and the one before it may take, back from the label's end.
+    static const std::size_t reach = 1 + std::max_element(englishLabels.begin(), englishLabels.end(), [](const auto& a, const auto& b) {
+                                             return a.size() < b.size();
+                                         })->size();
+    const std::size_t near = labelEnd - std::min(labelEnd, reach);
+    if (english && std::all_of(text.begin() + near, text.begin() + labelEnd, [](char16_t c) { return c < 0x80; })) {
+        // All of ASCII there: a label is found or not, never left unsure. Compared from its end,
+        // where the labels differ.
+        const auto endsWith = [&](const std::u16string& label) {
+            if (label.size() > labelEnd) return false;
+            const std::size_t b = labelEnd - label.size();
+            for (std::size_t k = label.size(); k-- > 0;) {
+                const char16_t c = text[b + k];
+                if (static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) != label[k]) return false;
+            }
+            return b == 0 || !isASCIIWord(text[b - 1]);
+        };
+        english = std::any_of(englishLabels.begin(), englishLabels.end(), endsWith);
+    } else if (english) {
         bool found = false, unsureLabel = false;
         for (const std::u16string& label : englishLabels) {
             if (label.size() > labelEnd) continue;
@@ -5309,22 +5346,19 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
-    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails.
-    std::array<qualifying::Piece, 5> pieces;
+    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails. The
+    // pieces are read into their places, the separator after the last one.
+    std::array<qualifying::Piece, 6> pieces;
     std::size_t n = 0;
-    std::size_t p = labelEnd;
-    qualifying::Piece separator{Kind::other, 0, 0};
-    for (;;) {
-        const qualifying::Piece piece = qualifying::pieceAt(text, p);
+    for (std::size_t p = labelEnd;; ++n) {
+        qualifying::Piece& piece = pieces[n];
+        piece = qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) return Verdict::undecided;
-        if (piece.kind != Kind::word && piece.kind != Kind::bracket) {
-            separator = piece;
-            break;
-        }
-        if (n == pieces.size()) return Verdict::failed;
-        pieces[n++] = piece;
+        if (piece.kind != Kind::word && piece.kind != Kind::bracket) break;
+        if (n + 1 == pieces.size()) return Verdict::failed;
         p = piece.to;
     }
+    const qualifying::Piece& separator = pieces[n];
     if (separator.kind == Kind::other) return Verdict::failed;
     const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
     const auto wordsIn = [&](std::size_t from, std::size_t to) {
@@ -5371,18 +5405,19 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 /// says where, so only the rest of the walk from there is left to read.
 SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked = nullptr) {
     const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
-    const SentenceReading undecided;
-    if (s >= text.size()) return undecided;
+    // One reading, returned from every way out: undecided until a value is judged.
+    SentenceReading judged;
+    if (s >= text.size()) return judged;
     const char16_t first = text[s];
     if (first < 0x80 ? !hint::isLetter(first)
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
-        return undecided;
+        return judged;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return undecided;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return judged;
     std::size_t end = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
-        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return undecided;
+        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return judged;
         end = walked->end;
     } else {
         std::size_t ends = 0, scratch = 0;
@@ -5393,20 +5428,21 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const
                 return ++ends > 1;
             },
             scratch);
-        if (found != LabelStartTable::Found::some || ends != 1) return undecided;
+        if (found != LabelStartTable::Found::some || ends != 1) return judged;
     }
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
-    SentenceReading judged{end, RegexRest::Verdict::undecided, {}};
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-        return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided) {
+        judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
-    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return undecided;
-    q = valueAfterSpaces(text, q + 1);
-    if (q == RegexRest::undecided) return undecided;
-    judged.verdict = judgedSentenceValue(text, q, judged.value);
-    return judged.verdict == RegexRest::Verdict::undecided ? undecided : judged;
+    if (judged.verdict == RegexRest::Verdict::undecided) {
+        judged.value = {};
+    } else {
+        judged.begins = end;
+    }
+    return judged;
 }
 
 /// The reading as the rest's state holds it.
@@ -5434,8 +5470,10 @@ RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const
     if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
     const auto verdict = static_cast<RegexRest::Verdict>(state[sentenceSlots::verdict]);
     if (verdict == RegexRest::Verdict::matched) {
-        match[3] = TextRange{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
-        match[0] = match[3];
+        // Both from the range itself: copying the one just set would read its flag back.
+        const TextRange value{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
+        match[3] = value;
+        match[0] = value;
     }
     return verdict;
 }
