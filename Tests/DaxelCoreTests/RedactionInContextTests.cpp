@@ -446,6 +446,53 @@ TEST(RedactionInContext, PassAfterARedactionMarkerReadsAsAfterTheWordItReplaced)
     }
 }
 
+TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
+    // No compound noun opens with an address: "pass" after one names the account's password.
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"email: bob@example.com pass: hunter2", "email: bob@example.com pass: [REDACTED:password]"},
+        {"alice@example.com pass: Sommer2024!", "alice@example.com pass: [REDACTED:password]"},
+        {"alice@example.com PASS: Sommer2024", "alice@example.com PASS: [REDACTED:password]"},
+        {"alice@example.com\tpass=Sommer2024", "alice@example.com\tpass=[REDACTED:password]"},
+        {"alice@example.com   Pass : Sommer2024", "alice@example.com   Pass : [REDACTED:password]"},
+        {"Login alice.smith+work@mail.example.co.uk pass: marigoldsky",
+         "Login alice.smith+work@mail.example.co.uk pass: [REDACTED:password]"},
+        {"Konto bob_92@web-mail.de pass: 'zwei Worte'", "Konto bob_92@web-mail.de pass: '[REDACTED:password]'"},
+        {"WLAN\nbob@example.com pass: hunter2\nDanke", "WLAN\nbob@example.com pass: [REDACTED:password]\nDanke"},
+        // As after any key: what a label keeps stays.
+        {"bob@example.com pass: 12/12 tests", "bob@example.com pass: 12/12 tests"},
+        {"bob@example.com pass: yes", "bob@example.com pass: yes"},
+        // No address, or none right before the blanks: the last word of a compound noun.
+        {"Boarding pass: attached", "Boarding pass: attached"},
+        {"Day pass: 12.50", "Day pass: 12.50"},
+        {"Bus pass: Zone 2", "Bus pass: Zone 2"},
+        {"7-day pass: 30", "7-day pass: 30"},
+        {"bob@example pass: 12.50", "bob@example pass: 12.50"},
+        {"example.com pass: 12.50", "example.com pass: 12.50"},
+        {"@bob pass: 12.50", "@bob pass: 12.50"},
+        {"bob@example.com2 pass: 12.50", "bob@example.com2 pass: 12.50"},
+        {"bob@example.com Day pass: 12.50", "bob@example.com Day pass: 12.50"},
+        {"bob@example.com\nDay pass: 12.50", "bob@example.com\nDay pass: 12.50"},
+        // A user name and its sign, as before.
+        {"user: bob pass: hunter2", "user: bob pass: [REDACTED:password]"},
+        {"user: bob pass: x", "user: bob pass: x"},
+        // "pass" of another word, or with nothing assigned.
+        {"Mail from bob@example.com passed the filter.", "Mail from bob@example.com passed the filter."},
+        {"bob@example.com passport: at the desk", "bob@example.com passport: at the desk"},
+        {"bob@example.com pass", "bob@example.com pass"},
+        {"bob@example.com pass:", "bob@example.com pass:"},
+        {"Write to bob@example.com pass it on.", "Write to bob@example.com pass it on."},
+    };
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const auto& c : cases) {
+        const RedactionResult gated = redacted(c.text);
+        EXPECT_EQ(gated.text, c.expected) << c.text;
+        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
+        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
+    }
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;
