@@ -97,6 +97,14 @@ TEST(RedactionAnchor, ReadsWhereMatchesStart) {
         {"\\d-\\d", {piece("\\d-\\d", 3, 3)}, "", 0, 0, "", false, 3},
         {"[a-z]+\\.[0-9]", {piece("[a-z]", 1, 1)}},
         {"[a-z]{3,9}\\.[0-9]", {piece("[a-z]{3}", 3, 3)}, "", 0, 0, "", false, 11},
+        // A letter whose case fold is longer matches the fold spelled out ("passwort" for "pa\u00DFwort",
+        // an "i" and U+0307 for "\u0130"): the form is as long as either.
+        {"(?i)\\b(?:\u015F\u0130fre|pa\u00DFwort)\\s*[:=]", {piece("(?i)\u015F\u0130fre", 5, 6), piece("(?i)pa\u00DFwort", 7, 8)}},
+        {"(?i)pa\u00DF=\\d{4}", {piece("(?i)pa\u00DF=\\d{4}", 8, 9)}, "", 0, 0, "", false, 9},
+        {"(?i)pro\uFB01le=\\d", {piece("(?i)pro\uFB01le=\\d", 8, 9)}, "", 0, 0, "", false, 9},
+        // As a lead, it takes the ASCII letters of its fold in both cases.
+        {"(?i)\uFB01le=[a-z]{2}", {piece("(?i)le=[a-z]{2}", 5, 5)}, "FIfi", 1, 2, "", false, 7},
+        {"(?i)caf\u00E9=\\d", {piece("(?i)caf\u00E9=\\d", 6, 6)}, "", 0, 0, "", false, 6},
     };
     for (const AnchorReading& reading : readings) {
         const std::optional<RedactionAnchor> anchor = anchorOfPattern(reading.pattern);

@@ -239,6 +239,44 @@ TEST(RedactionGate, ALetterBeyondASCIIWhoseFoldIsLongerAlsoStandsForTheLettersOf
     EXPECT_EQ(RedactionGate::gatePattern("(?i)pa\u00DF"), std::optional<std::string>("(?i)pa(?:\\x80|[sS][sS])"));
 }
 
+TEST(RedactionGate, AWordWhoseFoldIsLongerIsFoundSpelledOutWhereItsPiecesHaveOneLength) {
+    // Alone in a rule, each word is a piece of its own length, and a match of the fold spelled
+    // out ends one character further than the word as written; a letter of the lead stands for
+    // the letters of its fold.
+    const struct {
+        std::string pattern;
+        std::vector<std::pair<std::string, std::size_t>> texts;  // and how many matches
+    } rules[] = {
+        {"(?i)\\b(?:\u015F\u0130fre|pa\u00DFwort)\\s*[:=]\\s*(\\S{3,})",
+         {{"passwort: abc1", 1},
+          {"PASSWORT = abc1", 1},
+          {"Mein Passwort:abc1 und mehr", 1},
+          {"pa\u00DFwort: abc1", 1},
+          {"PA\u1E9EWORT: abc1", 1},
+          {"pas\u017Fwort: abc1", 1},
+          {"\u015Ei\u0307fre: abc1", 1},
+          {"\u015Fi\u0307fre=abc1", 1},
+          {"\u015E\u0130FRE: abc1", 1},
+          {"yeni \u015F\u0130fre : abc1\npasswort: xyz9", 2},
+          // The dotless or plain i is another letter, and the word must stand alone.
+          {"\u015Fifre: abc1", 0},
+          {"\u015F\u0131fre: abc1", 0},
+          {"passwortx: abc1", 0},
+          {"passwort abc1", 0}}},
+        {"(?i)(?:\uFB01le|\uFB03x)\\s*=\\s*(\\w+)",
+         {{"file=abc", 1}, {"x.FILE = abc", 1}, {"\uFB01le=abc", 1}, {"ffix=abc", 1}, {"ffi\uFB03x=abc", 1}, {"fle=abc", 0}}},
+    };
+    for (const auto& [pattern, texts] : rules) {
+        const CredentialRedactor gated({RedactionRule{"password", Regex(pattern), {1}, nullptr}}, CredentialRedactor::Gating::gated);
+        ASSERT_TRUE(gated.alwaysRunRules().empty()) << pattern;
+        for (const auto& [text, count] : texts) {
+            const RedactionResult plain = gated.redactPlain(text);
+            EXPECT_EQ(plain.count, count) << text;
+            EXPECT_EQ(gated.redact(text), plain) << text;
+        }
+    }
+}
+
 TEST(RedactionGate, AnExpressionTheGateCannotTakeAlwaysRuns) {
     EXPECT_FALSE(RedactionGate::gatePattern(R"re(\p{Lu}{3}-\d+)re"));
     EXPECT_FALSE(RedactionGate::gatePattern("[caf\u00E9]"));

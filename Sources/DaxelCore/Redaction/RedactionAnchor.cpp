@@ -3,6 +3,9 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 #include "DaxelCore/Support/Regex.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -230,10 +233,24 @@ private:
     }
 };
 
+/// The most characters of a text that the character or set as written (see `Node::source`)
+/// matches: one, but for a letter beyond ASCII whose case fold is longer, which a caseless match
+/// takes in the fold's place ("ß" matches "ss", "İ" matches "i" and U+0307). Read whatever the
+/// options: no longer than it is only widens.
+std::size_t longestMatchOf(const std::string& source) {
+    if (source.empty() || static_cast<unsigned char>(source[0]) < 0x80) return 1;
+    icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    return std::max<std::size_t>(1, static_cast<std::size_t>(folded.countChar32()));
+}
+
 void measure(Node& node) {
     switch (node.kind) {
         case Node::Kind::character:
-        case Node::Kind::set: node.atomMin = node.atomMax = 1; return;
+        case Node::Kind::set:
+            node.atomMin = 1;
+            node.atomMax = longestMatchOf(node.source);
+            return;
         case Node::Kind::zeroWidth: node.atomMin = node.atomMax = 0; return;
         case Node::Kind::group: break;
     }
@@ -384,7 +401,7 @@ Pieces piecesOfSequence(const Sequence& sequence);
 
 /// The forms of one repetition of a fitting item.
 Pieces piecesOfAtom(const Node& node) {
-    if (node.kind != Node::Kind::group) return {Piece{node.source, 1, 1, {}}};
+    if (node.kind != Node::Kind::group) return {Piece{node.source, node.atomMin, node.atomMax, {}}};
     Pieces out;
     for (const Sequence& alternative : node.alternatives) {
         const Pieces part = piecesOfSequence(alternative);
@@ -474,6 +491,21 @@ std::bitset<128> asciiMembers(const std::string& set, const Options& options) {
     return out;
 }
 
+/// The ASCII characters, in both cases, of the case fold of a letter beyond ASCII, which a
+/// caseless match may take spelled out in its place ("f" and "i" of the ligature "\uFB01").
+std::bitset<128> asciiLettersOfFold(const std::string& letter) {
+    icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(letter.data(), static_cast<int32_t>(letter.size())));
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    std::bitset<128> out;
+    for (int32_t k = 0; k < folded.length(); k = folded.moveIndex32(k, 1)) {
+        const UChar32 c = folded.char32At(k);
+        if (c >= 0x80) continue;
+        out.set(static_cast<std::size_t>(c));
+        if (c >= 'a' && c <= 'z') out.set(static_cast<std::size_t>(c - 32));
+    }
+    return out;
+}
+
 /// Whether a set can take characters beyond ASCII other than the case partners of ASCII
 /// letters (which the gate treats apart).
 bool setReachesBeyondASCII(const std::string& set) {
@@ -511,6 +543,7 @@ void addCharacters(const Node& node, const Options& options, RedactionAnchor& an
         case Node::Kind::set:
             anchor.lead |= asciiMembers(node.source, options);
             anchor.leadBeyondASCII = anchor.leadBeyondASCII || setReachesBeyondASCII(node.source);
+            if (longestMatchOf(node.source) > 1) anchor.lead |= asciiLettersOfFold(node.source);
             return;
         case Node::Kind::group:
             for (const Sequence& alternative : node.alternatives) {

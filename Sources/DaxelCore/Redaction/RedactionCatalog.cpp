@@ -1278,19 +1278,58 @@ bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     return false;
 }
 
+/// Where a redaction marker, "[REDACTED:" and a kind of letters and underscores in any case of
+/// ASCII, begins where it ends at `end`, or npos.
+std::size_t redactionMarkerEndingAt(std::u16string_view text, std::size_t end) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    constexpr std::u16string_view opening = u"[redacted:";
+    constexpr std::size_t longestKind = 32;
+    if (end == 0 || text[end - 1] != u']') return npos;
+    std::size_t k = end - 1;
+    while (k > 0 && end - 1 - k < longestKind && (text[k - 1] == u'_' || (asciiLower(text[k - 1]) >= u'a' && asciiLower(text[k - 1]) <= u'z'))) --k;
+    if (k == end - 1 || k < opening.size()) return npos;
+    const std::size_t begin = k - opening.size();
+    for (std::size_t j = 0; j < opening.size(); ++j)
+        if (asciiLower(text[begin + j]) != opening[j]) return npos;
+    return begin;
+}
+
+/// Whether the characters right before `end` may be the end of an email address (local@domain.tld),
+/// as the key rule reads one before "pass": the run of an address's characters there holds an
+/// "@", or a character beyond ASCII that a caseless expression may read as one of its letters.
+bool mayEndAnEmailAddress(std::u16string_view text, std::size_t end) {
+    // The longest address the expression reads: the local part's last character, "@", four
+    // labels with their dots and a top-level domain.
+    constexpr std::size_t longestRead = 1 + 1 + 4 * 64 + 24;
+    for (std::size_t k = end; k > 0 && end - k < longestRead; --k) {
+        const char16_t c = text[k - 1];
+        if (c == u'@' || c >= 0x80) return true;
+        if (!isASCIIAlnum(c) && c != u'.' && c != u'-' && c != u'_' && c != u'%' && c != u'+') return false;
+    }
+    return false;
+}
+
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
 /// "contraseña" where it opens the key.
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
-    // "pass" alone after a blank may be a compound noun's last word or follow a user name.
+    // "pass" alone after a blank may be a compound noun's last word or follow a user name or an
+    // email address.
     if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
         asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
-        // A key only where no word stands right before the blanks, or after a user name and its
-        // sign on the same line; the word "pass" whole, where no key character goes on after it.
+        // A key only where no word stands right before the blanks, after a user name and its
+        // sign on the same line, or after an email address (left to the expression); the word
+        // "pass" whole, where no key character goes on after it.
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        if (s - k > 8 || k == 0) return RegexRest::undecided;
+        // A redaction marker there stands for the word it replaced; its own colon is no sign.
+        if (const std::size_t marker = redactionMarkerEndingAt(text, k); marker != std::u16string_view::npos) {
+            k = marker;
+        } else if (text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || mayEndAnEmailAddress(text, k)) {
+            return RegexRest::undecided;
+        }
         for (std::size_t back = k; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
@@ -6120,10 +6159,16 @@ const std::string& passwordKeyValue() {
 }
 
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
-/// several words ("smtp_pass"), or after a user name ("user: alice pass: …"); never as the last
-/// word of a compound noun ("Boarding pass", "Bus pass", "Day pass").
+/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or an email address
+/// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
+/// compound noun ("Boarding pass", "Bus pass", "Day pass"). A redaction marker right before the
+/// blanks stands for the word it replaced, so that the text redacted reads as it did. The address
+/// is looked for behind "pass" only where a top-level domain ends right before the blanks: the
+/// short look-behind first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!\w[ \t]{1,8}pass)|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)))re";
+    R"re(pass(?:(?<!(?:\w|\[REDACTED:[a-z_]{1,32}\])[ \t]{1,8}pass))re"
+    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
 struct RuleDefinition {
