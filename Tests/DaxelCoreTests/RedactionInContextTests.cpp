@@ -405,47 +405,6 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
     }
 }
 
-TEST(RedactionInContext, PassAfterARedactionMarkerReadsAsAfterTheWordItReplaced) {
-    // A label's value redacted before "pass" of a compound noun: the marker stands for the word,
-    // so the text redacted again keeps what the first redaction kept. The same for a marker the
-    // text already held.
-    const struct {
-        std::string text, expected;
-    } cases[] = {
-        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:2.5"},
-        {"salalause=bng pass:att", "salalause=[REDACTED:password] pass:att"},
-        {"salalause:[REDACTED:password] pass:2.5", "salalause:[REDACTED:password] pass:2.5"},
-        {"[REDACTED:password] pass: 12.50", "[REDACTED:password] pass: 12.50"},
-        {"Ticket [REDACTED:password] pass = Zone2", "Ticket [REDACTED:password] pass = Zone2"},
-        {"[REDACTED:password] PASS: Zone2", "[REDACTED:password] PASS: Zone2"},
-        {"[REDACTED:password] Pass: 12.50", "[REDACTED:password] Pass: 12.50"},
-        {"[REDACTED:password]\tpass: 12.50", "[REDACTED:password]\tpass: 12.50"},
-        {"[REDACTED:password] \t  pass: 12.50", "[REDACTED:password] \t  pass: 12.50"},
-        {"[REDACTED:api_key] pass: 12.50", "[REDACTED:api_key] pass: 12.50"},
-        {"[REDACTED:aws_access_key] pass: 12.50", "[REDACTED:aws_access_key] pass: 12.50"},
-        {"Note: [REDACTED:card_number] pass: 12.50", "Note: [REDACTED:card_number] pass: 12.50"},
-        // As after a word: nine blanks and more part them, and after a user name "pass" is a key.
-        {"[REDACTED:password]         pass: hunter2", "[REDACTED:password]         pass: [REDACTED:password]"},
-        {"Day         pass: hunter2", "Day         pass: [REDACTED:password]"},
-        {"user: [REDACTED:password] pass: hunter2", "user: [REDACTED:password] pass: [REDACTED:password]"},
-        {"login=[REDACTED:password]\tpass=hunter2", "login=[REDACTED:password]\tpass=[REDACTED:password]"},
-        // A bracket that is no marker is no word: "pass" after it is a key.
-        {"[REDACTED] pass: hunter2", "[REDACTED] pass: [REDACTED:password]"},
-        {"[REDACTED:] pass: hunter2", "[REDACTED:] pass: [REDACTED:password]"},
-        {"[password] pass: hunter2", "[password] pass: [REDACTED:password]"},
-        {"(wifi) pass: hunter2", "(wifi) pass: [REDACTED:password]"},
-        {"pass: hunter2 [REDACTED:password]", "pass: [REDACTED:password] [REDACTED:password]"},
-    };
-    const CredentialRedactor& redactor = CredentialRedactor::shared();
-    for (const auto& c : cases) {
-        const RedactionResult gated = redacted(c.text);
-        EXPECT_EQ(gated.text, c.expected) << c.text;
-        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
-        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
-        EXPECT_EQ(redactor.redactPlain(gated.text).text, gated.text) << c.text;
-    }
-}
-
 TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     // No compound noun opens with an address: "pass" after one names the account's password.
     const struct {

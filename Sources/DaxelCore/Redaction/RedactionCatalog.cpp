@@ -1278,22 +1278,6 @@ bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     return false;
 }
 
-/// Where a redaction marker, "[REDACTED:" and a kind of letters and underscores in any case of
-/// ASCII, begins where it ends at `end`, or npos.
-std::size_t redactionMarkerEndingAt(std::u16string_view text, std::size_t end) {
-    constexpr std::size_t npos = std::u16string_view::npos;
-    constexpr std::u16string_view opening = u"[redacted:";
-    constexpr std::size_t longestKind = 32;
-    if (end == 0 || text[end - 1] != u']') return npos;
-    std::size_t k = end - 1;
-    while (k > 0 && end - 1 - k < longestKind && (text[k - 1] == u'_' || (asciiLower(text[k - 1]) >= u'a' && asciiLower(text[k - 1]) <= u'z'))) --k;
-    if (k == end - 1 || k < opening.size()) return npos;
-    const std::size_t begin = k - opening.size();
-    for (std::size_t j = 0; j < opening.size(); ++j)
-        if (asciiLower(text[begin + j]) != opening[j]) return npos;
-    return begin;
-}
-
 /// Whether the characters right before `end` may be the end of an email address (local@domain.tld),
 /// as the key rule reads one before "pass": the run of an address's characters there holds an
 /// "@", or a character beyond ASCII that a caseless expression may read as one of its letters.
@@ -1323,13 +1307,8 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0) return RegexRest::undecided;
-        // A redaction marker there stands for the word it replaced; its own colon is no sign.
-        if (const std::size_t marker = redactionMarkerEndingAt(text, k); marker != std::u16string_view::npos) {
-            k = marker;
-        } else if (text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || mayEndAnEmailAddress(text, k)) {
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || mayEndAnEmailAddress(text, k))
             return RegexRest::undecided;
-        }
         for (std::size_t back = k; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
@@ -6161,12 +6140,11 @@ const std::string& passwordKeyValue() {
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …") or an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
-/// compound noun ("Boarding pass", "Bus pass", "Day pass"). A redaction marker right before the
-/// blanks stands for the word it replaced, so that the text redacted reads as it did. The address
-/// is looked for behind "pass" only where a top-level domain ends right before the blanks: the
-/// short look-behind first, as "pass" after a word is common.
+/// compound noun ("Boarding pass", "Bus pass", "Day pass"). The address is looked for behind
+/// "pass" only where a top-level domain ends right before the blanks: the short look-behind
+/// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!(?:\w|\[REDACTED:[a-z_]{1,32}\])[ \t]{1,8}pass))re"
+    R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
