@@ -405,6 +405,39 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
     }
 }
 
+TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) {
+    // "pass" after a word is the last word of a compound noun ("Day pass: 12.50"); once a rule
+    // after the key rule replaces that word, it follows a marker and is a key, in the same call:
+    // a second redaction finds nothing more.
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"RO83878101708690358291 pass: hunter2", "[REDACTED:bank_account] pass: [REDACTED:password]"},
+        {"IBAN DE89370400440532013000 pass: Sommer2024", "IBAN [REDACTED:bank_account] pass: [REDACTED:password]"},
+        {"Card 4111 1111 1111 1111 pass: 0000", "Card [REDACTED:card_number] pass: [REDACTED:password]"},
+        {"Card 4111 1111 1111 1111\tPASS=0000", "Card [REDACTED:card_number]\tPASS=[REDACTED:password]"},
+        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:[REDACTED:password]"},
+        {"salalause=bng pass:att", "salalause=[REDACTED:password] pass:[REDACTED:password]"},
+        // A marker the text already held, as before.
+        {"[REDACTED:api_key] pass: hunter2", "[REDACTED:api_key] pass: [REDACTED:password]"},
+        {"user: [REDACTED:password] pass: hunter2", "user: [REDACTED:password] pass: [REDACTED:password]"},
+        // Nothing replaced before it, or "pass" of another word: as the key rule reads it.
+        {"Day pass: 12.50", "Day pass: 12.50"},
+        {"Boarding pass: attached", "Boarding pass: attached"},
+        {"RO83878101708690358291 passport: at the desk", "[REDACTED:bank_account] passport: at the desk"},
+        // Nine blanks or a line apart, "pass" was a key on its own anyway.
+        {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
+        {"RO83878101708690358291\npass: Day", "[REDACTED:bank_account]\npass: [REDACTED:password]"},
+    };
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const auto& c : cases) {
+        const RedactionResult gated = redacted(c.text);
+        EXPECT_EQ(gated.text, c.expected) << c.text;
+        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
+        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
+    }
+}
+
 TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     // No compound noun opens with an address: "pass" after one names the account's password.
     const struct {

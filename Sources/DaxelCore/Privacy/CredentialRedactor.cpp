@@ -113,13 +113,24 @@ bool joinsNumber(char16_t separator, char16_t digit) {
     return U16_IS_SURROGATE(digit) || u_isdigit(digit);
 }
 
+/// Whether "pass" in any case follows `to` after one to eight blanks: the password key rule reads
+/// it as the last word of a compound noun after a word ("Day pass: 12.50") and as a key of its own
+/// after a marker ("[REDACTED:bank_account] pass: …").
+bool passAfterBlanks(std::u16string_view text, std::size_t to) {
+    std::size_t k = to;
+    while (k < text.size() && k - to < 8 && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    if (k == to || k + 4 > text.size()) return false;
+    return (text[k] | 0x20) == u'p' && (text[k + 1] | 0x20) == u'a' && (text[k + 2] | 0x20) == u's' && (text[k + 3] | 0x20) == u's';
+}
+
 /// Whether the text beside a marker that replaced [from, to) may let a rule that ran before the
-/// marker's find something new there: a word it touches (where a boundary now holds), or a
-/// number one separator away, which may no longer be part of a longer one ("CVV 123-123-45-6789"
-/// leaves a social security number standing alone).
+/// marker's find something new there: a word it touches (where a boundary now holds), a number
+/// one separator away, which may no longer be part of a longer one ("CVV 123-123-45-6789" leaves
+/// a social security number standing alone), or a "pass" after blanks, which no longer follows a
+/// word ("RO49… pass: hunter2" once the account number is replaced).
 bool touchesWhatEarlierRulesJudge(std::u16string_view text, std::size_t from, std::size_t to) {
     if (from > 0 && (joins(text[from - 1]) || (from > 1 && joinsNumber(text[from - 1], text[from - 2])))) return true;
-    return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])));
+    return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])) || passAfterBlanks(text, to));
 }
 
 /// Whether the rule's validator takes the candidate. Candidates come by the thousand in a text
