@@ -405,13 +405,27 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
     }
 }
 
+/// A text and what redacting it leaves.
+struct Redacted {
+    std::string text, expected;
+};
+
+/// Each text redacted as expected, alike by both roads, and left as it is by a second redaction.
+void expectRedactedOnceAlikeByBothRoads(std::initializer_list<Redacted> cases) {
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const Redacted& c : cases) {
+        const RedactionResult gated = redacted(c.text);
+        EXPECT_EQ(gated.text, c.expected) << c.text;
+        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
+        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
+    }
+}
+
 TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) {
     // "pass" after a word is the last word of a compound noun ("Day pass: 12.50"); once a rule
     // after the key rule replaces that word, it follows a marker and is a key, in the same call:
     // a second redaction finds nothing more.
-    const struct {
-        std::string text, expected;
-    } cases[] = {
+    expectRedactedOnceAlikeByBothRoads({
         {"RO83878101708690358291 pass: hunter2", "[REDACTED:bank_account] pass: [REDACTED:password]"},
         {"IBAN DE89370400440532013000 pass: Sommer2024", "IBAN [REDACTED:bank_account] pass: [REDACTED:password]"},
         {"Card 4111 1111 1111 1111 pass: 0000", "Card [REDACTED:card_number] pass: [REDACTED:password]"},
@@ -428,21 +442,12 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
         // Nine blanks or a line apart, "pass" was a key on its own anyway.
         {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
         {"RO83878101708690358291\npass: Day", "[REDACTED:bank_account]\npass: [REDACTED:password]"},
-    };
-    const CredentialRedactor& redactor = CredentialRedactor::shared();
-    for (const auto& c : cases) {
-        const RedactionResult gated = redacted(c.text);
-        EXPECT_EQ(gated.text, c.expected) << c.text;
-        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
-        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
-    }
+    });
 }
 
 TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     // No compound noun opens with an address: "pass" after one names the account's password.
-    const struct {
-        std::string text, expected;
-    } cases[] = {
+    expectRedactedOnceAlikeByBothRoads({
         {"email: bob@example.com pass: hunter2", "email: bob@example.com pass: [REDACTED:password]"},
         {"alice@example.com pass: Sommer2024!", "alice@example.com pass: [REDACTED:password]"},
         {"alice@example.com PASS: Sommer2024", "alice@example.com PASS: [REDACTED:password]"},
@@ -475,14 +480,7 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
         {"bob@example.com pass", "bob@example.com pass"},
         {"bob@example.com pass:", "bob@example.com pass:"},
         {"Write to bob@example.com pass it on.", "Write to bob@example.com pass it on."},
-    };
-    const CredentialRedactor& redactor = CredentialRedactor::shared();
-    for (const auto& c : cases) {
-        const RedactionResult gated = redacted(c.text);
-        EXPECT_EQ(gated.text, c.expected) << c.text;
-        EXPECT_EQ(redactor.redactPlain(c.text), gated) << c.text;
-        EXPECT_EQ(redacted(gated.text).text, gated.text) << c.text;
-    }
+    });
 }
 
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
