@@ -512,6 +512,13 @@ TEST(RedactionGate, AMarkerAnEarlierRuleWroteSettlesOnlyItselfAndTheLabelBeforeI
         "Password: Hunter2024x [REDACTED:",
         "Password: [REDACTED:password]: Hunter2024x",
         "Password: [redacted:password] is Sommer2024!",
+        // Labels of letters beyond ASCII, and runs before the sign that hold white space, marks
+        // and letters of scripts written without spaces, with their particles.
+        "\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028,\u043F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2029",
+        "Contrase\u00F1a: girasol7 contrase\u00F1a es girasol7 Passwort f\u00FCr das WLAN: sonnenbl\u00FCmchen Passwort ist Winter2025x",
+        "Password\u00A0: Hunter2024x pw is marigold22 Password\u0085= Hunter2024x Passwort ist Winter2025x",
+        "Contrase\u0301na: girasol7 \u00D7Password: Hunter2024x \u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u03BB\u03AC\u03B8\u03BF\u03C22",
+        "\u30D1\u30B9\u30EF\u30FC\u30C9\u306F: [REDACTED:password] \u30D1\u30B9\u30EF\u30FC\u30C9\u306Fabc1: x \u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024",
     };
     std::vector<std::string> texts;
     std::string all;

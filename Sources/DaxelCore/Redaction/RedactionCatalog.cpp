@@ -5652,11 +5652,20 @@ const LabelStartTable& englishEndingPasswordLabels() {
     return table;
 }
 
-// No match of the sentence or PIN rule starts inside a marker the redactor wrote, nor at a label
-// of ASCII letters whose sign's value is one ("Password: [REDACTED:password]"):
+/// Whether a unit may stand in the run of letters before a marker's sign: an ASCII letter, or a
+/// unit beyond ASCII below its first digits that is no white space. None is a digit, a symbol
+/// a made-up value needs, a sign, a quote that ends a value, nor (see `markersSettleTheirLabels`)
+/// opens a particle.
+constexpr bool mayStandInLabelRun(char16_t c) {
+    return static_cast<char16_t>((c | 0x20) - u'a') < 26 || (c >= 0x80 && c < 0x660 && c != 0x85 && c != 0xA0);
+}
+
+// No match of the sentence or PIN rule starts inside a marker the redactor wrote, nor in a run of
+// letters before a sign whose value is one ("Password: [REDACTED:password]"):
 // - after a label each branch of the two expressions needs white space, a particle, or blanks
-//   and a colon, an equals sign (or for a PIN "#"): a label that ends before a letter, an
-//   underscore or "]" goes no further, where no particle opens with one of them;
+//   and a colon, an equals sign (or for a PIN "#"): a label that ends before a unit of the run
+//   (`mayStandInLabelRun`), of the marker's kind, an underscore or "]" goes no further, where no
+//   particle opens with one of them;
 // - after a sign, the value is no marker (a PIN's is digits), and it begins right after the
 //   white space, at the marker;
 // - a label that could end at the marker's colon would be a suffix of "redacted", and one that
@@ -5680,7 +5689,7 @@ bool markersSettleTheirLabels() {
         }
         for (const std::string_view particle : words.particles) {
             const std::u16string folded = CaseFolding::folded(particle);
-            if (!folded.empty() && folded.front() < 0x80) return false;
+            if (!folded.empty() && (folded.front() < 0x80 || mayStandInLabelRun(folded.front()))) return false;
         }
         for (const std::string_view copula : words.copulas) {
             const std::u16string folded = CaseFolding::folded(copula);
@@ -5691,9 +5700,9 @@ bool markersSettleTheirLabels() {
     return settle;
 }
 
-/// Where the label begins whose value is the marker at `marker` ("Password: " — a run of ASCII
-/// letters, blanks, a colon or an equals sign and blanks); the marker's own place where none
-/// stands before it.
+/// Where the label begins whose value is the marker at `marker` ("Password: ", "Пароль: " — a
+/// run of letters, blanks, a colon or an equals sign and blanks); the marker's own place where
+/// none stands before it.
 std::size_t labelBeforeMarker(std::u16string_view text, std::size_t marker) {
     const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
     std::size_t k = marker;
@@ -5702,7 +5711,7 @@ std::size_t labelBeforeMarker(std::u16string_view text, std::size_t marker) {
     --k;
     while (k > 0 && blank(text[k - 1])) --k;
     const std::size_t labelEnd = k;
-    while (k > 0 && static_cast<char16_t>((text[k - 1] | 0x20) - u'a') < 26) --k;
+    while (k > 0 && mayStandInLabelRun(text[k - 1])) --k;
     return k < labelEnd ? k : marker;
 }
 
