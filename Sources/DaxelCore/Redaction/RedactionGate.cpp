@@ -1546,6 +1546,24 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
+/// Where a text of ASCII only holds a marker for every this many units or fewer, its projection
+/// after a replacement is made anew from it, a byte for a unit, sixteen at a time: moving the
+/// projection stretch by stretch would cost more.
+constexpr std::size_t unitsPerMarkerProjectedAnew = 64;
+
+/// The projection of a text of ASCII only: each unit as its byte.
+void projectASCII(std::u16string_view text, std::string& projection) {
+    projection.resize(text.size());
+    char* const out = projection.data();
+    std::size_t k = 0;
+    for (; k + 16 <= text.size(); k += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(low, high));
+    }
+    for (; k < text.size(); ++k) out[k] = static_cast<char>(text[k]);
+}
+
 /// The replacements; per rule, the pieces a replacement kept; the pieces it found again, merged
 /// in; the windows joined for one scan; the projection and pairs before it.
 struct RedactionGate::Scan::Workspace {
@@ -2470,12 +2488,23 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     std::string& markerBytes = work.marker;
     markerBytes.resize(marker.size());
     std::transform(marker.begin(), marker.end(), markerBytes.begin(), [](char16_t c) { return static_cast<char>(c); });
-    spliceMarkers(
-        projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
-        std::string_view(markerBytes), work.projection);
-    if (unitOf(projection_.size()) != text.size()) {
-        failed_ = true;  // not the text the replacements describe
-        return;
+    if (onlyASCII_ && changes.size() * unitsPerMarkerProjectedAnew >= text.size()) {
+        // The text and its projection are the same characters (the marker is ASCII too).
+        std::size_t replacedLength = 0;
+        for (const Change& change : changes) replacedLength += change.oldTo - change.oldFrom;
+        if (projection_.size() - replacedLength + changes.size() * marker.size() != text.size()) {
+            failed_ = true;  // not the text the replacements describe
+            return;
+        }
+        projectASCII(text, projection_);
+    } else {
+        spliceMarkers(
+            projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
+            std::string_view(markerBytes), work.projection);
+        if (unitOf(projection_.size()) != text.size()) {
+            failed_ = true;  // not the text the replacements describe
+            return;
+        }
     }
     if (dense_) {
         // A rule that may match still may: one that could not is asked again when it is asked,
