@@ -1546,22 +1546,49 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
-/// Where a text of ASCII only holds a marker for every this many units or fewer, its projection
-/// after a replacement is made anew from it, a byte for a unit, sixteen at a time: moving the
-/// projection stretch by stretch would cost more.
+/// Where a text holds a marker for every this many units or fewer, its projection after a
+/// replacement is made anew from it, sixteen units at a time where no surrogate stands among
+/// them: moving the projection stretch by stretch would cost more.
 constexpr std::size_t unitsPerMarkerProjectedAnew = 64;
 
-/// The projection of a text of ASCII only: each unit as its byte.
-void projectASCII(std::u16string_view text, std::string& projection) {
+/// Into `projection`, the projection of the text as `RedactionGate::scan` makes it (a byte per
+/// character: an ASCII one as itself, any other as `nonASCII`); its length in characters.
+std::size_t projectAnew(std::u16string_view text, std::string& projection) {
+    static_assert(static_cast<unsigned char>(nonASCII) == 0x80);
     projection.resize(text.size());
     char* const out = projection.data();
-    std::size_t k = 0;
-    for (; k + 16 <= text.size(); k += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(low, high));
+    const std::size_t n = text.size();
+    std::size_t i = 0, o = 0;
+    const __m128i highest = _mm_set1_epi16(0x80);
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (i + 16 <= n) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+        const __m128i surrogates = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(low, surrogateBits), surrogate),
+                                                _mm_cmpeq_epi16(_mm_and_si128(high, surrogateBits), surrogate));
+        if (_mm_movemask_epi8(surrogates) == 0) {
+            // Each unit is a character: at most 0x80, which every one beyond ASCII becomes.
+            const auto clamped = [&](__m128i units) { return _mm_subs_epu16(units, _mm_subs_epu16(units, highest)); };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(clamped(low), clamped(high)));
+            i += 16;
+            o += 16;
+            continue;
+        }
+        // A pair is one character: these sixteen one by one (a pair may end past them).
+        for (const std::size_t end = i + 16; i < end;) {
+            const char16_t unit = text[i];
+            i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
+            out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+        }
     }
-    for (; k < text.size(); ++k) out[k] = static_cast<char>(text[k]);
+    while (i < n) {
+        const char16_t unit = text[i];
+        i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
+        out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+    }
+    projection.resize(o);
+    return o;
 }
 
 /// The replacements; per rule, the pieces a replacement kept; the pieces it found again, merged
@@ -2488,15 +2515,14 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     std::string& markerBytes = work.marker;
     markerBytes.resize(marker.size());
     std::transform(marker.begin(), marker.end(), markerBytes.begin(), [](char16_t c) { return static_cast<char>(c); });
-    if (onlyASCII_ && changes.size() * unitsPerMarkerProjectedAnew >= text.size()) {
-        // The text and its projection are the same characters (the marker is ASCII too).
+    if (changes.size() * unitsPerMarkerProjectedAnew >= text.size()) {
         std::size_t replacedLength = 0;
         for (const Change& change : changes) replacedLength += change.oldTo - change.oldFrom;
-        if (projection_.size() - replacedLength + changes.size() * marker.size() != text.size()) {
+        const std::size_t characters = projection_.size() - replacedLength + changes.size() * marker.size();
+        if (projectAnew(text, projection_) != characters || characters + pairUnits_.size() != text.size()) {
             failed_ = true;  // not the text the replacements describe
             return;
         }
-        projectASCII(text, projection_);
     } else {
         spliceMarkers(
             projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
