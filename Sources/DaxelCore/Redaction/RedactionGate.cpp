@@ -1878,12 +1878,23 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
     const std::size_t most = length / 2;
     std::size_t total = 0;
     bool whole = holds.all();
+    // What a stretch's marker needs, found once for a run of stretches of the same marker (by
+    // the hundred in a text of labels): how far a match holding it reaches, and whether a match
+    // split at its line break holds it only after the break.
+    std::uint32_t knownMarker = noMarker;
+    MarkerReach knownReach = MarkerReach::unknown;
+    bool onlyAfterBreak = false;
     for (const Touched& touched : touched_) {
         if (whole) break;
         if (touched.replacement <= asked) continue;
         if (touched.marker != noMarker) {
-            const MarkerReach reach = reachOf(rule, touched.marker);
-            if (failed_) return;
+            if (touched.marker != knownMarker) {
+                knownReach = reachOf(rule, touched.marker);
+                if (failed_) return;
+                knownMarker = touched.marker;
+                onlyAfterBreak = alone.split && !alone.split->head[static_cast<unsigned char>(markers_[touched.marker].back())];
+            }
+            const MarkerReach reach = knownReach;
             if (reach == MarkerReach::nothing) continue;
             if (reach == MarkerReach::inside) {
                 wholeMay_[rule] = true;
@@ -1905,7 +1916,7 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
         // marker's last character cannot be part of what comes before: in the run from a line
         // start over blanks, then over value characters up to the marker. The match runs from
         // the line before to where the value characters after the marker end.
-        if (touched.marker != noMarker && alone.split && !alone.split->head[static_cast<unsigned char>(markers_[touched.marker].back())]) {
+        if (touched.marker != noMarker && onlyAfterBreak) {
             const Database::Alone::LineSplit& split = *alone.split;
             std::size_t start = touched.from;
             while (start > 0 && split.value[bytes[start - 1]]) --start;
