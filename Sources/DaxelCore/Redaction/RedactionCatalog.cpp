@@ -528,12 +528,57 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     return false;
 }
 
+/// For the key words (each opening with a letter, shorter than sixteen units, at most 32 of
+/// them), the words that open with each letter (bit k for the k-th word, bit 0 of the first
+/// array for "a") and the words of each length: a run is compared only with the words that open
+/// with its first letter and are as long as it is. A word of eight letters or fewer is compared
+/// eight units at once (`lanes`: its letters, the units after them no letter of ASCII is).
+struct KeyWordFilter {
+    std::array<std::uint32_t, 26> opening{};
+    std::array<std::uint32_t, 16> ofLength{};
+    std::uint32_t ofLetters = 0;
+    std::array<std::array<char16_t, 8>, 32> lanes{};
+};
+template <const auto& words>
+constexpr KeyWordFilter keyWordFilter = [] {
+    static_assert(std::size(words) <= 32);
+    KeyWordFilter out;
+    for (std::size_t k = 0; k < std::size(words); ++k) {
+        const std::u16string_view word = words[k];
+        if (word.empty() || word.size() >= out.ofLength.size() || word[0] < u'a' || word[0] > u'z') throw "a key word opens with a letter and is short";
+        out.opening[word[0] - u'a'] |= std::uint32_t{1} << k;
+        out.ofLength[word.size()] |= std::uint32_t{1} << k;
+        if (word.size() <= 8 && std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; })) {
+            out.ofLetters |= std::uint32_t{1} << k;
+            for (std::size_t j = 0; j < word.size(); ++j) out.lanes[k][j] = word[j];
+        }
+    }
+    return out;
+}();
+
 /// Whether the run [s, e) is one of the key words whole, whatever the case (most keys are a key
 /// word alone): `keySpans` holds for it.
-bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
+template <const auto& words>
+bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    static constexpr const KeyWordFilter& filter = keyWordFilter<words>;
     const char16_t first = asciiLower(text[s]);
-    for (const std::u16string_view word : words) {
-        if (word.size() != e - s || word[0] != first) continue;
+    if (e - s >= filter.ofLength.size() || first < u'a' || first > u'z') return false;
+    std::uint32_t candidates = filter.opening[first - u'a'] & filter.ofLength[e - s];
+#if defined(__SSE2__)
+    if (candidates != 0 && (candidates & ~filter.ofLetters) == 0 && text.size() - s >= 8) {
+        // With the case bit set, a unit is a word's lower-case letter only where it is that
+        // letter in either case.
+        const __m128i units = _mm_or_si128(ASCIIRuns::detail::load(text.data() + s), _mm_set1_epi16(0x20));
+        const unsigned letters = (1u << (2 * (e - s))) - 1;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter.lanes[std::countr_zero(candidates)].data()));
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, word))) & letters) == letters) return true;
+        }
+        return false;
+    }
+#endif
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::u16string_view word = words[std::countr_zero(candidates)];
         std::size_t j = 1;
         while (j < word.size() && asciiLower(text[s + j]) == word[j]) ++j;
         if (j == word.size()) return true;
@@ -552,8 +597,8 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
 std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
                                 bool (*spaced)(std::u16string_view, std::size_t, std::size_t));
 
-std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
-                           bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
+template <const auto& words>
+std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
@@ -562,7 +607,7 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     // ends the run with no assignment after it.
     if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
-    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) {
+    if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     }
     return keyAssignmentBegins(text, s, e, spaced);
@@ -1222,7 +1267,7 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins(text, s, secretKeys, secretKeySpaced); }
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins<secretKeys>(text, s, secretKeySpaced); }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
@@ -1327,7 +1372,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }
     }
     // "contraseña" may follow words and separators in the run.
-    return keyValueBegins(text, s, passwordKeys, passwordKeySpaced, true);
+    return keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
 }
 
 /// The same, for a start the walk offered with the key it read there.
@@ -1652,14 +1697,28 @@ std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const La
 /// the assignment after it is read, or nothing where the zone's value was read already (`value`,
 /// judged at `e`; its made-up letters go with it to the judge). Where the begins finds that no
 /// key starts at `s` ("passwordLength: 12"), the try would fail, and is not made.
+/// Whether the run [s, e) is one of the key words of the rule whose key words written with a
+/// space `spacedKeyWord` reads, whole.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const ZoneValue& value, const std::function<bool(std::size_t)>& tryAt) {
+bool isRuleKeyWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    if constexpr (spacedKeyWord == spacedPasswordWord) {
+        return isKeyWord<passwordKeys>(text, s, e);
+    } else {
+        return isKeyWord<secretKeys>(text, s, e);
+    }
+}
+
+/// `keyWord`: the run is known to be one of the rule's key words whole (else it is read here).
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWord, const ZoneValue& value,
+              const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
     const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
-    if (!after || !isASCIIAlnum(text[s]) || lonePass || !isKeyWord(text, s, e, password ? KeyWords(passwordKeys) : KeyWords(secretKeys))) {
+    if (!after || !isASCIIAlnum(text[s]) || lonePass ||
+        !(keyWord || isRuleKeyWord<spacedKeyWord>(text, s, e))) {
         begins = password ? passwordValueBegins(text, s) : secretValueBegins(text, s);
     } else {
         begins = madeUp ? value.madeUpAt : keyAssignmentBegins(text, s, e, password ? passwordKeySpaced : secretKeySpaced);
@@ -1704,6 +1763,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     KeyZone keys;
     bool signed_ = false;
     ZoneValue zoneValue;
+    // The start of the zone's last run where that run was found to be a key word whole.
+    std::size_t keyWordAt = none;
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
@@ -1782,7 +1843,11 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
+            // A last run that is one of the rule's key words whole (most keys are) holds a key
+            // word, and the try is told so.
+            keyWordAt = runEnd == keys.assigned && isRuleKeyWord<spacedKeyWord>(text, s, runEnd) ? s : none;
+            runMayHoldKey = runEnd == keys.assigned ? (keyWordAt == s || holdsKeyWord<keyWords>(text, s, runEnd)) &&
+                                                          !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
                                                           zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
                                                     : spacedKeyWordInZone<spacedKeyWord>(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
@@ -1817,7 +1882,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = zone - 1;
             continue;
         }
-        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
