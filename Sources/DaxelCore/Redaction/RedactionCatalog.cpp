@@ -191,13 +191,20 @@ bool isMadeUpSymbol(char16_t c) {
 constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
 /// The first line end at or after `p`, or the text's end. Every character that ends a line is
-/// below 0x0E or above 0x84: eight units at a time between those are passed over with one test
-/// before the whole class is asked.
+/// below 0x0E or above 0x84: eight units at a time between those are passed over with one test.
+/// Where the first unit outside them ends a line of ASCII (a line feed, most often), that is
+/// the end; else the whole class is asked from there.
 std::size_t lineEnd(std::u16string_view text, std::size_t p) {
 #if defined(__SSE2__)
     using namespace ASCIIRuns::detail;
-    for (; p + 8 <= text.size(); p += 8)
-        if (_mm_movemask_epi8(between(load(text.data() + p), 0x0E, 0x84)) != 0xFFFF) break;
+    for (; p + 8 <= text.size(); p += 8) {
+        const auto inside = static_cast<unsigned>(_mm_movemask_epi8(between(load(text.data() + p), 0x0E, 0x84)));
+        if (inside != 0xFFFF) {
+            p += static_cast<std::size_t>(std::countr_zero(~inside & 0xFFFFu)) / 2;
+            if (text[p] >= u'\n' && text[p] <= u'\r') return p;
+            break;
+        }
+    }
 #endif
     return ASCIIRuns::runEnd(text, p, inLine);
 }
