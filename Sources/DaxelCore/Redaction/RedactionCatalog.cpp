@@ -492,6 +492,9 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
 /// quoted value or a bare one that is no hint nor describing word (defined with the label tails).
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks = nullptr);
+/// The same where the value after the assignment begins at `v`, the assignment read with no doubt
+/// (all of it and the value's first unit of ASCII, no line tabulation).
+bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::span<const std::u16string_view>;
@@ -1606,11 +1609,45 @@ struct ZoneValue {
         if (judgedAt != assigned) {
             judgedAt = assigned;
             madeUpAt = madeUpEnd = std::u16string_view::npos;
-            may = !guardedAssignmentFollows(text, assigned) &&
-                  (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
-                   assignedPasswordValueMayStand(text, assigned, marks));
+            // Where every reading of the assignment ends at the same place, it is read once for
+            // the guard, the made-up letters and the hint.
+            if (const std::size_t v = plainAssignmentValue(text, assigned); v != std::u16string_view::npos) {
+                may = !valueIsGuarded(text, v, true) &&
+                      (spacedKeyWord != spacedPasswordWord || madeUpValueAt(text, v) || passwordValueAfterAssignmentMayStand(text, v, marks));
+            } else {
+                may = !guardedAssignmentFollows(text, assigned) &&
+                      (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
+                       assignedPasswordValueMayStand(text, assigned, marks));
+            }
         }
         return may;
+    }
+
+    /// Where the value begins after the assignment at `assigned` (a quote, white space, the colon
+    /// or equals sign and white space), where the white space is blanks, line feeds, form feeds
+    /// and carriage returns, and the value's first unit is of ASCII and no line tabulation: every
+    /// reading of the assignment (the guard's, the made-up letters', the hint's) ends there, and
+    /// none is unsure of it. npos otherwise.
+    static std::size_t plainAssignmentValue(std::u16string_view text, std::size_t assigned) {
+        const auto blanks = [&](std::size_t q) {
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
+            return q;
+        };
+        std::size_t q = assigned;
+        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+        q = blanks(q);
+        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return std::u16string_view::npos;
+        const std::size_t v = blanks(q + 1);
+        return v < text.size() && text[v] < 0x80 && text[v] != u'\v' ? v : std::u16string_view::npos;
+    }
+
+    /// Whether the value at `v` opens as a made-up one (see `madeUpValueAssigned`).
+    bool madeUpValueAt(std::u16string_view text, std::size_t v) {
+        const std::size_t end = madeUpLettersEnd(text, v);
+        if (end == std::u16string_view::npos) return false;
+        madeUpAt = v;
+        madeUpEnd = end;
+        return true;
     }
 
     /// Whether the assignment at `assigned` (a quote, blanks, the colon or equals sign and
@@ -1627,12 +1664,7 @@ struct ZoneValue {
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
-        const std::size_t v = blanks(q + 1);
-        const std::size_t end = madeUpLettersEnd(text, v);
-        if (end == std::u16string_view::npos) return false;
-        madeUpAt = v;
-        madeUpEnd = end;
-        return true;
+        return madeUpValueAt(text, blanks(q + 1));
     }
 };
 
@@ -4450,10 +4482,22 @@ public:
         const std::size_t v = r.spaces(q + 1);
         if (r.at(v, u'"') || r.at(v, u'\'')) return true;
         if (marks == nullptr) return valueMayStand(r, v) || r.unsure;
+        return valueMayStandMarking(text, v, *marks) || r.unsure;
+    }
+
+    /// The same from where the value begins, after an assignment whose reading was sure: a value
+    /// in quotes, or one that may stand, its verdict put down in `marks` where given.
+    bool valueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks) const {
+        if (v < text.size() && (text[v] == u'"' || text[v] == u'\'')) return true;
+        return marks == nullptr ? valueMayStand(text, v) : valueMayStandMarking(text, v, *marks);
+    }
+
+    /// Whether a bare value at `v` may stand, its verdict put down in `marks`.
+    bool valueMayStandMarking(std::u16string_view text, std::size_t v, const LabelMarks& marks) const {
         Reading value{text};
         const bool may = valueMayStand(value, v);
-        marks->putValueVerdict({v, may, value.unsure});
-        return may || value.unsure || r.unsure;
+        marks.putValueVerdict({v, may, value.unsure});
+        return may || value.unsure;
     }
 
     /// Whether a hint surely stands at `v` (see `hintAt`), read by the shortcut or every shape in turn.
@@ -5089,6 +5133,9 @@ private:
 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
     return LabelTails::shared().assignedValueMayStand(text, q, marks);
+}
+bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks) {
+    return LabelTails::shared().valueAfterAssignmentMayStand(text, v, marks);
 }
 
 }  // namespace
