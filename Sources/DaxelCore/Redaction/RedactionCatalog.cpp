@@ -676,7 +676,7 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
-                                         std::vector<std::optional<TextRange>>& match);
+                                         std::vector<std::optional<TextRange>>& match, bool guardRead = false);
 
 /// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
 /// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
@@ -688,8 +688,9 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
 }
 
 /// The same, where the units [v, read) are known to be letters of ASCII (none of them a quote).
+/// `guardRead`: the guard was read at `v` already, and found no marker's word opening the value.
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
-                                         std::vector<std::optional<TextRange>>& match) {
+                                         std::vector<std::optional<TextRange>>& match, bool guardRead) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
     const char16_t open = text[v];
@@ -708,9 +709,11 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         match[0] = TextRange{v, close + 1 - v};
         return Verdict::matched;
     }
-    const std::optional<bool> refused = guarded(v);
-    if (!refused) return Verdict::undecided;
-    if (*refused) return Verdict::failed;
+    if (!guardRead) {
+        const std::optional<bool> refused = guarded(v);
+        if (!refused) return Verdict::undecided;
+        if (*refused) return Verdict::failed;
+    }
     // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
     // comma or a semicolon), a control character that is white space by some reading, or the
     // bracket a marker opens with.
@@ -1264,11 +1267,14 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
 enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 
 /// The same as `judgedPasswordValue`, for a value the walk offered with where its made-up letters
-/// end: judged as a secret's from there.
+/// end: judged as a secret's from there. The walk offers such a value only where its guard
+/// (`valueIsGuarded`) found no marker's word at it; the value's letters end at a digit or a
+/// symbol of ASCII, so the guard here reads the same units to the same answer, and is not read
+/// again.
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
     if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
-        return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match);
+        return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
 }
