@@ -1296,14 +1296,14 @@ bool mayEndAnEmailAddress(std::u16string_view text, std::size_t end) {
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
 /// "contraseña" where it opens the key.
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
-    // "pass" alone after a blank may be a compound noun's last word or follow a user name or an
-    // email address.
+    // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
+    // password's value or an email address.
     if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
         asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
-        // A key only where no word stands right before the blanks, after a user name and its
-        // sign on the same line, or after an email address (left to the expression); the word
-        // "pass" whole, where no key character goes on after it.
+        // A key only where no word stands right before the blanks, after a user name or a
+        // password key and its sign on the same line, or after an email address (left to the
+        // expression); the word "pass" whole, where no key character goes on after it.
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
@@ -6138,14 +6138,15 @@ const std::string& passwordKeyValue() {
 }
 
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
-/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or an email address
+/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or a password's own
+/// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
-    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
