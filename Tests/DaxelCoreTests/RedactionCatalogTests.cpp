@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -1227,6 +1228,45 @@ TEST(RedactionCatalog, AKeyOfAnyLengthIsReadBackFromItsSignToWhereItsRunBegins) 
     }
     // Most of the texts hold two values the rules take.
     EXPECT_GT(matched, 3000u);
+}
+
+TEST(RedactionCatalog, AKeyWordWholeIsFoundInAnyCaseAndNoRunOneUnitOffIsTakenForOne) {
+    // The walk tells whether a key's run is one of its rule's key words whole by the run's first
+    // letter and length, comparing eight units at once where eight follow its start. Each word
+    // in any case must be found as the expression finds it, and a run one unit off (a letter
+    // changed, in either case, or made a digit or a separator, at every place; one short, one
+    // more) must not be taken for one: after a line feed, and at the text's end, where fewer
+    // than eight units may follow the key.
+    const std::vector<std::string> words = {"password", "passwd",  "pwd",    "passphrase", "passcode", "passwort",   "kennwort",   "wachtwoord",
+                                            "contrasena", "clave", "senha",  "pass",       "secret",   "token",      "apikey",     "credential",
+                                            "credentials"};
+    const auto cased = [](std::string word, bool alternate) {
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (!alternate || k % 2 == 0) word[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[k])));
+        return word;
+    };
+    std::size_t matched = 0;
+    for (const std::string& word : words) {
+        std::vector<std::string> forms = {word, cased(word, false), cased(word, true), word.substr(0, word.size() - 1), word + "s", word + "x"};
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            std::string off = word;
+            off[k] = off[k] == 'z' ? 'a' : static_cast<char>(off[k] + 1);
+            forms.push_back(off);
+            forms.push_back(cased(off, false));
+            for (const char unit : {'0', '_', '-'}) {
+                if (k == 0 && unit != '0') continue;
+                off[k] = unit;
+                forms.push_back(off);
+            }
+        }
+        for (const std::string& key : forms) {
+            matched += keyRulesFindWhatTheirExpressionsFind("Note\n" + key + ": Hunter2024x\n" + key + "=ab1");
+            matched += keyRulesFindWhatTheirExpressionsFind(key + "=x1y2");
+            if (HasFailure()) return;
+        }
+    }
+    // Every word in each of its three cases, twice in the first text and once in the second.
+    EXPECT_GE(matched, words.size() * 3 * 3);
 }
 
 TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfTheirsStands) {

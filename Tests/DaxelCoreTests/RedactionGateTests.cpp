@@ -1175,7 +1175,10 @@ TEST(RedactionGate, MarkersNearEachOtherAndNearPairsLeaveThePlacesAFreshScanGive
             if (replaced.empty()) continue;
             const std::u16string marker = Text::toUTF16("[REDACTED:" + rules[r].kind + "]");
             current = replacedWith(current, replaced, marker);
+            // A scan that follows the pieces goes on following them (it is not given up).
+            const bool following = !scan.followsEveryRule();
             scan.replace(current, replaced, marker, r + 1);
+            if (following) EXPECT_FALSE(scan.followsEveryRule()) << "rule " << r + 1 << " in " << Text::toUTF8(current);
             expectFollowedScanGivesAFreshOnesPlaces(scan, gate.scan(current), current, r + 1);
             if (HasFatalFailure()) return;
         }

@@ -483,6 +483,29 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     });
 }
 
+TEST(RedactionInContext, PassAfterAPasswordsValueIsTheKeyOfTheNext) {
+    // A line of several "pass:" keys, however many: each "pass" follows the value of the one
+    // before, and is a key in the first call, not only once the value before it is replaced.
+    const auto repeated = [](const std::string& piece, int times, const std::string& joint) {
+        std::string out;
+        for (int k = 0; k < times; ++k) out += (k > 0 ? joint : "") + piece;
+        return out;
+    };
+    expectRedactedOnceAlikeByBothRoads({
+        {"pass: hunter2 pass: Sommer2024", "pass: [REDACTED:password] pass: [REDACTED:password]"},
+        {repeated("pass: hunter2", 12, " "), repeated("pass: [REDACTED:password]", 12, " ")},
+        {repeated("Pass:\u65E5es", 9, " "), repeated("Pass:[REDACTED:password]", 9, " ")},
+        // The first, at the line's start, is a setting of the environment's kind.
+        {repeated("PASS=abc123", 10, "\t"), "PASS=[REDACTED:env_secret]\t" + repeated("PASS=[REDACTED:password]", 9, "\t")},
+        {"password: hunter2 pass: Sommer2024 pass: Winter2025", "password: [REDACTED:password] pass: [REDACTED:password] pass: [REDACTED:password]"},
+        {"pwd = hunter2   pass = Sommer2024", "pwd = [REDACTED:password]   pass = [REDACTED:password]"},
+        // Only right after the value: a word between makes "pass" a compound's last word again.
+        {"pass: 12/12 tests pass: 3", "pass: 12/12 tests pass: 3"},
+        {"Boarding pass: LH1234 Day pass: 12.50", "Boarding pass: LH1234 Day pass: 12.50"},
+        {"pass: hunter2\nDay pass: 12.50", "pass: [REDACTED:password]\nDay pass: 12.50"},
+    });
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;

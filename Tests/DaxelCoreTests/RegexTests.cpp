@@ -355,6 +355,57 @@ TEST(Regex, SearchConfinedToRangesFindsThePlainMatchesWhenTheRangesHoldTheirStar
     }
 }
 
+TEST(Regex, ASearchThatChoosesKeepsOfEachMatchTheFirstListedGroupThatTookPartAndIsNotEmpty) {
+    // Groups that take no part, take part empty, or stand beyond the expression's; matches that
+    // hold none of the listed groups are passed over, and an empty whole match is never kept.
+    struct Case {
+        std::string pattern;
+        std::vector<std::int64_t> groups;
+    };
+    const std::vector<Case> cases = {
+        {"(a+)|(b+)(c*)", {3, 2, 1}}, {"(a+)|(b+)(c*)", {1}},    {"(a+)|(b+)(c*)", {}}, {"x*", {}},
+        {"(x*)(y)", {1, 9, -1, 2}},   {"(?:(a)|(b))+", {2, 1}}, {"\b(\w)(\w*)\b", {2}},
+    };
+    const std::u16string text = u"aab bcc ccc xyyx b a😀bcab";
+    for (const Case& c : cases) {
+        const Regex regex(c.pattern);
+        std::vector<RegexChosenRange> expected;
+        for (const RegexMatch& match : regex.matches(std::u16string_view(text))) {
+            std::optional<TextRange> first;
+            if (c.groups.empty() && match.utf16[0]->length > 0) first = match.utf16[0];
+            for (const std::int64_t g : c.groups) {
+                if (first || g < 0 || static_cast<std::size_t>(g) >= match.utf16.size()) continue;
+                if (match.utf16[static_cast<std::size_t>(g)] && match.utf16[static_cast<std::size_t>(g)]->length > 0) {
+                    first = match.utf16[static_cast<std::size_t>(g)];
+                }
+            }
+            EXPECT_EQ(match.firstNonEmpty(c.groups), first) << c.pattern;
+            if (first) expected.push_back({*first, match.utf16[0]->location});
+        }
+        const auto same = [&](const std::vector<RegexChosenRange>& chosen, const char* how) {
+            ASSERT_EQ(chosen.size(), expected.size()) << c.pattern << " " << how;
+            for (std::size_t k = 0; k < chosen.size(); ++k) {
+                EXPECT_EQ(chosen[k].range, expected[k].range) << c.pattern << " " << how << " " << k;
+                EXPECT_EQ(chosen[k].matchStart, expected[k].matchStart) << c.pattern << " " << how << " " << k;
+            }
+        };
+        // Appended after what the list held.
+        std::vector<RegexChosenRange> chosen = {{{1, 1}, 0}};
+        regex.chooseMatches(std::u16string_view(text), everyAllowedStart, nullptr, c.groups, chosen);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(chosen.front().range, (TextRange{1, 1}));
+        chosen.erase(chosen.begin());
+        same(chosen, "hinted");
+        const std::vector<RegexStartRange> everywhere{{0, text.size() + 1}};
+        chosen.clear();
+        regex.chooseMatches(std::u16string_view(text), everywhere, nullptr, nullptr, c.groups, chosen);
+        same(chosen, "in ranges");
+        chosen.clear();
+        regex.chooseMatches(std::u16string_view(text), everywhere, everyAllowedStart, nullptr, c.groups, chosen);
+        same(chosen, "in ranges, hinted");
+    }
+}
+
 TEST(Regex, AMatchFoundInTheTextCutShortIsCarriedOnWhereTheRestSays) {
     // Cut six units after each start; a match that reaches the cut runs on to the end of the
     // word there, unless that word holds a Z (then the whole text decides).

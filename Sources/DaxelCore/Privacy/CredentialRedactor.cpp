@@ -25,22 +25,6 @@ std::vector<std::u16string> markersOf(const std::vector<RedactionRule>& rules) {
     return markers;
 }
 
-/// The range a match replaces: the first listed group that took part and is not empty, or the
-/// whole match when the rule lists no groups.
-std::optional<TextRange> chosenRange(const RedactionRule& rule, const RegexMatch& match) {
-    if (rule.groups.empty()) {
-        const auto& whole = match.utf16[0];
-        if (whole && whole->length > 0) return whole;
-        return std::nullopt;
-    }
-    for (const std::int64_t group : rule.groups) {
-        if (group < 0 || static_cast<std::size_t>(group) >= match.utf16.size()) continue;
-        const auto& range = match.utf16[static_cast<std::size_t>(group)];
-        if (range && range->length > 0) return range;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 namespace {
@@ -272,8 +256,8 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     std::optional<LabelMarks> marks;
     // What each match of the current rule offers for replacing, and where the match starts; kept
     // from rule to rule, so that a match costs no allocation of its own.
-    KeptOnThread<std::pair<TextRange, std::size_t>> keptChosen;
-    std::vector<std::pair<TextRange, std::size_t>>& chosen = keptChosen.items;
+    KeptOnThread<RegexChosenRange> keptChosen;
+    std::vector<RegexChosenRange>& chosen = keptChosen.items;
     const auto markedHint = [&marks](MarkedStarts hint) {
         return [&marks, hint](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                               const std::function<bool(std::size_t)>& tryAt) {
@@ -290,10 +274,6 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                                  : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
                                                                 : RegexHint(rule.starts);
         chosen.clear();
-        const auto choose = [&](const RegexMatch& match) {
-            const auto range = chosenRange(rule, match);
-            if (range) chosen.emplace_back(*range, match.utf16[0] ? match.utf16[0]->location : range->location);
-        };
         std::vector<TextRange> wholeMatches;
         try {
             // Its matches in the whole text are those the search would find in the ranges.
@@ -326,11 +306,15 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             } else if (found) {
                 wholeMatches = std::move(*found);
             } else if (ranges) {
-                rule.regex.visitMatches(std::u16string_view(current), *ranges, starts, restOrNone, std::ref(choose));
+                rule.regex.chooseMatches(std::u16string_view(current), *ranges, starts, restOrNone, rule.groups, chosen);
             } else if (starts != nullptr) {
-                rule.regex.visitMatches(std::u16string_view(current), starts, restOrNone, std::ref(choose));
+                rule.regex.chooseMatches(std::u16string_view(current), starts, restOrNone, rule.groups, chosen);
             } else {
-                for (const RegexMatch& match : rule.regex.matches(std::u16string_view(current))) choose(match);
+                for (const RegexMatch& match : rule.regex.matches(std::u16string_view(current))) {
+                    if (const std::optional<TextRange> range = match.firstNonEmpty(rule.groups)) {
+                        chosen.push_back({*range, match.utf16[0] ? match.utf16[0]->location : range->location});
+                    }
+                }
             }
         } catch (const RegexError& error) {
             // The message names the rule, never the text.
@@ -386,7 +370,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             if (rule.validate != nullptr && !validates(rule, candidate)) return;
             replaceRange(range, matchStart);
         };
-        for (const auto& [range, matchStart] : chosen) consider(range, matchStart);
+        for (const RegexChosenRange& match : chosen) consider(match.range, match.matchStart);
         for (const TextRange& whole : wholeMatches) consider(whole, whole.location);
         if (replacedRanges.empty()) continue;
         result.kinds.insert(rule.kind);

@@ -191,13 +191,20 @@ bool isMadeUpSymbol(char16_t c) {
 constexpr ASCIIRuns::CharacterClass inLine{false, std::u16string_view(u"\x00\x09\x0E\x84\x86\u2027\u202A\uFFFF", 8), u""};
 
 /// The first line end at or after `p`, or the text's end. Every character that ends a line is
-/// below 0x0E or above 0x84: eight units at a time between those are passed over with one test
-/// before the whole class is asked.
+/// below 0x0E or above 0x84: eight units at a time between those are passed over with one test.
+/// Where the first unit outside them ends a line of ASCII (a line feed, most often), that is
+/// the end; else the whole class is asked from there.
 std::size_t lineEnd(std::u16string_view text, std::size_t p) {
 #if defined(__SSE2__)
     using namespace ASCIIRuns::detail;
-    for (; p + 8 <= text.size(); p += 8)
-        if (_mm_movemask_epi8(between(load(text.data() + p), 0x0E, 0x84)) != 0xFFFF) break;
+    for (; p + 8 <= text.size(); p += 8) {
+        const auto inside = static_cast<unsigned>(_mm_movemask_epi8(between(load(text.data() + p), 0x0E, 0x84)));
+        if (inside != 0xFFFF) {
+            p += static_cast<std::size_t>(std::countr_zero(~inside & 0xFFFFu)) / 2;
+            if (text[p] >= u'\n' && text[p] <= u'\r') return p;
+            break;
+        }
+    }
 #endif
     return ASCIIRuns::runEnd(text, p, inLine);
 }
@@ -485,6 +492,9 @@ bool mayHoldKeyWord(std::u16string_view text, std::size_t from, std::size_t to) 
 /// Whether the password rule's value may follow a key that ends at `q`: the assignment, then a
 /// quoted value or a bare one that is no hint nor describing word (defined with the label tails).
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks = nullptr);
+/// The same where the value after the assignment begins at `v`, the assignment read with no doubt
+/// (all of it and the value's first unit of ASCII, no line tabulation).
+bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::span<const std::u16string_view>;
@@ -528,12 +538,57 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     return false;
 }
 
+/// For the key words (each opening with a letter, shorter than sixteen units, at most 32 of
+/// them), the words that open with each letter (bit k for the k-th word, bit 0 of the first
+/// array for "a") and the words of each length: a run is compared only with the words that open
+/// with its first letter and are as long as it is. A word of eight letters or fewer is compared
+/// eight units at once (`lanes`: its letters, the units after them no letter of ASCII is).
+struct KeyWordFilter {
+    std::array<std::uint32_t, 26> opening{};
+    std::array<std::uint32_t, 16> ofLength{};
+    std::uint32_t ofLetters = 0;
+    std::array<std::array<char16_t, 8>, 32> lanes{};
+};
+template <const auto& words>
+constexpr KeyWordFilter keyWordFilter = [] {
+    static_assert(std::size(words) <= 32);
+    KeyWordFilter out;
+    for (std::size_t k = 0; k < std::size(words); ++k) {
+        const std::u16string_view word = words[k];
+        if (word.empty() || word.size() >= out.ofLength.size() || word[0] < u'a' || word[0] > u'z') throw "a key word opens with a letter and is short";
+        out.opening[word[0] - u'a'] |= std::uint32_t{1} << k;
+        out.ofLength[word.size()] |= std::uint32_t{1} << k;
+        if (word.size() <= 8 && std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; })) {
+            out.ofLetters |= std::uint32_t{1} << k;
+            for (std::size_t j = 0; j < word.size(); ++j) out.lanes[k][j] = word[j];
+        }
+    }
+    return out;
+}();
+
 /// Whether the run [s, e) is one of the key words whole, whatever the case (most keys are a key
 /// word alone): `keySpans` holds for it.
-bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
+template <const auto& words>
+bool isKeyWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    static constexpr const KeyWordFilter& filter = keyWordFilter<words>;
     const char16_t first = asciiLower(text[s]);
-    for (const std::u16string_view word : words) {
-        if (word.size() != e - s || word[0] != first) continue;
+    if (e - s >= filter.ofLength.size() || first < u'a' || first > u'z') return false;
+    std::uint32_t candidates = filter.opening[first - u'a'] & filter.ofLength[e - s];
+#if defined(__SSE2__)
+    if (candidates != 0 && (candidates & ~filter.ofLetters) == 0 && text.size() - s >= 8) {
+        // With the case bit set, a unit is a word's lower-case letter only where it is that
+        // letter in either case.
+        const __m128i units = _mm_or_si128(ASCIIRuns::detail::load(text.data() + s), _mm_set1_epi16(0x20));
+        const unsigned letters = (1u << (2 * (e - s))) - 1;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filter.lanes[std::countr_zero(candidates)].data()));
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, word))) & letters) == letters) return true;
+        }
+        return false;
+    }
+#endif
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::u16string_view word = words[std::countr_zero(candidates)];
         std::size_t j = 1;
         while (j < word.size() && asciiLower(text[s + j]) == word[j]) ++j;
         if (j == word.size()) return true;
@@ -552,8 +607,8 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
 std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
                                 bool (*spaced)(std::u16string_view, std::size_t, std::size_t));
 
-std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords words,
-                           bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
+template <const auto& words>
+std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
@@ -562,7 +617,7 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, KeyWords wor
     // ends the run with no assignment after it.
     if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
-    if (!isKeyWord(text, s, e, words) && !keySpans(text, s, e, words)) {
+    if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     }
     return keyAssignmentBegins(text, s, e, spaced);
@@ -621,7 +676,7 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
-                                         std::vector<std::optional<TextRange>>& match);
+                                         std::vector<std::optional<TextRange>>& match, bool guardRead = false);
 
 /// A secret's value where it begins (see `secretKeyValue`): quoted up to its closing quote on
 /// the same line, or bare up to white space, a quote, a comma or a semicolon and holding no
@@ -633,8 +688,9 @@ RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, st
 }
 
 /// The same, where the units [v, read) are known to be letters of ASCII (none of them a quote).
+/// `guardRead`: the guard was read at `v` already, and found no marker's word opening the value.
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
-                                         std::vector<std::optional<TextRange>>& match) {
+                                         std::vector<std::optional<TextRange>>& match, bool guardRead) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
     const char16_t open = text[v];
@@ -653,9 +709,11 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         match[0] = TextRange{v, close + 1 - v};
         return Verdict::matched;
     }
-    const std::optional<bool> refused = guarded(v);
-    if (!refused) return Verdict::undecided;
-    if (*refused) return Verdict::failed;
+    if (!guardRead) {
+        const std::optional<bool> refused = guarded(v);
+        if (!refused) return Verdict::undecided;
+        if (*refused) return Verdict::failed;
+    }
     // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
     // comma or a semicolon), a control character that is white space by some reading, or the
     // bracket a marker opens with.
@@ -1209,11 +1267,14 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
 enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 
 /// The same as `judgedPasswordValue`, for a value the walk offered with where its made-up letters
-/// end: judged as a secret's from there.
+/// end: judged as a secret's from there. The walk offers such a value only where its guard
+/// (`valueIsGuarded`) found no marker's word at it; the value's letters end at a digit or a
+/// symbol of ASCII, so the guard here reads the same units to the same answer, and is not read
+/// again.
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
     if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
-        return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match);
+        return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
 }
@@ -1222,7 +1283,7 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins(text, s, secretKeys, secretKeySpaced); }
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins<secretKeys>(text, s, secretKeySpaced); }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
@@ -1296,14 +1357,14 @@ bool mayEndAnEmailAddress(std::u16string_view text, std::size_t end) {
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
 /// "contraseña" where it opens the key.
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
-    // "pass" alone after a blank may be a compound noun's last word or follow a user name or an
-    // email address.
+    // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
+    // password's value or an email address.
     if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
         asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
-        // A key only where no word stands right before the blanks, after a user name and its
-        // sign on the same line, or after an email address (left to the expression); the word
-        // "pass" whole, where no key character goes on after it.
+        // A key only where no word stands right before the blanks, after a user name or a
+        // password key and its sign on the same line, or after an email address (left to the
+        // expression); the word "pass" whole, where no key character goes on after it.
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
@@ -1327,7 +1388,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }
     }
     // "contraseña" may follow words and separators in the run.
-    return keyValueBegins(text, s, passwordKeys, passwordKeySpaced, true);
+    return keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
 }
 
 /// The same, for a start the walk offered with the key it read there.
@@ -1554,11 +1615,45 @@ struct ZoneValue {
         if (judgedAt != assigned) {
             judgedAt = assigned;
             madeUpAt = madeUpEnd = std::u16string_view::npos;
-            may = !guardedAssignmentFollows(text, assigned) &&
-                  (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
-                   assignedPasswordValueMayStand(text, assigned, marks));
+            // Where every reading of the assignment ends at the same place, it is read once for
+            // the guard, the made-up letters and the hint.
+            if (const std::size_t v = plainAssignmentValue(text, assigned); v != std::u16string_view::npos) {
+                may = !valueIsGuarded(text, v, true) &&
+                      (spacedKeyWord != spacedPasswordWord || madeUpValueAt(text, v) || passwordValueAfterAssignmentMayStand(text, v, marks));
+            } else {
+                may = !guardedAssignmentFollows(text, assigned) &&
+                      (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
+                       assignedPasswordValueMayStand(text, assigned, marks));
+            }
         }
         return may;
+    }
+
+    /// Where the value begins after the assignment at `assigned` (a quote, white space, the colon
+    /// or equals sign and white space), where the white space is blanks, line feeds, form feeds
+    /// and carriage returns, and the value's first unit is of ASCII and no line tabulation: every
+    /// reading of the assignment (the guard's, the made-up letters', the hint's) ends there, and
+    /// none is unsure of it. npos otherwise.
+    static std::size_t plainAssignmentValue(std::u16string_view text, std::size_t assigned) {
+        const auto blanks = [&](std::size_t q) {
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
+            return q;
+        };
+        std::size_t q = assigned;
+        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+        q = blanks(q);
+        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return std::u16string_view::npos;
+        const std::size_t v = blanks(q + 1);
+        return v < text.size() && text[v] < 0x80 && text[v] != u'\v' ? v : std::u16string_view::npos;
+    }
+
+    /// Whether the value at `v` opens as a made-up one (see `madeUpValueAssigned`).
+    bool madeUpValueAt(std::u16string_view text, std::size_t v) {
+        const std::size_t end = madeUpLettersEnd(text, v);
+        if (end == std::u16string_view::npos) return false;
+        madeUpAt = v;
+        madeUpEnd = end;
+        return true;
     }
 
     /// Whether the assignment at `assigned` (a quote, blanks, the colon or equals sign and
@@ -1575,12 +1670,7 @@ struct ZoneValue {
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
-        const std::size_t v = blanks(q + 1);
-        const std::size_t end = madeUpLettersEnd(text, v);
-        if (end == std::u16string_view::npos) return false;
-        madeUpAt = v;
-        madeUpEnd = end;
-        return true;
+        return madeUpValueAt(text, blanks(q + 1));
     }
 };
 
@@ -1652,14 +1742,28 @@ std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const La
 /// the assignment after it is read, or nothing where the zone's value was read already (`value`,
 /// judged at `e`; its made-up letters go with it to the judge). Where the begins finds that no
 /// key starts at `s` ("passwordLength: 12"), the try would fail, and is not made.
+/// Whether the run [s, e) is one of the key words of the rule whose key words written with a
+/// space `spacedKeyWord` reads, whole.
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
-bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, const ZoneValue& value, const std::function<bool(std::size_t)>& tryAt) {
+bool isRuleKeyWord(std::u16string_view text, std::size_t s, std::size_t e) {
+    if constexpr (spacedKeyWord == spacedPasswordWord) {
+        return isKeyWord<passwordKeys>(text, s, e);
+    } else {
+        return isKeyWord<secretKeys>(text, s, e);
+    }
+}
+
+/// `keyWord`: the run is known to be one of the rule's key words whole (else it is read here).
+template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
+bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWord, const ZoneValue& value,
+              const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
     const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
-    if (!after || !isASCIIAlnum(text[s]) || lonePass || !isKeyWord(text, s, e, password ? KeyWords(passwordKeys) : KeyWords(secretKeys))) {
+    if (!after || !isASCIIAlnum(text[s]) || lonePass ||
+        !(keyWord || isRuleKeyWord<spacedKeyWord>(text, s, e))) {
         begins = password ? passwordValueBegins(text, s) : secretValueBegins(text, s);
     } else {
         begins = madeUp ? value.madeUpAt : keyAssignmentBegins(text, s, e, password ? passwordKeySpaced : secretKeySpaced);
@@ -1704,6 +1808,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     KeyZone keys;
     bool signed_ = false;
     ZoneValue zoneValue;
+    // The start of the zone's last run where that run was found to be a key word whole.
+    std::size_t keyWordAt = none;
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
@@ -1782,7 +1888,11 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             std::size_t run = keys.first;
             while (keys.ends[run] <= s) ++run;
             runEnd = keys.ends[run];
-            runMayHoldKey = runEnd == keys.assigned ? holdsKeyWord<keyWords>(text, s, runEnd) && !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
+            // A last run that is one of the rule's key words whole (most keys are) holds a key
+            // word, and the try is told so.
+            keyWordAt = runEnd == keys.assigned && isRuleKeyWord<spacedKeyWord>(text, s, runEnd) ? s : none;
+            runMayHoldKey = runEnd == keys.assigned ? (keyWordAt == s || holdsKeyWord<keyWords>(text, s, runEnd)) &&
+                                                          !passAfterAWord<spacedKeyWord>(text, s, runEnd) &&
                                                           zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks)
                                                     : spacedKeyWordInZone<spacedKeyWord>(text, runEnd) && zoneValue.mayFollow<spacedKeyWord>(text, keys.assigned, marks);
         } else if (s >= runEnd) {
@@ -1817,7 +1927,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = zone - 1;
             continue;
         }
-        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, zoneValue, tryAt) : tryAt(s)) return;
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) return;
         reached = nextKeyStep(text, s);
     }
 }
@@ -4378,10 +4488,22 @@ public:
         const std::size_t v = r.spaces(q + 1);
         if (r.at(v, u'"') || r.at(v, u'\'')) return true;
         if (marks == nullptr) return valueMayStand(r, v) || r.unsure;
+        return valueMayStandMarking(text, v, *marks) || r.unsure;
+    }
+
+    /// The same from where the value begins, after an assignment whose reading was sure: a value
+    /// in quotes, or one that may stand, its verdict put down in `marks` where given.
+    bool valueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks) const {
+        if (v < text.size() && (text[v] == u'"' || text[v] == u'\'')) return true;
+        return marks == nullptr ? valueMayStand(text, v) : valueMayStandMarking(text, v, *marks);
+    }
+
+    /// Whether a bare value at `v` may stand, its verdict put down in `marks`.
+    bool valueMayStandMarking(std::u16string_view text, std::size_t v, const LabelMarks& marks) const {
         Reading value{text};
         const bool may = valueMayStand(value, v);
-        marks->putValueVerdict({v, may, value.unsure});
-        return may || value.unsure || r.unsure;
+        marks.putValueVerdict({v, may, value.unsure});
+        return may || value.unsure;
     }
 
     /// Whether a hint surely stands at `v` (see `hintAt`), read by the shortcut or every shape in turn.
@@ -5017,6 +5139,9 @@ private:
 
 bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) {
     return LabelTails::shared().assignedValueMayStand(text, q, marks);
+}
+bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks) {
+    return LabelTails::shared().valueAfterAssignmentMayStand(text, v, marks);
 }
 
 }  // namespace
@@ -6221,14 +6346,15 @@ const std::string& passwordKeyValue() {
 }
 
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
-/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or an email address
+/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or a password's own
+/// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
-    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.

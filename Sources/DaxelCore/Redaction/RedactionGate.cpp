@@ -1546,6 +1546,51 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     return status == HS_SUCCESS ? Outcome::done : Outcome::failed;
 }
 
+/// Where a text holds a marker for every this many units or fewer, its projection after a
+/// replacement is made anew from it, sixteen units at a time where no surrogate stands among
+/// them: moving the projection stretch by stretch would cost more.
+constexpr std::size_t unitsPerMarkerProjectedAnew = 64;
+
+/// Into `projection`, the projection of the text as `RedactionGate::scan` makes it (a byte per
+/// character: an ASCII one as itself, any other as `nonASCII`); its length in characters.
+std::size_t projectAnew(std::u16string_view text, std::string& projection) {
+    static_assert(static_cast<unsigned char>(nonASCII) == 0x80);
+    projection.resize(text.size());
+    char* const out = projection.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0, o = 0;
+    const __m128i highest = _mm_set1_epi16(0x80);
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (i + 16 <= n) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+        const __m128i surrogates = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(low, surrogateBits), surrogate),
+                                                _mm_cmpeq_epi16(_mm_and_si128(high, surrogateBits), surrogate));
+        if (_mm_movemask_epi8(surrogates) == 0) {
+            // Each unit is a character: at most 0x80, which every one beyond ASCII becomes.
+            const auto clamped = [&](__m128i units) { return _mm_subs_epu16(units, _mm_subs_epu16(units, highest)); };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(clamped(low), clamped(high)));
+            i += 16;
+            o += 16;
+            continue;
+        }
+        // A pair is one character: these sixteen one by one (a pair may end past them).
+        for (const std::size_t end = i + 16; i < end;) {
+            const char16_t unit = text[i];
+            i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
+            out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+        }
+    }
+    while (i < n) {
+        const char16_t unit = text[i];
+        i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
+        out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+    }
+    projection.resize(o);
+    return o;
+}
+
 /// The replacements; per rule, the pieces a replacement kept; the pieces it found again, merged
 /// in; the windows joined for one scan; the projection and pairs before it.
 struct RedactionGate::Scan::Workspace {
@@ -1833,12 +1878,23 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
     const std::size_t most = length / 2;
     std::size_t total = 0;
     bool whole = holds.all();
+    // What a stretch's marker needs, found once for a run of stretches of the same marker (by
+    // the hundred in a text of labels): how far a match holding it reaches, and whether a match
+    // split at its line break holds it only after the break.
+    std::uint32_t knownMarker = noMarker;
+    MarkerReach knownReach = MarkerReach::unknown;
+    bool onlyAfterBreak = false;
     for (const Touched& touched : touched_) {
         if (whole) break;
         if (touched.replacement <= asked) continue;
         if (touched.marker != noMarker) {
-            const MarkerReach reach = reachOf(rule, touched.marker);
-            if (failed_) return;
+            if (touched.marker != knownMarker) {
+                knownReach = reachOf(rule, touched.marker);
+                if (failed_) return;
+                knownMarker = touched.marker;
+                onlyAfterBreak = alone.split && !alone.split->head[static_cast<unsigned char>(markers_[touched.marker].back())];
+            }
+            const MarkerReach reach = knownReach;
             if (reach == MarkerReach::nothing) continue;
             if (reach == MarkerReach::inside) {
                 wholeMay_[rule] = true;
@@ -1860,7 +1916,7 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
         // marker's last character cannot be part of what comes before: in the run from a line
         // start over blanks, then over value characters up to the marker. The match runs from
         // the line before to where the value characters after the marker end.
-        if (touched.marker != noMarker && alone.split && !alone.split->head[static_cast<unsigned char>(markers_[touched.marker].back())]) {
+        if (touched.marker != noMarker && onlyAfterBreak) {
             const Database::Alone::LineSplit& split = *alone.split;
             std::size_t start = touched.from;
             while (start > 0 && split.value[bytes[start - 1]]) --start;
@@ -2470,12 +2526,22 @@ void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<Te
     std::string& markerBytes = work.marker;
     markerBytes.resize(marker.size());
     std::transform(marker.begin(), marker.end(), markerBytes.begin(), [](char16_t c) { return static_cast<char>(c); });
-    spliceMarkers(
-        projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
-        std::string_view(markerBytes), work.projection);
-    if (unitOf(projection_.size()) != text.size()) {
-        failed_ = true;  // not the text the replacements describe
-        return;
+    if (changes.size() * unitsPerMarkerProjectedAnew >= text.size()) {
+        std::size_t replacedLength = 0;
+        for (const Change& change : changes) replacedLength += change.oldTo - change.oldFrom;
+        const std::size_t characters = projection_.size() - replacedLength + changes.size() * marker.size();
+        if (projectAnew(text, projection_) != characters || characters + pairUnits_.size() != text.size()) {
+            failed_ = true;  // not the text the replacements describe
+            return;
+        }
+    } else {
+        spliceMarkers(
+            projection_, changes.size(), [&changes](std::size_t k) { return std::pair(changes[k].oldFrom, changes[k].oldTo); },
+            std::string_view(markerBytes), work.projection);
+        if (unitOf(projection_.size()) != text.size()) {
+            failed_ = true;  // not the text the replacements describe
+            return;
+        }
     }
     if (dense_) {
         // A rule that may match still may: one that could not is asked again when it is asked,

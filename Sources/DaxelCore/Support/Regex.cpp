@@ -501,8 +501,9 @@ struct HintedTry {
     }
 };
 
+template <typename Visit>
 void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed, const RegexHint& starts,
-                   const RegexVisitor& visit) {
+                   const Visit& visit) {
     RegexMatch match;
     std::size_t from = 0;
     bool found = false;
@@ -542,7 +543,8 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vect
     return out;
 }
 
-void Regex::visitMatches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, const RegexVisitor& visit) const {
+template <typename Visit>
+void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, const Visit& visit) const {
     const Compiled& c = *compiled_;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
@@ -552,8 +554,9 @@ void Regex::visitMatches(std::u16string_view text, const RegexHint& starts, cons
     matcher.giveBack();
 }
 
-void Regex::visitMatches(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
-                         const RegexRest* rest, const RegexVisitor& visit) const {
+template <typename Visit>
+void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                           const RegexRest* rest, const Visit& visit) const {
     const Compiled& c = *compiled_;
     if (ranges.empty()) return;
     const int32_t length = checkedLength(text.size(), c.pattern);
@@ -606,6 +609,41 @@ void Regex::visitMatches(std::u16string_view text, const std::vector<RegexStartR
         if (from == std::string_view::npos) break;
     }
     matcher.giveBack();
+}
+
+void Regex::visitMatches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, const RegexVisitor& visit) const {
+    searchHinted(text, starts, rest, visit);
+}
+
+void Regex::visitMatches(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                         const RegexRest* rest, const RegexVisitor& visit) const {
+    searchInRanges(text, ranges, starts, rest, visit);
+}
+
+namespace {
+
+/// Keeps of each match what a search that chooses keeps.
+struct Choosing {
+    std::span<const std::int64_t> groups;
+    std::vector<RegexChosenRange>& chosen;
+
+    void operator()(const RegexMatch& match) const {
+        if (const std::optional<TextRange> range = match.firstNonEmpty(groups)) {
+            chosen.push_back({*range, match.utf16[0] ? match.utf16[0]->location : range->location});
+        }
+    }
+};
+
+}  // namespace
+
+void Regex::chooseMatches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, std::span<const std::int64_t> groups,
+                          std::vector<RegexChosenRange>& chosen) const {
+    searchHinted(text, starts, rest, Choosing{groups, chosen});
+}
+
+void Regex::chooseMatches(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                          const RegexRest* rest, std::span<const std::int64_t> groups, std::vector<RegexChosenRange>& chosen) const {
+    searchInRanges(text, ranges, starts, rest, Choosing{groups, chosen});
 }
 
 std::vector<RegexMatch> Regex::matches(std::string_view utf8) const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -224,6 +225,28 @@ struct RegexMatch {
     std::vector<std::optional<TextRange>> utf8;
 
     const std::optional<TextRange>& range(std::size_t group = 0) const { return utf16.at(group); }
+    /// The UTF-16 range of the first of `groups` that took part and is not empty; with no groups
+    /// listed, the whole match where it is not empty.
+    std::optional<TextRange> firstNonEmpty(std::span<const std::int64_t> groups) const {
+        if (groups.empty()) {
+            if (!utf16.empty() && utf16[0] && utf16[0]->length > 0) return utf16[0];
+            return std::nullopt;
+        }
+        const std::size_t count = utf16.size();
+        for (const std::int64_t group : groups) {
+            if (group < 0 || static_cast<std::size_t>(group) >= count) continue;
+            const std::optional<TextRange>& taken = utf16[static_cast<std::size_t>(group)];
+            if (taken && taken->length > 0) return taken;
+        }
+        return std::nullopt;
+    }
+};
+
+/// What a search that chooses keeps of a match: the range `RegexMatch::firstNonEmpty` gives,
+/// and where the whole match starts.
+struct RegexChosenRange {
+    TextRange range;
+    std::size_t matchStart = 0;
 };
 
 /// Given each match of a search as it is found; the match is in a buffer that the search
@@ -256,6 +279,13 @@ public:
     void visitMatches(std::u16string_view utf16, const RegexHint& starts, const RegexRest* rest, const RegexVisitor& visit) const;
     void visitMatches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
                       const RegexRest* rest, const RegexVisitor& visit) const;
+    /// The matches of the same two searches, each kept as the range of the first of `groups` it
+    /// holds (see `RegexMatch::firstNonEmpty`; one with none is passed over) and appended to
+    /// `chosen` in order, with no call for each match.
+    void chooseMatches(std::u16string_view utf16, const RegexHint& starts, const RegexRest* rest, std::span<const std::int64_t> groups,
+                       std::vector<RegexChosenRange>& chosen) const;
+    void chooseMatches(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                       const RegexRest* rest, std::span<const std::int64_t> groups, std::vector<RegexChosenRange>& chosen) const;
     std::optional<RegexMatch> firstMatch(std::string_view utf8) const;
     bool isMatch(std::string_view utf8) const { return firstMatch(utf8).has_value(); }
 
@@ -272,6 +302,12 @@ public:
 private:
     friend struct RegexRestAccess;
     struct Compiled;
+    /// The two searches of `visitMatches`, each match handed to `visit` as it is found.
+    template <typename Visit>
+    void searchHinted(std::u16string_view utf16, const RegexHint& starts, const RegexRest* rest, const Visit& visit) const;
+    template <typename Visit>
+    void searchInRanges(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
+                        const RegexRest* rest, const Visit& visit) const;
     std::shared_ptr<const Compiled> compiled_;
 };
 
