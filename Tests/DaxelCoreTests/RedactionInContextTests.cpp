@@ -483,6 +483,34 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     });
 }
 
+TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
+    // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
+    // value and then a line of text, whatever breaks the line.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: mar an gc\u00E9anna", "Password: mar an gc\u00E9anna"},
+        {"Focal faire: mar an gc\u00E9anna.", "Focal faire: mar an gc\u00E9anna."},
+        {"Password: mar\u00A0an gc\u00E9anna", "Password: mar\u00A0an gc\u00E9anna"},
+        {"Password:\nmar an gc\u00E9anna", "Password:\nmar an gc\u00E9anna"},
+        {"Password: mar an gc\u00E9anna\nnext", "Password: mar an gc\u00E9anna\nnext"},
+        {"Parole: tas pats\n", "Parole: tas pats\n"},
+        // Two words to the line's end are a hint.
+        {"Password: mar an\ngc\u00E9anna", "Password: mar an\ngc\u00E9anna"},
+        {"Password: mar an\r\ngc\u00E9anna", "Password: mar an\r\ngc\u00E9anna"},
+        {"\u5BC6\u78BC:mAr\nAN Gc\u00E9Anna", "\u5BC6\u78BC:[REDACTED:password]\nAN Gc\u00E9Anna"},
+        {"Password:mAr\nAN Gc\u00E9Anna", "Password:[REDACTED:password]\nAN Gc\u00E9Anna"},
+    });
+    for (const std::string lineBreak : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        expectRedactedOnceAlikeByBothRoads({
+            {"Password: mar" + lineBreak + "an gc\u00E9anna", "Password: [REDACTED:password]" + lineBreak + "an gc\u00E9anna"},
+            {"Focal faire: mar" + lineBreak + "an gc\u00E9anna", "Focal faire: [REDACTED:password]" + lineBreak + "an gc\u00E9anna"},
+            {"\u041F\u0430\u0440\u043E\u043B\u044C: \u0442\u043E\u0442" + lineBreak + "\u0436\u0435",
+             "\u041F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]" + lineBreak + "\u0436\u0435"},
+            {"Parole: tas" + lineBreak + "pats", "Parole: [REDACTED:password]" + lineBreak + "pats"},
+            {"Parole: tas pats" + lineBreak + "x", "Parole: tas pats" + lineBreak + "x"},
+        });
+    }
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;

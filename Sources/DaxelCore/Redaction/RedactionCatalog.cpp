@@ -3709,10 +3709,15 @@ std::string labelsExpression(const LabelWords& words, std::string_view gap = R"r
            alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
+/// White space that breaks no line (a tab or a space separator): what stands between the words
+/// of a describing phrase, which is read on the value's line only ("mar an gcéanna" is one
+/// phrase, "mar" and then a line that opens with "an gcéanna" is a value).
+constexpr std::string_view spaceWithinLine = R"re(\h+)re";
+
 /// Not a word that describes the password instead of giving it: the word then ends the value
 /// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
 std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
-    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary, spaceWithinLine) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
 }
 
 /// A quantity where a value would stand: a number and the word of its unit after a space, after
