@@ -511,6 +511,31 @@ TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     }
 }
 
+TEST(RedactionInContext, ASecretKeysReachToItsContextCountsBothCharactersOfALineBreak) {
+    // A secret key is one where "aws" or an access key's marker stands at most 360 characters
+    // before or after it; a carriage return and a line feed are two characters of that reach.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", marker = "[REDACTED:aws_secret_key]";
+    const auto lines = [](std::size_t pairs, std::size_t spaces) {
+        std::string out;
+        for (std::size_t k = 0; k < pairs; ++k) out += "\r\n";
+        return out + std::string(spaces, ' ');
+    };
+    for (const std::string& context : {std::string("aws"), std::string("AWS"), std::string("[REDACTED:aws_access_key]")}) {
+        expectRedactedOnceAlikeByBothRoads({
+            {key + lines(180, 0) + context, marker + lines(180, 0) + context},
+            {key + lines(180, 1) + context, key + lines(180, 1) + context},
+            {key + lines(1, 358) + context, marker + lines(1, 358) + context},
+            {key + lines(1, 359) + context, key + lines(1, 359) + context},
+            {key + "\r" + std::string(359, ' ') + context, marker + "\r" + std::string(359, ' ') + context},
+            {key + "\n" + std::string(360, ' ') + context, key + "\n" + std::string(360, ' ') + context},
+            {context + lines(180, 0) + key, context + lines(180, 0) + marker},
+            {context + lines(180, 1) + key, context + lines(180, 1) + key},
+            {context + lines(100, 160) + key, context + lines(100, 160) + marker},
+            {context + lines(100, 161) + key, context + lines(100, 161) + key},
+        });
+    }
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;
