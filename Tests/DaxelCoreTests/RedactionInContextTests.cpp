@@ -536,6 +536,34 @@ TEST(RedactionInContext, ASecretKeysReachToItsContextCountsBothCharactersOfALine
     }
 }
 
+TEST(RedactionInContext, SecretKeysWithinReachOfAnotherSecretKeysMarkerAreReplacedInTheSameCall) {
+    // A secret key's marker holds "aws", and is shorter than the key: once it stands, keys
+    // further on may be within reach of it or of the context. They are replaced in the same
+    // call, so that a second redaction finds nothing more.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", marker = "[REDACTED:aws_secret_key]";
+    const auto keys = [](const std::string& each, std::size_t count, const std::string& between) {
+        std::string out;
+        for (std::size_t k = 0; k < count; ++k) out += (k > 0 ? between : "") + each;
+        return out;
+    };
+    const std::string far(300, '.');
+    expectRedactedOnceAlikeByBothRoads({
+        // Keys side by side, after and before the context, as far as they go.
+        {"[REDACTED:aws_access_key] " + keys(key, 20, " "), "[REDACTED:aws_access_key] " + keys(marker, 20, " ")},
+        {"aws " + keys(key, 20, "\n"), "aws " + keys(marker, 20, "\n")},
+        {keys(key, 20, " ") + " AWS", keys(marker, 20, " ") + " AWS"},
+        // Each key 300 characters after the last: within reach of the marker before it only.
+        {"aws " + keys(key, 5, far), "aws " + keys(marker, 5, far)},
+        {keys(key, 5, far) + " aws", keys(marker, 5, far) + " aws"},
+        // Out of the context's reach, a key within reach of the marker of one that is not.
+        {"aws " + key + std::string(340, ' ') + key, "aws " + marker + std::string(340, ' ') + marker},
+        {key + " " + key + std::string(340, ' ') + "aws", marker + " " + marker + std::string(340, ' ') + "aws"},
+        // Out of reach of every marker and of the context, a key stays.
+        {"aws " + key + std::string(350, ' ') + key, "aws " + marker + std::string(350, ' ') + key},
+        {key + std::string(351, ' ') + key + " aws", key + std::string(351, ' ') + marker + " aws"},
+    });
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;
