@@ -506,6 +506,87 @@ TEST(RedactionInContext, PassAfterAPasswordsValueIsTheKeyOfTheNext) {
     });
 }
 
+TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
+    // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
+    // value and then a line of text, whatever breaks the line.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: mar an gc\u00E9anna", "Password: mar an gc\u00E9anna"},
+        {"Focal faire: mar an gc\u00E9anna.", "Focal faire: mar an gc\u00E9anna."},
+        {"Password: mar\u00A0an gc\u00E9anna", "Password: mar\u00A0an gc\u00E9anna"},
+        {"Password:\nmar an gc\u00E9anna", "Password:\nmar an gc\u00E9anna"},
+        {"Password: mar an gc\u00E9anna\nnext", "Password: mar an gc\u00E9anna\nnext"},
+        {"Parole: tas pats\n", "Parole: tas pats\n"},
+        // Two words to the line's end are a hint.
+        {"Password: mar an\ngc\u00E9anna", "Password: mar an\ngc\u00E9anna"},
+        {"Password: mar an\r\ngc\u00E9anna", "Password: mar an\r\ngc\u00E9anna"},
+        {"\u5BC6\u78BC:mAr\nAN Gc\u00E9Anna", "\u5BC6\u78BC:[REDACTED:password]\nAN Gc\u00E9Anna"},
+        {"Password:mAr\nAN Gc\u00E9Anna", "Password:[REDACTED:password]\nAN Gc\u00E9Anna"},
+    });
+    for (const std::string lineBreak : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        expectRedactedOnceAlikeByBothRoads({
+            {"Password: mar" + lineBreak + "an gc\u00E9anna", "Password: [REDACTED:password]" + lineBreak + "an gc\u00E9anna"},
+            {"Focal faire: mar" + lineBreak + "an gc\u00E9anna", "Focal faire: [REDACTED:password]" + lineBreak + "an gc\u00E9anna"},
+            {"\u041F\u0430\u0440\u043E\u043B\u044C: \u0442\u043E\u0442" + lineBreak + "\u0436\u0435",
+             "\u041F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]" + lineBreak + "\u0436\u0435"},
+            {"Parole: tas" + lineBreak + "pats", "Parole: [REDACTED:password]" + lineBreak + "pats"},
+            {"Parole: tas pats" + lineBreak + "x", "Parole: tas pats" + lineBreak + "x"},
+        });
+    }
+}
+
+TEST(RedactionInContext, ASecretKeysReachToItsContextCountsBothCharactersOfALineBreak) {
+    // A secret key is one where "aws" or an access key's marker stands at most 360 characters
+    // before or after it; a carriage return and a line feed are two characters of that reach.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", marker = "[REDACTED:aws_secret_key]";
+    const auto lines = [](std::size_t pairs, std::size_t spaces) {
+        std::string out;
+        for (std::size_t k = 0; k < pairs; ++k) out += "\r\n";
+        return out + std::string(spaces, ' ');
+    };
+    for (const std::string& context : {std::string("aws"), std::string("AWS"), std::string("[REDACTED:aws_access_key]")}) {
+        expectRedactedOnceAlikeByBothRoads({
+            {key + lines(180, 0) + context, marker + lines(180, 0) + context},
+            {key + lines(180, 1) + context, key + lines(180, 1) + context},
+            {key + lines(1, 358) + context, marker + lines(1, 358) + context},
+            {key + lines(1, 359) + context, key + lines(1, 359) + context},
+            {key + "\r" + std::string(359, ' ') + context, marker + "\r" + std::string(359, ' ') + context},
+            {key + "\n" + std::string(360, ' ') + context, key + "\n" + std::string(360, ' ') + context},
+            {context + lines(180, 0) + key, context + lines(180, 0) + marker},
+            {context + lines(180, 1) + key, context + lines(180, 1) + key},
+            {context + lines(100, 160) + key, context + lines(100, 160) + marker},
+            {context + lines(100, 161) + key, context + lines(100, 161) + key},
+        });
+    }
+}
+
+TEST(RedactionInContext, SecretKeysWithinReachOfAnotherSecretKeysMarkerAreReplacedInTheSameCall) {
+    // A secret key's marker holds "aws", and is shorter than the key: once it stands, keys
+    // further on may be within reach of it or of the context. They are replaced in the same
+    // call, so that a second redaction finds nothing more.
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", marker = "[REDACTED:aws_secret_key]";
+    const auto keys = [](const std::string& each, std::size_t count, const std::string& between) {
+        std::string out;
+        for (std::size_t k = 0; k < count; ++k) out += (k > 0 ? between : "") + each;
+        return out;
+    };
+    const std::string far(300, '.');
+    expectRedactedOnceAlikeByBothRoads({
+        // Keys side by side, after and before the context, as far as they go.
+        {"[REDACTED:aws_access_key] " + keys(key, 20, " "), "[REDACTED:aws_access_key] " + keys(marker, 20, " ")},
+        {"aws " + keys(key, 20, "\n"), "aws " + keys(marker, 20, "\n")},
+        {keys(key, 20, " ") + " AWS", keys(marker, 20, " ") + " AWS"},
+        // Each key 300 characters after the last: within reach of the marker before it only.
+        {"aws " + keys(key, 5, far), "aws " + keys(marker, 5, far)},
+        {keys(key, 5, far) + " aws", keys(marker, 5, far) + " aws"},
+        // Out of the context's reach, a key within reach of the marker of one that is not.
+        {"aws " + key + std::string(340, ' ') + key, "aws " + marker + std::string(340, ' ') + marker},
+        {key + " " + key + std::string(340, ' ') + "aws", marker + " " + marker + std::string(340, ' ') + "aws"},
+        // Out of reach of every marker and of the context, a key stays.
+        {"aws " + key + std::string(350, ' ') + key, "aws " + marker + std::string(350, ' ') + key},
+        {key + std::string(351, ' ') + key + " aws", key + std::string(351, ' ') + marker + " aws"},
+    });
+}
+
 TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     const struct {
         std::string text, expected;

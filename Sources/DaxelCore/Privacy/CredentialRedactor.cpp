@@ -25,6 +25,22 @@ std::vector<std::u16string> markersOf(const std::vector<RedactionRule>& rules) {
     return markers;
 }
 
+/// How far around one of its markers a rule whose own marker holds its context may find a match
+/// once the marker stands (see `reachOfOwnMarker_`): its context's reach, in units, where every
+/// character may be two. A marker also moves the text after it nearer to a context before it (or
+/// the other way), but what it brings within a context's reach so lies within its own, as it
+/// stands between them.
+std::vector<std::pair<std::size_t, std::size_t>> reachOfOwnMarkers(const std::vector<RedactionRule>& rules,
+                                                                   const std::vector<std::u16string>& markers) {
+    std::vector<std::pair<std::size_t, std::size_t>> reach(rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!rules[r].context) continue;
+        const Regex context(rules[r].context->pattern);
+        if (!context.matches(std::u16string_view(markers[r])).empty()) reach[r] = {2 * rules[r].context->before, 2 * rules[r].context->after};
+    }
+    return reach;
+}
+
 }  // namespace
 
 namespace {
@@ -63,10 +79,11 @@ CredentialRedactor::CredentialRedactor() {
         unavailable_ = error.what();
     }
     markers_ = markersOf(rules_);
+    reachOfOwnMarker_ = reachOfOwnMarkers(rules_, markers_);
 }
 
 CredentialRedactor::CredentialRedactor(std::vector<RedactionRule> rules, Gating gating)
-    : rules_(std::move(rules)), markers_(markersOf(rules_)) {
+    : rules_(std::move(rules)), markers_(markersOf(rules_)), reachOfOwnMarker_(reachOfOwnMarkers(rules_, markers_)) {
     if (gating == Gating::gated) gate_ = std::make_shared<RedactionGate>(rules_);
 }
 
@@ -336,6 +353,18 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(range.location) + shift);
                 hiding.push_back({at - (range.location - matchStart), at + markers_[r].size(), std::string_view::npos});
             }
+            // A marker that holds the rule's own context may bring further matches within
+            // reach: the rule runs again around it, until it replaces nothing more, so that the
+            // result holds nothing it still takes.
+            if (const auto [before, after] = reachOfOwnMarker_[r]; after > 0 || before > 0) {
+                const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(range.location) + shift);
+                const RegexStartRange around{at > before ? at - before : 0, at + markers_[r].size() + after + 1, std::string_view::npos};
+                if (!hiding.empty() && around.from <= hiding.back().to) {
+                    hiding.back().to = std::max(hiding.back().to, around.to);
+                } else {
+                    hiding.push_back(around);
+                }
+            }
             shift += markerLength - static_cast<std::int64_t>(range.length);
             replacedRanges.push_back(range);
             ++result.count;
@@ -381,6 +410,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         LabelMarks::carryOver(marks, current, replacedRanges);
         replacedInPass = true;
         if (scan) scan->replace(current, replacedRanges, markers_[r], r + 1);
+        for (RegexStartRange& range : hiding) range.to = std::min(range.to, current.size());
         if (!hiding.empty()) --r;  // this rule once more, where its matches stood
     }
 }

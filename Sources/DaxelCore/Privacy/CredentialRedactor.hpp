@@ -87,6 +87,10 @@ private:
     std::vector<RedactionRule> rules_;
     std::shared_ptr<const RedactionGate> gate_;
     std::vector<std::u16string> markers_;
+    /// For each rule whose own marker holds its context (a secret key's marker holds "aws"): how
+    /// many units before and after one of its markers a match the marker brings within reach
+    /// may start. Zero for the others.
+    std::vector<std::pair<std::size_t, std::size_t>> reachOfOwnMarker_;
     std::optional<std::string> unavailable_;
 };
 

@@ -205,7 +205,7 @@ private:
             if (k != '\\') continue;
             if (++j == p_.size()) return std::nullopt;
             const char e = p_[j];
-            if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWnrtf").find(e) == std::string_view::npos) return std::nullopt;
+            if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhnrtf").find(e) == std::string_view::npos) return std::nullopt;
         }
         if (j >= p_.size()) return std::nullopt;
         Node node;
@@ -223,7 +223,7 @@ private:
         at += 2;
         if (e == 'b' || e == 'B') {
             node.kind = Node::Kind::zeroWidth;
-        } else if (std::string_view("sSdDwW").find(e) != std::string_view::npos) {
+        } else if (std::string_view("sSdDwWh").find(e) != std::string_view::npos) {
             node.kind = Node::Kind::set;
         } else if (std::string_view("nrtf").find(e) == std::string_view::npos &&
                    (isASCIILetterOrDigit(e) || static_cast<unsigned char>(e) >= 0x80 || e < ' ')) {

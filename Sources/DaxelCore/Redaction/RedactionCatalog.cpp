@@ -3819,10 +3819,15 @@ std::string labelsExpression(const LabelWords& words, std::string_view gap = R"r
            alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
+/// White space that breaks no line (a tab or a space separator): what stands between the words
+/// of a describing phrase, which is read on the value's line only ("mar an gcéanna" is one
+/// phrase, "mar" and then a line that opens with "an gcéanna" is a value).
+constexpr std::string_view spaceWithinLine = R"re(\h+)re";
+
 /// Not a word that describes the password instead of giving it: the word then ends the value
 /// (sentence punctuation aside), or with `wordStart` it is only where the value starts.
 std::string notOrdinary(const LabelWords& words, bool wordStart = false) {
-    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
+    return "(?!(?:" + alternativesByFirstCharacter(words.ordinary, spaceWithinLine) + (wordStart ? ")\\b)" : R"re()[.!?]?(?![^\s"',;])))re");
 }
 
 /// A quantity where a value would stand: a number and the word of its unit after a space, after
@@ -6433,10 +6438,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // secret keys near "aws" or such a marker.
         {"aws_access_key", R"re((?:AKIA|ASIA|ABIA|ACCA)(?<![0-9A-Z]....)[0-9A-Z]{16})re", {}},
         {"aws_secret_key",
-         R"re((?is)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\]).{40,400})|(?=.{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
+         R"re((?i)(?<![A-Za-z0-9/+])[A-Za-z0-9/+]{40}(?![A-Za-z0-9/+=])(?:(?<=(?:\baws|\[REDACTED:aws_access_key\])[\s\S]{40,400})|(?=[\s\S]{0,360}(?:\baws|\[REDACTED:aws_access_key\]))))re",
          {}, RedactionValidators::isMixedCaseToken, awsSecretKeyStarts,
          // The look-behind ends 40 to 400 characters after the context, the look-ahead finds it
-         // within 360 characters of the key's end, 40 characters after its start.
+         // within 360 characters of the key's end, 40 characters after its start. Characters of
+         // any kind are counted one by one: a carriage return and a line feed are two, which the
+         // dot would take as one.
          RedactionContext{R"re((?i)(?:aws|\[REDACTED:aws_access_key\]))re", 400, 360}},
         // 26-33: webhook addresses, connection strings, tokens, headers and address credentials.
         // A marker's own colon is never the one between a user and a password.
