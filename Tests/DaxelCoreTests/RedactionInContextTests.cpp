@@ -780,5 +780,40 @@ TEST(RedactionInContext, EverySecretGluedToEveryOtherIsRedactedOnceAndForAll) {
     EXPECT_EQ(redacted("CVV 123-123-45-6789").text, "CVV [REDACTED:card_security_code]-[REDACTED:ssn]");
 }
 
+TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
+    // A key whose line ends at its sign takes a value from the next line, but never that
+    // line's own label with its sign: the key then has none, and the next line is read for
+    // itself. Every line break counts alike.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password:\nPassword: Hunter2024x", "Password:\nPassword: [REDACTED:password]"},
+        {"Password:\nPIN: 4821", "Password:\nPIN: [REDACTED:password]"},
+        {"Passwort:\nKennwort: Sommer2024", "Passwort:\nKennwort: [REDACTED:password]"},
+        {"pwd:\ntoken: abc123def456", "pwd:\ntoken: [REDACTED:secret]"},
+        {"token:\ntoken: abc123def456", "token:\ntoken: [REDACTED:secret]"},
+        {"secret:\nPIN: 4821", "secret:\nPIN: [REDACTED:password]"},
+        {"Password:\n   Password: Hunter2024x", "Password:\n   Password: [REDACTED:password]"},
+        {"Password:\n\nPassword: Hunter2024x", "Password:\n\nPassword: [REDACTED:password]"},
+        {"Password:\nPassword:", "Password:\nPassword:"},
+        {"Password:\nUsername: bob", "Password:\nUsername: bob"},
+        {"Пароль:\nПароль: лето2028", "Пароль:\nПароль: [REDACTED:password]"},
+        {"password: \nPasswort: Sommer2024", "password: \nPasswort: [REDACTED:password]"},
+        {"password: \rPasswort: Sommer2024", "password: \rPasswort: [REDACTED:password]"},
+        {"password: \r\nPasswort: Sommer2024", "password: \r\nPasswort: [REDACTED:password]"},
+        {"password: \u2028Passwort: Sommer2024", "password: \u2028Passwort: [REDACTED:password]"},
+        {"password: \u2029Passwort: Sommer2024", "password: \u2029Passwort: [REDACTED:password]"},
+        {"password: \u0085Passwort: Sommer2024", "password: \u0085Passwort: [REDACTED:password]"},
+        {"password: \vPasswort: Sommer2024", "password: \vPasswort: [REDACTED:password]"},
+        {"password: \fPasswort: Sommer2024", "password: \fPasswort: [REDACTED:password]"},
+        // A value on the next line alone is the key's, as is a run that holds more than a
+        // label and its sign, and a quoted one.
+        {"Password:\nHunter2024x", "Password:\n[REDACTED:password]"},
+        {"Password:\n\nHunter2024x", "Password:\n\n[REDACTED:password]"},
+        {"password:\npassword=Hunter2024x", "password:\n[REDACTED:password]"},
+        {"Old password:\nNew password: Hunter2024x", "Old password:\nNew password: [REDACTED:password]"},
+        {"Password:\n\"Username: bob\"", "Password:\n\"[REDACTED:password]\""},
+        {"token: dGhpcyBh=", "token: [REDACTED:secret]"},
+    });
+}
+
 }  // namespace
 }  // namespace daxel

@@ -674,6 +674,43 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
     return count;
 }
 
+/// Whether the run at `v` is the label of a line after its key's, with its sign: only blanks
+/// before it on its line, a line break before them, and letters (word characters but digits and
+/// the underscore), a colon and white space or the text's end ("Password:\nPIN: 4821"). A key
+/// whose line ends at its sign has no value there; the next line is read for itself. As
+/// `passwordValue` reads it: at most 64 characters of white space after the line break.
+bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
+    const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    // Most values stand on their key's line: a blank or the sign right before them.
+    for (std::size_t p = v, blanks = 0;; --p, ++blanks) {
+        if (p == 0 || blanks > 64) return false;
+        const char16_t c = text[p - 1];
+        if (isBreak(c)) break;
+        if (c != u' ' && c != u'\t' && (c < 0x80 || u_charType(c) != U_SPACE_SEPARATOR)) return false;
+    }
+    // The expression's `[^\W\d_]`.
+    const auto isLetter = [](UChar32 c) {
+        if (c < 0x80) return static_cast<char16_t>((c | 0x20) - u'a') < 26;
+        if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) return false;
+        return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || (U_MASK(u_charType(c)) & (U_GC_M_MASK | U_GC_PC_MASK)) != 0 || c == 0x200C ||
+               c == 0x200D;
+    };
+    std::size_t k = v;
+    while (k < text.size()) {
+        UChar32 c;
+        std::size_t next = k;
+        U16_NEXT(text.data(), next, text.size(), c);
+        if (!isLetter(c)) break;
+        k = next;
+    }
+    if (k == v || k == text.size() || (text[k] != u':' && text[k] != u'\uFF1A')) return false;
+    if (k + 1 == text.size()) return true;
+    UChar32 after;
+    std::size_t next = k + 1;
+    U16_NEXT(text.data(), next, text.size(), after);
+    return u_isUWhiteSpace(after);
+}
+
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
                                          std::vector<std::optional<TextRange>>& match, bool guardRead = false);
@@ -693,6 +730,7 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
                                          std::vector<std::optional<TextRange>>& match, bool guardRead) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
+    if (labelOnLaterLineAt(text, v)) return Verdict::failed;
     const char16_t open = text[v];
     const auto guarded = [&](std::size_t p) {
         const Boundary word = redactedWordAt(text, p);
@@ -1161,7 +1199,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
                                      bool madeUp = false, bool describedAtWordStart = false) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
-    if (v >= text.size()) return Verdict::failed;
+    if (v >= text.size() || labelOnLaterLineAt(text, v)) return Verdict::failed;
     // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
     // or a symbol with more of the value after it).
     const auto taken = [&](std::size_t p, std::size_t end) {
@@ -3909,10 +3947,15 @@ std::string qualifier() {
     return "(?:" + std::string(tieWord) + ")?" + std::string(qualifierWord) + "{1,3}";
 }
 
+/// A line break, then at most 64 characters of white space, behind.
+constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|\u2029)\\s{0,64})";
+
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
-/// which is no marker and takes none in with it.
+/// which is no marker and takes none in with it, nor the label of a line after its key's with
+/// its sign (see `labelOnLaterLineAt`).
 std::string passwordValue(int fewest) {
-    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)(?!(?=[^\W\d_]+(?::|：)(?!\S)))re" + std::string(lineBreakBehind) +
+           R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
 }
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
@@ -6298,6 +6341,8 @@ std::string labelLinePattern() {
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
+           // A label with its sign is the next line's own (see `labelOnLaterLineAt`).
+           R"re((?![^\W\d_]+(?::|：)(?!\S)))re" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
 
