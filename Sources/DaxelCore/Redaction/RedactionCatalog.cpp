@@ -736,6 +736,8 @@ struct Line {
     std::size_t end = 0;
     bool plain = true;
 
+    /// The line from `v` on; a caller that has read units from `v` already and found them
+    /// visible ASCII (none ends the line) passes where those end instead.
     Line(std::u16string_view t, std::size_t v) : text(t), end(v) {
         for (; end < text.size() && text[end] != u'\n' && text[end] != u'\r'; ++end) {
             const char16_t c = text[end];
@@ -745,6 +747,8 @@ struct Line {
             }
         }
     }
+    /// A line its caller has read to its end already.
+    Line(std::u16string_view t, std::size_t e, bool p) : text(t), end(e), plain(p) {}
     char16_t at(std::size_t p) const { return p < end ? text[p] : u'\n'; }
     bool letter(std::size_t p) const { return p < end && isLetter(text[p]); }
     bool digit(std::size_t p) const { return p < end && isDigit(text[p]); }
@@ -1099,11 +1103,12 @@ std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
 /// where its line is plain ASCII; its range goes into `value`. `describedAtWordStart`: no
 /// describing word opens the value (after an English joining word), instead of none being all of it.
-RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
-                                     bool madeUp = false, bool describedAtWordStart = false) {
+/// `v` is inside the text; `letters` is where the letters of ASCII that open the value end, and
+/// `line` the value's line as `hint::Line` reads it from `v`: whoever read them hands them over.
+RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t v, std::size_t letters, const hint::Line& line, bool quoted,
+                                           TextRange& value, std::size_t fewest, bool madeUp, bool describedAtWordStart) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
-    if (v >= text.size()) return Verdict::failed;
     // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
     // or a symbol with more of the value after it).
     const auto taken = [&](std::size_t p, std::size_t end) {
@@ -1121,17 +1126,13 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     // A value of ASCII letters alone that ends its line ("sonnenblumen"): every shape of the
     // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
     // word can be all of it; no quote opens it, no marker stands inside it.
-    std::size_t letters = v;
-    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
-    if (letters > v && (letters == text.size() || text[letters] == u'\n' || text[letters] == u'\r')) {
-        const hint::Line line(text, v);
+    if (letters > v && line.plain && line.end == letters) {
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
         if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
         return taken(v, letters);
     }
-    const hint::Line line(text, v);
     if (!line.plain) {
         // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
         std::size_t end = v;
@@ -1162,6 +1163,16 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
     }
     return taken(p, end);
+}
+
+/// The same, its letters and its line read here.
+RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
+                                     bool madeUp = false, bool describedAtWordStart = false) {
+    if (v >= text.size()) return RegexRest::Verdict::failed;
+    std::size_t letters = v;
+    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
+    // The letters are visible ASCII, and none ends the line: it is read on from their end.
+    return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), quoted, value, fewest, madeUp, describedAtWordStart);
 }
 
 /// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
@@ -5092,7 +5103,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
         if (madeUp && v < text.size() && text[v] != u'"' && text[v] != u'\'') {
-            std::size_t k = v;
+            // The opening letters are none of those that stop the run.
+            std::size_t k = letters;
             while (k < text.size() && text[k] > u' ' && text[k] < 0x7F && !isMadeUpSymbol(text[k]) && !hint::isDigit(text[k]) &&
                    text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') {
                 ++k;
@@ -5103,7 +5115,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
                 return RegexRest::Verdict::failed;
             }
         }
-        return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (v >= text.size()) return RegexRest::Verdict::failed;
+        // The letters are visible ASCII, and none ends the line: it is read on from their end.
+        return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), true, value, fewest, madeUp, describedAtWordStart);
     }
     // The rest of its line from the letters, read once: whether it is plain (blanks and visible
     // ASCII, as `hint::Line` reads it), where the value's characters end, and whether a bracket
@@ -5114,7 +5128,10 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     std::size_t k = letters;
     for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         const char16_t u = text[k];
-        if (u >= 0x7F || (u < 0x20 && u != u'\t')) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
+            // The line as `hint::Line` reads it: it stops here, not plain.
+            return judgedHintedValueOnLine(text, v, letters, hint::Line(text, k, false), true, value, fewest, madeUp, describedAtWordStart);
+        }
         if (end != unread) continue;
         if (u == u' ' || u == u'\t' || u == u'"' || u == u'\'' || u == u',' || u == u';') {
             end = k;
