@@ -5163,36 +5163,32 @@ namespace qualifying {
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length and by their first unit. The words
-/// of one length and first unit stand one after the other in a single buffer, so a look-up
-/// reads one bucket's bounds and then the words themselves.
-class WordSet {
+/// Words in lower case as UTF-16, each with the classes it belongs to (a bit each), looked up
+/// by their length and by their first unit, so that one look-up of a word answers for every
+/// class. The words of one length and first unit stand one after the other in a single buffer,
+/// each followed by its classes, so a look-up reads one bucket's bounds and then the words.
+class WordClasses {
 public:
+    /// Adds the words to the classes `classes`, and lays all of them out for look-up again.
     template <typename Words>
-    explicit WordSet(const Words& words) {
-        std::vector<std::u16string> all;
+    void add(const Words& words, char16_t classes) {
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
             if (units.empty()) continue;
-            longest_ = std::max(longest_, units.size());
-            all.push_back(std::move(units));
-        }
-        // Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
-        // length * buckets + first unit % buckets.
-        firsts_.assign((longest_ + 1) * buckets + 1, 0);
-        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
-            firsts_[b] = units_.size();
-            for (const std::u16string& units : all) {
-                if (bucketOf(units.size(), units[0]) == b) units_ += units;
+            const auto same = std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) { return entry.first == units; });
+            if (same != pending_.end()) {
+                same->second = static_cast<char16_t>(same->second | classes);
+            } else {
+                pending_.emplace_back(std::move(units), classes);
             }
         }
-        firsts_.back() = units_.size();
+        lay();
     }
-    /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
-    /// (a joining word of its own) is compared as it is.
-    bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
+    /// The classes of the text's word [from, to), whatever its case: 0 where it is none of the
+    /// words. A dash beyond ASCII (a joining word of its own) is compared as it is.
+    char16_t of(std::u16string_view text, std::size_t from, std::size_t to) const {
         const std::size_t length = to - from;
-        if (length > longest_ || to == from) return false;
+        if (length > longest_ || to == from) return 0;
         const auto unitAt = [&](std::size_t p) {
             const char16_t unit = text[p];
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
@@ -5200,21 +5196,60 @@ public:
         const char16_t first = unitAt(from);
         const std::size_t b = bucketOf(length, first);
         const char16_t* const end = units_.data() + firsts_[b + 1];
-        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length) {
+        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
             bool same = units[0] == first;
             for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
-            if (same) return true;
+            if (same) return units[length];
         }
-        return false;
+        return 0;
     }
 
 private:
     static constexpr std::size_t buckets = 32;
     static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
+    /// Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
+    /// length * buckets + first unit % buckets.
+    void lay() {
+        longest_ = 0;
+        for (const auto& entry : pending_) longest_ = std::max(longest_, entry.first.size());
+        units_.clear();
+        firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
+            firsts_[b] = units_.size();
+            for (const auto& [units, classes] : pending_) {
+                if (bucketOf(units.size(), units[0]) != b) continue;
+                units_ += units;
+                units_.push_back(classes);
+            }
+        }
+        firsts_.back() = units_.size();
+    }
+    std::vector<std::pair<std::u16string, char16_t>> pending_;
     std::size_t longest_ = 0;
     std::vector<std::size_t> firsts_;
     std::u16string units_;
 };
+
+/// The classes of the words a qualifier and a joining word after a label are read by.
+namespace wordClass {
+constexpr char16_t joining = 1, englishJoining = 2, tie = 4, naming = 8, account = 16;
+}
+
+/// The words of every class, in one set.
+const WordClasses& qualifierWords() {
+    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
+                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+    static const WordClasses words = [] {
+        WordClasses out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.add(language.copulas, wordClass::joining);
+        out.add(PasswordLabels::languages().front().copulas, wordClass::englishJoining);
+        out.add(tieWords, wordClass::tie);
+        out.add(namingWords, wordClass::naming);
+        out.add(accountWords, wordClass::account);
+        return out;
+    }();
+    return words;
+}
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
 /// A piece and where it stands (made whole each time, so a row of them is left unset until read).
@@ -5266,12 +5301,13 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
 }  // namespace qualifying
 
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
-/// joining word [from, to) after blanks, judged without the expression: first the English one
-/// (an English label, "is" or "was", a value no describing word opens), then any joining word
-/// and a value that looks made up. White space, then a colon or not, then white space stand
-/// between the word and the value; where the colon is there, the value may also open with it.
+/// joining word ending at `to` after blanks, judged without the expression: first the English
+/// one (an English label, "is" or "was", a value no describing word opens; `englishJoining`:
+/// the word is an English one), then any joining word and a value that looks made up. White
+/// space, then a colon or not, then white space stand between the word and the value; where the
+/// colon is there, the value may also open with it.
 /// Failed where neither branch takes a value (the qualifier's branches are read next).
-RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t from, std::size_t to,
+RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t to, bool englishJoining,
                                      TextRange& value) {
     using Verdict = RegexRest::Verdict;
     static const std::vector<std::u16string> englishLabels = [] {
@@ -5284,7 +5320,6 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
         }
         return out;
     }();
-    static const qualifying::WordSet englishCopulas(PasswordLabels::languages().front().copulas);
     // The joining word must be followed by white space or a colon.
     if (to >= text.size()) return Verdict::failed;
     // White space by every reading of \s; what may be white space by one only is the expression's.
@@ -5302,7 +5337,7 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
         return Verdict::undecided;
     }
     // The English branch: a label that is or ends with an English one at a word's start.
-    bool english = englishCopulas.holds(text, from, to);
+    bool english = englishJoining;
     // The units an English label and the one before it may take, back from the label's end.
     static const std::size_t reach = 1 + std::max_element(englishLabels.begin(), englishLabels.end(), [](const auto& a, const auto& b) {
                                              return a.size() < b.size();
@@ -5357,15 +5392,12 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
 RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, TextRange& value) {
     using Verdict = RegexRest::Verdict;
     using qualifying::Kind;
-    static const qualifying::WordSet copulas = [] {
-        std::vector<std::string_view> out;
-        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.insert(out.end(), language.copulas.begin(), language.copulas.end());
-        return qualifying::WordSet(out);
-    }();
-    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
-                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
-    static const qualifying::WordSet ties(tieWords), namers(namingWords), accounts(accountWords);
-    // A joining word first: its branches are the expression's.
+    const qualifying::WordClasses& qualifierWords = qualifying::qualifierWords();
+    namespace wordClass = qualifying::wordClass;
+    // A joining word first: its branches are the expression's. The word is looked up once for
+    // every class; where the qualifier's first piece is the same word, so are its classes.
+    std::size_t firstFrom = 0, firstTo = 0;
+    char16_t firstClasses = 0;
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
@@ -5376,8 +5408,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             ++q;
         }
         if (q == p) return Verdict::undecided;
-        if (copulas.holds(text, p, q)) {
-            const Verdict joined = judgedJoinedValue(text, labelEnd, p, q, value);
+        firstFrom = p;
+        firstTo = q;
+        firstClasses = qualifierWords.of(text, p, q);
+        if ((firstClasses & wordClass::joining) != 0) {
+            const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
     }
@@ -5401,12 +5436,14 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (!isWord(k)) return false;
         return true;
     };
-    const auto notAccount = [&](std::size_t k) {
-        return isWord(k) && !accounts.holds(text, pieces[k].from, pieces[k].to);
+    const auto classesOf = [&](std::size_t k) {
+        const qualifying::Piece& piece = pieces[k];
+        return piece.from == firstFrom && piece.to == firstTo ? firstClasses : qualifierWords.of(text, piece.from, piece.to);
     };
-    const bool tied = n > 0 && isWord(0) && ties.holds(text, pieces[0].from, pieces[0].to) && pieces[0].to < text.size() &&
-                      hint::isBlank(text[pieces[0].to]);
-    const bool naming = n > 0 && isWord(0) && namers.holds(text, pieces[0].from, pieces[0].to);
+    const auto notAccount = [&](std::size_t k) { return isWord(k) && (classesOf(k) & wordClass::account) == 0; };
+    const char16_t firstPieceClasses = n > 0 && isWord(0) ? classesOf(0) : 0;
+    const bool tied = (firstPieceClasses & wordClass::tie) != 0 && pieces[0].to < text.size() && hint::isBlank(text[pieces[0].to]);
+    const bool naming = (firstPieceClasses & wordClass::naming) != 0;
     // The naming qualifier over every piece: tied and one to three words, the last no account;
     // a naming word and up to two words, the last no account; each with a bracket after it or
     // not; or up to three words and a bracket.
