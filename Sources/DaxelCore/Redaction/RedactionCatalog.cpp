@@ -5171,7 +5171,7 @@ class WordClasses {
 public:
     /// Adds the words to the classes `classes`, and lays all of them out for look-up again.
     template <typename Words>
-    void add(const Words& words, char16_t classes) {
+    [[gnu::noinline]] void add(const Words& words, char16_t classes) {
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
             if (units.empty()) continue;
@@ -5186,7 +5186,7 @@ public:
     }
     /// The classes of the text's word [from, to), whatever its case: 0 where it is none of the
     /// words. A dash beyond ASCII (a joining word of its own) is compared as it is.
-    char16_t of(std::u16string_view text, std::size_t from, std::size_t to) const {
+    [[gnu::noinline]] char16_t of(std::u16string_view text, std::size_t from, std::size_t to) const {
         const std::size_t length = to - from;
         if (length > longest_ || to == from) return 0;
         const auto unitAt = [&](std::size_t p) {
