@@ -5298,6 +5298,20 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     return {Kind::word, p, q};
 }
 
+/// Whether the qualifier ends at `p`, right after a piece, where blanks or none and then the
+/// line's end stand. Another word, a bracket or a dash needs blanks before it on the same line,
+/// so past the line's end only white space and a colon or an equals sign could go on with it:
+/// anything else there leaves the qualifier with no separator after it. White space that is
+/// not surely white space (see `valueAfterSpaces`), and a colon or equals sign after the line's
+/// end, are the expression's to read.
+bool endsAtLineEnd(std::u16string_view text, std::size_t p) {
+    while (p < text.size() && hint::isBlank(text[p])) ++p;
+    if (p >= text.size() || (text[p] != u'\n' && text[p] != u'\r')) return false;
+    const std::size_t w = valueAfterSpaces(text, p);
+    if (w == RegexRest::undecided) return false;
+    return w >= text.size() || (text[w] != u':' && text[w] != u'=' && text[w] != u'\uFF1A');
+}
+
 }  // namespace qualifying
 
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
@@ -5423,7 +5437,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
         piece = qualifying::pieceAt(text, p);
-        if (piece.kind == Kind::unsure) return Verdict::undecided;
+        if (piece.kind == Kind::unsure) {
+            if (n == 0 || !qualifying::endsAtLineEnd(text, p)) return Verdict::undecided;
+            piece = {Kind::other, p, p};
+        }
         if (piece.kind != Kind::word && piece.kind != Kind::bracket) break;
         if (n + 1 == pieces.size()) return Verdict::failed;
         p = piece.to;
