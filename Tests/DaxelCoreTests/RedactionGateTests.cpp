@@ -479,6 +479,64 @@ TEST(RedactionGate, LabelRulesFindInsideAndAroundMarkersWhatTheirExpressionsFind
     expectSameAsPlain(dense + "[REDACTED:password] is abc12345");
 }
 
+TEST(RedactionGate, AMarkerAnEarlierRuleWroteSettlesOnlyItselfAndTheLabelBeforeIt) {
+    // Values that the key rule or another earlier one replaces, with what the sentence and PIN
+    // rules must still find right before the label, right after the marker (glued to it, after a
+    // comma, a quote or a line feed), and in the label's own line; markers typed into the text,
+    // whole, cut in half, glued to a label or standing where a label would; labels of several
+    // words, glued to the word before, in capitals, before an equals sign.
+    const std::vector<std::string> lines = {
+        "Password: Hunter2024x,Passwort ist Winter2025x",
+        "Password: Hunter2024x;pw is marigold22",
+        "Password: Hunter2024x'Passwort ist Winter2025x'",
+        "Password: Hunter2024x Passwort ist Winter2025x",
+        "Password: Hunter2024x Password is Sommer2024!",
+        "pw is marigold22 Password: Hunter2024x",
+        "The password was Sommer2024! Password:Hunter2024x",
+        "Password: Hunter2024x\nPIN: 4821\nPIN is 1234",
+        "alicePassword: Hunter2024x pin 4821 Passwort ist Winter2025x",
+        "PASSWORD =  Hunter2024x\tThe password was Sommer2024!",
+        "Mot de passe : Soleil2024x mot de passe est soleil2024",
+        "pw=Hunter2024x pw is marigold22 pw: Sommer2024!",
+        "Password (wifi): Hunter2024x Password for wifi \u2013 Hunter2025x",
+        "token=abc123def Passwort ist Winter2025x api_key: abcdef123456 pw is marigold22",
+        "[REDACTED:password]: Hunter2024x",
+        "[REDACTED:password] Password: Hunter2024x",
+        "[REDACTED:password]Password is Sommer2024!",
+        "Password: [REDACTED:password] Hunter2024x",
+        "Password: [REDACTED:password]Hunter2024x pw is marigold22",
+        "Password:[REDACTED:password]pw is marigold22",
+        "Password: [REDACTED:pass Passwort ist Winter2025x",
+        "Password: [REDACTED:password",
+        "REDACTED:password] Password: Hunter2024x",
+        "Password: Hunter2024x [REDACTED:",
+        "Password: [REDACTED:password]: Hunter2024x",
+        "Password: [redacted:password] is Sommer2024!",
+        // Labels of letters beyond ASCII, and runs before the sign that hold white space, marks
+        // and letters of scripts written without spaces, with their particles.
+        "\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028,\u043F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2029",
+        "Contrase\u00F1a: girasol7 contrase\u00F1a es girasol7 Passwort f\u00FCr das WLAN: sonnenbl\u00FCmchen Passwort ist Winter2025x",
+        "Password\u00A0: Hunter2024x pw is marigold22 Password\u0085= Hunter2024x Passwort ist Winter2025x",
+        "Contrase\u0301na: girasol7 \u00D7Password: Hunter2024x \u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u03BB\u03AC\u03B8\u03BF\u03C22",
+        "\u30D1\u30B9\u30EF\u30FC\u30C9\u306F: [REDACTED:password] \u30D1\u30B9\u30EF\u30FC\u30C9\u306Fabc1: x \u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024",
+    };
+    std::vector<std::string> texts;
+    std::string all;
+    for (const std::string& line : lines) {
+        texts.push_back(line);
+        all += line + "\n";
+    }
+    // All of them in one text, and again and again: too full of pieces for the gate to follow.
+    texts.push_back(all);
+    texts.push_back(repeated(all, 20));
+    for (const std::string& text : texts) {
+        expectSameAsPlainInEveryRunOfWords(text);
+        const RedactionResult once = redactor().redact(text);
+        EXPECT_EQ(redactor().redact(once.text).text, once.text) << text;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, ARuleCutShortAtAnyStartFindsWhatItFindsInTheWholeText) {
     // Every start, not only those the rule's hint offers.
     const auto everyStart = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,

@@ -5723,6 +5723,69 @@ const LabelStartTable& englishEndingPasswordLabels() {
     return table;
 }
 
+/// Whether a unit may stand in the run of letters before a marker's sign: an ASCII letter, or a
+/// unit beyond ASCII below its first digits that is no white space. None is a digit, a symbol
+/// a made-up value needs, a sign, a quote that ends a value, nor (see `markersSettleTheirLabels`)
+/// opens a particle.
+constexpr bool mayStandInLabelRun(char16_t c) {
+    return static_cast<char16_t>((c | 0x20) - u'a') < 26 || (c >= 0x80 && c < 0x660 && c != 0x85 && c != 0xA0);
+}
+
+// No match of the sentence or PIN rule starts inside a marker the redactor wrote, nor in a run of
+// letters before a sign whose value is one ("Password: [REDACTED:password]"):
+// - after a label each branch of the two expressions needs white space, a particle, or blanks
+//   and a colon, an equals sign (or for a PIN "#"): a label that ends before a unit of the run
+//   (`mayStandInLabelRun`), of the marker's kind, an underscore or "]" goes no further, where no
+//   particle opens with one of them;
+// - after a sign, the value is no marker (a PIN's is digits), and it begins right after the
+//   white space, at the marker;
+// - a label that could end at the marker's colon would be a suffix of "redacted", and one that
+//   ran on past the run of letters, the blanks and the sign would hold the sign.
+// These hold of the words of the tables, asked once.
+
+/// Whether the labels of a kind, their particles and joining words keep the above true.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+bool markersSettleTheirLabels() {
+    static const bool settle = [] {
+        const LabelWords words = labelWords(labels);
+        const std::u16string redacted = u"redacted";
+        const auto signOrBlank = [](char16_t c) { return c == u':' || c == u'=' || c == u'#' || c == u'\uFF1A' || CaseFolding::isSpace(c); };
+        for (const std::vector<std::string_view>* list : {&words.apart, &words.glued}) {
+            for (const std::string_view label : *list) {
+                const std::u16string folded = CaseFolding::folded(label);
+                if (folded.empty() || redacted.ends_with(folded) || signOrBlank(folded.front()) || signOrBlank(folded.back())) return false;
+                for (const char16_t c : folded)
+                    if (c == u':' || c == u'=' || c == u'#' || c == u'\uFF1A' || c == u'[' || c == u']') return false;
+            }
+        }
+        for (const std::string_view particle : words.particles) {
+            const std::u16string folded = CaseFolding::folded(particle);
+            if (!folded.empty() && (folded.front() < 0x80 || mayStandInLabelRun(folded.front()))) return false;
+        }
+        for (const std::string_view copula : words.copulas) {
+            const std::u16string folded = CaseFolding::folded(copula);
+            if (!folded.empty() && signOrBlank(folded.front())) return false;
+        }
+        return true;
+    }();
+    return settle;
+}
+
+/// Where the label begins whose value is the marker at `marker` ("Password: ", "Пароль: " — a
+/// run of letters, blanks, a colon or an equals sign and blanks); the marker's own place where
+/// none stands before it.
+std::size_t labelBeforeMarker(std::u16string_view text, std::size_t marker) {
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    std::size_t k = marker;
+    while (k > 0 && blank(text[k - 1])) --k;
+    if (k == 0 || (text[k - 1] != u':' && text[k - 1] != u'=')) return marker;
+    --k;
+    while (k > 0 && blank(text[k - 1])) --k;
+    const std::size_t labelEnd = k;
+    while (k > 0 && mayStandInLabelRun(text[k - 1])) --k;
+    return k < labelEnd ? k : marker;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried.
@@ -5863,6 +5926,13 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         return table.nextOpening(text, p);
     };
+    // The next stretch that a marker an earlier rule wrote settles (see
+    // `LabelMarks::settledAfter`), as the marks last found one: [settledFrom, settledTo).
+    std::size_t settledFrom = std::u16string_view::npos, settledTo = 0;
+    if (marks.followsReplacing() && markersSettleTheirLabels<labels>()) {
+        settledFrom = marks.lastSettled().from;
+        settledTo = marks.lastSettled().to;
+    }
     for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
         // Past the characters no label begins with, to the next place the starts allow.
         if (const std::size_t q = opening(p); q != p) {
@@ -5878,6 +5948,19 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             // Past the rest of the places inside the word: the loop goes on from the first other one.
             p = pastWord(p) - 1;
             continue;
+        }
+        if (p >= settledFrom) {
+            if (p >= settledTo) {
+                const LabelMarks::Settled& next = marks.settledAfter(p);
+                settledFrom = next.from;
+                settledTo = next.to;
+            }
+            // Inside a marker an earlier rule wrote, or the label whose value it is: no match
+            // starts before its end.
+            if (p >= settledFrom) {
+                p = settledTo - 1;
+                continue;
+            }
         }
         bool may = false;
         std::size_t end = 0;
@@ -6496,8 +6579,73 @@ void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view
     verdicts.erase(std::lower_bound(verdicts.begin(), verdicts.end(), pastFeed,
                                     [](const ValueVerdict& verdict, std::size_t place) { return verdict.at < place; }),
                    verdicts.end());
+    // The vector's room is used again.
+    std::vector<TextRange> replacedNow = std::move(marks->replaced_);
+    replacedNow.assign(replaced.begin(), replaced.end());
+    const std::size_t sizeBefore = marks->text_.size();
     marks.emplace(changed);
     marks->verdicts_ = std::move(verdicts);
+    marks->replaced_ = std::move(replacedNow);
+    marks->sizeBefore_ = sizeBefore;
+}
+
+const std::vector<TextRange>& LabelMarks::writtenMarkers() const {
+    if (!written_) written_ = writtenAfter(sizeBefore_, text_, replaced_);
+    return *written_;
+}
+
+std::vector<TextRange> LabelMarks::writtenAfter(std::size_t sizeBefore, std::u16string_view changed, const std::vector<TextRange>& replaced) {
+    std::vector<TextRange> out;
+    if (replaced.empty()) return out;
+    // One rule's replacing writes one marker for every range, in order of place.
+    std::size_t replacedLength = 0;
+    for (std::size_t k = 0; k < replaced.size(); ++k) {
+        if (k > 0 && replaced[k].location < replaced[k - 1].end()) return out;
+        replacedLength += replaced[k].length;
+    }
+    if (changed.size() + replacedLength < sizeBefore || (changed.size() + replacedLength - sizeBefore) % replaced.size() != 0) return out;
+    const std::size_t markerLength = (changed.size() + replacedLength - sizeBefore) / replaced.size();
+    constexpr std::u16string_view opening = u"[REDACTED:";
+    if (markerLength < opening.size() + 2) return out;
+    // The first is a marker as the redactor writes it, its kind lower-case letters and
+    // underscores; the others are the same text.
+    if (replaced[0].location + markerLength > changed.size()) return out;
+    const std::u16string_view marker = changed.substr(replaced[0].location, markerLength);
+    if (!marker.starts_with(opening) || marker.back() != u']') return out;
+    for (const char16_t c : marker.substr(opening.size(), markerLength - opening.size() - 1))
+        if (!((c >= u'a' && c <= u'z') || c == u'_')) return out;
+    out.resize(replaced.size());
+    std::size_t shift = 0;
+    for (std::size_t k = 0; k < replaced.size(); ++k) {
+        const std::size_t at = replaced[k].location + shift;
+        if (at + markerLength > changed.size() || changed[at] != u'[' || changed[at + markerLength - 1] != u']') return {};
+        out[k] = {at, markerLength};
+        shift += markerLength - replaced[k].length;  // unsigned: a range longer than its marker wraps it back
+    }
+    return out;
+}
+
+const TextRange* LabelMarks::writtenMarkerEndingAfter(std::size_t at) const {
+    // As with the verdicts, each look goes on from the last one.
+    const std::vector<TextRange>& written = writtenMarkers();
+    if (readWritten_ > 0 && written[readWritten_ - 1].end() > at) {
+        readWritten_ = static_cast<std::size_t>(
+            std::partition_point(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(readWritten_),
+                                 [at](const TextRange& marker) { return marker.end() <= at; }) -
+            written.begin());
+    }
+    while (readWritten_ < written.size() && written[readWritten_].end() <= at) ++readWritten_;
+    return readWritten_ < written.size() ? &written[readWritten_] : nullptr;
+}
+
+const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
+    const TextRange* marker = writtenMarkerEndingAfter(at);
+    if (marker == nullptr) {
+        settled_ = {std::u16string_view::npos, std::u16string_view::npos};
+    } else if (settled_.to != marker->end()) {
+        settled_ = {RedactionCatalog::labelBeforeMarker(text_, marker->location), marker->end()};
+    }
+    return settled_;
 }
 
 const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {

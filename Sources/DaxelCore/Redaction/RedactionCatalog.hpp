@@ -97,17 +97,46 @@ public:
     /// first of the `replaced` ranges stand, since reading a value never goes past its line's
     /// feed; every mark is found again.
     static void carryOver(std::optional<LabelMarks>& marks, std::u16string_view changed, const std::vector<TextRange>& replaced);
+    /// The markers ("[REDACTED:" kind "]") that the last replacing wrote into the text, in
+    /// order of place (none where the marks are not carried over from one).
+    const std::vector<TextRange>& writtenMarkers() const;
+    /// Whether the marks were carried over from a replacing (which wrote markers).
+    bool followsReplacing() const { return !replaced_.empty(); }
+    /// The first of them that ends after `at`, or null.
+    const TextRange* writtenMarkerEndingAfter(std::size_t at) const;
+    /// A stretch of the text that such a marker settles for the label rules: the marker, from
+    /// the start of the label before it where the marker is that label's value ("Password: ").
+    struct Settled {
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    /// The first stretch that ends after `at` (npos for both: none), found from where the last
+    /// look stopped.
+    const Settled& settledAfter(std::size_t at) const;
+    /// The stretch the last look found (both 0: none looked for yet).
+    const Settled& lastSettled() const { return settled_; }
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
     /// none of the marks stands in it.
     std::size_t plain() const;
+    /// The markers written in `changed`, a text of `sizeBefore` units before one for each of the
+    /// `replaced` ranges was written.
+    static std::vector<TextRange> writtenAfter(std::size_t sizeBefore, std::u16string_view changed,
+                                               const std::vector<TextRange>& replaced);
 
     std::u16string_view text_;
     mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, feed_;
     /// In order of place; `read_` is where the last look found or would have put its place.
     mutable std::vector<ValueVerdict> verdicts_;
     mutable std::size_t read_ = 0;
+    /// The ranges the last replacing replaced, in the text before it, of `sizeBefore_` units;
+    /// the markers it wrote, found when first asked.
+    std::vector<TextRange> replaced_;
+    std::size_t sizeBefore_ = 0;
+    mutable std::optional<std::vector<TextRange>> written_;
+    mutable std::size_t readWritten_ = 0;
+    mutable Settled settled_;
 };
 /// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
 /// last marks stand.
