@@ -1657,6 +1657,9 @@ TEST(RedactionGate, WhatFollowsALabelIsJudgedAsTheExpressionJudgesIt) {
         "Mot de passe : voir ci-dessous Mot de passe : voir ci-dessous2 mot_de_passe=voir ci-dessous",
         "The password is gSG.short.x_y;](?: The password is is: The password is abc_ for: it",
         "Passwort f\u00FCr das WLAN\n: Sommer2024 Password for it Hunter2024 and no colon Password new\u3000\uFF1A Hunter2025",
+        // A qualifier that ends its line: only a colon or an equals sign past the line's end goes on.
+        "Password is required\nHunter2024x Password for wifi \r\n= Hunter2025x Password (wifi)\n\n\uFF1A Hunter2026 Password is set",
+        "Password for it\n\u000B: Hunter2027 Password new \t\n\u00A0: Hunter2028 Password for the wifi\n-Hunter2029 Password foo\n(x): y1",
         // A joining word whose second character is an apostrophe, either one.
         "Le mot de passe c\u2019est Soleil2024. Le mot de passe c'est Soleil2025. MOT DE PASSE C\u2019EST Soleil2026 mot de passe c\u2019est faux",
         "Lozinka je pogre\u0161na. Lozinka je Ljeto2025. \u041B\u043E\u0437\u0438\u043D\u043A\u0430 \u0458\u0435 Leto2031 Pasahitz berria: Uda2025",

@@ -832,6 +832,8 @@ struct Line {
     std::size_t end = 0;
     bool plain = true;
 
+    /// The line from `v` on; a caller that has read units from `v` already and found them
+    /// visible ASCII (none ends the line) passes where those end instead.
     Line(std::u16string_view t, std::size_t v) : text(t), end(v) {
         for (; end < text.size() && text[end] != u'\n' && text[end] != u'\r'; ++end) {
             const char16_t c = text[end];
@@ -841,6 +843,8 @@ struct Line {
             }
         }
     }
+    /// A line its caller has read to its end already.
+    Line(std::u16string_view t, std::size_t e, bool p) : text(t), end(e), plain(p) {}
     char16_t at(std::size_t p) const { return p < end ? text[p] : u'\n'; }
     bool letter(std::size_t p) const { return p < end && isLetter(text[p]); }
     bool digit(std::size_t p) const { return p < end && isDigit(text[p]); }
@@ -1195,11 +1199,13 @@ std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
 /// where its line is plain ASCII; its range goes into `value`. `describedAtWordStart`: no
 /// describing word opens the value (after an English joining word), instead of none being all of it.
-RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
-                                     bool madeUp = false, bool describedAtWordStart = false) {
+/// `v` is inside the text; `letters` is where the letters of ASCII that open the value end, and
+/// `line` the value's line as `hint::Line` reads it from `v`: whoever read them hands them over.
+RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t v, std::size_t letters, const hint::Line& line, bool quoted,
+                                           TextRange& value, std::size_t fewest, bool madeUp, bool describedAtWordStart) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
-    if (v >= text.size() || labelOnLaterLineAt(text, v)) return Verdict::failed;
+    if (labelOnLaterLineAt(text, v)) return Verdict::failed;
     // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
     // or a symbol with more of the value after it).
     const auto taken = [&](std::size_t p, std::size_t end) {
@@ -1217,17 +1223,13 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     // A value of ASCII letters alone that ends its line ("sonnenblumen"): every shape of the
     // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
     // word can be all of it; no quote opens it, no marker stands inside it.
-    std::size_t letters = v;
-    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
-    if (letters > v && (letters == text.size() || text[letters] == u'\n' || text[letters] == u'\r')) {
-        const hint::Line line(text, v);
+    if (letters > v && line.plain && line.end == letters) {
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
         if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
         return taken(v, letters);
     }
-    const hint::Line line(text, v);
     if (!line.plain) {
         // One piece beyond ASCII that ends its line: a value unless it is an ordinary word.
         std::size_t end = v;
@@ -1258,6 +1260,16 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         if (text[k] == u'[' && k + 9 < end && redactedWordAt(text, k) == Boundary::yes && text[k + 9] == u':') return Verdict::failed;
     }
     return taken(p, end);
+}
+
+/// The same, its letters and its line read here.
+RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bool quoted, TextRange& value, std::size_t fewest = 3,
+                                     bool madeUp = false, bool describedAtWordStart = false) {
+    if (v >= text.size()) return RegexRest::Verdict::failed;
+    std::size_t letters = v;
+    while (letters < text.size() && hint::isLetter(text[letters])) ++letters;
+    // The letters are visible ASCII, and none ends the line: it is read on from their end.
+    return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), quoted, value, fewest, madeUp, describedAtWordStart);
 }
 
 /// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
@@ -5265,7 +5277,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
         if (madeUp && v < text.size() && text[v] != u'"' && text[v] != u'\'') {
-            std::size_t k = v;
+            // The opening letters are none of those that stop the run.
+            std::size_t k = letters;
             while (k < text.size() && text[k] > u' ' && text[k] < 0x7F && !isMadeUpSymbol(text[k]) && !hint::isDigit(text[k]) &&
                    text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') {
                 ++k;
@@ -5276,7 +5289,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
                 return RegexRest::Verdict::failed;
             }
         }
-        return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (v >= text.size()) return RegexRest::Verdict::failed;
+        // The letters are visible ASCII, and none ends the line: it is read on from their end.
+        return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), true, value, fewest, madeUp, describedAtWordStart);
     }
     // The rest of its line from the letters, read once: whether it is plain (blanks and visible
     // ASCII, as `hint::Line` reads it), where the value's characters end, and whether a bracket
@@ -5287,7 +5302,10 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     std::size_t k = letters;
     for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         const char16_t u = text[k];
-        if (u >= 0x7F || (u < 0x20 && u != u'\t')) return judgedHintedValue(text, v, true, value, fewest, madeUp, describedAtWordStart);
+        if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
+            // The line as `hint::Line` reads it: it stops here, not plain.
+            return judgedHintedValueOnLine(text, v, letters, hint::Line(text, k, false), true, value, fewest, madeUp, describedAtWordStart);
+        }
         if (end != unread) continue;
         if (u == u' ' || u == u'\t' || u == u'"' || u == u'\'' || u == u',' || u == u';') {
             end = k;
@@ -5319,36 +5337,32 @@ namespace qualifying {
 }
 bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
-/// Words in lower case as UTF-16, looked up by their length and by their first unit. The words
-/// of one length and first unit stand one after the other in a single buffer, so a look-up
-/// reads one bucket's bounds and then the words themselves.
-class WordSet {
+/// Words in lower case as UTF-16, each with the classes it belongs to (a bit each), looked up
+/// by their length and by their first unit, so that one look-up of a word answers for every
+/// class. The words of one length and first unit stand one after the other in a single buffer,
+/// each followed by its classes, so a look-up reads one bucket's bounds and then the words.
+class WordClasses {
 public:
+    /// Adds the words to the classes `classes`, and lays all of them out for look-up again.
     template <typename Words>
-    explicit WordSet(const Words& words) {
-        std::vector<std::u16string> all;
+    [[gnu::noinline]] void add(const Words& words, char16_t classes) {
         for (const std::string_view word : words) {
             std::u16string units = Text::toUTF16(word);
             if (units.empty()) continue;
-            longest_ = std::max(longest_, units.size());
-            all.push_back(std::move(units));
-        }
-        // Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
-        // length * buckets + first unit % buckets.
-        firsts_.assign((longest_ + 1) * buckets + 1, 0);
-        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
-            firsts_[b] = units_.size();
-            for (const std::u16string& units : all) {
-                if (bucketOf(units.size(), units[0]) == b) units_ += units;
+            const auto same = std::find_if(pending_.begin(), pending_.end(), [&](const auto& entry) { return entry.first == units; });
+            if (same != pending_.end()) {
+                same->second = static_cast<char16_t>(same->second | classes);
+            } else {
+                pending_.emplace_back(std::move(units), classes);
             }
         }
-        firsts_.back() = units_.size();
+        lay();
     }
-    /// Whether the text's word [from, to) is one of them, whatever its case. A dash beyond ASCII
-    /// (a joining word of its own) is compared as it is.
-    bool holds(std::u16string_view text, std::size_t from, std::size_t to) const {
+    /// The classes of the text's word [from, to), whatever its case: 0 where it is none of the
+    /// words. A dash beyond ASCII (a joining word of its own) is compared as it is.
+    [[gnu::noinline]] char16_t of(std::u16string_view text, std::size_t from, std::size_t to) const {
         const std::size_t length = to - from;
-        if (length > longest_ || to == from) return false;
+        if (length > longest_ || to == from) return 0;
         const auto unitAt = [&](std::size_t p) {
             const char16_t unit = text[p];
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
@@ -5356,21 +5370,60 @@ public:
         const char16_t first = unitAt(from);
         const std::size_t b = bucketOf(length, first);
         const char16_t* const end = units_.data() + firsts_[b + 1];
-        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length) {
+        for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
             bool same = units[0] == first;
             for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
-            if (same) return true;
+            if (same) return units[length];
         }
-        return false;
+        return 0;
     }
 
 private:
     static constexpr std::size_t buckets = 32;
     static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
+    /// Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
+    /// length * buckets + first unit % buckets.
+    void lay() {
+        longest_ = 0;
+        for (const auto& entry : pending_) longest_ = std::max(longest_, entry.first.size());
+        units_.clear();
+        firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
+            firsts_[b] = units_.size();
+            for (const auto& [units, classes] : pending_) {
+                if (bucketOf(units.size(), units[0]) != b) continue;
+                units_ += units;
+                units_.push_back(classes);
+            }
+        }
+        firsts_.back() = units_.size();
+    }
+    std::vector<std::pair<std::u16string, char16_t>> pending_;
     std::size_t longest_ = 0;
     std::vector<std::size_t> firsts_;
     std::u16string units_;
 };
+
+/// The classes of the words a qualifier and a joining word after a label are read by.
+namespace wordClass {
+constexpr char16_t joining = 1, englishJoining = 2, tie = 4, naming = 8, account = 16;
+}
+
+/// The words of every class, in one set.
+const WordClasses& qualifierWords() {
+    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
+                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+    static const WordClasses words = [] {
+        WordClasses out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.add(language.copulas, wordClass::joining);
+        out.add(PasswordLabels::languages().front().copulas, wordClass::englishJoining);
+        out.add(tieWords, wordClass::tie);
+        out.add(namingWords, wordClass::naming);
+        out.add(accountWords, wordClass::account);
+        return out;
+    }();
+    return words;
+}
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
 /// A piece and where it stands (made whole each time, so a row of them is left unset until read).
@@ -5419,15 +5472,30 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     return {Kind::word, p, q};
 }
 
+/// Whether the qualifier ends at `p`, right after a piece, where blanks or none and then the
+/// line's end stand. Another word, a bracket or a dash needs blanks before it on the same line,
+/// so past the line's end only white space and a colon or an equals sign could go on with it:
+/// anything else there leaves the qualifier with no separator after it. White space that is
+/// not surely white space (see `valueAfterSpaces`), and a colon or equals sign after the line's
+/// end, are the expression's to read.
+bool endsAtLineEnd(std::u16string_view text, std::size_t p) {
+    while (p < text.size() && hint::isBlank(text[p])) ++p;
+    if (p >= text.size() || (text[p] != u'\n' && text[p] != u'\r')) return false;
+    const std::size_t w = valueAfterSpaces(text, p);
+    if (w == RegexRest::undecided) return false;
+    return w >= text.size() || (text[w] != u':' && text[w] != u'=' && text[w] != u'\uFF1A');
+}
+
 }  // namespace qualifying
 
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
-/// joining word [from, to) after blanks, judged without the expression: first the English one
-/// (an English label, "is" or "was", a value no describing word opens), then any joining word
-/// and a value that looks made up. White space, then a colon or not, then white space stand
-/// between the word and the value; where the colon is there, the value may also open with it.
+/// joining word ending at `to` after blanks, judged without the expression: first the English
+/// one (an English label, "is" or "was", a value no describing word opens; `englishJoining`:
+/// the word is an English one), then any joining word and a value that looks made up. White
+/// space, then a colon or not, then white space stand between the word and the value; where the
+/// colon is there, the value may also open with it.
 /// Failed where neither branch takes a value (the qualifier's branches are read next).
-RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t from, std::size_t to,
+RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t to, bool englishJoining,
                                      TextRange& value) {
     using Verdict = RegexRest::Verdict;
     static const std::vector<std::u16string> englishLabels = [] {
@@ -5440,7 +5508,6 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
         }
         return out;
     }();
-    static const qualifying::WordSet englishCopulas(PasswordLabels::languages().front().copulas);
     // The joining word must be followed by white space or a colon.
     if (to >= text.size()) return Verdict::failed;
     // White space by every reading of \s; what may be white space by one only is the expression's.
@@ -5458,7 +5525,7 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
         return Verdict::undecided;
     }
     // The English branch: a label that is or ends with an English one at a word's start.
-    bool english = englishCopulas.holds(text, from, to);
+    bool english = englishJoining;
     // The units an English label and the one before it may take, back from the label's end.
     static const std::size_t reach = 1 + std::max_element(englishLabels.begin(), englishLabels.end(), [](const auto& a, const auto& b) {
                                              return a.size() < b.size();
@@ -5513,15 +5580,12 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
 RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, TextRange& value) {
     using Verdict = RegexRest::Verdict;
     using qualifying::Kind;
-    static const qualifying::WordSet copulas = [] {
-        std::vector<std::string_view> out;
-        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.insert(out.end(), language.copulas.begin(), language.copulas.end());
-        return qualifying::WordSet(out);
-    }();
-    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
-                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
-    static const qualifying::WordSet ties(tieWords), namers(namingWords), accounts(accountWords);
-    // A joining word first: its branches are the expression's.
+    const qualifying::WordClasses& qualifierWords = qualifying::qualifierWords();
+    namespace wordClass = qualifying::wordClass;
+    // A joining word first: its branches are the expression's. The word is looked up once for
+    // every class; where the qualifier's first piece is the same word, so are its classes.
+    std::size_t firstFrom = 0, firstTo = 0;
+    char16_t firstClasses = 0;
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
@@ -5532,8 +5596,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             ++q;
         }
         if (q == p) return Verdict::undecided;
-        if (copulas.holds(text, p, q)) {
-            const Verdict joined = judgedJoinedValue(text, labelEnd, p, q, value);
+        firstFrom = p;
+        firstTo = q;
+        firstClasses = qualifierWords.of(text, p, q);
+        if ((firstClasses & wordClass::joining) != 0) {
+            const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
     }
@@ -5544,7 +5611,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
         piece = qualifying::pieceAt(text, p);
-        if (piece.kind == Kind::unsure) return Verdict::undecided;
+        if (piece.kind == Kind::unsure) {
+            if (n == 0 || !qualifying::endsAtLineEnd(text, p)) return Verdict::undecided;
+            piece = {Kind::other, p, p};
+        }
         if (piece.kind != Kind::word && piece.kind != Kind::bracket) break;
         if (n + 1 == pieces.size()) return Verdict::failed;
         p = piece.to;
@@ -5557,12 +5627,14 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (!isWord(k)) return false;
         return true;
     };
-    const auto notAccount = [&](std::size_t k) {
-        return isWord(k) && !accounts.holds(text, pieces[k].from, pieces[k].to);
+    const auto classesOf = [&](std::size_t k) {
+        const qualifying::Piece& piece = pieces[k];
+        return piece.from == firstFrom && piece.to == firstTo ? firstClasses : qualifierWords.of(text, piece.from, piece.to);
     };
-    const bool tied = n > 0 && isWord(0) && ties.holds(text, pieces[0].from, pieces[0].to) && pieces[0].to < text.size() &&
-                      hint::isBlank(text[pieces[0].to]);
-    const bool naming = n > 0 && isWord(0) && namers.holds(text, pieces[0].from, pieces[0].to);
+    const auto notAccount = [&](std::size_t k) { return isWord(k) && (classesOf(k) & wordClass::account) == 0; };
+    const char16_t firstPieceClasses = n > 0 && isWord(0) ? classesOf(0) : 0;
+    const bool tied = (firstPieceClasses & wordClass::tie) != 0 && pieces[0].to < text.size() && hint::isBlank(text[pieces[0].to]);
+    const bool naming = (firstPieceClasses & wordClass::naming) != 0;
     // The naming qualifier over every piece: tied and one to three words, the last no account;
     // a naming word and up to two words, the last no account; each with a bracket after it or
     // not; or up to three words and a bracket.
