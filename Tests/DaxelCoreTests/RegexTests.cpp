@@ -364,7 +364,7 @@ TEST(Regex, ASearchThatChoosesKeepsOfEachMatchTheFirstListedGroupThatTookPartAnd
     };
     const std::vector<Case> cases = {
         {"(a+)|(b+)(c*)", {3, 2, 1}}, {"(a+)|(b+)(c*)", {1}},    {"(a+)|(b+)(c*)", {}}, {"x*", {}},
-        {"(x*)(y)", {1, 9, -1, 2}},   {"(?:(a)|(b))+", {2, 1}}, {"\b(\w)(\w*)\b", {2}},
+        {"(x*)(y)", {1, 9, -1, 2}},   {"(?:(a)|(b))+", {2, 1}}, {R"(\b(\w)(\w*)\b)", {2}},
     };
     const std::u16string text = u"aab bcc ccc xyyx b a😀bcab";
     for (const Case& c : cases) {
