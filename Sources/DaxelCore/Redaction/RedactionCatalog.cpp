@@ -825,6 +825,17 @@ bool isLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+/// The units a plain line holds: blanks and visible ASCII.
+constexpr ASCIIRuns::CharacterClass plainLineUnits{false, u"\t\t\x20\x7E", u""};
+
+/// Where the run of a plain line's units from `p` ends: at the line's feed or carriage return
+/// where the line is plain to its end, else at the first unit that is not plain; eight units at
+/// a time, so that a long line costs little to read.
+std::size_t plainRunEnd(std::u16string_view text, std::size_t p) { return ASCIIRuns::runEnd(text, p, plainLineUnits); }
+
+/// Whether a run of plain units that stops at `stop` stops at the end of its line.
+bool endsItsLine(std::u16string_view text, std::size_t stop) { return stop >= text.size() || text[stop] == u'\n' || text[stop] == u'\r'; }
+
 /// The line that a value at `v` stands on, up to its line feed or carriage return: `end` is
 /// where it stops, `plain` whether every unit before that is a blank or visible ASCII.
 struct Line {
@@ -833,16 +844,9 @@ struct Line {
     bool plain = true;
 
     /// The line from `v` on; a caller that has read units from `v` already and found them
-    /// visible ASCII (none ends the line) passes where those end instead.
-    Line(std::u16string_view t, std::size_t v) : text(t), end(v) {
-        for (; end < text.size() && text[end] != u'\n' && text[end] != u'\r'; ++end) {
-            const char16_t c = text[end];
-            if (c >= 0x7F || (c < 0x20 && c != u'\t')) {
-                plain = false;
-                return;
-            }
-        }
-    }
+    /// visible ASCII (none ends the line) passes where those end instead. Where a unit that is
+    /// not plain stands before the line's end, the line stops there.
+    Line(std::u16string_view t, std::size_t v) : text(t), end(plainRunEnd(t, v)), plain(endsItsLine(t, end)) {}
     /// A line its caller has read to its end already.
     Line(std::u16string_view t, std::size_t e, bool p) : text(t), end(e), plain(p) {}
     char16_t at(std::size_t p) const { return p < end ? text[p] : u'\n'; }
@@ -5306,14 +5310,22 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
             // The line as `hint::Line` reads it: it stops here, not plain.
             return judgedHintedValueOnLine(text, v, letters, hint::Line(text, k, false), true, value, fewest, madeUp, describedAtWordStart);
         }
-        if (end != unread) continue;
         if (u == u' ' || u == u'\t' || u == u'"' || u == u'\'' || u == u',' || u == u';') {
             end = k;
-        } else if (u == u'[') {
-            bracket = true;
+            break;
         }
+        if (u == u'[') bracket = true;
     }
-    if (end == unread) end = k;
+    if (end != unread) {
+        // Past the value's characters (the unit that ends them is plain), only whether the
+        // line is plain to its end is left to read.
+        k = hint::plainRunEnd(text, k);
+        if (!hint::endsItsLine(text, k)) {
+            return judgedHintedValueOnLine(text, v, letters, hint::Line(text, k, false), true, value, fewest, madeUp, describedAtWordStart);
+        }
+    } else {
+        end = k;
+    }
     if (redactedWordAt(text, v) == Boundary::yes) return RegexRest::Verdict::failed;
     for (std::size_t b = letters; bracket && b < end; ++b) {
         if (text[b] == u'[' && b + 9 < end && redactedWordAt(text, b) == Boundary::yes && text[b + 9] == u':') return RegexRest::Verdict::failed;
