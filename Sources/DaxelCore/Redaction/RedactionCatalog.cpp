@@ -984,21 +984,24 @@ bool date(const Line& line, std::size_t v) {
     return false;
 }
 
+/// The truth values and a form's answers written in ASCII.
+constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non",
+                                            "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
+
 /// A truth value or a form's answer that ends the value (those written in ASCII).
 bool answer(const Line& line, std::size_t v) {
-    static constexpr std::u16string_view words[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
-                                                    u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+    const auto& words = answerWords;
     // The letters they open with: any other first unit opens none of them.
     static constexpr std::uint32_t openers = [] {
         std::uint32_t out = 0;
-        for (const std::u16string_view word : words) out |= 1U << (word[0] - u'a');
+        for (const std::string_view word : answerWords) out |= 1U << (word[0] - 'a');
         return out;
     }();
     if (v >= line.end) return false;
     if (const char16_t first = static_cast<char16_t>((line.text[v] | 0x20) - u'a'); first >= 26 || (openers >> first & 1U) == 0) return false;
-    for (const std::u16string_view word : words) {
+    for (const std::string_view word : words) {
         std::size_t k = 0;
-        while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == word[k]) ++k;
+        while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == static_cast<char16_t>(word[k])) ++k;
         if (k == word.size() && line.valueEndsAt(v + k)) return true;
     }
     return false;
@@ -1198,6 +1201,14 @@ std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
     return q;
 }
 
+/// What a value of ASCII letters alone that is all of its line is to the hint and the describing
+/// words, asked as one look-up of the word (see `valueWordClasses`): a truth value or a form's
+/// answer, a describing word, or the first word of a describing word of several.
+namespace valueWord {
+constexpr char16_t answer = 1, describing = 2, opensDescribing = 4;
+}
+char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to);
+
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
@@ -1228,6 +1239,16 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
     // word can be all of it; no quote opens it, no marker stands inside it.
     if (letters > v && line.plain && line.end == letters) {
+        if (!describedAtWordStart) {
+            // The value is one word, so the answers and the describing words are all of it or
+            // none of them is; one of several words opens with it where the line's end may be
+            // white space that goes on.
+            const char16_t classes = valueWordClasses(text, v, letters);
+            if ((classes & (valueWord::answer | valueWord::describing)) != 0) return Verdict::failed;
+            if ((classes & valueWord::opensDescribing) != 0 && letters < text.size()) return Verdict::undecided;
+            if (redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+            return taken(v, letters);
+        }
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
@@ -5499,6 +5520,38 @@ bool endsAtLineEnd(std::u16string_view text, std::size_t p) {
 }
 
 }  // namespace qualifying
+
+/// The words `valueWordClasses` looks up, made once (out of line: the value readers' code stays
+/// small).
+[[gnu::noinline]] qualifying::WordClasses valueWords() {
+    // The describing words written in ASCII, in lower case, as `hint::describingWord` reads
+    // them: whole, or the first word of those of several.
+    std::vector<std::string> whole, openings;
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        for (const std::string_view word : language.ordinary) {
+            if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                continue;
+            std::string lowered(word);
+            for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+            const std::size_t space = lowered.find(' ');
+            if (space == std::string::npos) {
+                whole.push_back(std::move(lowered));
+            } else {
+                openings.push_back(lowered.substr(0, space));
+            }
+        }
+    }
+    qualifying::WordClasses out;
+    out.add(hint::answerWords, valueWord::answer);
+    out.add(std::vector<std::string_view>(whole.begin(), whole.end()), valueWord::describing);
+    out.add(std::vector<std::string_view>(openings.begin(), openings.end()), valueWord::opensDescribing);
+    return out;
+}
+
+char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to) {
+    static const qualifying::WordClasses words = valueWords();
+    return words.of(text, from, to);
+}
 
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
 /// joining word ending at `to` after blanks, judged without the expression: first the English
