@@ -4133,13 +4133,21 @@ public:
                 beyondASCII_[k] = {n * columns_, unit, next * columns_ | (nodes_[next].ends ? endsHere : 0)};
             }
         }
+        // The units a walk may go on from, as `endsAt` tells them at its first step: one of ASCII
+        // that opens a label; one beyond ASCII, not half of a pair, that folds to more than one
+        // unit or whose fold opens one.
+        for (std::size_t c = 0; c < opens_.size(); ++c) {
+            const auto unit = static_cast<char16_t>(c);
+            opens_[c] = unit < 0x80 ? asciiOpens_[unit] : !U16_IS_SURROGATE(unit) && (folding_.expands[unit] || first_[fold[unit]]);
+        }
     }
 
-    /// The first place at or after `p` whose character may begin a label (every character
-    /// beyond ASCII may), or the text's end. Digits, blanks and the punctuation between numbers
-    /// begin none, and from a digit on a text of numbers is passed over eight characters at a time.
+    /// The first place at or after `p` whose character may begin a label (one beyond ASCII where
+    /// `endsAt` would walk on from it: its fold opens a label, or it folds to more than one
+    /// unit), or the text's end. Digits, blanks and the punctuation between numbers begin none,
+    /// and from a digit on a text of numbers is passed over eight characters at a time.
     std::size_t nextOpening(std::u16string_view text, std::size_t p) const {
-        while (p < text.size() && text[p] < 0x80 && !asciiOpens_[text[p]]) {
+        while (p < text.size() && !opens_[text[p]]) {
             const bool digit = text[p] >= u'0' && text[p] <= u'9';
             p = digit && quietOpensNone_ ? ASCIIRuns::runEnd(text, p + 1, quiet) : p + 1;
         }
@@ -4320,6 +4328,8 @@ private:
 
     const CaseFolding& folding_;
     std::vector<std::uint8_t> first_ = std::vector<std::uint8_t>(0x10000);
+    /// Whether a walk may go on from a unit at a label's start (see `nextOpening`).
+    std::vector<std::uint8_t> opens_ = std::vector<std::uint8_t>(0x10000);
     /// For each pair of ASCII characters: 0 where no label opens with them, else the entry of
     /// the node after both (see `asciiNext_`), or `walkedOneByOne`.
     static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
