@@ -1557,6 +1557,33 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
     EXPECT_LT(matched, texts.size() * values.size());
 }
 
+TEST(RedactionCatalog, TheLabelWalkPassesOverUnitsBeyondASCIIThatOpenNoLabelOnly) {
+    // The sentence rule's walk passes over a unit beyond ASCII at once where no label opens with
+    // its fold: it must still stop at one that folds into a label's first letter (\u017F, the
+    // Kelvin sign), at one that folds to more than one unit, at the first letter of a label of
+    // another script, and at the ASCII letter right after a unit it passed over. Each label
+    // stands after units of each kind, glued or apart, and before values taken and left.
+    const std::vector<std::string> leads = {"", "\u00F1", "\u00E9 ", "a\u00F1o ", "A\u00F1o: ", "\u00FC", "\U0001F600", "x\u0301",
+                                            "\u00A0", "\u00DF", "\uFB00 ", "\u0130", "\u0436\u0436 ", "\u043F"};
+    const std::vector<std::string> labels = {"senha", "\u017Fenha", "Kennwort", "\u212Aennwort", "\u043F\u0430\u0440\u043E\u043B\u044C",
+                                             "\u041F\u0430\u0440\u043E\u043B\u044C", "\u015Fifre", "\u015Eifre", "jelsz\u00F3",
+                                             "Contrase\u00F1a", "\u30D1\u30B9\u30EF\u30FC\u30C9", "password"};
+    const std::vector<std::string> joins = {": ", " es ", " nueva: ", " (wifi): "};
+    const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "\u043B\u0435\u0442\u043E2028", "giras\u00F3l"};
+    std::vector<std::string> texts;
+    for (const std::string& lead : leads) {
+        for (const std::string& label : labels) {
+            std::string text;
+            for (const std::string& join : joins)
+                for (const std::string& value : values) text += lead + label + join + value + "\n";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are taken after most labels and leads.
+    EXPECT_GT(matched, texts.size() * 4);
+}
+
 TEST(RedactionCatalog, AnOrdinaryWordBeyondASCIIIsToldFromAValueOfItsLengthOrFirstLetterOnly) {
     // A value beyond ASCII is looked up among the describing words and truth values only where
     // one of its length opens with its first letter. Each such word in either case, with sentence
