@@ -5740,22 +5740,21 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 /// bracket, a dash or a particle, so only the branch of the colon can match there, and the value
 /// is judged at once; where it is not decided, the whole expression is.
 /// With `walked`, the label walk of the same table at `s` has come to an end of a label and
-/// says where, so only the rest of the walk from there is left to read.
-SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked = nullptr) {
+/// says where, so only the rest of the walk from there is left to read. The reading is written
+/// into `judged`, which comes in undecided, where its reader keeps it.
+void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked, SentenceReading& judged) {
     const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
-    // One reading, returned from every way out: undecided until a value is judged.
-    SentenceReading judged;
-    if (s >= text.size()) return judged;
+    if (s >= text.size()) return;
     const char16_t first = text[s];
     if (first < 0x80 ? !hint::isLetter(first)
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
-        return judged;
+        return;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return judged;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return;
     std::size_t end = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
-        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return judged;
+        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return;
         end = walked->end;
     } else {
         std::size_t ends = 0, scratch = 0;
@@ -5766,7 +5765,7 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const
                 return ++ends > 1;
             },
             scratch);
-        if (found != LabelStartTable::Found::some || ends != 1) return judged;
+        if (found != LabelStartTable::Found::some || ends != 1) return;
     }
     std::size_t q = end;
     while (q < text.size() && hint::isBlank(text[q])) ++q;
@@ -5780,6 +5779,12 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const
     } else {
         judged.begins = end;
     }
+}
+
+/// The same, as a value.
+SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked = nullptr) {
+    SentenceReading judged;
+    readSentenceAt(text, s, walked, judged);
     return judged;
 }
 
@@ -6143,7 +6148,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             if (marked && q > e && q < text.size() && text[q] != u':' && text[q] != u'=') {
                 if (!reading) {
                     const WalkedLabel walkedLabel{e, rowAtEnd, endsBefore > 0};
-                    reading = sentenceReadingAt(text, at, walksTable ? &walkedLabel : nullptr);
+                    readSentenceAt(text, at, walksTable ? &walkedLabel : nullptr, reading.emplace());
                 }
                 // Decided: the walk stops, and the reading answers.
                 if (reading->decided()) return true;
