@@ -1538,7 +1538,9 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
                                             "Contrase\u00F1a nueva: ", "Passwort ist ", "Wifi password (5 GHz): "};
     const std::vector<std::string> values = {"marigoldsky", "Sonnenblumen", "girasol", "abcd", "abc", "ab", "x", "true", "Yes", "NEIN",
                                              "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
-                                             "trueish", "requiredx"};
+                                             "trueish", "requiredx",
+                                             // The first word of a describing word of several ("tas pats", "en az").
+                                             "tas", "Tas", "en"};
     const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
                                               "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
     std::vector<std::string> texts;
@@ -1550,6 +1552,9 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
         }
         // Each value where the text ends.
         for (const std::string& value : values) texts.push_back("x\n" + form + value);
+        // The rest of a describing word of several on the next line, where it is none (its words
+        // stand apart within a line).
+        texts.push_back(form + "tas\npats\n" + form + "En\n\taz\n");
     }
     const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
     // Values are taken in most texts and turned down in many.
