@@ -252,6 +252,11 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
         for (std::size_t k = 1 + random() % 8; k > 0; --k) text += numbers[random() % numbers.size()];
         texts.push_back(std::move(text));
     }
+    // Each such number, and one a digit or separator joins, at every place around the end of a
+    // stretch of 64 units, which a matcher may read at once.
+    for (const std::u16string number : {u"2345 6789 0123", u"2345-6789-0123", u"1 2345 6789 0123", u"2345 6789 0123-4", u"9-2345 6789 0123 "}) {
+        for (std::size_t before = 40; before < 140; ++before) texts.push_back(std::u16string(before, before % 2 == 0 ? u'x' : u' ') + number);
+    }
     // Labelled ones, with every way of writing the label, the white space of ASCII and
     // characters beside it that are none.
     const std::vector<std::u16string> labelled = {u"SSN", u"ssn", u"sSn", u"Social", u"social", u"SECURITY", u"security",

@@ -2682,34 +2682,59 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
 }
 
 /// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
-/// in ASCII text: a match has one length, so each place is judged by the characters at and
-/// around it, from left to right.
+/// in ASCII text. A match has one length and every character in and around it has one place,
+/// so the places where one starts are told 64 at a time from masks of the digits, the digits 2
+/// to 9 and the separators. No two such places are closer than a match's length (a place inside
+/// a match after its first group follows a separator after a digit, which the rule refuses), so
+/// each is a match.
 std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view text) {
-    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
-    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
-    const auto digits = [&](std::size_t q, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k)
-            if (!digit(q + k)) return false;
-        return true;
-    };
     constexpr std::size_t length = 14;
+    // Bit k of each mask for the unit k places on from a stretch's start; none past the end.
+    struct Masks {
+        std::uint64_t digit = 0, first = 0, separator = 0;
+    };
+    const auto masksAt = [&](std::size_t p) {
+        Masks m;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
+            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
+            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
+            m.first |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '2', '9')) << k;
+            m.separator |= bitsOf(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))) << k;
+        }
+#endif
+        for (; k < 64 && p + k < text.size(); ++k) {
+            const char16_t c = text[p + k];
+            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+            m.first |= std::uint64_t{c >= u'2' && c <= u'9'} << k;
+            m.separator |= std::uint64_t{c == u' ' || c == u'-'} << k;
+        }
+        return m;
+    };
     std::vector<TextRange> out;
-    // No digit stands before a match, so only the first digit of a group can start one: the
-    // rest of each group is passed over whole.
-    for (std::size_t p = 0; p + length <= text.size();) {
-        if (static_cast<char16_t>(text[p] - u'0') > 9) {
-            ++p;
-            continue;
-        }
-        // Cheapest first: in a long run of groups a number stands just before nearly every one.
-        if (!(p > 1 && separator(p - 1) && digit(p - 2)) && text[p] >= u'2' && digits(p + 1, 3) && separator(p + 4) &&
-            digits(p + 5, 4) && separator(p + 9) && digits(p + 10, 4) && !digit(p + length) &&
-            !(separator(p + length) && digit(p + length + 1))) {
-            out.push_back(TextRange{p, length});
-            p += length;
-            continue;
-        }
-        while (digit(p)) ++p;
+    Masks here = masksAt(0);
+    // The digits and separators of the two units before the stretch, in its masks' top bits.
+    std::uint64_t digitsBefore = 0, separatorsBefore = 0;
+    for (std::size_t start = 0; start < text.size(); start += 64) {
+        const Masks after = masksAt(start + 64);
+        const auto on = [](std::uint64_t h, std::uint64_t a, unsigned k) { return ASCIIRuns::shiftedIn(h, a, k); };
+        const auto digitAt = [&](unsigned k) { return on(here.digit, after.digit, k); };
+        const auto separatorAt = [&](unsigned k) { return on(here.separator, after.separator, k); };
+        std::uint64_t starts = here.first & digitAt(1) & digitAt(2) & digitAt(3) & separatorAt(4) & digitAt(5) & digitAt(6) & digitAt(7) &
+                               digitAt(8) & separatorAt(9) & digitAt(10) & digitAt(11) & digitAt(12) & digitAt(13);
+        // Nothing that goes on with a digit after it, or after a separator.
+        starts &= ~digitAt(length) & ~(separatorAt(length) & digitAt(length + 1));
+        // No digit right before it, nor one before a separator right before it.
+        const std::uint64_t digitBefore = here.digit << 1 | digitsBefore >> 63;
+        const std::uint64_t digitTwoBefore = here.digit << 2 | digitsBefore >> 62;
+        const std::uint64_t separatorBefore = here.separator << 1 | separatorsBefore >> 63;
+        starts &= ~digitBefore & ~(separatorBefore & digitTwoBefore);
+        for (; starts != 0; starts &= starts - 1) out.push_back(TextRange{start + static_cast<std::size_t>(std::countr_zero(starts)), length});
+        digitsBefore = here.digit;
+        separatorsBefore = here.separator;
+        here = after;
     }
     return out;
 }
