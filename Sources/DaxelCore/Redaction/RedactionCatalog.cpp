@@ -2541,37 +2541,105 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
 /// starting at a digit after a boundary is the longest chain of 13 to 19 such digits whose last
 /// one a boundary follows. Only a digit that starts a word can start one, so the rest of a word
 /// is passed over whole.
+///
+/// A chain is read from masks of the digits and separators of the 64 units from its start (64
+/// hold more than the 19 digits the expression takes, with a separator between each two): its
+/// units are the digits and the separators before a digit, up to the first that is neither. No
+/// boundary stands between two digits, so the match ends after the last of its digits that a
+/// separator follows, or after its last digit where no word goes on; the masks of each stretch
+/// of 64 units are made once.
 std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
+    constexpr unsigned fewest = 13, most = 19;
+    struct Masks {
+        std::uint64_t digit = 0, separator = 0;
+    };
+    const auto masksAt = [&](std::size_t p) {
+        Masks m;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
+            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
+            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
+            const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+            m.separator |= bitsOf(separator) << k;
+        }
+#endif
+        for (; k < 64 && p + k < text.size(); ++k) {
+            const char16_t c = text[p + k];
+            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+            m.separator |= std::uint64_t{c == u' ' || c == u'-' || c == u'.'} << k;
+        }
+        return m;
+    };
+    // The set bits of a mask, counted in the register (the build asks for no instruction that
+    // counts them).
+    const auto bitCount = [](std::uint64_t bits) {
+        bits -= bits >> 1 & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+    };
+    // The place of the n-th set bit (from 1) of a mask that holds at least n.
+    const auto nthBit = [](std::uint64_t bits, unsigned n) {
+        for (; n > 1; --n) bits &= bits - 1;
+        return static_cast<unsigned>(std::countr_zero(bits));
+    };
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
-    constexpr std::size_t fewest = 13, most = 19;
+    // Whether the unit at q belongs to a chain that reaches it: a digit, or a separator before one.
+    const auto linked = [&](std::size_t q) {
+        return q < text.size() && (isDigit(text[q]) || ((text[q] == u' ' || text[q] == u'-' || text[q] == u'.') && q + 1 < text.size() && isDigit(text[q + 1])));
+    };
     std::vector<TextRange> out;
-    std::array<std::size_t, most + 1> ends{};
+    // The masks of the stretch of 64 units from `stretch` and of the one after it.
+    std::size_t stretch = 0;
+    Masks here = masksAt(0), after = masksAt(64);
     for (std::size_t p = 0; p < text.size();) {
         if (!isASCIIWord(text[p])) {
             ++p;
             continue;
         }
-        // p starts a word.
-        if (isDigit(text[p])) {
-            std::size_t count = 0;
-            for (std::size_t q = p;;) {
-                ends[++count] = ++q;  // q is past the digit
-                if (count == most || q >= text.size()) break;
-                if (isDigit(text[q])) continue;
-                if (isSeparator(text[q]) && q + 1 < text.size() && isDigit(text[q + 1])) {
-                    ++q;
+        // p starts a word. A chain's first units are its own: a short number ("12/27") is passed
+        // over before any mask is made.
+        if (isDigit(text[p]) && linked(p + 1) && linked(p + 2) && linked(p + 3)) {
+            if (p >= stretch + 128) {
+                stretch = p & ~std::size_t{63};
+                here = masksAt(stretch);
+                after = masksAt(stretch + 64);
+            } else if (p >= stretch + 64) {
+                stretch += 64;
+                here = after;
+                after = masksAt(stretch + 64);
+            }
+            const auto offset = static_cast<unsigned>(p - stretch);
+            const std::uint64_t digits = ASCIIRuns::shiftedIn(here.digit, after.digit, offset);
+            const std::uint64_t separators = ASCIIRuns::shiftedIn(here.separator, after.separator, offset);
+            // The chain's units: bit 0 is the digit at p.
+            const std::uint64_t links = digits | (separators & digits >> 1);
+            const std::uint64_t unlinked = ~links;
+            const unsigned length = unlinked == 0 ? 64 : static_cast<unsigned>(std::countr_zero(unlinked));
+            std::uint64_t chain = length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+            std::uint64_t taken = digits & chain;
+            const bool cut = bitCount(taken) > most;
+            if (cut) {
+                const unsigned last = nthBit(taken, most);
+                chain = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+                taken &= chain;
+            }
+            // The digits after which a boundary may stand: those no digit follows.
+            std::uint64_t ends = taken & ~(digits >> 1);
+            // The chain's last digit, where it ends before the expression's most: a word may go on.
+            if (!cut && p + length < text.size() && isASCIIWord(text[p + length])) ends &= ~(std::uint64_t{1} << (length - 1));
+            if (ends != 0) {
+                const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(ends));
+                const std::uint64_t through = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+                if (bitCount(taken & through) >= fewest) {
+                    const std::size_t end = p + last + 1;
+                    out.push_back(TextRange{p, end - p});
+                    p = end;  // a boundary: no word goes on here
                     continue;
                 }
-                break;
-            }
-            std::size_t end = 0;
-            for (std::size_t m = count; m >= fewest && end == 0; --m)
-                if (ends[m] == text.size() || !isASCIIWord(text[ends[m]])) end = ends[m];
-            if (end != 0) {
-                out.push_back(TextRange{p, end - p});
-                p = end;  // a boundary: no word goes on here
-                continue;
             }
         }
         p = ASCIIRuns::runEnd(text, p + 1, ASCIIRuns::word);
