@@ -3812,7 +3812,13 @@ PlaceMatch securityCodeAt(std::u16string_view text, std::size_t p) {
         }
         return std::nullopt;
     };
-    const Word cvv = unicode::caselessWordAt(text, p, u"cvv"), cvc = unicode::caselessWordAt(text, p, u"cvc");
+    // Where the first two units are ASCII, they tell the words apart: "cv" or "ca", in either case.
+    const bool asciiStart = p + 1 < text.size() && text[p] < 0x80 && text[p + 1] < 0x80;
+    if (asciiStart && (asciiLower(text[p]) != u'c' || (asciiLower(text[p + 1]) != u'v' && asciiLower(text[p + 1]) != u'a')))
+        return PlaceMatch::nothing();
+    const bool mayBeCv = !asciiStart || asciiLower(text[p + 1]) == u'v';
+    const Word cvv = mayBeCv ? unicode::caselessWordAt(text, p, u"cvv") : Word::absent;
+    const Word cvc = mayBeCv ? unicode::caselessWordAt(text, p, u"cvc") : Word::absent;
     if (cvv == Word::present || cvc == Word::present) {
         if (p + 3 < text.size() && text[p + 3] == u'2')
             if (const std::optional<PlaceMatch> match = codeAfter(p + 4)) return *match;
