@@ -229,9 +229,9 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
                                          u"-----BEGIN PGP PRIVATE KEY BLOCK-----\n \t\nabc\n-----BEGIN PRIVATE KEY-----\n",
                                          u"-----BEGIN PRIVATE KEY-----\r\r\nMIIEvQIBADAN", u"-----BEGIN  PRIVATE KEY-----\n:x\n"};
     const std::u16string alphabet = u"0123456789012345678901234567890123456789 -. -.a_Z/\n:";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         std::u16string text;
-        const std::size_t length = random() % 80;
+        const std::size_t length = random() % (i < 3000 ? 80 : 300);  // the last thousand over several stretches of 64
         const std::size_t letters = i % 3 == 0 ? alphabet.size() : 44;  // every third text with letters
         for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % letters];
         texts.push_back(std::move(text));
@@ -251,6 +251,14 @@ TEST(RedactionCatalog, ASCIIMatchersFindWhatTheirExpressionFinds) {
         std::u16string text;
         for (std::size_t k = 1 + random() % 8; k > 0; --k) text += numbers[random() % numbers.size()];
         texts.push_back(std::move(text));
+    }
+    // Each such number, and one a digit or separator joins, and card numbers and chains of
+    // digits longer than a card, at every place around the end of a stretch of 64 units, which
+    // a matcher may read at once.
+    for (const std::u16string number : {u"2345 6789 0123", u"2345-6789-0123", u"1 2345 6789 0123", u"2345 6789 0123-4", u"9-2345 6789 0123 ",
+                                        u"4111 1111 1111 1111", u"4111-1111-1111-1111-1111-1111 12/27", u"4111111111111111a 4111.1111.1111.1111.",
+                                        u"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", u"12345678901234567890123 1234567890123_"}) {
+        for (std::size_t before = 40; before < 140; ++before) texts.push_back(std::u16string(before, before % 2 == 0 ? u'x' : u' ') + number);
     }
     // Labelled ones, with every way of writing the label, the white space of ASCII and
     // characters beside it that are none.

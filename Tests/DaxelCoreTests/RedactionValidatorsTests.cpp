@@ -1,8 +1,13 @@
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 
+#include "DaxelCore/Support/Text.hpp"
+
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace daxel {
@@ -32,6 +37,112 @@ TEST(RedactionValidators, Luhn) {
         {"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661", true},  // Arabic-Indic digits
         {"", false},
     });
+}
+
+using SubRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+
+TEST(RedactionValidators, CardsInARunOfGroups) {
+    const std::vector<std::pair<std::u16string, SubRuns>> cases = {
+        {u"4111 1111 1111 1111", {{0, 19}}},
+        {u"4111111111111111", {{0, 16}}},
+        {u"4111 1111 1111 1112", {}},
+        {u"4111 1111 1111 1112 12", {}},                  // an expiry date after a card that fails
+        {u"4111 1111 1111 1111 12", {{0, 19}}},           // and after one that passes
+        {u"12 4111 1111 1111 1111", {{3, 19}}},
+        {u"2027 4111 1111 1111 1111", {{5, 19}}},         // a year of four digits before
+        {u"1234 4111111111111111 99", {{5, 16}}},
+        {u"4111 1111 1111 1111 5500 0000 0000 0004", {{0, 19}, {20, 19}}},
+        {u"4111-1111-1111-1111.5500-0000-0000-0004", {{0, 19}, {20, 19}}},
+        {u"3782 822463 10005", {{0, 17}}},                // groups of four, six and five
+        {u"4222 2222 2222 2", {{0, 16}}},                 // the last group holds what is left
+        {u"123 45 6789 123 45 6789", {}},                 // social security numbers side by side
+        {u"41111111111111111115", {}},                    // one digit too many
+        {u"\u0664\u0661\u0661\u0661 \u0661\u0661\u0661\u0661 \u0661\u0661\u0661\u0661 \u0661\u0661\u0661\u0661 12", {{0, 19}}},
+        {u"4111 \uFF11111 1111 1111", {{0, 19}}},
+        {u"", {}},
+    };
+    for (const auto& [run, expected] : cases) EXPECT_EQ(RedactionValidators::luhnSubRuns(run), expected) << Text::toUTF8(run);
+}
+
+/// The cards of a run as the validator's contract words them, found the slow way: every
+/// stretch of whole groups tried with the card check on its own.
+SubRuns cardsTheSlowWay(const std::u16string& run) {
+    struct Group {
+        std::size_t from, to, digits;
+    };
+    const auto isDigit = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'\u0660' && c <= u'\u0669') || (c >= u'\uFF10' && c <= u'\uFF19'); };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < run.size();) {
+        if (!isDigit(run[i])) {
+            ++i;
+            continue;
+        }
+        Group group{i, i, 0};
+        while (group.to < run.size() && isDigit(run[group.to])) ++group.to;
+        group.digits = group.to - group.from;
+        groups.push_back(group);
+        i = group.to;
+    }
+    std::size_t digits = 0;
+    for (const Group& group : groups) digits += group.digits;
+    const auto passes = [&](std::size_t a, std::size_t b) {
+        return RedactionValidators::passesLuhn(Text::toUTF8(std::u16string_view(run).substr(groups[a].from, groups[b].to - groups[a].from)));
+    };
+    const auto printedAsCard = [&](std::size_t a, std::size_t b) {
+        if (a == b) return true;
+        for (std::size_t k = a; k <= b; ++k)
+            if (groups[k].digits < 4) return false;
+        return true;
+    };
+    if (groups.empty()) return {};
+    if (printedAsCard(0, groups.size() - 1) && passes(0, groups.size() - 1)) return {{0, run.size()}};
+    SubRuns found;
+    const auto search = [&](const auto& self, std::size_t low, std::size_t high) -> void {
+        std::optional<std::pair<std::size_t, std::size_t>> best;
+        std::size_t bestDigits = 0;
+        for (std::size_t a = low; a < high; ++a) {
+            std::size_t count = 0;
+            for (std::size_t b = a; b < high; ++b) {
+                count += groups[b].digits;
+                if (printedAsCard(a, b) && count > bestDigits && passes(a, b)) {
+                    best = {a, b};
+                    bestDigits = count;
+                }
+            }
+        }
+        if (!best) return;
+        self(self, low, best->first);
+        found.emplace_back(groups[best->first].from, groups[best->second].to - groups[best->first].from);
+        self(self, best->second + 1, high);
+    };
+    search(search, 0, groups.size());
+    if (found.empty() && groups.size() > 1 && printedAsCard(0, groups.size() - 2) && groups[groups.size() - 2].digits >= 4 &&
+        passes(0, groups.size() - 1))
+        found.emplace_back(0, run.size());
+    return found;
+}
+
+TEST(RedactionValidators, CardsInARunOfGroupsAgreeWithEveryStretchTried) {
+    // Runs of groups of the lengths cards, dates and other numbers are printed in, with every
+    // separator and now and then digits of other scripts; the digits are drawn so that about
+    // one stretch in three of card length passes.
+    std::mt19937 random(42);
+    const std::vector<std::size_t> lengths = {1, 2, 3, 4, 4, 4, 4, 5, 6, 13, 15, 16, 19};
+    const std::u16string separators = u" -.";
+    std::size_t withCards = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::u16string run;
+        const char16_t zero = random() % 10 == 0 ? (random() % 2 == 0 ? u'\u0660' : u'\uFF10') : u'0';
+        for (std::size_t g = 1 + random() % 7; g > 0; --g) {
+            if (!run.empty()) run += separators[random() % separators.size()];
+            for (std::size_t k = lengths[random() % lengths.size()]; k > 0; --k)
+                run += static_cast<char16_t>(zero + (random() % 3 == 0 ? random() % 10 : 1));
+        }
+        const SubRuns expected = cardsTheSlowWay(run);
+        withCards += expected.empty() ? 0 : 1;
+        ASSERT_EQ(RedactionValidators::luhnSubRuns(run), expected) << Text::toUTF8(run);
+    }
+    EXPECT_GT(withCards, 2000u);
 }
 
 TEST(RedactionValidators, MixedCase) {

@@ -2566,37 +2566,105 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
 /// starting at a digit after a boundary is the longest chain of 13 to 19 such digits whose last
 /// one a boundary follows. Only a digit that starts a word can start one, so the rest of a word
 /// is passed over whole.
+///
+/// A chain is read from masks of the digits and separators of the 64 units from its start (64
+/// hold more than the 19 digits the expression takes, with a separator between each two): its
+/// units are the digits and the separators before a digit, up to the first that is neither. No
+/// boundary stands between two digits, so the match ends after the last of its digits that a
+/// separator follows, or after its last digit where no word goes on; the masks of each stretch
+/// of 64 units are made once.
 std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
+    constexpr unsigned fewest = 13, most = 19;
+    struct Masks {
+        std::uint64_t digit = 0, separator = 0;
+    };
+    const auto masksAt = [&](std::size_t p) {
+        Masks m;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
+            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
+            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
+            const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+            m.separator |= bitsOf(separator) << k;
+        }
+#endif
+        for (; k < 64 && p + k < text.size(); ++k) {
+            const char16_t c = text[p + k];
+            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+            m.separator |= std::uint64_t{c == u' ' || c == u'-' || c == u'.'} << k;
+        }
+        return m;
+    };
+    // The set bits of a mask, counted in the register (the build asks for no instruction that
+    // counts them).
+    const auto bitCount = [](std::uint64_t bits) {
+        bits -= bits >> 1 & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+    };
+    // The place of the n-th set bit (from 1) of a mask that holds at least n.
+    const auto nthBit = [](std::uint64_t bits, unsigned n) {
+        for (; n > 1; --n) bits &= bits - 1;
+        return static_cast<unsigned>(std::countr_zero(bits));
+    };
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const auto isSeparator = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.'; };
-    constexpr std::size_t fewest = 13, most = 19;
+    // Whether the unit at q belongs to a chain that reaches it: a digit, or a separator before one.
+    const auto linked = [&](std::size_t q) {
+        return q < text.size() && (isDigit(text[q]) || ((text[q] == u' ' || text[q] == u'-' || text[q] == u'.') && q + 1 < text.size() && isDigit(text[q + 1])));
+    };
     std::vector<TextRange> out;
-    std::array<std::size_t, most + 1> ends{};
+    // The masks of the stretch of 64 units from `stretch` and of the one after it.
+    std::size_t stretch = 0;
+    Masks here = masksAt(0), after = masksAt(64);
     for (std::size_t p = 0; p < text.size();) {
         if (!isASCIIWord(text[p])) {
             ++p;
             continue;
         }
-        // p starts a word.
-        if (isDigit(text[p])) {
-            std::size_t count = 0;
-            for (std::size_t q = p;;) {
-                ends[++count] = ++q;  // q is past the digit
-                if (count == most || q >= text.size()) break;
-                if (isDigit(text[q])) continue;
-                if (isSeparator(text[q]) && q + 1 < text.size() && isDigit(text[q + 1])) {
-                    ++q;
+        // p starts a word. A chain's first units are its own: a short number ("12/27") is passed
+        // over before any mask is made.
+        if (isDigit(text[p]) && linked(p + 1) && linked(p + 2) && linked(p + 3)) {
+            if (p >= stretch + 128) {
+                stretch = p & ~std::size_t{63};
+                here = masksAt(stretch);
+                after = masksAt(stretch + 64);
+            } else if (p >= stretch + 64) {
+                stretch += 64;
+                here = after;
+                after = masksAt(stretch + 64);
+            }
+            const auto offset = static_cast<unsigned>(p - stretch);
+            const std::uint64_t digits = ASCIIRuns::shiftedIn(here.digit, after.digit, offset);
+            const std::uint64_t separators = ASCIIRuns::shiftedIn(here.separator, after.separator, offset);
+            // The chain's units: bit 0 is the digit at p.
+            const std::uint64_t links = digits | (separators & digits >> 1);
+            const std::uint64_t unlinked = ~links;
+            const unsigned length = unlinked == 0 ? 64 : static_cast<unsigned>(std::countr_zero(unlinked));
+            std::uint64_t chain = length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+            std::uint64_t taken = digits & chain;
+            const bool cut = bitCount(taken) > most;
+            if (cut) {
+                const unsigned last = nthBit(taken, most);
+                chain = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+                taken &= chain;
+            }
+            // The digits after which a boundary may stand: those no digit follows.
+            std::uint64_t ends = taken & ~(digits >> 1);
+            // The chain's last digit, where it ends before the expression's most: a word may go on.
+            if (!cut && p + length < text.size() && isASCIIWord(text[p + length])) ends &= ~(std::uint64_t{1} << (length - 1));
+            if (ends != 0) {
+                const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(ends));
+                const std::uint64_t through = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+                if (bitCount(taken & through) >= fewest) {
+                    const std::size_t end = p + last + 1;
+                    out.push_back(TextRange{p, end - p});
+                    p = end;  // a boundary: no word goes on here
                     continue;
                 }
-                break;
-            }
-            std::size_t end = 0;
-            for (std::size_t m = count; m >= fewest && end == 0; --m)
-                if (ends[m] == text.size() || !isASCIIWord(text[ends[m]])) end = ends[m];
-            if (end != 0) {
-                out.push_back(TextRange{p, end - p});
-                p = end;  // a boundary: no word goes on here
-                continue;
             }
         }
         p = ASCIIRuns::runEnd(text, p + 1, ASCIIRuns::word);
@@ -2707,34 +2775,59 @@ std::vector<TextRange> labelledSSNMatchesInASCII(std::u16string_view text) {
 }
 
 /// The matches of the grouped national number rule, (?<!\d[ \-])(?<!\d)[2-9]\d{3}[ \-]\d{4}[ \-]\d{4}(?![ \-]?\d),
-/// in ASCII text: a match has one length, so each place is judged by the characters at and
-/// around it, from left to right.
+/// in ASCII text. A match has one length and every character in and around it has one place,
+/// so the places where one starts are told 64 at a time from masks of the digits, the digits 2
+/// to 9 and the separators. No two such places are closer than a match's length (a place inside
+/// a match after its first group follows a separator after a digit, which the rule refuses), so
+/// each is a match.
 std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view text) {
-    const auto digit = [&](std::size_t q) { return q < text.size() && text[q] >= u'0' && text[q] <= u'9'; };
-    const auto separator = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'-'); };
-    const auto digits = [&](std::size_t q, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k)
-            if (!digit(q + k)) return false;
-        return true;
-    };
     constexpr std::size_t length = 14;
+    // Bit k of each mask for the unit k places on from a stretch's start; none past the end.
+    struct Masks {
+        std::uint64_t digit = 0, first = 0, separator = 0;
+    };
+    const auto masksAt = [&](std::size_t p) {
+        Masks m;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
+            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
+            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
+            m.first |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '2', '9')) << k;
+            m.separator |= bitsOf(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))) << k;
+        }
+#endif
+        for (; k < 64 && p + k < text.size(); ++k) {
+            const char16_t c = text[p + k];
+            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+            m.first |= std::uint64_t{c >= u'2' && c <= u'9'} << k;
+            m.separator |= std::uint64_t{c == u' ' || c == u'-'} << k;
+        }
+        return m;
+    };
     std::vector<TextRange> out;
-    // No digit stands before a match, so only the first digit of a group can start one: the
-    // rest of each group is passed over whole.
-    for (std::size_t p = 0; p + length <= text.size();) {
-        if (static_cast<char16_t>(text[p] - u'0') > 9) {
-            ++p;
-            continue;
-        }
-        // Cheapest first: in a long run of groups a number stands just before nearly every one.
-        if (!(p > 1 && separator(p - 1) && digit(p - 2)) && text[p] >= u'2' && digits(p + 1, 3) && separator(p + 4) &&
-            digits(p + 5, 4) && separator(p + 9) && digits(p + 10, 4) && !digit(p + length) &&
-            !(separator(p + length) && digit(p + length + 1))) {
-            out.push_back(TextRange{p, length});
-            p += length;
-            continue;
-        }
-        while (digit(p)) ++p;
+    Masks here = masksAt(0);
+    // The digits and separators of the two units before the stretch, in its masks' top bits.
+    std::uint64_t digitsBefore = 0, separatorsBefore = 0;
+    for (std::size_t start = 0; start < text.size(); start += 64) {
+        const Masks after = masksAt(start + 64);
+        const auto on = [](std::uint64_t h, std::uint64_t a, unsigned k) { return ASCIIRuns::shiftedIn(h, a, k); };
+        const auto digitAt = [&](unsigned k) { return on(here.digit, after.digit, k); };
+        const auto separatorAt = [&](unsigned k) { return on(here.separator, after.separator, k); };
+        std::uint64_t starts = here.first & digitAt(1) & digitAt(2) & digitAt(3) & separatorAt(4) & digitAt(5) & digitAt(6) & digitAt(7) &
+                               digitAt(8) & separatorAt(9) & digitAt(10) & digitAt(11) & digitAt(12) & digitAt(13);
+        // Nothing that goes on with a digit after it, or after a separator.
+        starts &= ~digitAt(length) & ~(separatorAt(length) & digitAt(length + 1));
+        // No digit right before it, nor one before a separator right before it.
+        const std::uint64_t digitBefore = here.digit << 1 | digitsBefore >> 63;
+        const std::uint64_t digitTwoBefore = here.digit << 2 | digitsBefore >> 62;
+        const std::uint64_t separatorBefore = here.separator << 1 | separatorsBefore >> 63;
+        starts &= ~digitBefore & ~(separatorBefore & digitTwoBefore);
+        for (; starts != 0; starts &= starts - 1) out.push_back(TextRange{start + static_cast<std::size_t>(std::countr_zero(starts)), length});
+        digitsBefore = here.digit;
+        separatorsBefore = here.separator;
+        here = after;
     }
     return out;
 }
@@ -3744,7 +3837,13 @@ PlaceMatch securityCodeAt(std::u16string_view text, std::size_t p) {
         }
         return std::nullopt;
     };
-    const Word cvv = unicode::caselessWordAt(text, p, u"cvv"), cvc = unicode::caselessWordAt(text, p, u"cvc");
+    // Where the first two units are ASCII, they tell the words apart: "cv" or "ca", in either case.
+    const bool asciiStart = p + 1 < text.size() && text[p] < 0x80 && text[p + 1] < 0x80;
+    if (asciiStart && (asciiLower(text[p]) != u'c' || (asciiLower(text[p + 1]) != u'v' && asciiLower(text[p + 1]) != u'a')))
+        return PlaceMatch::nothing();
+    const bool mayBeCv = !asciiStart || asciiLower(text[p + 1]) == u'v';
+    const Word cvv = mayBeCv ? unicode::caselessWordAt(text, p, u"cvv") : Word::absent;
+    const Word cvc = mayBeCv ? unicode::caselessWordAt(text, p, u"cvc") : Word::absent;
     if (cvv == Word::present || cvc == Word::present) {
         if (p + 3 < text.size() && text[p + 3] == u'2')
             if (const std::optional<PlaceMatch> match = codeAfter(p + 4)) return *match;

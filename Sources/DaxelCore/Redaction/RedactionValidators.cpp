@@ -128,78 +128,67 @@ bool passesLuhn(std::string_view candidate) {
     return sum % 10 == 0;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view run) {
-    // Cards are printed in groups of four or more digits ("4111 1111 1111 1111", "3782 822463
-    // 10005"); in a run of short groups (a list of small numbers) some run of digits would pass
-    // the check by chance.
-    constexpr std::size_t shortestCardGroup = 4;
+namespace {
+
+// Cards are printed in groups of four or more digits ("4111 1111 1111 1111", "3782 822463
+// 10005"); in a run of short groups (a list of small numbers) some run of digits would pass the
+// check by chance.
+constexpr std::size_t shortestCardGroup = 4;
+
+/// Whether a group of `current` digits after one of `previous` may belong to a card: a card is
+/// one group of 13 digits or more, or spans two groups of four or more side by side.
+constexpr bool mayHoldCard(std::size_t previous, std::size_t current) {
+    return current >= 13 || (previous >= shortestCardGroup && current >= shortestCardGroup);
+}
+
+/// The cards in a run of which some group may belong to one, as `luhnSubRuns` finds them. Kept
+/// apart from the quick look there, so that the many runs that hold none are turned away
+/// without the room this one takes.
+[[gnu::noinline]] std::vector<std::pair<std::size_t, std::size_t>> cardsInGroups(std::u16string_view run) {
     std::vector<std::pair<std::size_t, std::size_t>> found;
-    // A card is one group of 13 digits or more, or spans two groups of four or more side by
-    // side; a run without either holds none (a list of short numbers, or social security
-    // numbers one after the other). In ASCII one look at the characters tells, before anything
-    // is gathered; other runs are judged by their groups below.
-    const auto mayHoldCard = [&](std::size_t previous, std::size_t current) {
-        return current >= 13 || (previous >= shortestCardGroup && current >= shortestCardGroup);
-    };
-    {
-        std::size_t previous = 0, current = 0;
-        bool may = false, ascii = true;
-        for (std::size_t i = 0; i < run.size() && !may && ascii; ++i) {
-            const char16_t c = run[i];
-            ascii = c < 0x80;
-            if (c >= u'0' && c <= u'9') {
-                ++current;
-            } else if (current > 0) {
-                may = mayHoldCard(previous, current);
-                previous = current;
-                current = 0;
-            }
-        }
-        if (ascii && !may && !mayHoldCard(previous, current)) return found;
-    }
-    // The run's groups of digits: where each starts and ends (UTF-16) and its digits.
+    // The run's groups of digits: where each starts and ends (UTF-16), its digits, and the
+    // running sums of the check before its first digit and after its last one.
+    //
+    // The check of any stretch of whole groups in constant time: a digit is doubled when an odd
+    // number of digits follows it in the stretch, that is when its index and the stretch's last
+    // one differ in parity. Two running sums, one doubling the digits at even indices and one
+    // those at odd indices, give every stretch's sum by a subtraction; a stretch starts and ends
+    // where groups do, so the sums are kept only there. A run as long as a card search follows
+    // keeps its groups on the stack (a group and a separator take two units at least); a longer
+    // one in storage kept from call to call on each thread.
     struct Group {
         std::size_t from, to;
         std::size_t firstDigit, digits;
+        int evenBefore, oddBefore, evenThrough, oddThrough;
     };
-    // The check of any stretch of the digits in constant time: a digit is doubled when an odd
-    // number of digits follows it in the stretch, that is when its index and the stretch's last
-    // one differ in parity. Two running sums, one doubling the digits at even indices and one
-    // those at odd indices, give every stretch's sum by a subtraction. A run as long as a card
-    // search follows keeps them on the stack; a longer one in storage kept from call to call on
-    // each thread.
     constexpr std::size_t onStack = 192;
-    std::array<Group, onStack> groupsHere;
-    std::array<int, onStack + 1> evenHere, oddHere;
-    struct Scratch {
-        std::vector<Group> groups;
-        std::vector<int> evenDoubled, oddDoubled;
-    };
-    thread_local Scratch kept;
+    std::array<Group, onStack / 2 + 1> groupsHere;
+    thread_local std::vector<Group> kept;
     Group* groupsAt = groupsHere.data();
-    int* evenDoubled = evenHere.data();
-    int* oddDoubled = oddHere.data();
     if (run.size() > onStack) {
-        Scratch& scratch = kept;
-        scratch.groups.resize(run.size());
-        scratch.evenDoubled.resize(run.size() + 1);
-        scratch.oddDoubled.resize(run.size() + 1);
-        groupsAt = scratch.groups.data();
-        evenDoubled = scratch.evenDoubled.data();
-        oddDoubled = scratch.oddDoubled.data();
+        std::vector<Group>& scratch = kept;
+        scratch.resize(run.size() / 2 + 1);
+        groupsAt = scratch.data();
     }
+    static constexpr std::array<int, 10> doubled = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     std::size_t groupCount = 0, digitCount = 0;
-    evenDoubled[0] = oddDoubled[0] = 0;
-    const auto addDigit = [&](std::size_t at, std::size_t after, int d) {
-        if (groupCount == 0 || groupsAt[groupCount - 1].to != at) groupsAt[groupCount++] = {at, after, digitCount, 0};
-        Group& group = groupsAt[groupCount - 1];
-        group.to = after;
-        ++group.digits;
-        constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int evenDoubled = 0, oddDoubled = 0;
+    const auto addDigit = [&](int d) {
         const bool even = digitCount % 2 == 0;
-        evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled[d] : d);
-        oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
+        evenDoubled += even ? doubled[d] : d;
+        oddDoubled += even ? d : doubled[d];
         ++digitCount;
+    };
+    const auto openGroup = [&](std::size_t at) -> Group& {
+        Group& group = groupsAt[groupCount++];
+        group = {at, at, digitCount, 0, evenDoubled, oddDoubled, 0, 0};
+        return group;
+    };
+    const auto closeGroup = [&](Group& group, std::size_t to) {
+        group.to = to;
+        group.digits = digitCount - group.firstDigit;
+        group.evenThrough = evenDoubled;
+        group.oddThrough = oddDoubled;
     };
     // ASCII first, a group at a time; a run with other characters is read again by code point,
     // with every kind of decimal digit.
@@ -211,35 +200,37 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
             ++i;
             continue;
         }
-        Group& group = groupsAt[groupCount++];
-        group = {i, i, digitCount, 0};
-        for (; i < run.size() && run[i] >= u'0' && run[i] <= u'9'; ++i, ++digitCount) {
-            constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-            const int d = run[i] - u'0';
-            const bool even = digitCount % 2 == 0;
-            evenDoubled[digitCount + 1] = evenDoubled[digitCount] + (even ? doubled[d] : d);
-            oddDoubled[digitCount + 1] = oddDoubled[digitCount] + (even ? d : doubled[d]);
-        }
-        group.to = i;
-        group.digits = digitCount - group.firstDigit;
+        Group& group = openGroup(i);
+        for (; i < run.size() && run[i] >= u'0' && run[i] <= u'9'; ++i) addDigit(run[i] - u'0');
+        closeGroup(group, i);
     }
     if (!ascii) {
         groupCount = digitCount = 0;
+        evenDoubled = oddDoubled = 0;
+        Group* open = nullptr;
         for (std::size_t i = 0; i < run.size();) {
             const std::size_t at = i;
             UChar32 c = 0;
             U16_NEXT(run.data(), i, run.size(), c);
             const int d = c >= u'0' && c <= u'9' ? static_cast<int>(c - u'0') : c < 0x80 ? -1 : u_charDigitValue(c);
-            if (d >= 0 && d <= 9) addDigit(at, i, d);  // anything else is a separator
+            if (d < 0 || d > 9) {  // anything else is a separator
+                open = nullptr;
+                continue;
+            }
+            if (open == nullptr) open = &openGroup(at);
+            addDigit(d);
+            closeGroup(*open, i);
         }
     }
     const std::span<const Group> groups(groupsAt, groupCount);
     bool may = false;
     for (std::size_t k = 0; k < groups.size() && !may; ++k) may = mayHoldCard(k > 0 ? groups[k - 1].digits : 0, groups[k].digits);
     if (!may) return found;
-    const auto passes = [&](std::size_t first, std::size_t count) {
-        const std::size_t end = first + count;
-        const int sum = (end - 1) % 2 == 1 ? evenDoubled[end] - evenDoubled[first] : oddDoubled[end] - oddDoubled[first];
+    // Whether the digits of the groups `first` to `last` pass the check.
+    const auto passes = [&](std::size_t first, std::size_t last) {
+        const Group &a = groups[first], &b = groups[last];
+        const std::size_t lastDigit = b.firstDigit + b.digits - 1;
+        const int sum = lastDigit % 2 == 1 ? b.evenThrough - a.evenBefore : b.oddThrough - a.oddBefore;
         return sum % 10 == 0;
     };
     const auto cardShaped = [&](std::size_t a, std::size_t b) {
@@ -250,7 +241,7 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
         return true;
     };
     // A run printed as a card that passes is the card, and nothing inside it is looked for.
-    if (digitCount >= 13 && digitCount <= 19 && cardShaped(0, groups.size() - 1) && passes(0, digitCount)) {
+    if (digitCount >= 13 && digitCount <= 19 && cardShaped(0, groups.size() - 1) && passes(0, groups.size() - 1)) {
         found.emplace_back(0, run.size());
         return found;
     }
@@ -267,7 +258,7 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
                 if (count > 19) break;
                 if (count < 13) continue;
                 if (a == 0 && b + 1 == groups.size()) break;  // the whole run, looked at above
-                if (count > bestLength && passes(groups[a].firstDigit, count)) {
+                if (count > bestLength && passes(a, b)) {
                     bestFirst = a;
                     bestLast = b;
                     bestLength = count;
@@ -282,11 +273,34 @@ std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view
     search(search, 0, groups.size());
     // Without a card inside, a run printed in fours whose last group holds what is left
     // ("4222 2222 2222 2") is one.
-    if (found.empty() && groups.size() > 1 && digitCount >= 13 && digitCount <= 19 && passes(0, digitCount) &&
+    if (found.empty() && groups.size() > 1 && digitCount >= 13 && digitCount <= 19 && passes(0, groups.size() - 1) &&
         std::all_of(groups.begin(), groups.end() - 1, [](const Group& g) { return g.digits >= shortestCardGroup; })) {
         found.emplace_back(0, run.size());
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> luhnSubRuns(std::u16string_view run) {
+    // A run without a group that may belong to a card holds none (a list of short numbers, or
+    // social security numbers one after the other). In ASCII one look at the characters tells,
+    // before anything is gathered; other runs are judged by their groups.
+    std::size_t previous = 0, current = 0;
+    bool may = false, ascii = true;
+    for (std::size_t i = 0; i < run.size() && !may && ascii; ++i) {
+        const char16_t c = run[i];
+        ascii = c < 0x80;
+        if (c >= u'0' && c <= u'9') {
+            ++current;
+        } else if (current > 0) {
+            may = mayHoldCard(previous, current);
+            previous = current;
+            current = 0;
+        }
+    }
+    if (ascii && !may && !mayHoldCard(previous, current)) return {};
+    return cardsInGroups(run);
 }
 
 bool isMixedCaseToken(std::string_view candidate) {
