@@ -1789,6 +1789,18 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
     }
 }
 
+/// Whether the eight units before the ñ at `enye` are "contrase" (whatever the case) after the
+/// text's start or a unit that is neither a key character nor a space: then the zone that ends
+/// at the ñ is those eight units, as `keyZoneBefore` reads it.
+bool enyeWordOpensBefore(std::u16string_view text, std::size_t enye) {
+    constexpr std::u16string_view before = u"contrase";
+    if (enye < before.size()) return false;
+    const std::size_t s = enye - before.size();
+    for (std::size_t k = 0; k < before.size(); ++k)
+        if (static_cast<char16_t>(text[s + k] | 0x20) != before[k]) return false;
+    return s == 0 || (text[s - 1] != u' ' && !keyCharacters.contains(text[s - 1]));
+}
+
 /// Whether the password rule's "contraseña" opens at `s`, where the walk meets it before its ñ,
 /// and surely starts no match: no assignment follows it, or the bare value after its assignment is
 /// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
@@ -1816,7 +1828,9 @@ std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const La
         const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
         if (begins == RegexRest::undecided) return npos;
         if (begins == RegexRest::none) return e;
-        return assignedPasswordValueMayStand(text, e, marks) ? npos : begins;
+        // The assignment read with no doubt (`begins` is neither undecided nor none), the value is
+        // read from where it begins.
+        return passwordValueAfterAssignmentMayStand(text, begins, marks) ? npos : begins;
     }
 }
 
@@ -1915,17 +1929,19 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
+            // The ñ of "contraseña" is a letter a key goes on over, and neither a mark nor a symbol.
+            const bool enye = c == u'\u00F1' || c == u'\u00D1';
             // Nor where one that no key goes on over and no assignment begins at ends it (a
             // letter of another script, "für"): a key and its assignment hold only key
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
-            if (!signed_ && !folding.keyMayGoOnOver(text, stop, true)) {
+            if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
                 continue;
             }
-            if (!signed_ && isMarkOrSymbol(c)) {
+            if (!signed_ && !enye && isMarkOrSymbol(c)) {
                 s = stop;
                 continue;
             }
@@ -1938,6 +1954,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             if (signed_) {
                 keys = next.zoneStart != none ? zoneOfOneRun(next.zoneStart, stop) : keyZoneBefore<spacedSeconds>(text, stop);
                 zone = keys.start;
+            } else if (enye && enyeWordOpensBefore(text, stop)) {
+                zone = stop - 8;
             } else {
                 zone = keyZoneBefore<spacedSeconds>(text, stop).start;
             }
