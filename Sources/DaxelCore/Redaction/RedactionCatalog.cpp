@@ -679,7 +679,8 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 /// the underscore), a colon and white space or the text's end ("Password:\nPIN: 4821"). A key
 /// whose line ends at its sign has no value there; the next line is read for itself. As
 /// `passwordValue` reads it: at most 64 characters of white space after the line break.
-bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
+/// Out of line: most values are told by the unit or two before them (below).
+[[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
     // Most values stand on their key's line: a blank or the sign right before them.
     for (std::size_t p = v, blanks = 0;; --p, ++blanks) {
@@ -709,6 +710,18 @@ bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
     std::size_t next = k + 1;
     U16_NEXT(text.data(), next, text.size(), after);
     return u_isUWhiteSpace(after);
+}
+
+/// The same, told in line where the value stands on its key's line right after the sign or one
+/// blank after it: a unit of ASCII that is neither a blank nor a line break ends the reading back.
+inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
+    const auto endsReading = [&](std::size_t p) {
+        const char16_t c = text[p];
+        return c < 0x80 && c != u' ' && c != u'\t' && (c < u'\n' || c > u'\r');
+    };
+    if (v == 0 || endsReading(v - 1)) return false;
+    if ((text[v - 1] == u' ' || text[v - 1] == u'\t') && (v == 1 || endsReading(v - 2))) return false;
+    return labelOnLaterLineReadAt(text, v);
 }
 
 /// The secret's value judged where its first units are known to be letters (below).
