@@ -1901,7 +1901,6 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& s
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
-    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -1948,7 +1947,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // letter of another script, "für"): a key and its assignment hold only key
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
-            if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
+            if (!signed_ && !enye && !CaseFolding::shared().keyMayGoOnOver(text, stop, true)) {
+                const CaseFolding& folding = CaseFolding::shared();
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
