@@ -1811,7 +1811,7 @@ bool enyeWordOpensBefore(std::u16string_view text, std::size_t enye) {
     const std::size_t s = enye - before.size();
     for (std::size_t k = 0; k < before.size(); ++k)
         if (static_cast<char16_t>(text[s + k] | 0x20) != before[k]) return false;
-    return s == 0 || (text[s - 1] != u' ' && !keyCharacters.contains(text[s - 1]));
+    return s == 0 || (text[s - 1] != u' ' && !isASCIIAlnum(text[s - 1]) && !isKeySeparator(text[s - 1]));
 }
 
 /// Whether the password rule's "contraseña" opens at `s`, where the walk meets it before its ñ,
