@@ -1805,7 +1805,7 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
 /// Whether the eight units before the ñ at `enye` are "contrase" (whatever the case) after the
 /// text's start or a unit that is neither a key character nor a space: then the zone that ends
 /// at the ñ is those eight units, as `keyZoneBefore` reads it.
-bool enyeWordOpensBefore(std::u16string_view text, std::size_t enye) {
+[[gnu::always_inline]] inline bool enyeWordOpensBefore(std::u16string_view text, std::size_t enye) {
     constexpr std::u16string_view before = u"contrase";
     if (enye < before.size()) return false;
     const std::size_t s = enye - before.size();
