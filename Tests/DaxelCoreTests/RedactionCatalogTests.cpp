@@ -1277,6 +1277,35 @@ TEST(RedactionCatalog, AKeyWordWholeIsFoundInAnyCaseAndNoRunOneUnitOffIsTakenFor
     EXPECT_GE(matched, words.size() * 3 * 3);
 }
 
+TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHoldsItsSign) {
+    // The walk reads on to the next sign sixteen units at a time, and takes the run of key
+    // characters right before the sign as the zone where that run begins inside the block read;
+    // else, and where a quote, white space or a word of a key written with spaces may stand before
+    // the run, it reads the zone back from the sign. Each key below, after what may stand before
+    // its run, is put after fillers of every length up to two blocks, so that its run begins and
+    // its sign stands at every place of a block (and the run goes on from the block before).
+    const std::vector<std::string> keys = {
+        "\npassword: Hunter2024x",  "\nPassword expires: 2027-01-15", " password: Hunter2024x",   "my password: Hunter2024x",
+        "Boarding pass: attached", "Day pass: Hunter2024x",         "mot de passe: Hunter2024x", "mot de passe=Hunter2024x",
+        "de passe: Hunter2024x",   "\"password\": \"Hunter2024x\"",   "password : Hunter2024x",    "password\t= Hunter2024x",
+        "(wifi)password: x1y2z3",  "db.password: Hunter2024x",      "x-password=Hunter2024x",    "user_pwd=Hunter2024x",
+        "api key: abcdef123456",   "client secret = abcdef123456",  ".token=abcdef123456",       "[REDACTED] secret: abcdef123456",
+        "\nContrase\u00F1a: ver abajo", "xContrase\u00F1a: Hunter2024x", " contrase\u00F1a: Hunter2024x", "_CONTRASE\u00D1A: x1y2z3",
+        "Contrase\u00F1a nueva: girasol7"};
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (std::size_t length = 0; length <= 33; ++length) {
+            // Letters that hold no key word, so that the run before a key's own may be long too.
+            std::string filler;
+            for (std::size_t k = 0; k < length; ++k) filler += static_cast<char>('a' + k % 3);
+            matched += keyRulesFindWhatTheirExpressionsFind(filler + key);
+            matched += keyRulesFindWhatTheirExpressionsFind("Note: " + filler + key + "\n" + filler + key);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(matched, 1000u);
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfTheirsStands) {
     // A dense text of sentences and colons that holds no key word of either rule: the walks may
     // end at once there. One key in it, in any form the walks read (a key word in any case, a

@@ -679,7 +679,8 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 /// the underscore), a colon and white space or the text's end ("Password:\nPIN: 4821"). A key
 /// whose line ends at its sign has no value there; the next line is read for itself. As
 /// `passwordValue` reads it: at most 64 characters of white space after the line break.
-bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
+/// Out of line: most values are told by the unit or two before them (below).
+[[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
     // Most values stand on their key's line: a blank or the sign right before them.
     for (std::size_t p = v, blanks = 0;; --p, ++blanks) {
@@ -709,6 +710,18 @@ bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
     std::size_t next = k + 1;
     U16_NEXT(text.data(), next, text.size(), after);
     return u_isUWhiteSpace(after);
+}
+
+/// The same, told in line where the value stands on its key's line right after the sign or one
+/// blank after it: a unit of ASCII that is neither a blank nor a line break ends the reading back.
+inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
+    const auto endsReading = [&](std::size_t p) {
+        const char16_t c = text[p];
+        return c < 0x80 && c != u' ' && c != u'\t' && (c < u'\n' || c > u'\r');
+    };
+    if (v == 0 || endsReading(v - 1)) return false;
+    if ((text[v - 1] == u' ' || text[v - 1] == u'\t') && (v == 1 || endsReading(v - 2))) return false;
+    return labelOnLaterLineReadAt(text, v);
 }
 
 /// The secret's value judged where its first units are known to be letters (below).
@@ -1490,20 +1503,26 @@ struct KeyZone {
     std::size_t first = 3;
 };
 
+#if defined(__SSE2__)
+/// Which of sixteen bytes are key characters (ASCII letters, digits, "_", "-" and "."), one bit each.
+[[gnu::always_inline]] inline unsigned keyCharacterBytes(__m128i bytes) {
+    using namespace ASCIIRuns::detail;
+    const __m128i letters = bytesBetween(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digits = bytesBetween(bytes, '0', '9');
+    const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), separators)));
+}
+#endif
+
 /// Where the run of key characters that ends right before `p` begins. Most keys are shorter than
 /// sixteen units and stand after a character that ends the run, so the run is read back sixteen
 /// units at a time, packed into bytes: one block holds the key and its start.
 [[gnu::always_inline]] inline std::size_t keyRunBegin(std::u16string_view text, std::size_t p) {
 #if defined(__SSE2__)
-    using namespace ASCIIRuns::detail;
     for (; p >= 16; p -= 16) {
-        // A unit beyond ASCII packs into a byte at or above 0x80, which no class below holds.
-        const __m128i units = bytes(text.data() + p - 16);
-        const __m128i letters = bytesBetween(_mm_or_si128(units, _mm_set1_epi8(0x20)), 'a', 'z');
-        const __m128i digits = bytesBetween(units, '0', '9');
-        const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(units, _mm_set1_epi8('_')), _mm_cmpeq_epi8(units, _mm_set1_epi8('-'))),
-                                                _mm_cmpeq_epi8(units, _mm_set1_epi8('.')));
-        const auto in = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), separators)));
+        // A unit beyond ASCII packs into a byte at or above 0x80, which no key character is.
+        const unsigned in = keyCharacterBytes(ASCIIRuns::detail::bytes(text.data() + p - 16));
         if (in != 0xFFFF) return p - 16 + static_cast<std::size_t>(31 - __builtin_clz(~in & 0xFFFFu)) + 1;
     }
 #endif
@@ -1532,10 +1551,31 @@ template <const auto& seconds>
     return zone;
 }
 
-/// The first place at or after `p` whose unit is a colon, an equals sign or beyond ASCII (the
-/// text's size when there is none). Sixteen units of ASCII at a time, packed into bytes; where
-/// a unit beyond ASCII stands among them, eight at a time.
-std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
+/// A zone of one run of key characters, [start, sign), right before its sign.
+KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
+    KeyZone zone;
+    zone.start = start;
+    zone.assigned = sign;
+    zone.ends[2] = sign;
+    zone.first = 2;
+    return zone;
+}
+
+/// Where the walk below stops next: the first place at or after a given one whose unit is a
+/// colon, an equals sign or beyond ASCII (the text's size when there is none). Where it is a sign
+/// with a key character right before it, and the run of key characters that ends there begins
+/// after a unit of the block read that is no space, that run alone is the sign's zone (no quote
+/// nor white space stands before the sign, and no word of a key written with spaces before the
+/// run), and `zoneStart` is where it begins; npos where the zone is to be read back from the sign.
+struct WalkStop {
+    std::size_t at;
+    std::size_t zoneStart;
+};
+
+/// Sixteen units of ASCII at a time, packed into bytes; where a unit beyond ASCII stands among
+/// them, eight at a time.
+WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
     const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
@@ -1546,18 +1586,27 @@ std::size_t nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
         const __m128i bytes = _mm_packus_epi16(low, high);
         const auto signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colonBytes), _mm_cmpeq_epi8(bytes, equalsBytes))));
-        if (signs != 0) return p + static_cast<std::size_t>(__builtin_ctz(signs));
+        if (signs != 0) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(signs));
+            const unsigned keys = keyCharacterBytes(bytes);
+            const unsigned others = ~keys & ((1u << at) - 1u);
+            if (at > 0 && (keys >> (at - 1) & 1u) != 0 && others != 0) {
+                const std::size_t before = p + static_cast<std::size_t>(31 - __builtin_clz(others));
+                if (text[before] != u' ') return {p + at, before + 1};
+            }
+            return {p + at, npos};
+        }
     }
     for (; p + 8 <= text.size(); p += 8) {
         const __m128i units = ASCIIRuns::detail::load(text.data() + p);
         const __m128i inASCII = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastASCII), _mm_setzero_si128());
         const __m128i signs = _mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals));
         const auto passed = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(signs, inASCII)));
-        if (passed != 0xFFFF) return p + static_cast<std::size_t>(__builtin_ctz(~passed & 0xFFFFu)) / 2;
+        if (passed != 0xFFFF) return {p + static_cast<std::size_t>(__builtin_ctz(~passed & 0xFFFFu)) / 2, npos};
     }
 #endif
     while (p < text.size() && text[p] < 0x80 && text[p] != u':' && text[p] != u'=') ++p;
-    return p;
+    return {p, npos};
 }
 
 /// Whether one of the words (of ASCII, in lower case, two letters or more) opens at `k`, whatever
@@ -1778,6 +1827,18 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
     }
 }
 
+/// Whether the eight units before the ñ at `enye` are "contrase" (whatever the case) after the
+/// text's start or a unit that is neither a key character nor a space: then the zone that ends
+/// at the ñ is those eight units, as `keyZoneBefore` reads it.
+[[gnu::always_inline]] inline bool enyeWordOpensBefore(std::u16string_view text, std::size_t enye) {
+    constexpr std::u16string_view before = u"contrase";
+    if (enye < before.size()) return false;
+    const std::size_t s = enye - before.size();
+    for (std::size_t k = 0; k < before.size(); ++k)
+        if (static_cast<char16_t>(text[s + k] | 0x20) != before[k]) return false;
+    return s == 0 || (text[s - 1] != u' ' && !isASCIIAlnum(text[s - 1]) && !isKeySeparator(text[s - 1]));
+}
+
 /// Whether the password rule's "contraseña" opens at `s`, where the walk meets it before its ñ,
 /// and surely starts no match: no assignment follows it, or the bare value after its assignment is
 /// one the rule does not take (a hint, a describing word, a marker's word). The key is read as
@@ -1805,7 +1866,9 @@ std::size_t enyeKeyRefusedUpTo(std::u16string_view text, std::size_t s, const La
         const std::size_t begins = assignedValueBegins(text, e, RegexRest::none);
         if (begins == RegexRest::undecided) return npos;
         if (begins == RegexRest::none) return e;
-        return assignedPasswordValueMayStand(text, e, marks) ? npos : begins;
+        // The assignment read with no doubt (`begins` is neither undecided nor none), the value is
+        // read from where it begins.
+        return passwordValueAfterAssignmentMayStand(text, begins, marks) ? npos : begins;
     }
 }
 
@@ -1863,7 +1926,6 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& s
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
     const CaselessClass& alnum = alphanumerics();
-    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -1897,23 +1959,27 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
             // at a time: the stop is kept for every place allowed before it, and a walk asked
             // again after a key it took reads on from that key's value.
-            stop = nextSignOrBeyondASCII(text, s);
+            const WalkStop next = nextSignOrBeyondASCII(text, s);
+            stop = next.at;
             if (stop == text.size()) return;
             const char16_t c = text[stop];
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
             // assignment passes one, and no sign stands in the run for a key to end at.
             signed_ = c < 0x80;
+            // The ñ of "contraseña" is a letter a key goes on over, and neither a mark nor a symbol.
+            const bool enye = c == u'\u00F1' || c == u'\u00D1';
             // Nor where one that no key goes on over and no assignment begins at ends it (a
             // letter of another script, "für"): a key and its assignment hold only key
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
-            if (!signed_ && !folding.keyMayGoOnOver(text, stop, true)) {
+            if (!signed_ && !enye && !CaseFolding::shared().keyMayGoOnOver(text, stop, true)) {
+                const CaseFolding& folding = CaseFolding::shared();
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
                 continue;
             }
-            if (!signed_ && isMarkOrSymbol(c)) {
+            if (!signed_ && !enye && isMarkOrSymbol(c)) {
                 s = stop;
                 continue;
             }
@@ -1924,8 +1990,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // run's keys (none of the ASCII before holds a sign), and only the runs of a key
             // written with spaces stand before that one's, as before a sign.
             if (signed_) {
-                keys = keyZoneBefore<spacedSeconds>(text, stop);
+                keys = next.zoneStart != none ? zoneOfOneRun(next.zoneStart, stop) : keyZoneBefore<spacedSeconds>(text, stop);
                 zone = keys.start;
+            } else if (enye && enyeWordOpensBefore(text, stop)) {
+                zone = stop - 8;
             } else {
                 zone = keyZoneBefore<spacedSeconds>(text, stop).start;
             }
@@ -1990,15 +2058,15 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // before that zone, so the places between (the value, the line's end) are not asked
             // for one by one. Where the next stop is no colon nor equals sign, the walk reads it
             // from the next place allowed, as after any other stop.
-            const std::size_t next = nextSignOrBeyondASCII(text, stop + 1);
-            if (next == text.size()) return;
-            if (text[next] != u':' && text[next] != u'=') {
+            const WalkStop next = nextSignOrBeyondASCII(text, stop + 1);
+            if (next.at == text.size()) return;
+            if (text[next.at] != u':' && text[next.at] != u'=') {
                 s = stop;
                 continue;
             }
-            keys = keyZoneBefore<spacedSeconds>(text, next);
+            keys = next.zoneStart != none ? zoneOfOneRun(next.zoneStart, next.at) : keyZoneBefore<spacedSeconds>(text, next.at);
             zone = std::max(keys.start, stop + 1);
-            stop = next;
+            stop = next.at;
             s = zone - 1;
             continue;
         }
