@@ -804,6 +804,39 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"password: \u0085Passwort: Sommer2024", "password: \u0085Passwort: [REDACTED:password]"},
         {"password: \vPasswort: Sommer2024", "password: \vPasswort: [REDACTED:password]"},
         {"password: \fPasswort: Sommer2024", "password: \fPasswort: [REDACTED:password]"},
+        // A label of several words, joined by an apostrophe or a hyphen, or with a qualifier,
+        // and a colon before white space or an equals sign before more of its line.
+        {"Password:\nMot de passe : Sommer2024", "Password:\nMot de passe : [REDACTED:password]"},
+        {"Password:\nMot de passe: Sommer2024", "Password:\nMot de passe: [REDACTED:password]"},
+        {"Password:\nMot de passe\u00A0: Sommer2024", "Password:\nMot de passe\u00A0: [REDACTED:password]"},
+        {"Password:\n  Mot de passe du wifi : Sommer2024", "Password:\n  Mot de passe du wifi : [REDACTED:password]"},
+        {"Password:\nparola d'ordine: Sommer2024", "Password:\nparola d'ordine: [REDACTED:password]"},
+        {"Password:\nparola d\u2019ordine: Sommer2024", "Password:\nparola d\u2019ordine: [REDACTED:password]"},
+        {"Password:\n\tWLAN-Passwort: Sommer2024", "Password:\n\tWLAN-Passwort: [REDACTED:password]"},
+        {"Password:\nContrase\u00F1a nueva: girasol7", "Password:\nContrase\u00F1a nueva: [REDACTED:password]"},
+        {"Password:\nPassword (wifi): Hunter2024x", "Password:\nPassword (wifi): [REDACTED:password]"},
+        {"Password:\nPassword [work laptop] : Hunter2024x", "Password:\nPassword [work laptop] : [REDACTED:password]"},
+        {"Password:\nWifi password: Hunter2024x", "Password:\nWifi password: [REDACTED:password]"},
+        {"Password:\nwifi password = Hunter2024x", "Password:\nwifi password = [REDACTED:password]"},
+        {"Password:\nMot de passe\uFF1A Sommer2024", "Password:\nMot de passe\uFF1A [REDACTED:password]"},
+        {"pwd:\nAPI key: abc123def456ghi", "pwd:\nAPI key: [REDACTED:secret]"},
+        {"API key:\nMot de passe : Sommer2024", "API key:\nMot de passe : [REDACTED:password]"},
+        {"Password:\nUser name: bob", "Password:\nUser name: bob"},
+        {"password:\nMot de passe :", "password:\nMot de passe :"},
+        {"Password:\nsunflower= x", "Password:\nsunflower= x"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
+         "\u043F\u043E\u0447\u0442\u044B: \u043B\u0435\u0442\u043E2028",
+         "\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
+         "\u043F\u043E\u0447\u0442\u044B: [REDACTED:password]"},
+        {"pass: \nparola d'ordine:\tSommer2024", "pass: \nparola d'ordine:\t[REDACTED:password]"},
+        {"pass: \rparola d'ordine:\tSommer2024", "pass: \rparola d'ordine:\t[REDACTED:password]"},
+        {"pass: \r\nparola d'ordine:\tSommer2024", "pass: \r\nparola d'ordine:\t[REDACTED:password]"},
+        {"pass: \u2028parola d'ordine:\tSommer2024", "pass: \u2028parola d'ordine:\t[REDACTED:password]"},
+        {"pass: \u2029parola d'ordine:\tSommer2024", "pass: \u2029parola d'ordine:\t[REDACTED:password]"},
+        {"pass: \u0085parola d'ordine:\tSommer2024", "pass: \u0085parola d'ordine:\t[REDACTED:password]"},
+        {"pass: \vparola d'ordine:\tSommer2024", "pass: \vparola d'ordine:\t[REDACTED:password]"},
+        {"pass: \fparola d'ordine:\tSommer2024", "pass: \fparola d'ordine:\t[REDACTED:password]"},
+        {"pass: \u2028parola d'ordine:\tX", "pass: \u2028parola d'ordine:\tX"},
         // A value on the next line alone is the key's, as is a run that holds more than a
         // label and its sign, and a quoted one.
         {"Password:\nHunter2024x", "Password:\n[REDACTED:password]"},
@@ -812,6 +845,13 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Old password:\nNew password: Hunter2024x", "Old password:\nNew password: [REDACTED:password]"},
         {"Password:\n\"Username: bob\"", "Password:\n\"[REDACTED:password]\""},
         {"token: dGhpcyBh=", "token: [REDACTED:secret]"},
+        {"token:\ndGhpcyBh=", "token:\n[REDACTED:secret]"},
+        {"token:\ndGhpcyBh=\nmore", "token:\n[REDACTED:secret]\nmore"},
+        {"Password:\nNew password: Hunter2024x", "Password:\nNew password: [REDACTED:password]"},
+        {"PIN:\nMot de passe : Sommer2024", "PIN:\nMot de passe : [REDACTED:password]"},
+        {"Password:\nHunter2024x is my password", "Password:\n[REDACTED:password] is my password"},
+        {"Password:\nsunflower\nUser: bob", "Password:\n[REDACTED:password]\nUser: bob"},
+        {"Password:\n\"Mot de passe : bob\"", "Password:\n\"[REDACTED:password]\""},
     });
 }
 

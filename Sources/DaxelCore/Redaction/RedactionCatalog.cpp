@@ -674,20 +674,33 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
     return count;
 }
 
+/// The most words a label of a later line may have: two words before the secret's word, which
+/// may itself be three ("my old secret access key"), as the label line rule reads a label.
+constexpr int laterLineLabelWords = 5;
+/// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
+constexpr int laterLineQualifierRuns = 4;
+
 /// Whether the run at `v` is the label of a line after its key's, with its sign: only blanks
-/// before it on its line, a line break before them, and letters (word characters but digits and
-/// the underscore), a colon and white space or the text's end ("Password:\nPIN: 4821"). A key
-/// whose line ends at its sign has no value there; the next line is read for itself. As
-/// `passwordValue` reads it: at most 64 characters of white space after the line break.
+/// before it on its line, a line break before them, and the label — words of letters (word
+/// characters but digits and the underscore; an apostrophe or a hyphen may join two, as in
+/// "parola d'ordine"), at most `laterLineLabelWords` of them apart by blanks, perhaps a
+/// qualifier in parentheses or brackets — then blanks, and a colon followed by white space or
+/// the text's end, or an equals sign followed by blanks and more of the line ("Password:\nPIN:
+/// 4821", "Password:\nMot de passe : Sommer2024", "pwd:\nAPI key = abc123"). A key whose line
+/// ends at its sign has no value there; the next line is read for itself. A run that ends in an
+/// equals sign at its line's end ("dGhpcyBh=") is a value. As `passwordValue` reads it: at most
+/// 64 characters of white space after the line break.
 /// Out of line: most values are told by the unit or two before them (below).
 [[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    // The expression's `\h`: a tab or a space separator.
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); };
     // Most values stand on their key's line: a blank or the sign right before them.
     for (std::size_t p = v, blanks = 0;; --p, ++blanks) {
         if (p == 0 || blanks > 64) return false;
         const char16_t c = text[p - 1];
         if (isBreak(c)) break;
-        if (c != u' ' && c != u'\t' && (c < 0x80 || u_charType(c) != U_SPACE_SEPARATOR)) return false;
+        if (!isBlank(c)) return false;
     }
     // The expression's `[^\W\d_]`.
     const auto isLetter = [](UChar32 c) {
@@ -696,20 +709,73 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
         return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || (U_MASK(u_charType(c)) & (U_GC_M_MASK | U_GC_PC_MASK)) != 0 || c == 0x200C ||
                c == 0x200D;
     };
-    std::size_t k = v;
-    while (k < text.size()) {
+    const auto codePointAt = [&](std::size_t k, std::size_t& next) {
         UChar32 c;
-        std::size_t next = k;
+        next = k;
         U16_NEXT(text.data(), next, text.size(), c);
-        if (!isLetter(c)) break;
-        k = next;
+        return c;
+    };
+    // The end of the letters from `k` (`k` where none).
+    const auto lettersEnd = [&](std::size_t k) {
+        std::size_t next;
+        while (k < text.size() && isLetter(codePointAt(k, next))) k = next;
+        return k;
+    };
+    // The end of the word from `k`: letters, and more after an apostrophe or a hyphen.
+    const auto wordEnd = [&](std::size_t k) {
+        std::size_t end = lettersEnd(k);
+        if (end == k) return k;
+        while (end + 1 < text.size() && (text[end] == u'\'' || text[end] == u'-' || text[end] == u'\u2019')) {
+            const std::size_t more = lettersEnd(end + 1);
+            if (more == end + 1) break;
+            end = more;
+        }
+        return end;
+    };
+    const auto blanksEnd = [&](std::size_t k) {
+        while (k < text.size() && isBlank(text[k])) ++k;
+        return k;
+    };
+    const auto isWhiteSpaceAt = [&](std::size_t k) {
+        std::size_t next;
+        return u_isUWhiteSpace(codePointAt(k, next));
+    };
+    std::size_t k = wordEnd(v);
+    if (k == v) return false;
+    for (int words = 1; words < laterLineLabelWords; ++words) {
+        const std::size_t next = blanksEnd(k);
+        if (next == k) break;
+        const std::size_t end = wordEnd(next);
+        if (end == next) break;
+        k = end;
     }
-    if (k == v || k == text.size() || (text[k] != u':' && text[k] != u'\uFF1A')) return false;
-    if (k + 1 == text.size()) return true;
-    UChar32 after;
-    std::size_t next = k + 1;
-    U16_NEXT(text.data(), next, text.size(), after);
-    return u_isUWhiteSpace(after);
+    k = blanksEnd(k);
+    // The qualifier: runs of anything but white space and brackets, apart by blanks.
+    if (k < text.size() && (text[k] == u'(' || text[k] == u'[')) {
+        const auto isQualifierPart = [&](std::size_t p) {
+            const char16_t c = text[p];
+            return c != u'(' && c != u')' && c != u'[' && c != u']' && !isWhiteSpaceAt(p);
+        };
+        std::size_t p = k + 1;
+        for (int runs = 0; runs < laterLineQualifierRuns; ++runs) {
+            if (runs > 0) {
+                const std::size_t next = blanksEnd(p);
+                if (next == p || next == text.size() || !isQualifierPart(next)) break;
+                p = next;
+            }
+            if (p == text.size() || !isQualifierPart(p)) return false;
+            while (p < text.size() && isQualifierPart(p)) ++p;
+        }
+        if (p == text.size() || (text[p] != u')' && text[p] != u']')) return false;
+        k = blanksEnd(p + 1);
+    }
+    if (k == text.size()) return false;
+    if (text[k] == u'=') {
+        const std::size_t rest = blanksEnd(k + 1);
+        return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
+    }
+    if (text[k] != u':' && text[k] != u'\uFF1A') return false;
+    return k + 1 == text.size() || isWhiteSpaceAt(k + 1);
 }
 
 /// The same, told in line where the value stands on its key's line right after the sign or one
@@ -4151,6 +4217,18 @@ std::string qualifier() {
     return "(?:" + std::string(tieWord) + ")?" + std::string(qualifierWord) + "{1,3}";
 }
 
+/// The label of a later line with its sign, from its first letter (see `labelOnLaterLineAt`).
+const std::string& laterLineLabel() {
+    static const std::string label = [] {
+        const std::string word = R"re([^\W\d_]+(?:(?:['\-]|’)[^\W\d_]+)*)re";
+        const std::string qualifierRun = R"re([^\s()\[\]]+)re";
+        return word + R"re((?:\h+)re" + word + "){0," + std::to_string(laterLineLabelWords - 1) + R"re(}(?:\h*[(\[])re" + qualifierRun +
+               R"re((?:\h+)re" + qualifierRun + "){0," + std::to_string(laterLineQualifierRuns - 1) +
+               R"re(}[)\]])?\h*(?:(?::|：)(?!\S)|=\h+\S))re";
+    }();
+    return label;
+}
+
 /// A line break, then at most 64 characters of white space, behind.
 constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|\u2029)\\s{0,64})";
 
@@ -4158,7 +4236,7 @@ constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|
 /// which is no marker and takes none in with it, nor the label of a line after its key's with
 /// its sign (see `labelOnLaterLineAt`).
 std::string passwordValue(int fewest) {
-    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)(?!(?=[^\W\d_]+(?::|：)(?!\S)))re" + std::string(lineBreakBehind) +
+    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)(?!(?=)re" + laterLineLabel() + ")" + std::string(lineBreakBehind) +
            R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
 }
 
@@ -5475,6 +5553,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     while (letters < text.size() && isLetter(text[letters])) ++letters;
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     const Ending ending = c < 0x80 ? endings[c] : none;
+    // Letters and an equals sign may be the label of a later line (the judge below reads it).
+    if (c == u'=' && labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
@@ -6661,7 +6741,7 @@ std::string labelLinePattern() {
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`).
-           R"re((?![^\W\d_]+(?::|：)(?!\S)))re" +
+           "(?!" + laterLineLabel() + ")" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
 
