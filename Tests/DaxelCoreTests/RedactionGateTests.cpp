@@ -2198,7 +2198,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesLabelWordsCountWhereverTheyStandAndHow
     // Words sparser than that, each count on either side of where they become too many: one in
     // every nine, fourteen or twenty characters; labelled secrets among them, whose markers hold
     // a label word too; and as many before ordinary text that holds none.
-    for (const std::string& spaced : {"pin one, ", "password and  ", "PIN: 4821 and then, "}) {
+    for (const std::string spaced : {"pin one, ", "password and  ", "PIN: 4821 and then, "}) {
         for (std::size_t n = 0; n <= 160; n += 8) {
             for (const std::string& text :
                  {denseLabelText() + repeated(spaced, n) + "PIN: 4821\npassword: Hunter2024x",
