@@ -1494,8 +1494,8 @@ void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsign
 }
 
 /// Calls `f` with each place in [from, to] of the projection where a line starts: the text's
-/// start, and every place right after a line terminator (or a byte beyond ASCII, which may be
-/// one). Sixteen places at a time, by the bytes before them.
+/// start, and every place right after a line terminator. Eight characters at a time where none
+/// of them is one (nor a control character, nor beyond ASCII: those are looked at one by one).
 template <typename F>
 void forEachLineStart(std::string_view projection, std::size_t from, std::size_t to, const F& f) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
@@ -1504,18 +1504,6 @@ void forEachLineStart(std::string_view projection, std::size_t from, std::size_t
         f(0);
         p = 1;
     }
-#if defined(__SSE2__)
-    // The bytes before p .. p + 15, while they all lie in the projection.
-    while (p <= to && p + 15 <= projection.size()) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p - 1));
-        const __m128i terminator =
-            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(before, _mm_set1_epi8('\n')), _mm_set1_epi8('\r' - '\n')), _mm_setzero_si128());
-        auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(terminator, before)));
-        if (to - p < 15) found &= (2u << (to - p)) - 1;  // only the places up to `to`
-        for (; found != 0; found &= found - 1) f(p + static_cast<std::size_t>(__builtin_ctz(found)));
-        p += 16;
-    }
-#endif
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     while (p <= to) {
         if (p + 7 <= to) {
