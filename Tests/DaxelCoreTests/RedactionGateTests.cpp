@@ -782,6 +782,29 @@ TEST(RedactionGate, InTextsTooFullOfPiecesRulesAreTriedOnlyWhereTheirMatchesMayO
     }
 }
 
+TEST(RedactionGate, RulesAreTriedWhereverTheirFirstCharacterOrTheirLineStartStandsInAStepOfPlaces) {
+    // Where a match may open and where a line starts are sought many places at a time: a
+    // secret at each place of such a step, at the text's start and among its last places, in a
+    // text too full of pieces to follow them all and in one whose pieces are followed.
+    const std::string cards = repeated("Card 4111 1111 1111 1112 12/27 ", 40);
+    const std::string labels = repeated("Pass: Yes\nshowPassword: true\nDay pass: 12.50\n", 3);
+    const RedactionGate& gate = catalogueGate();
+    for (std::size_t shift = 0; shift < 18; ++shift) {
+        const std::string pad(shift, ' ');
+        for (const std::string& text : {pad + "CVV: 123 " + cards, cards + pad + "CVV: 123", cards + pad + "\n" + pad + "CVV: 123\n"}) {
+            ASSERT_TRUE(gate.scan(Text::toUTF16(text)).followsEveryRule()) << text;
+            expectSameAsPlain(text);
+            EXPECT_GT(redactor().redact(text).count, 0U) << text;
+        }
+        for (const std::string& text : {pad + "\nPassword: Hunter2024x\n" + labels, labels + pad + "\nPassword: Hunter2024x",
+                                        labels + pad + "Password:\nHunter2024x\n" + pad}) {
+            expectSameAsPlain(text);
+            EXPECT_GT(redactor().redact(text).count, 0U) << text;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionGate, WhatStandsRightAfterALabelIsReadAsTheExpressionReadsIt) {
     const std::vector<std::string> texts = {
         // What stands right after a label: a unit of ASCII that is neither white space, a colon nor

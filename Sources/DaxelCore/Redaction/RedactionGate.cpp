@@ -9,6 +9,9 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <hs.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -1517,6 +1520,38 @@ void forEachLineStart(std::string_view projection, std::size_t from, std::size_t
     }
 }
 
+/// Calls `f` with each place of the projection, in ascending order, whose byte may open a
+/// match: one `openings` lists, or one beyond ASCII. Where it lists few (a label's first letter
+/// in both cases), sixteen bytes at a time are compared with each of them.
+template <typename F>
+void forEachOpening(std::string_view projection, const std::bitset<128>& openings, const F& f) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
+    const std::size_t length = projection.size();
+    std::size_t p = 0;
+#if defined(__SSE2__)
+    std::array<char, 4> listed{};
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < 128 && count <= listed.size(); ++b) {
+        if (!openings[b]) continue;
+        if (count < listed.size()) listed[count] = static_cast<char>(b);
+        ++count;
+    }
+    if (count <= listed.size()) {
+        for (; p + 16 <= length; p += 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+            int found = _mm_movemask_epi8(sixteen);  // the bytes beyond ASCII
+            for (std::size_t k = 0; k < count; ++k) found |= _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(listed[k])));
+            for (auto left = static_cast<unsigned>(found); left != 0; left &= left - 1) {
+                f(p + static_cast<std::size_t>(__builtin_ctz(left)));
+            }
+        }
+    }
+#endif
+    for (; p < length; ++p) {
+        if (bytes[p] >= 128 || openings[bytes[p]]) f(p);
+    }
+}
+
 /// A vector kept from one call to the next on the thread, cleared for each; one grown past
 /// 64 kB is let go once the call is done.
 template <typename T>
@@ -2102,16 +2137,24 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     if (unfollowed) {
         const std::array<unsigned char, 256>& kinds = wordKinds();
         const auto* bytes = reinterpret_cast<const unsigned char*>(projection_.data());
-        // Only where a match may open with the character found there.
-        const std::optional<std::bitset<128>>& openings = d.openings[rule];
-        const auto opens = [&](std::size_t p) { return !openings || bytes[p] >= 128 || (*openings)[bytes[p]]; };
+        // Only where a match may open with the character found there: those characters first,
+        // as they are the fewer, and a boundary then where one stands.
+        if (const std::optional<std::bitset<128>>& openings = d.openings[rule]) {
+            forEachOpening(projection_, *openings, [&](std::size_t p) {
+                if (p > 0) {
+                    const unsigned char kind = kinds[bytes[p]];
+                    if (kind == kinds[bytes[p - 1]] && kind != 2) return;
+                    if (anchor.atLineStart && !isLineTerminatorByte(projection_[p - 1])) return;
+                }
+                add(p, p + 1);
+            });
+            return confined(anchor, characters);
+        }
         unsigned char previous = kinds[bytes[0]];
-        if (opens(0)) add(0, 1);
+        add(0, 1);
         for (std::size_t p = 1; p < length; ++p) {
             const unsigned char kind = kinds[bytes[p]];
-            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1])) && opens(p)) {
-                add(p, p + 1);
-            }
+            if ((kind != previous || kind == 2) && (!anchor.atLineStart || isLineTerminatorByte(projection_[p - 1]))) add(p, p + 1);
             previous = kind;
         }
         return confined(anchor, characters);
@@ -2219,8 +2262,9 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
         // merged, the anchor's lead, the last walk).
         const Database::Pattern* const patterns = d.patterns.data();
         const auto* const bytes = reinterpret_cast<const unsigned char*>(projection_.data());
-        const std::bitset<128> lead = anchor.lead;
-        const bool leadBeyondASCII = anchor.leadBeyondASCII;
+        // Per byte: whether the lead may hold it.
+        std::array<bool, 256> lead{};
+        for (std::size_t b = 0; b < lead.size(); ++b) lead[b] = b < 128 ? anchor.lead[b] : anchor.leadBeyondASCII;
         const std::size_t leadMin = anchor.leadMin, leadMax = anchor.leadMax;
         constexpr std::size_t none = std::string_view::npos;
         std::size_t runFrom = none, runTo = 0;
@@ -2245,8 +2289,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
                     j = std::max(lastTo, floor);
                     break;
                 }
-                const unsigned char b = bytes[j - 1];
-                if (!(b < 128 ? lead[b] : leadBeyondASCII)) break;
+                if (!lead[bytes[j - 1]]) break;
                 --j;
                 if (++steps > mostSteps) break;
             }

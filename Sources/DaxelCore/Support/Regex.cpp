@@ -488,8 +488,10 @@ struct HintedTry {
     const AnchoredSearch& search;
     const RegexStartSet& allowed;
     RegexMatch& match;
-    const std::size_t& from;
-    bool& found;
+    /// Where the search goes on from, and whether the hint found the next match: the search's
+    /// own, held here so that a try reads them without going through a reference.
+    std::size_t from = 0;
+    mutable bool found = false;
 
     bool operator()(std::size_t start) const { return tried(start, nullptr); }
     bool tried(std::size_t start, const RegexRest::State* seed) const {
@@ -501,22 +503,44 @@ struct HintedTry {
     }
 };
 
+/// The hinted search in progress on this thread: its `tryAt` and the try behind it, so that
+/// `RegexRest::offer` knows the search's own function by its address alone.
+struct SearchInProgress {
+    const std::function<bool(std::size_t)>* tryAt = nullptr;
+    const HintedTry* hinted = nullptr;
+};
+thread_local SearchInProgress searchInProgress;
+
+/// Makes a search the one in progress for as long as it runs (a hint or a judge may run a
+/// search of its own inside it: the outer one is in progress again after it).
+class InProgress {
+public:
+    InProgress(const std::function<bool(std::size_t)>& tryAt, const HintedTry& hinted) : outer_(searchInProgress) {
+        searchInProgress = {&tryAt, &hinted};
+    }
+    ~InProgress() { searchInProgress = outer_; }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+
+private:
+    SearchInProgress outer_;
+};
+
 template <typename Visit>
 void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const RegexStartSet& allowed, const RegexHint& starts,
                    const Visit& visit) {
     RegexMatch match;
-    std::size_t from = 0;
-    bool found = false;
-    const HintedTry tryStart{text, search, allowed, match, from, found};
+    HintedTry tryStart{text, search, allowed, match};
     // Made once for the whole search, and holding only a reference to the try, so that no
-    // match costs an allocation of its own for it (and `RegexRest::offer` finds the try in it).
+    // match costs an allocation of its own for it.
     const std::function<bool(std::size_t)> tryAt = std::cref(tryStart);
-    while (from <= text.size()) {
-        found = false;
-        starts(text, from, allowed, tryAt);
-        if (!found) break;
+    const InProgress inProgress(tryAt, tryStart);
+    while (tryStart.from <= text.size()) {
+        tryStart.found = false;
+        starts(text, tryStart.from, allowed, tryAt);
+        if (!tryStart.found) break;
         visit(match);
-        from = positionAfter(text, *match.utf16[0]);
+        tryStart.from = positionAfter(text, *match.utf16[0]);
     }
 }
 
@@ -526,7 +550,7 @@ constexpr std::size_t shortRange = 8;
 }  // namespace
 
 bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed) {
-    if (const auto* own = tryAt.target<std::reference_wrapper<const HintedTry>>()) return own->get().tried(start, &seed);
+    if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
     return tryAt(start);
 }
 
