@@ -83,8 +83,6 @@ SubRuns cardsTheSlowWay(const std::u16string& run) {
         groups.push_back(group);
         i = group.to;
     }
-    std::size_t digits = 0;
-    for (const Group& group : groups) digits += group.digits;
     const auto passes = [&](std::size_t a, std::size_t b) {
         return RedactionValidators::passesLuhn(Text::toUTF8(std::u16string_view(run).substr(groups[a].from, groups[b].to - groups[a].from)));
     };
