@@ -2695,6 +2695,37 @@ RedactionParts cardsInRun(std::u16string_view text, std::size_t from, std::size_
     return found;
 }
 
+/// Masks of the 64 units of text from `p`, bit k for the unit k places on (none past the text's
+/// end): its digits of ASCII, those of them from 2 to 9, and its blanks, hyphens and full stops,
+/// the separators of printed numbers.
+struct DigitMasks {
+    std::uint64_t digit = 0, fromTwo = 0, blank = 0, dash = 0, dot = 0;
+};
+DigitMasks digitMasksAt(std::u16string_view text, std::size_t p) {
+    DigitMasks m;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
+        const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
+        const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
+        m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
+        m.fromTwo |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '2', '9')) << k;
+        m.blank |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) << k;
+        m.dash |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))) << k;
+        m.dot |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) << k;
+    }
+#endif
+    for (; k < 64 && p + k < text.size(); ++k) {
+        const char16_t c = text[p + k];
+        m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
+        m.fromTwo |= std::uint64_t{c >= u'2' && c <= u'9'} << k;
+        m.blank |= std::uint64_t{c == u' '} << k;
+        m.dash |= std::uint64_t{c == u'-'} << k;
+        m.dot |= std::uint64_t{c == u'.'} << k;
+    }
+    return m;
+}
+
 /// The matches of the card expression, \b(?:\d[ \-.]?){12,18}\d\b, in ASCII text. Between two of
 /// its digits stands at most one separator, which the expression must take to go on, so a match
 /// starting at a digit after a boundary is the longest chain of 13 to 19 such digits whose last
@@ -2713,24 +2744,8 @@ std::vector<TextRange> cardMatchesInASCII(std::u16string_view text) {
         std::uint64_t digit = 0, separator = 0;
     };
     const auto masksAt = [&](std::size_t p) {
-        Masks m;
-        std::size_t k = 0;
-#if defined(__SSE2__)
-        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
-            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
-            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
-            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
-            const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-            m.separator |= bitsOf(separator) << k;
-        }
-#endif
-        for (; k < 64 && p + k < text.size(); ++k) {
-            const char16_t c = text[p + k];
-            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
-            m.separator |= std::uint64_t{c == u' ' || c == u'-' || c == u'.'} << k;
-        }
-        return m;
+        const DigitMasks m = digitMasksAt(text, p);
+        return Masks{m.digit, m.blank | m.dash | m.dot};
     };
     // The set bits of a mask, counted in the register (the build asks for no instruction that
     // counts them).
@@ -2921,24 +2936,8 @@ std::vector<TextRange> groupedNationalNumberMatchesInASCII(std::u16string_view t
         std::uint64_t digit = 0, first = 0, separator = 0;
     };
     const auto masksAt = [&](std::size_t p) {
-        Masks m;
-        std::size_t k = 0;
-#if defined(__SSE2__)
-        for (; k < 64 && p + k + 16 <= text.size(); k += 16) {
-            const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p + k);
-            const auto bitsOf = [](__m128i lanes) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))); };
-            m.digit |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '0', '9')) << k;
-            m.first |= bitsOf(ASCIIRuns::detail::bytesBetween(bytes, '2', '9')) << k;
-            m.separator |= bitsOf(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))) << k;
-        }
-#endif
-        for (; k < 64 && p + k < text.size(); ++k) {
-            const char16_t c = text[p + k];
-            m.digit |= std::uint64_t{c >= u'0' && c <= u'9'} << k;
-            m.first |= std::uint64_t{c >= u'2' && c <= u'9'} << k;
-            m.separator |= std::uint64_t{c == u' ' || c == u'-'} << k;
-        }
-        return m;
+        const DigitMasks m = digitMasksAt(text, p);
+        return Masks{m.digit, m.fromTwo, m.blank | m.dash};
     };
     std::vector<TextRange> out;
     Masks here = masksAt(0);
