@@ -819,6 +819,13 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nWifi password: Hunter2024x", "Password:\nWifi password: [REDACTED:password]"},
         {"Password:\nwifi password = Hunter2024x", "Password:\nwifi password = [REDACTED:password]"},
         {"Password:\nMot de passe\uFF1A Sommer2024", "Password:\nMot de passe\uFF1A [REDACTED:password]"},
+        // A fullwidth colon is the label's sign with nothing after it, as Chinese and Japanese
+        // text write it.
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9:\n\u5BC6\u7801\uFF1AHunter2024x", "\u30D1\u30B9\u30EF\u30FC\u30C9:\n\u5BC6\u7801\uFF1A[REDACTED:password]"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9:\n\u5BC6\u78BC\uFF1AHunter2024x", "\u30D1\u30B9\u30EF\u30FC\u30C9:\n\u5BC6\u78BC\uFF1A[REDACTED:password]"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9:\nPassword\uFF1AHunter2024x", "\u30D1\u30B9\u30EF\u30FC\u30C9:\nPassword\uFF1A[REDACTED:password]"},
+        {"PASSWORD:\n\u30D1\u30B9\u30EF\u30FC\u30C9 :\n\u5BC6\u7801\uFF1AHunter2024x", "PASSWORD:\n\u30D1\u30B9\u30EF\u30FC\u30C9 :\n\u5BC6\u7801\uFF1A[REDACTED:password]"},
+        {"Password:\n\u5BC6\u7801\uFF1AHunter2024x", "Password:\n\u5BC6\u7801\uFF1A[REDACTED:password]"},
         {"pwd:\nAPI key: abc123def456ghi", "pwd:\nAPI key: [REDACTED:secret]"},
         {"API key:\nMot de passe : Sommer2024", "API key:\nMot de passe : [REDACTED:password]"},
         {"Password:\nUser name: bob", "Password:\nUser name: bob"},

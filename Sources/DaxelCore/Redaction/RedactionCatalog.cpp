@@ -685,8 +685,9 @@ constexpr int laterLineQualifierRuns = 4;
 /// characters but digits and the underscore; an apostrophe or a hyphen may join two, as in
 /// "parola d'ordine"), at most `laterLineLabelWords` of them apart by blanks, perhaps a
 /// qualifier in parentheses or brackets — then blanks, and a colon followed by white space or
-/// the text's end, or an equals sign followed by blanks and more of the line ("Password:\nPIN:
-/// 4821", "Password:\nMot de passe : Sommer2024", "pwd:\nAPI key = abc123"). A key whose line
+/// the text's end, a fullwidth colon, or an equals sign followed by blanks and more of the line
+/// ("Password:\nPIN: 4821", "Password:\nMot de passe : Sommer2024", "パスワード:\n密码：Hunter2024x",
+/// "pwd:\nAPI key = abc123"). A key whose line
 /// ends at its sign has no value there; the next line is read for itself. A run that ends in an
 /// equals sign at its line's end ("dGhpcyBh=") is a value. As `passwordValue` reads it: at most
 /// 64 characters of white space after the line break.
@@ -774,7 +775,10 @@ constexpr int laterLineQualifierRuns = 4;
         const std::size_t rest = blanksEnd(k + 1);
         return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
     }
-    if (text[k] != u':' && text[k] != u'\uFF1A') return false;
+    // A fullwidth colon is a sign whatever follows it: Chinese and Japanese text puts no blank
+    // after one ("密码：Hunter2024x").
+    if (text[k] == u'\uFF1A') return true;
+    if (text[k] != u':') return false;
     return k + 1 == text.size() || isWhiteSpaceAt(k + 1);
 }
 
@@ -4223,7 +4227,7 @@ const std::string& laterLineLabel() {
         const std::string qualifierRun = R"re([^\s()\[\]]+)re";
         return word + R"re((?:\h+)re" + word + "){0," + std::to_string(laterLineLabelWords - 1) + R"re(}(?:\h*[(\[])re" + qualifierRun +
                R"re((?:\h+)re" + qualifierRun + "){0," + std::to_string(laterLineQualifierRuns - 1) +
-               R"re(}[)\]])?\h*(?:(?::|：)(?!\S)|=\h+\S))re";
+               R"re(}[)\]])?\h*(?::(?!\S)|：|=\h+\S))re";
     }();
     return label;
 }
