@@ -1829,6 +1829,14 @@ struct ZoneValue {
     /// reading of the assignment (the guard's, the made-up letters', the hint's) ends there, and
     /// none is unsure of it. npos otherwise.
     static std::size_t plainAssignmentValue(std::u16string_view text, std::size_t assigned) {
+        const std::size_t v = valueAfterAssignment(text, assigned);
+        return v < text.size() && text[v] < 0x80 && text[v] != u'\v' ? v : std::u16string_view::npos;
+    }
+
+    /// Where the value begins after the assignment at `assigned`: a quote, then blanks, line
+    /// feeds, form feeds and carriage returns, the colon or equals sign, and more of them. npos
+    /// where no colon or equals sign stands there.
+    static std::size_t valueAfterAssignment(std::u16string_view text, std::size_t assigned) {
         const auto blanks = [&](std::size_t q) {
             while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
             return q;
@@ -1837,8 +1845,7 @@ struct ZoneValue {
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return std::u16string_view::npos;
-        const std::size_t v = blanks(q + 1);
-        return v < text.size() && text[v] < 0x80 && text[v] != u'\v' ? v : std::u16string_view::npos;
+        return blanks(q + 1);
     }
 
     /// Whether the value at `v` opens as a made-up one (see `madeUpValueAssigned`).
@@ -1856,15 +1863,8 @@ struct ZoneValue {
     /// takes it, and a label rule after meets the marker in its place (where the try fails, the
     /// label rule reads the value itself, as it does wherever no verdict was put down).
     bool madeUpValueAssigned(std::u16string_view text, std::size_t assigned) {
-        const auto blanks = [&](std::size_t q) {
-            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
-            return q;
-        };
-        std::size_t q = assigned;
-        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-        q = blanks(q);
-        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
-        return madeUpValueAt(text, blanks(q + 1));
+        const std::size_t v = valueAfterAssignment(text, assigned);
+        return v != std::u16string_view::npos && madeUpValueAt(text, v);
     }
 };
 
