@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionAnchor.hpp"
@@ -2647,6 +2648,42 @@ TEST(MarkerSplice, TheTextGrowsShrinksOrIsBuiltAnewWithEveryStretchBetweenMarker
                 }
             }
         }
+    }
+}
+// A key goes on over a unit beyond ASCII that a case-insensitive match may read as part of it:
+// one folding to ASCII or to more than one unit, white space, and ñ where the key word holds it.
+// Checked for every unit of the first plane against ICU's own fold, and for pairs and lone halves.
+TEST(RedactionGateFolding, AKeyGoesOnOverEveryUnitAsItsFoldSays) {
+    const CaseFolding& folding = CaseFolding::shared();
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::u16string text(1, static_cast<char16_t>(c));
+        UChar folded[4];
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar source[1] = {static_cast<UChar>(c)};
+        const int32_t n = u_strFoldCase(folded, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
+        const bool toASCIIOrMore = U_FAILURE(status) || n != 1 || folded[0] < 0x80;
+        const bool space = CaseFolding::isSpace(static_cast<char16_t>(c));
+        const bool enye = n == 1 && folded[0] == u'\u00F1';
+        ASSERT_EQ(folding.keyMayGoOnOver(text, 0, false), toASCIIOrMore || space) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(folding.keyMayGoOnOver(text, 0, true), toASCIIOrMore || space || enye) << std::hex << static_cast<unsigned>(c);
+    }
+    struct Case {
+        std::u16string text;
+        std::size_t at;
+        bool goesOn;
+    };
+    const std::vector<Case> pairs = {
+        {u"a\U00010400b", 1, false},  // Deseret capital long I folds to its small letter, beyond ASCII
+        {u"a\U00010400b", 2, false},
+        {u"a\U0001D400b", 1, false},  // a mathematical capital folds to itself
+        {std::u16string{u'a', 0xD800, u'b'}, 1, false},  // a lone lead
+        {std::u16string{u'a', 0xDC00}, 1, false},        // a lone trail at the end
+        {std::u16string{0xDC00, 0xD800}, 0, false},      // halves in the wrong order
+    };
+    for (const Case& c : pairs) {
+        EXPECT_EQ(folding.keyMayGoOnOver(c.text, c.at, false), c.goesOn) << c.at;
+        EXPECT_EQ(folding.keyMayGoOnOver(c.text, c.at, true), c.goesOn) << c.at;
     }
 }
 }  // namespace

@@ -37,18 +37,8 @@ struct CaseFolding {
     /// white space or folds so. Any other character ends the key, and no assignment can follow it.
     bool keyMayGoOnOver(std::u16string_view text, std::size_t p, bool enye) const {
         const char16_t c = text[p];
-        if (U16_IS_SURROGATE(c)) {
-            UChar32 code = 0;
-            U16_GET(text.data(), 0, p, text.size(), code);
-            if (U_IS_SURROGATE(code)) return false;
-            icu::UnicodeString folded(code);
-            folded.foldCase(U_FOLD_CASE_DEFAULT);
-            for (int32_t k = 0; k < folded.length(); ++k) {
-                if (folded.charAt(k) < 0x80) return true;
-            }
-            return u_isUWhiteSpace(code) != 0;
-        }
-        return fold[c] < 0x80 || expands[c] != 0 || (enye && fold[c] == u'\u00F1') || isSpace(c);
+        if (U16_IS_SURROGATE(c)) return keyMayGoOnOverPair(text, p);
+        return (keyGoesOn[c] & (enye ? keyGoesOnAlways | keyGoesOnWithEnye : keyGoesOnAlways)) != 0;
     }
 
     /// The word folded as the labels are, or none where it is empty.
@@ -59,6 +49,25 @@ struct CaseFolding {
     }
 
 private:
+    /// What `keyMayGoOnOver` answers for a unit that is no half of a pair, asked once per unit:
+    /// it folds to ASCII or to more than one unit, or is white space (always); it folds to ñ
+    /// (only where a key word holds ñ).
+    static constexpr std::uint8_t keyGoesOnAlways = 1, keyGoesOnWithEnye = 2;
+    std::vector<std::uint8_t> keyGoesOn = std::vector<std::uint8_t>(0x10000);
+
+    /// `keyMayGoOnOver` at half of a pair, or a lone half (which ends the key).
+    [[gnu::noinline]] static bool keyMayGoOnOverPair(std::u16string_view text, std::size_t p) {
+        UChar32 code = 0;
+        U16_GET(text.data(), 0, p, text.size(), code);
+        if (U_IS_SURROGATE(code)) return false;
+        icu::UnicodeString folded(code);
+        folded.foldCase(U_FOLD_CASE_DEFAULT);
+        for (int32_t k = 0; k < folded.length(); ++k) {
+            if (folded.charAt(k) < 0x80) return true;
+        }
+        return u_isUWhiteSpace(code) != 0;
+    }
+
     CaseFolding() {
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
@@ -68,6 +77,12 @@ private:
             const int32_t n = u_strFoldCase(out, 4, source, 1, U_FOLD_CASE_DEFAULT, &status);
             expands[c] = U_FAILURE(status) || n != 1;
             fold[c] = expands[c] ? static_cast<char16_t>(c) : out[0];
+            const auto unit = static_cast<char16_t>(c);
+            if (fold[c] < 0x80 || expands[c] != 0 || isSpace(unit)) {
+                keyGoesOn[c] = keyGoesOnAlways;
+            } else if (fold[c] == u'\u00F1') {
+                keyGoesOn[c] = keyGoesOnWithEnye;
+            }
         }
     }
 };
