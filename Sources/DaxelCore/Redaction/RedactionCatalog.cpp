@@ -886,7 +886,7 @@ enum class Answer { yes, no, unsure };
 /// letter that is no digit (alphabetic, not a decimal digit), and a decimal digit.
 struct PlaneUnits {
     std::bitset<0x10000> letter, digit;
-    PlaneUnits() {
+    [[gnu::noinline, gnu::cold]] PlaneUnits() {
         for (UChar32 c = 0x80; c < 0x10000; ++c) {
             if (U_IS_SURROGATE(c)) continue;
             const auto k = static_cast<std::size_t>(c);
