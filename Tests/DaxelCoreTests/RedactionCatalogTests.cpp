@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/FoldedWords.hpp"
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
@@ -1735,5 +1736,39 @@ TEST(RedactionCatalog, ALabelThatAnotherGoesOnFromIsReadAsTheExpressionReadsIt) 
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+// The set of folded words answers as an ordinary set of strings would: for words that differ
+// only in their last unit, in their length (a unit of 0 after them), the empty word, words
+// beyond ASCII and halves of pairs, and for many random words (the table grows under them).
+TEST(RedactionCatalogWords, AFoldedWordSetHoldsWhatWasPutInAndNothingElse) {
+    FoldedWordSet words;
+    std::set<std::u16string> reference;
+    const auto add = [&](const std::u16string& word) {
+        words.insert(word);
+        reference.insert(word);
+    };
+    const std::vector<std::u16string> fixed = {
+        u"", u"a", u"ab", u"abc", u"abcd", u"abcde", u"abcdefgh", u"abcdefghi", u"see", u"ver", u"\u00FCber", u"\u0432\u044B\u0448\u0435",
+        std::u16string{u'a', 0}, std::u16string{u'a', u'b', u'c', u'd', 0}, std::u16string{0xD83D, 0xDE00}, std::u16string{0xDC00},
+    };
+    for (std::size_t k = 0; k < fixed.size(); k += 2) add(fixed[k]);
+    add(fixed[0]);  // again: held once
+    EXPECT_EQ(words.size(), reference.size());
+    for (const std::u16string& word : fixed) EXPECT_EQ(words.contains(word), reference.contains(word)) << Text::toUTF8(word);
+
+    std::mt19937 random(154);
+    const std::u16string alphabet = u"abcdeABCDE\u00E9\u00F1\u0430\u0431\u03BB0.";
+    const auto randomWord = [&] {
+        std::u16string word(random() % 12, u' ');
+        for (char16_t& unit : word) unit = alphabet[random() % alphabet.size()];
+        return word;
+    };
+    for (int k = 0; k < 3000; ++k) add(randomWord());
+    EXPECT_EQ(words.size(), reference.size());
+    for (const std::u16string& word : reference) ASSERT_TRUE(words.contains(word)) << Text::toUTF8(word);
+    for (int k = 0; k < 20000; ++k) {
+        const std::u16string word = randomWord();
+        ASSERT_EQ(words.contains(word), reference.contains(word)) << Text::toUTF8(word);
+    }
+}
 }  // namespace
 }  // namespace daxel

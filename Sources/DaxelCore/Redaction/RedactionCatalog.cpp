@@ -1,6 +1,7 @@
 #include "DaxelCore/Redaction/RedactionCatalog.hpp"
 
 #include "DaxelCore/Redaction/ASCIIRuns.hpp"
+#include "DaxelCore/Redaction/FoldedWords.hpp"
 #include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
@@ -25,7 +26,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 #include <string_view>
 
 namespace daxel::RedactionCatalog {
@@ -1203,7 +1203,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     struct Words {
         std::vector<std::u16string> whole, opening;
         /// The same words, looked up whole.
-        std::unordered_set<std::u16string_view> wholeSet, openingSet;
+        FoldedWordSet wholeSet, openingSet;
         /// The lengths of the words of both kinds that open with a unit, by the unit's place
         /// among 64 (bit n: a word of n units), so that a piece of no such length is not looked up.
         std::array<std::uint64_t, 64> lengths{};
@@ -1230,8 +1230,8 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
         }
-        out.wholeSet.insert(out.whole.begin(), out.whole.end());
-        out.openingSet.insert(out.opening.begin(), out.opening.end());
+        for (const std::u16string& word : out.whole) out.wholeSet.insert(word);
+        for (const std::u16string& word : out.opening) out.openingSet.insert(word);
         for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
             for (const std::u16string& word : *list) {
                 if (word.empty()) continue;
@@ -1260,7 +1260,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
     if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
     // The word, then sentence punctuation or not.
-    const auto holds = [&](const std::unordered_set<std::u16string_view>& list, std::u16string_view piece) {
+    const auto holds = [&](const FoldedWordSet& list, std::u16string_view piece) {
         return words.mayHold(piece) && list.contains(piece);
     };
     std::u16string_view piece(folded);
@@ -4716,7 +4716,7 @@ public:
                 if (folded.size() > longestOrdinaryBound) throw std::logic_error("describing word longer than the checks read");
                 longestOrdinary_ = std::max(longestOrdinary_, folded.size());
                 lengthsOpeningWith(folded[0]) |= std::uint64_t{1} << folded.size();
-                ordinary_.insert(std::move(folded));
+                ordinary_.insert(folded);
             }
         }
     }
@@ -5463,11 +5463,7 @@ private:
     std::array<bool, 0x80> englishEndingOpens_{};
     const CaseFolding& folding_;
     /// The describing words, looked up by the units of a text folded.
-    struct UnitsHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view units) const { return std::hash<std::u16string_view>{}(units); }
-    };
-    std::unordered_set<std::u16string, UnitsHash, std::equal_to<>> ordinary_;
+    FoldedWordSet ordinary_;
     static constexpr std::size_t longestOrdinaryBound = 32;
     std::size_t longestOrdinary_ = 0;
     /// For each unit of ASCII, the lengths of the words folded that open with it, bit n for n units;
