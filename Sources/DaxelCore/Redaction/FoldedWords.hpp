@@ -24,7 +24,7 @@ public:
         ++count_;
     }
 
-    bool contains(std::u16string_view units) const {
+    [[gnu::noinline]] bool contains(std::u16string_view units) const {
         if (slots_.empty()) return false;
         const std::uint32_t hash = hashOf(units);
         const std::size_t mask = slots_.size() - 1;

@@ -895,7 +895,7 @@ struct PlaneUnits {
         }
     }
 };
-const PlaneUnits& planeUnits() {
+[[gnu::noinline]] const PlaneUnits& planeUnits() {
     static const PlaneUnits units;
     return units;
 }
