@@ -27,8 +27,7 @@ public:
     [[gnu::noinline]] bool contains(std::u16string_view units) const {
         if (slots_.empty()) return false;
         const std::uint32_t hash = hashOf(units);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+        for (std::size_t k = hash & mask_;; k = (k + 1) & mask_) {
             const Slot& slot = slots_[k];
             if (slot.offset == vacant) return false;
             if (slot.hash == hash && slot.length == units.size() &&
@@ -66,20 +65,22 @@ private:
     }
 
     void place(const Slot& slot) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t k = slot.hash & mask;
-        while (slots_[k].offset != vacant) k = (k + 1) & mask;
+        std::size_t k = slot.hash & mask_;
+        while (slots_[k].offset != vacant) k = (k + 1) & mask_;
         slots_[k] = slot;
     }
 
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+        mask_ = slots_.size() - 1;
         for (const Slot& slot : old)
             if (slot.offset != vacant) place(slot);
     }
 
     std::vector<Slot> slots_;
+    /// The slots' count less one (a power of two).
+    std::size_t mask_ = 0;
     std::u16string units_;
     std::size_t count_ = 0;
 };

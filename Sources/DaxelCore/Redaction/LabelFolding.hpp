@@ -20,7 +20,7 @@ struct CaseFolding {
     std::vector<char16_t> fold = std::vector<char16_t>(0x10000);
     std::vector<std::uint8_t> expands = std::vector<std::uint8_t>(0x10000);
 
-    static const CaseFolding& shared() {
+    [[gnu::noinline]] static const CaseFolding& shared() {
         static const CaseFolding table;
         return table;
     }
@@ -68,7 +68,8 @@ private:
         return u_isUWhiteSpace(code) != 0;
     }
 
-    CaseFolding() {
+    /// Made once, out of line: the accessor is then a check of its guard.
+    [[gnu::noinline, gnu::cold]] CaseFolding() {
         for (char32_t c = 0; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
             UChar source[1] = {static_cast<UChar>(c)};
