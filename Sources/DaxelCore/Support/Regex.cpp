@@ -392,18 +392,17 @@ struct AnchoredSearch {
 
     /// Whether a match starts at `start`; its ranges into `match`, whose room is reused from try
     /// to try (what it holds after a try that found none is of no use).
-    /// With `seed`, what the hint read at this start, the rest's begins starts from it.
-    bool at(std::size_t start, RegexMatch& match, const RegexRest::State* seed = nullptr) const {
+    /// With `seed`, what the hint read at this start, the rest's begins starts from it, and
+    /// writes what it reads into it.
+    bool at(std::size_t start, RegexMatch& match, RegexRest::State* seed = nullptr) const {
         if (rest) {
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
-                // What the rest's begins reads stays on the stack, for its judge only.
-                RegexRest::State state;
-                if (seed != nullptr) {
-                    state = *seed;
-                } else {
-                    state.clear();
-                }
+                // What the rest's begins reads stays on the stack (the hint's, for a seeded
+                // start: the seed is not copied), for its judge only.
+                RegexRest::State unseeded;
+                if (seed == nullptr) unseeded.clear();
+                RegexRest::State& state = seed != nullptr ? *seed : unseeded;
                 std::size_t begins;
                 if (rest->begins.stated()) {
                     begins = rest->begins.withState()(text, start, state);
@@ -494,7 +493,7 @@ struct HintedTry {
     mutable bool found = false;
 
     bool operator()(std::size_t start) const { return tried(start, nullptr); }
-    bool tried(std::size_t start, const RegexRest::State* seed) const {
+    bool tried(std::size_t start, RegexRest::State* seed) const {
         // A hint stops at the first start that answers true; should it go on, that match stays.
         if (found) return true;
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
@@ -549,7 +548,7 @@ constexpr std::size_t shortRange = 8;
 
 }  // namespace
 
-bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed) {
+bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed) {
     if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
     return tryAt(start);
 }
