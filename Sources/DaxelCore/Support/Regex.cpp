@@ -429,9 +429,14 @@ struct AnchoredSearch {
     /// `state`: what the rest's begins wrote, read only by a judge that takes it.
     bool restAt(std::size_t start, std::size_t begins, const RegexRest::State& state, RegexMatch& match) const {
         if (rest->judge != nullptr) {
-            // Every group absent again before each judging, as in a fresh match.
+            // Every group absent again before each judging, as in a fresh match (in the room the
+            // last try left, where it has the size).
             std::vector<std::optional<TextRange>>& judged = match.utf16;
-            judged.assign(groupCount + 1, std::nullopt);
+            if (judged.size() == groupCount + 1) {
+                for (std::optional<TextRange>& group : judged) group.reset();
+            } else {
+                judged.assign(groupCount + 1, std::nullopt);
+            }
             const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             const RegexRest::Verdict verdict =
                 rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
