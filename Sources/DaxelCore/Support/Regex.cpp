@@ -382,6 +382,9 @@ struct AnchoredSearch {
     const std::string& pattern;
     std::size_t groupCount;
     const icu::UnicodeString* input = nullptr;
+    /// The same units as `input` reads, as a view: a rest's begins and judge read them at every
+    /// try.
+    std::u16string_view text = {};
     std::optional<CompiledRest> rest = std::nullopt;
     /// The rest's matcher, made at its first use.
     mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
@@ -396,7 +399,6 @@ struct AnchoredSearch {
     /// writes what it reads into it.
     bool at(std::size_t start, RegexMatch& match, RegexRest::State* seed = nullptr) const {
         if (rest) {
-            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
                 // What the rest's begins reads stays on the stack (the hint's, for a seeded
                 // start: the seed is not copied), for its judge only.
@@ -437,7 +439,6 @@ struct AnchoredSearch {
             } else {
                 judged.assign(groupCount + 1, std::nullopt);
             }
-            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             const RegexRest::Verdict verdict =
                 rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
             if (verdict == RegexRest::Verdict::failed) return false;
@@ -577,7 +578,7 @@ void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, cons
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
+    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, text, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
                   starts, visit);
     matcher.giveBack();
 }
@@ -590,7 +591,7 @@ void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStar
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
+    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, text, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
     if (starts != nullptr) {
         hintedMatches(text, search, RegexStartSet(ranges), starts, visit);
         matcher.giveBack();
