@@ -382,6 +382,9 @@ struct AnchoredSearch {
     const std::string& pattern;
     std::size_t groupCount;
     const icu::UnicodeString* input = nullptr;
+    /// The same units as `input` reads, as a view: a rest's begins and judge read them at every
+    /// try.
+    std::u16string_view text = {};
     std::optional<CompiledRest> rest = std::nullopt;
     /// The rest's matcher, made at its first use.
     mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
@@ -392,18 +395,16 @@ struct AnchoredSearch {
 
     /// Whether a match starts at `start`; its ranges into `match`, whose room is reused from try
     /// to try (what it holds after a try that found none is of no use).
-    /// With `seed`, what the hint read at this start, the rest's begins starts from it.
-    bool at(std::size_t start, RegexMatch& match, const RegexRest::State* seed = nullptr) const {
+    /// With `seed`, what the hint read at this start, the rest's begins starts from it, and
+    /// writes what it reads into it.
+    bool at(std::size_t start, RegexMatch& match, RegexRest::State* seed = nullptr) const {
         if (rest) {
-            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
             if (rest->icu != nullptr) {
-                // What the rest's begins reads stays on the stack, for its judge only.
-                RegexRest::State state;
-                if (seed != nullptr) {
-                    state = *seed;
-                } else {
-                    state.clear();
-                }
+                // What the rest's begins reads stays on the stack (the hint's, for a seeded
+                // start: the seed is not copied), for its judge only.
+                RegexRest::State unseeded;
+                if (seed == nullptr) unseeded.clear();
+                RegexRest::State& state = seed != nullptr ? *seed : unseeded;
                 std::size_t begins;
                 if (rest->begins.stated()) {
                     begins = rest->begins.withState()(text, start, state);
@@ -430,10 +431,14 @@ struct AnchoredSearch {
     /// `state`: what the rest's begins wrote, read only by a judge that takes it.
     bool restAt(std::size_t start, std::size_t begins, const RegexRest::State& state, RegexMatch& match) const {
         if (rest->judge != nullptr) {
-            // Every group absent again before each judging, as in a fresh match.
+            // Every group absent again before each judging, as in a fresh match (in the room the
+            // last try left, where it has the size).
             std::vector<std::optional<TextRange>>& judged = match.utf16;
-            judged.assign(groupCount + 1, std::nullopt);
-            const std::u16string_view text(input->getBuffer(), static_cast<std::size_t>(input->length()));
+            if (judged.size() == groupCount + 1) {
+                for (std::optional<TextRange>& group : judged) group.reset();
+            } else {
+                judged.assign(groupCount + 1, std::nullopt);
+            }
             const RegexRest::Verdict verdict =
                 rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
             if (verdict == RegexRest::Verdict::failed) return false;
@@ -494,7 +499,7 @@ struct HintedTry {
     mutable bool found = false;
 
     bool operator()(std::size_t start) const { return tried(start, nullptr); }
-    bool tried(std::size_t start, const RegexRest::State* seed) const {
+    bool tried(std::size_t start, RegexRest::State* seed) const {
         // A hint stops at the first start that answers true; should it go on, that match stays.
         if (found) return true;
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
@@ -549,7 +554,7 @@ constexpr std::size_t shortRange = 8;
 
 }  // namespace
 
-bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed) {
+bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed) {
     if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
     return tryAt(start);
 }
@@ -573,7 +578,7 @@ void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, cons
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
+    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, text, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
                   starts, visit);
     matcher.giveBack();
 }
@@ -586,7 +591,7 @@ void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStar
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
+    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, text, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
     if (starts != nullptr) {
         hintedMatches(text, search, RegexStartSet(ranges), starts, visit);
         matcher.giveBack();

@@ -191,9 +191,12 @@ struct RegexRest {
     /// Offers `start` to a search's `tryAt`, as a hint does, together with `seed`: what the hint
     /// already read there. The try of that start hands it to the rest's `begins` in place of an
     /// empty state (and so, with what `begins` adds to it, to its `judge`); no other try sees it.
-    /// Where `tryAt` is not a search's own (a caller's function wrapped around it, say), this is
-    /// `tryAt(start)`, and `begins` reads the start from an empty state as ever.
-    static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, const State& seed);
+    /// The try reads and writes the seed itself, not a copy: after the offer it holds what
+    /// `begins` made of it, of no use to the hint. Where `tryAt` is not a search's own (a
+    /// caller's function wrapped around it, say), this is `tryAt(start)`, and `begins` reads the
+    /// start from an empty state as ever.
+    static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed);
+    static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State&& seed) { return offer(tryAt, start, seed); }
 
     const Regex* rest = nullptr;
     /// Where the rest of a match at `start` begins; the shape with the state may write into it
