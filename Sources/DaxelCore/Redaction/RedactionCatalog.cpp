@@ -799,10 +799,11 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
 Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v);
 
 /// The same, told in line where the value opens with no letter or with letters of ASCII that a
-/// unit no label goes on over ends ("Hunter2024x", "12 characters").
-inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v) {
+/// unit no label goes on over ends ("Hunter2024x", "12 characters"). `letters`: where a caller
+/// found the value's letters of ASCII to end already, or `v`.
+inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (v >= text.size()) return Boundary::no;
-    std::size_t k = v;
+    std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
         // A label's letters go on, or end, only at white space, a sign, a separator or an apostrophe.
@@ -815,10 +816,11 @@ inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v) {
 }
 
 /// Whether the value at `v` is no value: a later line's label, or a password or secret label,
-/// with its sign (`failed`); `undecided` where the expression must say; else `matched`.
-RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v) {
+/// with its sign (`failed`); `undecided` where the expression must say; else `matched`. The
+/// units [v, letters) are known to be letters of ASCII.
+inline RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
-    const Boundary label = labelWithItsSignAt(text, v);
+    const Boundary label = labelWithItsSignAt(text, v, letters);
     return label == Boundary::no ? RegexRest::Verdict::matched : label == Boundary::yes ? RegexRest::Verdict::failed : RegexRest::Verdict::undecided;
 }
 
@@ -845,7 +847,7 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
     // in a key word ("api_key") or an equals sign.
     if (read > v && read < text.size() && text[read] != u'_' && text[read] != u'=') {
         if (labelOnLaterLineAt(text, v)) return Verdict::failed;
-    } else if (const Verdict label = valueIsNoLabel(text, v); label != Verdict::matched) {
+    } else if (const Verdict label = valueIsNoLabel(text, v, read); label != Verdict::matched) {
         return label;
     }
     const char16_t open = text[v];
@@ -1337,9 +1339,10 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
                                            TextRange& value, std::size_t fewest, bool madeUp, bool describedAtWordStart) {
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
-    if (const Verdict label = valueIsNoLabel(text, v); label != Verdict::matched) return label;
-    // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
-    // or a symbol with more of the value after it).
+    if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+    // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
+    // symbol with more of the value after it), and no label with its sign (asked last: most
+    // values the other readings refuse).
     const auto taken = [&](std::size_t p, std::size_t end) {
         if (end - p < fewest) return Verdict::failed;
         if (madeUp) {
@@ -1348,6 +1351,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
                 found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
             }
             if (!found) return Verdict::failed;
+        }
+        if (const Boundary label = labelWithItsSignAt(text, p, p == v ? letters : p); label != Boundary::no) {
+            return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
         value = TextRange{p, end - p};
         return Verdict::matched;
@@ -1379,7 +1385,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
             return Verdict::undecided;
         }
         if (quoted && (text[v] == u'"' || text[v] == u'\'')) {
-            if (const Verdict label = valueIsNoLabel(text, v + 1); label != Verdict::matched) return label;
+            if (const Verdict label = valueIsNoLabel(text, v + 1, v + 1); label != Verdict::matched) return label;
         }
         const Answer ordinary = hint::pieceIsOrdinary(text, v, end);
         if (ordinary == Answer::unsure) return Verdict::undecided;
@@ -1398,10 +1404,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     if (describing == Answer::unsure) return Verdict::undecided;
     if (describing == Answer::yes) return Verdict::failed;
     std::size_t p = v;
-    if (quoted && (text[p] == u'"' || text[p] == u'\'')) {
-        ++p;
-        if (const Verdict label = valueIsNoLabel(text, p); label != Verdict::matched) return label;
-    }
+    if (quoted && (text[p] == u'"' || text[p] == u'\'')) ++p;
     if (redactedWordAt(text, p) == Boundary::yes) return Verdict::failed;
     const std::size_t end = line.skip(p, &hint::Line::valueCharacter);
     for (std::size_t k = p; k < end; ++k) {
@@ -5685,7 +5688,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // Letters and an equals sign may be the label of a later line (the judge below reads it),
     // and letters and an underscore a key word ("access_token: …") with its sign.
     if (c == u'=' || c == u'_') {
-        if (const RegexRest::Verdict label = valueIsNoLabel(text, v); label != RegexRest::Verdict::matched) return label;
+        if (const RegexRest::Verdict label = valueIsNoLabel(text, v, letters); label != RegexRest::Verdict::matched) return label;
     }
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
