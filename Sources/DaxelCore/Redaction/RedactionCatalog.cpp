@@ -961,8 +961,129 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     return p;
 }
 
+/// The key words of the password key rule that are no label of the table, which a value's words
+/// may meet with their sign after them ("pass: …").
+constexpr std::string_view passwordKeysAhead[] = {"passwd", "pwd", "pass"};
+/// The English words that may open a sentence that tells a password before its label: an
+/// article or a possessive ("the password was …", "my pw is …").
+constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
+
+/// The labels that end a value's words where another password is told after them on the line,
+/// in lower case and of ASCII (what a plain line can hold): the English sentence's labels,
+/// before "is" or "was"; and every password label of a language that writes words apart, and
+/// the password key words, before a colon or an equals sign.
+struct LabelsAhead {
+    std::vector<std::string_view> sentence, signed_;
+    LabelsAhead() {
+        const auto ascii = [](std::string_view label) {
+            return std::all_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        };
+        const std::vector<PasswordLabels::Language>& languages = PasswordLabels::languages();
+        for (const std::string_view label : languages.front().passwordLabels)
+            if (ascii(label)) sentence.push_back(label);
+        for (const PasswordLabels::Language& language : languages) {
+            if (!language.wordsApart) continue;
+            for (const std::string_view label : language.passwordLabels)
+                if (ascii(label)) signed_.push_back(label);
+        }
+        signed_.insert(signed_.end(), std::begin(passwordKeysAhead), std::end(passwordKeysAhead));
+        for (auto* list : {&sentence, &signed_}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+    }
+};
+const LabelsAhead& labelsAhead() {
+    static const LabelsAhead labels;
+    return labels;
+}
+
+/// Whether another password is told at `q`, where a word of a value's words starts: a label
+/// of `labelsAhead` (an article or a possessive before it, or none: `passwordOpenersAhead`), its
+/// joining word or sign, and something after them on the line (blanks apart; a label of several
+/// words has one blank between them, as people write it). Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read
+/// (the expression's case folding and white space may read those either way).
+Answer passwordToldAt(std::u16string_view text, std::size_t q, bool signedToo = true) {
+    bool unsure = false;
+    const auto unit = [&](std::size_t p) -> char16_t {
+        if (p >= text.size()) return u'\n';
+        const char16_t c = text[p];
+        if (c >= 0x80 || c == 0x0B) unsure = true;
+        return c;
+    };
+    const auto blanks = [&](std::size_t p) {
+        while (unit(p) == u' ' || unit(p) == u'\t') ++p;
+        return p;
+    };
+    // The label's end, or npos: its letters in any case, one blank where it has a space.
+    const auto labelEnd = [&](std::string_view label, std::size_t p) {
+        for (const char c : label) {
+            const char16_t t = unit(p);
+            if (c == ' ') {
+                if (t != u' ' && t != u'\t') return std::u16string_view::npos;
+                ++p;
+                continue;
+            }
+            const char16_t folded = t >= u'A' && t <= u'Z' ? static_cast<char16_t>(t | 0x20) : t;
+            if (folded != static_cast<char16_t>(c)) return std::u16string_view::npos;
+            ++p;
+        }
+        return p;
+    };
+    // Something after the joining word or sign: a unit that is no white space (a control
+    // unit, which the expression may read as white space, leaves it unsure).
+    const auto valueAfter = [&](std::size_t p) {
+        const char16_t c = unit(blanks(p));
+        if (c == u'\n' || c == u'\r') return false;
+        if (c < 0x20 || c >= 0x7F) {
+            unsure = true;
+            return false;
+        }
+        return true;
+    };
+    // No unit beyond ASCII folds into a "p", which opens every English label; a word beyond
+    // ASCII may open a label with its sign (or fold into one): unsure.
+    if (q >= text.size()) return Answer::no;
+    if (text[q] >= 0x80) return signedToo ? Answer::unsure : Answer::no;
+    for (const std::string_view opener : passwordOpenersAhead) {
+        const std::size_t e = labelEnd(opener, q);
+        if (e == std::u16string_view::npos) continue;
+        const std::size_t label = blanks(e);
+        if (label == e) continue;
+        // Only a label is read after it, not a second opener.
+        if (label < text.size() && text[label] >= 0x80) return signedToo ? Answer::unsure : Answer::no;
+        q = label;
+        break;
+    }
+    const LabelsAhead& labels = labelsAhead();
+    for (const std::string_view label : labels.sentence) {
+        const std::size_t e = labelEnd(label, q);
+        if (e == std::u16string_view::npos) continue;
+        const std::size_t w = blanks(e);
+        if (w == e) continue;
+        for (const std::string_view joining : {std::string_view("is"), std::string_view("was")}) {
+            const std::size_t j = labelEnd(joining, w);
+            if (j == std::u16string_view::npos) continue;
+            const char16_t after = unit(j);
+            if (after != u' ' && after != u'\t' && after != u':') continue;
+            if (valueAfter(j)) return Answer::yes;
+        }
+    }
+    if (!signedToo) return unsure ? Answer::unsure : Answer::no;
+    for (const std::string_view label : labels.signed_) {
+        const std::size_t e = labelEnd(label, q);
+        if (e == std::u16string_view::npos) continue;
+        const std::size_t s = blanks(e);
+        if ((unit(s) == u':' || unit(s) == u'=') && valueAfter(s + 1)) return Answer::yes;
+    }
+    return unsure ? Answer::unsure : Answer::no;
+}
+
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon.
+/// blanks and a closing sign, or the line's end, a comma or a semicolon; or blanks and another
+/// password told after them on the line (see `passwordToldAt`), which ends them as the line's
+/// end would ("see below, password: …" and "see below password: …" alike; "dsky pw is mars"
+/// is one word before the next password, which is no hint).
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     int words = 0;
@@ -971,6 +1092,8 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         ++words;
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
+            // A plain line is ASCII to its end: the answer is sure.
+            if (passwordToldAt(line.text, q) == Answer::yes) return words >= 2;
             p = q;
             continue;
         }
@@ -4164,13 +4287,31 @@ std::string plainValue() {
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
+/// Another password told where a value's words go on (see `hint::passwordToldAt`): an article
+/// or a possessive or none, then an English label, "is" or "was", or a label of a language that
+/// writes words apart or a password key word, a colon or equals sign; then something on the line.
+/// Read in the case-insensitive expressions of the password rules.
+std::string passwordTold() {
+    const std::vector<PasswordLabels::Language>& languages = PasswordLabels::languages();
+    std::vector<std::string_view> signedLabels(std::begin(hint::passwordKeysAhead), std::end(hint::passwordKeysAhead));
+    for (const PasswordLabels::Language& language : languages)
+        if (language.wordsApart) signedLabels.insert(signedLabels.end(), language.passwordLabels.begin(), language.passwordLabels.end());
+    // One blank between a label's words: each run of blanks the expression reads takes room in
+    // every step it may go back to, and the expression is read in every hint of the rules.
+    return "(?:(?:(?:" + alternativesOf({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:(?:" +
+           alternativesOf(languages.front().passwordLabels) + ")[ \\t]+(?:" +
+           alternativesOf(languages.front().copulas) + ")(?=[ \\t:]|：)|(?:" + alternativesByFirstCharacter(signedLabels, "[ \\t]") +
+           ")[ \\t]*(?::|：|=))[ \\t]*\\S)";
+}
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
-/// ci-dessous"), or a length range and its unit after a space ("8-64 characters") or a unit of
-/// a script written without spaces ("8–16位字符").
+/// ci-dessous") or up to another password told after them, or a length range and its unit after
+/// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
-    return "(?!" + word + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    const std::string told = passwordTold();
+    return "(?!" + word + "(?:[ \\t]+(?!" + told + ")" + word + R"re()+(?:[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|[ \t]+(?=)re" + told + R"re())|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + ")";
 }
 
@@ -4985,6 +5126,10 @@ private:
                 if (next == q) break;
                 const std::size_t end = word(next);
                 if (end == npos) break;
+                // Another password told there ends the words, as the line's end would.
+                const hint::Answer told = hint::passwordToldAt(text, next, false);
+                if (told == hint::Answer::unsure) return false;
+                if (told == hint::Answer::yes) return words >= 2;
                 q = end;
                 ++words;
             }
@@ -5023,6 +5168,9 @@ private:
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
+        // The words before another password told after them, where one is (see
+        // `hint::passwordToldAt`): they end there, as at the line's end.
+        std::size_t wordsBeforeTold = npos;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
@@ -5033,11 +5181,17 @@ private:
             if (after == last || after >= text.size()) break;
             if (text[after] >= 0x80) return std::nullopt;
             if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
+            if (wordsBeforeTold == npos) {
+                const hint::Answer told = hint::passwordToldAt(text, after, false);
+                if (told == hint::Answer::unsure) return false;
+                if (told == hint::Answer::yes) wordsBeforeTold = words;
+            }
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
         if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
+        if (wordsBeforeTold != npos) return wordsBeforeTold >= 2;
         if (words < 2) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
