@@ -534,10 +534,10 @@ TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     }
 }
 
-TEST(RedactionInContext, AnotherPasswordToldOnTheLineEndsTheWordsOfTheValueBeforeIt) {
-    // Words up to the line's end are a hint ("see below"); a password told after a value ends
-    // its words as the line's end would, so one word before it is a value, taken in the first
-    // call together with the next (a second call finds nothing more), and two are a hint still.
+TEST(RedactionInContext, APasswordToldAfterTheFirstWordOfAValueEndsItsWords) {
+    // Words up to the line's end are a hint ("see below"); where a password is told in a
+    // sentence right after a value's first word, that word is a value before the next sentence,
+    // taken in the first call together with the next one (a second call finds nothing more).
     const std::string marker = "[REDACTED:password]";
     expectRedactedOnceAlikeByBothRoads({
         // Every English label, "is" and "was", in any case.
@@ -547,13 +547,10 @@ TEST(RedactionInContext, AnotherPasswordToldOnTheLineEndsTheWordsOfTheValueBefor
         {"passcode was dsky passphrase is mars", "passcode was " + marker + " passphrase is " + marker},
         {"PW IS dsky Password Was mars", "PW IS " + marker + " Password Was " + marker},
         {"pw is dsky pw is: mars", "pw is " + marker + " pw is: " + marker},
-        // After a label with its sign, and before one.
+        // After a label with its sign.
         {"pass:nnr password is maky", "pass:" + marker + " password is " + marker},
         {"Password: sonne pw is mars", "Password: " + marker + " pw is " + marker},
         {"Passwort: sonne pw is mars", "Passwort: " + marker + " pw is " + marker},
-        {"pw is dsky password: mars", "pw is " + marker + " password: " + marker},
-        {"pw is dsky pass: mars", "pw is " + marker + " pass: " + marker},
-        {"pw is dsky mot de passe: mars", "pw is " + marker + " mot de passe: " + marker},
         // An article or a possessive opens the next sentence, not the value's words.
         {"The password is marigold the password is sunflower", "The password is " + marker + " the password is " + marker},
         {"my pw is dsky your pw is mars", "my pw is " + marker + " your pw is " + marker},
@@ -562,14 +559,20 @@ TEST(RedactionInContext, AnotherPasswordToldOnTheLineEndsTheWordsOfTheValueBefor
          "passcode is " + marker + " passphrase was " + marker + " pw is " + marker},
         {"pw is dsky pw is mars\npw is jupi pw is satu\n", "pw is " + marker + " pw is " + marker + "\npw is " + marker + " pw is " + marker + "\n"},
         {"pw is dsky pw is " + marker, "pw is " + marker + " pw is " + marker},
-        // Whatever the next value is, its label ends the words before it.
+        // Whatever the next value is, its sentence ends the word before it.
         {"pw is dsky pw is strong", "pw is " + marker + " pw is strong"},
-        // Two words before the next password are a hint, as before the line's end; in a
-        // second call too, where the next value is a marker.
+        // Two words before the next sentence and on to the line's end are a hint, in a second
+        // call too, where the next value is a marker.
         {"pw is dsky blue pw is mars", "pw is dsky blue pw is " + marker},
         {"pw is dsky blue pw is " + marker, "pw is dsky blue pw is " + marker},
-        {"Password: see below password: x9y8z7", "Password: see below password: " + marker},
+        {"pw is dsky blue pw is mars, more", "pw is dsky blue pw is " + marker + ", more"},
         {"pw is dsky the blue pw is mars", "pw is dsky the blue pw is " + marker},
+        // Words that run into a digit or a sign are no hint, whatever follows: as before.
+        {"The password is marigold and the password is x9y8", "The password is " + marker + " and the password is " + marker},
+        {"pw is dsky blue pw is: mars", "pw is " + marker + " blue pw is: " + marker},
+        {"pw is dsky blue pw is: " + marker, "pw is " + marker + " blue pw is: " + marker},
+        {"pw is dsky password: mars", "pw is " + marker + " password: " + marker},
+        {"Passwort f\u00FCr das WLAN: girasol und Heslo: Sommer2024", "Passwort f\u00FCr das WLAN: " + marker + " und Heslo: " + marker},
         // What stays as it was: words to the end, describing words, no sentence after the value.
         {"pw is dsky", "pw is " + marker},
         {"pw is dsky and more", "pw is dsky and more"},

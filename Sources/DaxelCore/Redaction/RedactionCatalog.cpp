@@ -961,49 +961,22 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     return p;
 }
 
-/// The key words of the password key rule that are no label of the table, which a value's words
-/// may meet with their sign after them ("pass: …").
-constexpr std::string_view passwordKeysAhead[] = {"passwd", "pwd", "pass"};
 /// The English words that may open a sentence that tells a password before its label: an
 /// article or a possessive ("the password was …", "my pw is …").
 constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
 
-/// The labels that end a value's words where another password is told after them on the line,
-/// in lower case and of ASCII (what a plain line can hold): the English sentence's labels,
-/// before "is" or "was"; and every password label of a language that writes words apart, and
-/// the password key words, before a colon or an equals sign.
-struct LabelsAhead {
-    std::vector<std::string_view> sentence, signed_;
-    LabelsAhead() {
-        const auto ascii = [](std::string_view label) {
-            return std::all_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        };
-        const std::vector<PasswordLabels::Language>& languages = PasswordLabels::languages();
-        for (const std::string_view label : languages.front().passwordLabels)
-            if (ascii(label)) sentence.push_back(label);
-        for (const PasswordLabels::Language& language : languages) {
-            if (!language.wordsApart) continue;
-            for (const std::string_view label : language.passwordLabels)
-                if (ascii(label)) signed_.push_back(label);
-        }
-        signed_.insert(signed_.end(), std::begin(passwordKeysAhead), std::end(passwordKeysAhead));
-        for (auto* list : {&sentence, &signed_}) {
-            std::sort(list->begin(), list->end());
-            list->erase(std::unique(list->begin(), list->end()), list->end());
-        }
-    }
-};
-const LabelsAhead& labelsAhead() {
-    static const LabelsAhead labels;
-    return labels;
-}
+/// What a told password must have after its joining word: anything on the line, or a marker
+/// (the value a redaction replaced).
+enum class ToldValue { anything, marker };
 
-/// Whether another password is told at `q`, where a word of a value's words starts: a label
-/// of `labelsAhead` (an article or a possessive before it, or none: `passwordOpenersAhead`), its
-/// joining word or sign, and something after them on the line (blanks apart; a label of several
-/// words has one blank between them, as people write it). Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read
-/// (the expression's case folding and white space may read those either way).
-Answer passwordToldAt(std::u16string_view text, std::size_t q, bool signedToo = true) {
+/// Whether another password is told in a sentence at `q`, where a word of a value's words
+/// starts: an English label and "is" or "was" (an article or a possessive before it, or none:
+/// `passwordOpenersAhead`), then, blanks apart, something on the line, or (`what`) a marker
+/// after blanks.
+/// Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read (the
+/// expression's case folding and white space may read those either way); no unit beyond ASCII
+/// folds into a letter that opens a label or an opener.
+Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = ToldValue::anything) {
     bool unsure = false;
     const auto unit = [&](std::size_t p) -> char16_t {
         if (p >= text.size()) return u'\n';
@@ -1015,25 +988,22 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, bool signedToo = 
         while (unit(p) == u' ' || unit(p) == u'\t') ++p;
         return p;
     };
-    // The label's end, or npos: its letters in any case, one blank where it has a space.
-    const auto labelEnd = [&](std::string_view label, std::size_t p) {
-        for (const char c : label) {
+    // The word's end, or npos: its letters in any case.
+    const auto wordEnd = [&](std::string_view word, std::size_t p) {
+        for (const char c : word) {
             const char16_t t = unit(p);
-            if (c == ' ') {
-                if (t != u' ' && t != u'\t') return std::u16string_view::npos;
-                ++p;
-                continue;
-            }
             const char16_t folded = t >= u'A' && t <= u'Z' ? static_cast<char16_t>(t | 0x20) : t;
             if (folded != static_cast<char16_t>(c)) return std::u16string_view::npos;
             ++p;
         }
         return p;
     };
-    // Something after the joining word or sign: a unit that is no white space (a control
-    // unit, which the expression may read as white space, leaves it unsure).
+    // What stands after the joining word and blanks: a unit that is no white space (a control
+    // unit, which the expression may read as white space, leaves it unsure), or a marker.
     const auto valueAfter = [&](std::size_t p) {
-        const char16_t c = unit(blanks(p));
+        p = blanks(p);
+        if (what == ToldValue::marker) return wordEnd("[redacted:", p) != std::u16string_view::npos;
+        const char16_t c = unit(p);
         if (c == u'\n' || c == u'\r') return false;
         if (c < 0x20 || c >= 0x7F) {
             unsure = true;
@@ -1041,49 +1011,36 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, bool signedToo = 
         }
         return true;
     };
-    // No unit beyond ASCII folds into a "p", which opens every English label; a word beyond
-    // ASCII may open a label with its sign (or fold into one): unsure.
-    if (q >= text.size()) return Answer::no;
-    if (text[q] >= 0x80) return signedToo ? Answer::unsure : Answer::no;
+    if (q >= text.size() || text[q] >= 0x80) return Answer::no;
     for (const std::string_view opener : passwordOpenersAhead) {
-        const std::size_t e = labelEnd(opener, q);
+        const std::size_t e = wordEnd(opener, q);
         if (e == std::u16string_view::npos) continue;
         const std::size_t label = blanks(e);
         if (label == e) continue;
-        // Only a label is read after it, not a second opener.
-        if (label < text.size() && text[label] >= 0x80) return signedToo ? Answer::unsure : Answer::no;
         q = label;
         break;
     }
-    const LabelsAhead& labels = labelsAhead();
-    for (const std::string_view label : labels.sentence) {
-        const std::size_t e = labelEnd(label, q);
+    for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
+        const std::size_t e = wordEnd(label, q);
         if (e == std::u16string_view::npos) continue;
         const std::size_t w = blanks(e);
         if (w == e) continue;
-        for (const std::string_view joining : {std::string_view("is"), std::string_view("was")}) {
-            const std::size_t j = labelEnd(joining, w);
+        for (const std::string_view joining : PasswordLabels::languages().front().copulas) {
+            const std::size_t j = wordEnd(joining, w);
             if (j == std::u16string_view::npos) continue;
             const char16_t after = unit(j);
             if (after != u' ' && after != u'\t' && after != u':') continue;
             if (valueAfter(j)) return Answer::yes;
         }
     }
-    if (!signedToo) return unsure ? Answer::unsure : Answer::no;
-    for (const std::string_view label : labels.signed_) {
-        const std::size_t e = labelEnd(label, q);
-        if (e == std::u16string_view::npos) continue;
-        const std::size_t s = blanks(e);
-        if ((unit(s) == u':' || unit(s) == u'=') && valueAfter(s + 1)) return Answer::yes;
-    }
     return unsure ? Answer::unsure : Answer::no;
 }
 
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon; or blanks and another
-/// password told after them on the line (see `passwordToldAt`), which ends them as the line's
-/// end would ("see below, password: …" and "see below password: …" alike; "dsky pw is mars"
-/// is one word before the next password, which is no hint).
+/// blanks and a closing sign, or the line's end, a comma or a semicolon. Another password told
+/// after the first word ends them ("dsky pw is mars" is a value before the next sentence, not
+/// words to the end); once that one's value is replaced, words before a told password and its
+/// marker stay what they were, words to the end.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     int words = 0;
@@ -1093,7 +1050,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
             // A plain line is ASCII to its end: the answer is sure.
-            if (passwordToldAt(line.text, q) == Answer::yes) return words >= 2;
+            if (words == 1 && passwordToldAt(line.text, q) == Answer::yes) return false;
             p = q;
             continue;
         }
@@ -1102,7 +1059,15 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     }
     if (words < 2) return false;
     const char16_t c = line.at(p);
-    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
+    if (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';') return true;
+    if (words < 3 || c != u'[') return false;
+    // A told password and its marker after the second word or later.
+    std::size_t q = line.skip(hyphenedWordEnd(line, v), &Line::blank);
+    for (int k = 1; k < words; ++k) {
+        if (k >= 2 && passwordToldAt(line.text, q, ToldValue::marker) == Answer::yes) return true;
+        q = line.skip(hyphenedWordEnd(line, q), &Line::blank);
+    }
+    return false;
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -4287,21 +4252,14 @@ std::string plainValue() {
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
-/// Another password told where a value's words go on (see `hint::passwordToldAt`): an article
-/// or a possessive or none, then an English label, "is" or "was", or a label of a language that
-/// writes words apart or a password key word, a colon or equals sign; then something on the line.
-/// Read in the case-insensitive expressions of the password rules.
-std::string passwordTold() {
-    const std::vector<PasswordLabels::Language>& languages = PasswordLabels::languages();
-    std::vector<std::string_view> signedLabels(std::begin(hint::passwordKeysAhead), std::end(hint::passwordKeysAhead));
-    for (const PasswordLabels::Language& language : languages)
-        if (language.wordsApart) signedLabels.insert(signedLabels.end(), language.passwordLabels.begin(), language.passwordLabels.end());
-    // One blank between a label's words: each run of blanks the expression reads takes room in
-    // every step it may go back to, and the expression is read in every hint of the rules.
-    return "(?:(?:(?:" + alternativesOf({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:(?:" +
-           alternativesOf(languages.front().passwordLabels) + ")[ \\t]+(?:" +
-           alternativesOf(languages.front().copulas) + ")(?=[ \\t:]|：)|(?:" + alternativesByFirstCharacter(signedLabels, "[ \\t]") +
-           ")[ \\t]*(?::|：|=))[ \\t]*\\S)";
+/// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
+/// an article or a possessive or none, an English label, "is" or "was", then something on the
+/// line, or (`marker`) a marker. Read in the case-insensitive expressions of the password rules.
+std::string passwordTold(bool marker) {
+    const PasswordLabels::Language& english = PasswordLabels::languages().front();
+    return "(?:(?:" + alternativesOf({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:" +
+           alternativesOf(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*" +
+           (marker ? "\\[REDACTED:" : "\\S");
 }
 
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
@@ -4310,8 +4268,10 @@ std::string passwordTold() {
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
-    const std::string told = passwordTold();
-    return "(?!" + word + "(?:[ \\t]+(?!" + told + ")" + word + R"re()+(?:[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|[ \t]+(?=)re" + told + R"re())|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    // No password told after the first word; words before a told password and its marker.
+    const std::string firstWord = word + "(?![ \\t]+" + passwordTold(false) + ")";
+    return "(?!" + firstWord + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|)re" + firstWord + "(?:[ \\t]+" + word +
+           ")+?[ \\t]+(?=" + passwordTold(true) + R"re()|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + ")";
 }
 
@@ -5126,10 +5086,8 @@ private:
                 if (next == q) break;
                 const std::size_t end = word(next);
                 if (end == npos) break;
-                // Another password told there ends the words, as the line's end would.
-                const hint::Answer told = hint::passwordToldAt(text, next, false);
-                if (told == hint::Answer::unsure) return false;
-                if (told == hint::Answer::yes) return words >= 2;
+                // Another password told after the first word: no words to the end.
+                if (words == 1 && hint::passwordToldAt(text, next) != hint::Answer::no) return false;
                 q = end;
                 ++words;
             }
@@ -5168,9 +5126,9 @@ private:
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
-        // The words before another password told after them, where one is (see
-        // `hint::passwordToldAt`): they end there, as at the line's end.
-        std::size_t wordsBeforeTold = npos;
+        // Whether another password may be told after the first word (see `hint::passwordToldAt`):
+        // then the words are not surely a hint.
+        bool toldSecond = false;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
@@ -5181,18 +5139,13 @@ private:
             if (after == last || after >= text.size()) break;
             if (text[after] >= 0x80) return std::nullopt;
             if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
-            if (wordsBeforeTold == npos) {
-                const hint::Answer told = hint::passwordToldAt(text, after, false);
-                if (told == hint::Answer::unsure) return false;
-                if (told == hint::Answer::yes) wordsBeforeTold = words;
-            }
+            if (words == 1) toldSecond = hint::passwordToldAt(text, after) != hint::Answer::no;
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
         if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
-        if (wordsBeforeTold != npos) return wordsBeforeTold >= 2;
-        if (words < 2) return false;
+        if (words < 2 || toldSecond) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
     }
