@@ -534,10 +534,10 @@ TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     }
 }
 
-TEST(RedactionInContext, APasswordToldAfterTheFirstWordOfAValueEndsItsWords) {
-    // Words up to the line's end are a hint ("see below"); where a password is told in a
-    // sentence right after a value's first word, that word is a value before the next sentence,
-    // taken in the first call together with the next one (a second call finds nothing more).
+TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
+    // Words up to the line's end are a hint ("see below"); words before another password told
+    // in a sentence are not at the end: the value before it is taken in the first call
+    // together with the next one, and a second call finds nothing more.
     const std::string marker = "[REDACTED:password]";
     expectRedactedOnceAlikeByBothRoads({
         // Every English label, "is" and "was", in any case.
@@ -559,20 +559,18 @@ TEST(RedactionInContext, APasswordToldAfterTheFirstWordOfAValueEndsItsWords) {
          "passcode is " + marker + " passphrase was " + marker + " pw is " + marker},
         {"pw is dsky pw is mars\npw is jupi pw is satu\n", "pw is " + marker + " pw is " + marker + "\npw is " + marker + " pw is " + marker + "\n"},
         {"pw is dsky pw is " + marker, "pw is " + marker + " pw is " + marker},
-        // Whatever the next value is, its sentence ends the word before it.
+        // Whatever the next value is, and however many words stand before it.
         {"pw is dsky pw is strong", "pw is " + marker + " pw is strong"},
-        // Two words before the next sentence and on to the line's end are a hint, in a second
-        // call too, where the next value is a marker.
-        {"pw is dsky blue pw is mars", "pw is dsky blue pw is " + marker},
-        {"pw is dsky blue pw is " + marker, "pw is dsky blue pw is " + marker},
-        {"pw is dsky blue pw is mars, more", "pw is dsky blue pw is " + marker + ", more"},
-        {"pw is dsky the blue pw is mars", "pw is dsky the blue pw is " + marker},
+        {"pw is dsky blue pw is mars", "pw is " + marker + " blue pw is " + marker},
+        {"pw is dsky blue pw is " + marker, "pw is " + marker + " blue pw is " + marker},
+        {"pw is dsky the blue pw is mars", "pw is " + marker + " the blue pw is " + marker},
         // Words that run into a digit or a sign are no hint, whatever follows: as before.
         {"The password is marigold and the password is x9y8", "The password is " + marker + " and the password is " + marker},
         {"pw is dsky blue pw is: mars", "pw is " + marker + " blue pw is: " + marker},
         {"pw is dsky blue pw is: " + marker, "pw is " + marker + " blue pw is: " + marker},
         {"pw is dsky password: mars", "pw is " + marker + " password: " + marker},
         {"Passwort f\u00FCr das WLAN: girasol und Heslo: Sommer2024", "Passwort f\u00FCr das WLAN: " + marker + " und Heslo: " + marker},
+        {"Has\u0142o: girasol and The password was [REDACTED:pin]", "Has\u0142o: " + marker + " and The password was [REDACTED:pin]"},
         // What stays as it was: words to the end, describing words, no sentence after the value.
         {"pw is dsky", "pw is " + marker},
         {"pw is dsky and more", "pw is dsky and more"},

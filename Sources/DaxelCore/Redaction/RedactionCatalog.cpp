@@ -965,18 +965,13 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
 /// article or a possessive ("the password was …", "my pw is …").
 constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
 
-/// What a told password must have after its joining word: anything on the line, or a marker
-/// (the value a redaction replaced).
-enum class ToldValue { anything, marker };
-
 /// Whether another password is told in a sentence at `q`, where a word of a value's words
 /// starts: an English label and "is" or "was" (an article or a possessive before it, or none:
-/// `passwordOpenersAhead`), then, blanks apart, something on the line, or (`what`) a marker
-/// after blanks.
+/// `passwordOpenersAhead`), then, blanks apart, something on the line.
 /// Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read (the
 /// expression's case folding and white space may read those either way); no unit beyond ASCII
 /// folds into a letter that opens a label or an opener.
-Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = ToldValue::anything) {
+Answer passwordToldAt(std::u16string_view text, std::size_t q) {
     bool unsure = false;
     const auto unit = [&](std::size_t p) -> char16_t {
         if (p >= text.size()) return u'\n';
@@ -999,11 +994,9 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = 
         return p;
     };
     // What stands after the joining word and blanks: a unit that is no white space (a control
-    // unit, which the expression may read as white space, leaves it unsure), or a marker.
+    // unit, which the expression may read as white space, leaves it unsure).
     const auto valueAfter = [&](std::size_t p) {
-        p = blanks(p);
-        if (what == ToldValue::marker) return wordEnd("[redacted:", p) != std::u16string_view::npos;
-        const char16_t c = unit(p);
+        const char16_t c = unit(blanks(p));
         if (c == u'\n' || c == u'\r') return false;
         if (c < 0x20 || c >= 0x7F) {
             unsure = true;
@@ -1012,7 +1005,29 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = 
         return true;
     };
     if (q >= text.size() || text[q] >= 0x80) return Answer::no;
-    for (const std::string_view opener : passwordOpenersAhead) {
+    // The openers and the labels by their first letter: a word is compared with those that
+    // open as it does.
+    struct ByFirstLetter {
+        std::array<std::vector<std::string_view>, 26> openers, labels;
+        ByFirstLetter() {
+            const auto add = [](auto& into, std::string_view word) {
+                if (word.empty() || word[0] < 'a' || word[0] > 'z') throw std::logic_error("an English password label opens with no letter");
+                into[static_cast<std::size_t>(word[0] - 'a')].push_back(word);
+            };
+            for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
+            for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
+        }
+    };
+    static const ByFirstLetter byFirst;
+    const auto opening = [&](const std::array<std::vector<std::string_view>, 26>& words, std::size_t p) -> const std::vector<std::string_view>* {
+        if (p >= text.size()) return nullptr;
+        const auto k = static_cast<char16_t>((text[p] | 0x20) - u'a');
+        return k < 26 && !words[k].empty() ? &words[k] : nullptr;
+    };
+    const std::vector<std::string_view>* openers = opening(byFirst.openers, q);
+    if (openers == nullptr && opening(byFirst.labels, q) == nullptr) return Answer::no;
+    static const std::vector<std::string_view> none;
+    for (const std::string_view opener : openers != nullptr ? *openers : none) {
         const std::size_t e = wordEnd(opener, q);
         if (e == std::u16string_view::npos) continue;
         const std::size_t label = blanks(e);
@@ -1020,7 +1035,9 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = 
         q = label;
         break;
     }
-    for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
+    const std::vector<std::string_view>* labels = q < text.size() && text[q] < 0x80 ? opening(byFirst.labels, q) : nullptr;
+    if (labels == nullptr) return unsure ? Answer::unsure : Answer::no;
+    for (const std::string_view label : *labels) {
         const std::size_t e = wordEnd(label, q);
         if (e == std::u16string_view::npos) continue;
         const std::size_t w = blanks(e);
@@ -1037,10 +1054,9 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q, ToldValue what = 
 }
 
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon. Another password told
-/// after the first word ends them ("dsky pw is mars" is a value before the next sentence, not
-/// words to the end); once that one's value is replaced, words before a told password and its
-/// marker stay what they were, words to the end.
+/// blanks and a closing sign, or the line's end, a comma or a semicolon. Words before another
+/// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
+/// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     int words = 0;
@@ -1050,7 +1066,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
             // A plain line is ASCII to its end: the answer is sure.
-            if (words == 1 && passwordToldAt(line.text, q) == Answer::yes) return false;
+            if (passwordToldAt(line.text, q) == Answer::yes) return false;
             p = q;
             continue;
         }
@@ -1059,15 +1075,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     }
     if (words < 2) return false;
     const char16_t c = line.at(p);
-    if (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';') return true;
-    if (words < 3 || c != u'[') return false;
-    // A told password and its marker after the second word or later.
-    std::size_t q = line.skip(hyphenedWordEnd(line, v), &Line::blank);
-    for (int k = 1; k < words; ++k) {
-        if (k >= 2 && passwordToldAt(line.text, q, ToldValue::marker) == Answer::yes) return true;
-        q = line.skip(hyphenedWordEnd(line, q), &Line::blank);
-    }
-    return false;
+    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -4254,12 +4262,11 @@ std::string plainValue() {
 
 /// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
 /// an article or a possessive or none, an English label, "is" or "was", then something on the
-/// line, or (`marker`) a marker. Read in the case-insensitive expressions of the password rules.
-std::string passwordTold(bool marker) {
+/// line. Read in the case-insensitive expressions of the password rules.
+std::string passwordTold() {
     const PasswordLabels::Language& english = PasswordLabels::languages().front();
-    return "(?:(?:" + alternativesOf({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:" +
-           alternativesOf(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*" +
-           (marker ? "\\[REDACTED:" : "\\S");
+    return "(?:(?:" + alternativesByFirstCharacter({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:" +
+           alternativesByFirstCharacter(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*\\S";
 }
 
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
@@ -4268,10 +4275,8 @@ std::string passwordTold(bool marker) {
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
-    // No password told after the first word; words before a told password and its marker.
-    const std::string firstWord = word + "(?![ \\t]+" + passwordTold(false) + ")";
-    return "(?!" + firstWord + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|)re" + firstWord + "(?:[ \\t]+" + word +
-           ")+?[ \\t]+(?=" + passwordTold(true) + R"re()|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    // No password told after the first word or later: words before one are not at the end.
+    return "(?!" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + ")";
 }
 
@@ -5086,8 +5091,8 @@ private:
                 if (next == q) break;
                 const std::size_t end = word(next);
                 if (end == npos) break;
-                // Another password told after the first word: no words to the end.
-                if (words == 1 && hint::passwordToldAt(text, next) != hint::Answer::no) return false;
+                // Another password told after the first word or later: no words to the end.
+                if (hint::passwordToldAt(text, next) != hint::Answer::no) return false;
                 q = end;
                 ++words;
             }
@@ -5126,9 +5131,9 @@ private:
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
-        // Whether another password may be told after the first word (see `hint::passwordToldAt`):
-        // then the words are not surely a hint.
-        bool toldSecond = false;
+        // Whether another password may be told after the first word or later (see
+        // `hint::passwordToldAt`): then the words are not surely a hint.
+        bool told = false;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
@@ -5139,13 +5144,13 @@ private:
             if (after == last || after >= text.size()) break;
             if (text[after] >= 0x80) return std::nullopt;
             if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
-            if (words == 1) toldSecond = hint::passwordToldAt(text, after) != hint::Answer::no;
+            told = told || hint::passwordToldAt(text, after) != hint::Answer::no;
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
         if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
-        if (words < 2 || toldSecond) return false;
+        if (words < 2 || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
     }
