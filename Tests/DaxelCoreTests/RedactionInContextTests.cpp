@@ -534,6 +534,57 @@ TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     }
 }
 
+TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
+    // Words up to the line's end are a hint ("see below"); words before another password told
+    // in a sentence are not at the end: the value before it is taken in the first call
+    // together with the next one, and a second call finds nothing more.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        // Every English label, "is" and "was", in any case.
+        {"pw is dsky pw is mars", "pw is " + marker + " pw is " + marker},
+        {"password is oour password is arig", "password is " + marker + " password is " + marker},
+        {"password is iThe password was gira", "password is " + marker + " password was " + marker},
+        {"passcode was dsky passphrase is mars", "passcode was " + marker + " passphrase is " + marker},
+        {"PW IS dsky Password Was mars", "PW IS " + marker + " Password Was " + marker},
+        {"pw is dsky pw is: mars", "pw is " + marker + " pw is: " + marker},
+        // After a label with its sign.
+        {"pass:nnr password is maky", "pass:" + marker + " password is " + marker},
+        {"Password: sonne pw is mars", "Password: " + marker + " pw is " + marker},
+        {"Passwort: sonne pw is mars", "Passwort: " + marker + " pw is " + marker},
+        // An article or a possessive opens the next sentence, not the value's words.
+        {"The password is marigold the password is sunflower", "The password is " + marker + " the password is " + marker},
+        {"my pw is dsky your pw is mars", "my pw is " + marker + " your pw is " + marker},
+        // A third sentence, several lines, a marker standing already.
+        {"passcode is mars passphrase was venus pw is earth",
+         "passcode is " + marker + " passphrase was " + marker + " pw is " + marker},
+        {"pw is dsky pw is mars\npw is jupi pw is satu\n", "pw is " + marker + " pw is " + marker + "\npw is " + marker + " pw is " + marker + "\n"},
+        {"pw is dsky pw is " + marker, "pw is " + marker + " pw is " + marker},
+        // Whatever the next value is, and however many words stand before it.
+        {"pw is dsky pw is strong", "pw is " + marker + " pw is strong"},
+        {"pw is dsky blue pw is mars", "pw is " + marker + " blue pw is " + marker},
+        {"pw is dsky blue pw is " + marker, "pw is " + marker + " blue pw is " + marker},
+        {"pw is dsky the blue pw is mars", "pw is " + marker + " the blue pw is " + marker},
+        // Words that run into a digit or a sign are no hint, whatever follows: as before.
+        {"The password is marigold and the password is x9y8", "The password is " + marker + " and the password is " + marker},
+        {"pw is dsky blue pw is: mars", "pw is " + marker + " blue pw is: " + marker},
+        {"pw is dsky blue pw is: " + marker, "pw is " + marker + " blue pw is: " + marker},
+        {"pw is dsky password: mars", "pw is " + marker + " password: " + marker},
+        {"Passwort f\u00FCr das WLAN: girasol und Heslo: Sommer2024", "Passwort f\u00FCr das WLAN: " + marker + " und Heslo: " + marker},
+        {"Has\u0142o: girasol and The password was [REDACTED:pin]", "Has\u0142o: " + marker + " and The password was [REDACTED:pin]"},
+        // What stays as it was: words to the end, describing words, no sentence after the value.
+        {"pw is dsky", "pw is " + marker},
+        {"pw is dsky and more", "pw is dsky and more"},
+        {"The password is marigold, the password is sunflower", "The password is " + marker + ", the password is " + marker},
+        {"The password is long and the password is strong", "The password is long and the password is strong"},
+        {"Password: minimum 8 characters", "Password: minimum 8 characters"},
+        {"Password: see below", "Password: see below"},
+        {"pw is dsky pw is", "pw is dsky pw is"},
+        {"pw is dsky pw island", "pw is dsky pw island"},
+        {"pw is dsky thepw is mars", "pw is dsky thepw is mars"},
+        {"pw is dsky pw is\nmars", "pw is dsky pw is\n" + marker},
+    });
+}
+
 TEST(RedactionInContext, ASecretKeysReachToItsContextCountsBothCharactersOfALineBreak) {
     // A secret key is one where "aws" or an access key's marker stands at most 360 characters
     // before or after it; a carriage return and a line feed are two characters of that reach.

@@ -997,8 +997,102 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     return p;
 }
 
+/// The English words that may open a sentence that tells a password before its label: an
+/// article or a possessive ("the password was …", "my pw is …").
+constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
+
+/// Whether another password is told in a sentence at `q`, where a word of a value's words
+/// starts: an English label and "is" or "was" (an article or a possessive before it, or none:
+/// `passwordOpenersAhead`), then, blanks apart, something on the line.
+/// Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read (the
+/// expression's case folding and white space may read those either way); no unit beyond ASCII
+/// folds into a letter that opens a label or an opener.
+Answer passwordToldAt(std::u16string_view text, std::size_t q) {
+    bool unsure = false;
+    const auto unit = [&](std::size_t p) -> char16_t {
+        if (p >= text.size()) return u'\n';
+        const char16_t c = text[p];
+        if (c >= 0x80 || c == 0x0B) unsure = true;
+        return c;
+    };
+    const auto blanks = [&](std::size_t p) {
+        while (unit(p) == u' ' || unit(p) == u'\t') ++p;
+        return p;
+    };
+    // The word's end, or npos: its letters in any case.
+    const auto wordEnd = [&](std::string_view word, std::size_t p) {
+        for (const char c : word) {
+            const char16_t t = unit(p);
+            const char16_t folded = t >= u'A' && t <= u'Z' ? static_cast<char16_t>(t | 0x20) : t;
+            if (folded != static_cast<char16_t>(c)) return std::u16string_view::npos;
+            ++p;
+        }
+        return p;
+    };
+    // What stands after the joining word and blanks: a unit that is no white space (a control
+    // unit, which the expression may read as white space, leaves it unsure).
+    const auto valueAfter = [&](std::size_t p) {
+        const char16_t c = unit(blanks(p));
+        if (c == u'\n' || c == u'\r') return false;
+        if (c < 0x20 || c >= 0x7F) {
+            unsure = true;
+            return false;
+        }
+        return true;
+    };
+    if (q >= text.size() || text[q] >= 0x80) return Answer::no;
+    // The openers and the labels by their first letter: a word is compared with those that
+    // open as it does.
+    struct ByFirstLetter {
+        std::array<std::vector<std::string_view>, 26> openers, labels;
+        ByFirstLetter() {
+            const auto add = [](auto& into, std::string_view word) {
+                if (word.empty() || word[0] < 'a' || word[0] > 'z') throw std::logic_error("an English password label opens with no letter");
+                into[static_cast<std::size_t>(word[0] - 'a')].push_back(word);
+            };
+            for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
+            for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
+        }
+    };
+    static const ByFirstLetter byFirst;
+    const auto opening = [&](const std::array<std::vector<std::string_view>, 26>& words, std::size_t p) -> const std::vector<std::string_view>* {
+        if (p >= text.size()) return nullptr;
+        const auto k = static_cast<char16_t>((text[p] | 0x20) - u'a');
+        return k < 26 && !words[k].empty() ? &words[k] : nullptr;
+    };
+    const std::vector<std::string_view>* openers = opening(byFirst.openers, q);
+    if (openers == nullptr && opening(byFirst.labels, q) == nullptr) return Answer::no;
+    static const std::vector<std::string_view> none;
+    for (const std::string_view opener : openers != nullptr ? *openers : none) {
+        const std::size_t e = wordEnd(opener, q);
+        if (e == std::u16string_view::npos) continue;
+        const std::size_t label = blanks(e);
+        if (label == e) continue;
+        q = label;
+        break;
+    }
+    const std::vector<std::string_view>* labels = q < text.size() && text[q] < 0x80 ? opening(byFirst.labels, q) : nullptr;
+    if (labels == nullptr) return unsure ? Answer::unsure : Answer::no;
+    for (const std::string_view label : *labels) {
+        const std::size_t e = wordEnd(label, q);
+        if (e == std::u16string_view::npos) continue;
+        const std::size_t w = blanks(e);
+        if (w == e) continue;
+        for (const std::string_view joining : PasswordLabels::languages().front().copulas) {
+            const std::size_t j = wordEnd(joining, w);
+            if (j == std::u16string_view::npos) continue;
+            const char16_t after = unit(j);
+            if (after != u' ' && after != u'\t' && after != u':') continue;
+            if (valueAfter(j)) return Answer::yes;
+        }
+    }
+    return unsure ? Answer::unsure : Answer::no;
+}
+
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon.
+/// blanks and a closing sign, or the line's end, a comma or a semicolon. Words before another
+/// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
+/// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     int words = 0;
@@ -1007,6 +1101,8 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         ++words;
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
+            // A plain line is ASCII to its end: the answer is sure.
+            if (passwordToldAt(line.text, q) == Answer::yes) return false;
             p = q;
             continue;
         }
@@ -4207,13 +4303,23 @@ std::string plainValue() {
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
+/// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
+/// an article or a possessive or none, an English label, "is" or "was", then something on the
+/// line. Read in the case-insensitive expressions of the password rules.
+std::string passwordTold() {
+    const PasswordLabels::Language& english = PasswordLabels::languages().front();
+    return "(?:(?:" + alternativesByFirstCharacter({std::begin(hint::passwordOpenersAhead), std::end(hint::passwordOpenersAhead)}) + ")[ \\t]+)?(?:" +
+           alternativesByFirstCharacter(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*\\S";
+}
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
-/// ci-dessous"), or a length range and its unit after a space ("8-64 characters") or a unit of
-/// a script written without spaces ("8–16位字符").
+/// ci-dessous") or up to another password told after them, or a length range and its unit after
+/// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
-    return "(?!" + word + "(?:[ \\t]+" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    // No password told after the first word or later: words before one are not at the end.
+    return "(?!" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + ")";
 }
 
@@ -5066,6 +5172,8 @@ private:
                 if (next == q) break;
                 const std::size_t end = word(next);
                 if (end == npos) break;
+                // Another password told after the first word or later: no words to the end.
+                if (hint::passwordToldAt(text, next) != hint::Answer::no) return false;
                 q = end;
                 ++words;
             }
@@ -5104,6 +5212,9 @@ private:
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
+        // Whether another password may be told after the first word or later (see
+        // `hint::passwordToldAt`): then the words are not surely a hint.
+        bool told = false;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
@@ -5114,12 +5225,13 @@ private:
             if (after == last || after >= text.size()) break;
             if (text[after] >= 0x80) return std::nullopt;
             if (static_cast<char16_t>((text[after] | 0x20) - u'a') >= 26) break;
+            told = told || hint::passwordToldAt(text, after) != hint::Answer::no;
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
         if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
-        if (words < 2) return false;
+        if (words < 2 || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
     }
