@@ -1495,7 +1495,8 @@ void addWhereAnchorsMayHold(std::string_view projection, const std::array<unsign
 
 /// Calls `f` with each place in [from, to] of the projection where a line starts: the text's
 /// start, and every place right after a line terminator. Eight characters at a time where none
-/// of them is one (nor a control character, nor beyond ASCII: those are looked at one by one).
+/// of them is one (nor a control character, nor beyond ASCII: those are looked at one by one);
+/// where some are, straight on to the first of them.
 template <typename F>
 void forEachLineStart(std::string_view projection, std::size_t from, std::size_t to, const F& f) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(projection.data());
@@ -1510,10 +1511,14 @@ void forEachLineStart(std::string_view projection, std::size_t from, std::size_t
             std::uint64_t eight = 0;
             std::memcpy(&eight, bytes + p - 1, sizeof eight);
             // Zero where no byte is beyond ASCII nor below 0x0E (the terminators are 0x0A-0x0D).
-            if (((eight | ((eight - ones * 0x0E) & ~eight)) & highs) == 0) {
+            // No borrow crosses the bytes before the first such byte, so the lowest flag set is
+            // that byte's own: those before it end no line.
+            const std::uint64_t flagged = (eight | ((eight - ones * 0x0E) & ~eight)) & highs;
+            if (flagged == 0) {
                 p += 8;
                 continue;
             }
+            p += static_cast<std::size_t>(__builtin_ctzll(flagged)) / 8;
         }
         if (isLineTerminatorByte(static_cast<char>(bytes[p - 1]))) f(p);
         ++p;
