@@ -1526,12 +1526,23 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || mayEndAnEmailAddress(text, k))
-            return RegexRest::undecided;
-        for (std::size_t back = k; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        // The line before is read back once, for a sign and for the address that may end at
+        // the blanks: while the units read are an address's characters, an "@" among them
+        // makes one.
+        bool inAddress = true;
+        std::size_t back = k;
+        for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
+            if (inAddress) {
+                if (c == u'@') return RegexRest::undecided;
+                inAddress = isASCIIAlnum(c) || c == u'.' || c == u'-' || c == u'_' || c == u'%' || c == u'+';
+            }
         }
+        // An address's characters all the way back to where the sign was looked for: the
+        // address may go on further.
+        if (inAddress && back > 0 && text[back - 1] != u'\n' && mayEndAnEmailAddress(text, k)) return RegexRest::undecided;
         return RegexRest::none;
     }
     // The key words that hold a space or a letter beyond ASCII, where one opens the key: none
