@@ -1307,6 +1307,33 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
     EXPECT_GT(matched, 1000u);
 }
 
+TEST(RedactionCatalog, ALonePassAfterAWordIsReadAlikeWhateverStandsFarBackOnItsLine) {
+    // "pass" after a word and a blank is a key only where no sign stands before it on its line
+    // (within the stretch read back) and no email address ends at the blank; the line before it
+    // is read back once for both. Addresses and words of every length around that stretch, with
+    // the "@", a sign, a unit beyond ASCII or a line start at every distance, must be read as the
+    // expression reads them.
+    const std::vector<std::string> values = {" pass: Hunter2024x", " pass = marigoldsky", "\tpass: 12/12 tests"};
+    std::size_t matched = 0;
+    for (std::size_t length = 0; length <= 300; length += (length >= 140 && length <= 170) || length >= 270 ? 1 : 7) {
+        const std::string run(length, 'w');
+        // An address of labels the expression takes (up to 64 letters each), its "@" around the
+        // distance where the sign is no longer looked for.
+        const std::string labels = std::string(60, 'a') + "." + std::string(60, 'b') + "." + std::string(length % 61, 'c') + ".com";
+        const std::vector<std::string> befores = {"bob@" + labels, "Konto b.b@" + labels, "x: bob@" + labels,
+            "bob@" + run + ".example.com", run + "@mail.example.com",       "alice." + run,          "x: " + run,
+            "x= " + run + "y",            "Login " + run,                  "\u00FC" + run + "word", "id\n" + run,
+            "a+b%c_d-e." + run + "@x.io", "user: bob " + run};
+        for (const std::string& before : befores) {
+            for (const std::string& value : values) {
+                matched += keyRulesFindWhatTheirExpressionsFind(before + value);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(matched, 100u);
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksEndAtOnceOnlyInDenseTextsWhereNoKeyOfTheirsStands) {
     // A dense text of sentences and colons that holds no key word of either rule: the walks may
     // end at once there. One key in it, in any form the walks read (a key word in any case, a

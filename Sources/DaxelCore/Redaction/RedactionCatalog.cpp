@@ -1665,12 +1665,23 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || mayEndAnEmailAddress(text, k))
-            return RegexRest::undecided;
-        for (std::size_t back = k; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        // The line before is read back once, for a sign and for the address that may end at
+        // the blanks: while the units read are an address's characters, an "@" among them
+        // makes one.
+        bool inAddress = true;
+        std::size_t back = k;
+        for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
+            if (inAddress) {
+                if (c == u'@') return RegexRest::undecided;
+                inAddress = isASCIIAlnum(c) || c == u'.' || c == u'-' || c == u'_' || c == u'%' || c == u'+';
+            }
         }
+        // An address's characters all the way back to where the sign was looked for: the
+        // address may go on further.
+        if (inAddress && back > 0 && text[back - 1] != u'\n' && mayEndAnEmailAddress(text, k)) return RegexRest::undecided;
         return RegexRest::none;
     }
     // The key words that hold a space or a letter beyond ASCII, where one opens the key: none
@@ -1773,9 +1784,11 @@ KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
 /// Where the walk below stops next: the first place at or after a given one whose unit is a
 /// colon, an equals sign or beyond ASCII (the text's size when there is none). Where it is a sign
 /// with a key character right before it, and the run of key characters that ends there begins
-/// after a unit of the block read that is no space, that run alone is the sign's zone (no quote
-/// nor white space stands before the sign, and no word of a key written with spaces before the
-/// run), and `zoneStart` is where it begins; npos where the zone is to be read back from the sign.
+/// after a unit of the block read that is no space, or after a space that no key written with
+/// spaces may span (no key character before it, or no letter after it that one of the `seconds`
+/// words opens with), that run alone is the sign's zone (no quote nor white space stands before
+/// the sign, and no word of a key written with spaces before the run), and `zoneStart` is where
+/// it begins; npos where the zone is to be read back from the sign.
 struct WalkStop {
     std::size_t at;
     std::size_t zoneStart;
@@ -1783,6 +1796,7 @@ struct WalkStop {
 
 /// Sixteen units of ASCII at a time, packed into bytes; where a unit beyond ASCII stands among
 /// them, eight at a time.
+template <const auto& seconds>
 WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
     constexpr std::size_t npos = std::u16string_view::npos;
 #if defined(__SSE2__)
@@ -1800,8 +1814,13 @@ WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
             const unsigned keys = keyCharacterBytes(bytes);
             const unsigned others = ~keys & ((1u << at) - 1u);
             if (at > 0 && (keys >> (at - 1) & 1u) != 0 && others != 0) {
-                const std::size_t before = p + static_cast<std::size_t>(31 - __builtin_clz(others));
+                const auto inBlock = static_cast<unsigned>(31 - __builtin_clz(others));
+                const std::size_t before = p + inBlock;
                 if (text[before] != u' ') return {p + at, before + 1};
+                // "Password expires:", "user name:": the space ends the zone where the unit before
+                // it is in the block and no key character, or the run opens with no second word's letter.
+                if (inBlock > 0 && ((keys >> (inBlock - 1) & 1u) == 0 || !isInitial<seconds>(text[before + 1] | 0x20)))
+                    return {p + at, before + 1};
             }
             return {p + at, npos};
         }
@@ -2168,7 +2187,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
             // at a time: the stop is kept for every place allowed before it, and a walk asked
             // again after a key it took reads on from that key's value.
-            const WalkStop next = nextSignOrBeyondASCII(text, s);
+            const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, s);
             stop = next.at;
             if (stop == text.size()) return;
             const char16_t c = text[stop];
@@ -2267,7 +2286,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // before that zone, so the places between (the value, the line's end) are not asked
             // for one by one. Where the next stop is no colon nor equals sign, the walk reads it
             // from the next place allowed, as after any other stop.
-            const WalkStop next = nextSignOrBeyondASCII(text, stop + 1);
+            const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, stop + 1);
             if (next.at == text.size()) return;
             if (text[next.at] != u':' && text[next.at] != u'=') {
                 s = stop;
