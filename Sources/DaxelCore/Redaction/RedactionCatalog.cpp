@@ -1041,6 +1041,33 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
         return true;
     };
     if (q >= text.size() || text[q] >= 0x80) return Answer::no;
+    // No opener and no label opens with the word's first letter: nothing is read further.
+    static constexpr std::u16string_view firstLetters = u"ahimopty";
+    if (firstLetters.find(static_cast<char16_t>(text[q] | 0x20)) == std::u16string_view::npos) return Answer::no;
+    // A told sentence opens with an opener or a label, either followed by a blank: a word that
+    // is neither, or that no blank follows, tells none. The reading below never looks past the
+    // word's letters and the unit after them there, so where that unit is ASCII (and no line
+    // tabulation) the answer is surely no; the rest is left to the reading.
+    {
+        const auto asciiLetter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; };
+        std::size_t e = q;
+        while (e < text.size() && asciiLetter(text[e])) ++e;
+        const char16_t after = e < text.size() ? text[e] : u'\n';
+        if (after == u' ' || after == u'\t') {
+            const std::u16string_view word = text.substr(q, e - q);
+            const auto is = [&](std::string_view w) {
+                if (w.size() != word.size()) return false;
+                for (std::size_t i = 0; i < w.size(); ++i)
+                    if (static_cast<char16_t>(word[i] | 0x20) != static_cast<char16_t>(w[i])) return false;
+                return true;
+            };
+            if (std::none_of(std::begin(passwordOpenersAhead), std::end(passwordOpenersAhead), is) &&
+                std::ranges::none_of(PasswordLabels::languages().front().passwordLabels, is))
+                return Answer::no;
+        } else if (after < 0x80 && after != 0x0B) {
+            return Answer::no;
+        }
+    }
     // The openers and the labels by their first letter: a word is compared with those that
     // open as it does.
     struct ByFirstLetter {
