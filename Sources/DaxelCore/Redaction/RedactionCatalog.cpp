@@ -1041,9 +1041,25 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
         return true;
     };
     if (q >= text.size() || text[q] >= 0x80) return Answer::no;
+    // The openers and the labels by their first letter: a word is compared with those that
+    // open as it does.
+    struct ByFirstLetter {
+        std::array<std::vector<std::string_view>, 26> openers, labels;
+        ByFirstLetter() {
+            const auto add = [](auto& into, std::string_view word) {
+                // The quick answers below read a word as letters alone, up to a blank.
+                if (word.empty() || !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))
+                    throw std::logic_error("an English password label or opener is not one word of small letters");
+                into[static_cast<std::size_t>(word[0] - 'a')].push_back(word);
+            };
+            for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
+            for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
+        }
+    };
+    static const ByFirstLetter byFirst;
     // No opener and no label opens with the word's first letter: nothing is read further.
-    static constexpr std::u16string_view firstLetters = u"ahimopty";
-    if (firstLetters.find(static_cast<char16_t>(text[q] | 0x20)) == std::u16string_view::npos) return Answer::no;
+    if (const auto k = static_cast<char16_t>((text[q] | 0x20) - u'a'); k >= 26 || (byFirst.openers[k].empty() && byFirst.labels[k].empty()))
+        return Answer::no;
     // A told sentence opens with an opener or a label, either followed by a blank: a word that
     // is neither, or that no blank follows, tells none. The reading below never looks past the
     // word's letters and the unit after them there, so where that unit is ASCII (and no line
@@ -1068,20 +1084,6 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
             return Answer::no;
         }
     }
-    // The openers and the labels by their first letter: a word is compared with those that
-    // open as it does.
-    struct ByFirstLetter {
-        std::array<std::vector<std::string_view>, 26> openers, labels;
-        ByFirstLetter() {
-            const auto add = [](auto& into, std::string_view word) {
-                if (word.empty() || word[0] < 'a' || word[0] > 'z') throw std::logic_error("an English password label opens with no letter");
-                into[static_cast<std::size_t>(word[0] - 'a')].push_back(word);
-            };
-            for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
-            for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
-        }
-    };
-    static const ByFirstLetter byFirst;
     const auto opening = [&](const std::array<std::vector<std::string_view>, 26>& words, std::size_t p) -> const std::vector<std::string_view>* {
         if (p >= text.size()) return nullptr;
         const auto k = static_cast<char16_t>((text[p] | 0x20) - u'a');
