@@ -680,28 +680,6 @@ constexpr int laterLineLabelWords = 5;
 /// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
 constexpr int laterLineQualifierRuns = 4;
 
-/// Whether the sign of a label stands at `k`, after the label's words, its qualifier and blanks:
-/// an equals sign with blanks and more of the line after it; a fullwidth colon whatever follows
-/// it, for Chinese and Japanese text puts no blank after one ("密码：Hunter2024x"); or a colon
-/// followed by white space or the text's end.
-bool labelSignAt(std::u16string_view text, std::size_t k) {
-    const auto isWhiteSpaceAt = [&](std::size_t p) {
-        UChar32 c;
-        U16_NEXT(text.data(), p, text.size(), c);
-        return u_isUWhiteSpace(c) != 0;
-    };
-    if (k >= text.size()) return false;
-    if (text[k] == u'=') {
-        // The expression's `\h`: a tab or a space separator.
-        std::size_t rest = k + 1;
-        while (rest < text.size() && (text[rest] == u' ' || text[rest] == u'\t' || (text[rest] >= 0x80 && u_charType(text[rest]) == U_SPACE_SEPARATOR)))
-            ++rest;
-        return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
-    }
-    if (text[k] == u'\uFF1A') return true;
-    return text[k] == u':' && (k + 1 == text.size() || isWhiteSpaceAt(k + 1));
-}
-
 /// Whether the run at `v` is the label of a line after its key's, with its sign: only blanks
 /// before it on its line, a line break before them, and the label — words of letters (word
 /// characters but digits and the underscore; an apostrophe or a hyphen may join two, as in
@@ -792,7 +770,16 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
         if (p == text.size() || (text[p] != u')' && text[p] != u']')) return false;
         k = blanksEnd(p + 1);
     }
-    return labelSignAt(text, k);
+    if (k == text.size()) return false;
+    if (text[k] == u'=') {
+        const std::size_t rest = blanksEnd(k + 1);
+        return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
+    }
+    // A fullwidth colon is a sign whatever follows it: Chinese and Japanese text puts no blank
+    // after one ("密码：Hunter2024x").
+    if (text[k] == u'\uFF1A') return true;
+    if (text[k] != u':') return false;
+    return k + 1 == text.size() || isWhiteSpaceAt(k + 1);
 }
 
 /// The same, told in line where the value stands on its key's line right after the sign or one
@@ -5770,6 +5757,11 @@ const LabelStartTable& labelTableOf() {
         while (k < text.size() && isBlank(text[k])) ++k;
         return k;
     };
+    const auto isWhiteSpaceAt = [&](std::size_t k) {
+        UChar32 c;
+        U16_NEXT(text.data(), k, text.size(), c);
+        return u_isUWhiteSpace(c) != 0;
+    };
     // The qualifier, blanks and the sign after a label that ends at `e`.
     const auto signFollows = [&](std::size_t e) {
         std::size_t k = blanksEnd(e);
@@ -5786,7 +5778,13 @@ const LabelStartTable& labelTableOf() {
             if (characters == 0 || characters > signedLabelQualifierLength || p == text.size() || text[p] != close) return false;
             k = blanksEnd(p + 1);
         }
-        return labelSignAt(text, k);
+        if (k == text.size()) return false;
+        if (text[k] == u'=') {
+            const std::size_t rest = blanksEnd(k + 1);
+            return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
+        }
+        if (text[k] == u'\uFF1A') return true;
+        return text[k] == u':' && (k + 1 == text.size() || isWhiteSpaceAt(k + 1));
     };
     std::size_t end = 0;
     bool found = false;
