@@ -1022,8 +1022,8 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
     };
     static const ByFirstLetter byFirst;
     // No opener and no label opens with the word's first letter: nothing is read further.
-    if (const auto k = static_cast<char16_t>((text[q] | 0x20) - u'a'); k >= 26 || (byFirst.openers[k].empty() && byFirst.labels[k].empty()))
-        return Answer::no;
+    const auto first = static_cast<char16_t>((text[q] | 0x20) - u'a');
+    if (first >= 26 || (byFirst.openers[first].empty() && byFirst.labels[first].empty())) return Answer::no;
     // A told sentence opens with an opener or a label, either followed by a blank: a word that
     // is neither, or that no blank follows, tells none. The reading below never looks past the
     // word's letters and the unit after them there, so where that unit is ASCII (and no line
@@ -1041,9 +1041,7 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
                     if (static_cast<char16_t>(word[i] | 0x20) != static_cast<char16_t>(w[i])) return false;
                 return true;
             };
-            if (std::none_of(std::begin(passwordOpenersAhead), std::end(passwordOpenersAhead), is) &&
-                std::ranges::none_of(PasswordLabels::languages().front().passwordLabels, is))
-                return Answer::no;
+            if (std::ranges::none_of(byFirst.openers[first], is) && std::ranges::none_of(byFirst.labels[first], is)) return Answer::no;
         } else if (after < 0x80 && after != 0x0B) {
             return Answer::no;
         }
@@ -1054,7 +1052,6 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
         return k < 26 && !words[k].empty() ? &words[k] : nullptr;
     };
     const std::vector<std::string_view>* openers = opening(byFirst.openers, q);
-    if (openers == nullptr && opening(byFirst.labels, q) == nullptr) return Answer::no;
     static const std::vector<std::string_view> none;
     for (const std::string_view opener : openers != nullptr ? *openers : none) {
         const std::size_t e = wordEnd(opener, q);
