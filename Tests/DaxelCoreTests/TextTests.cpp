@@ -230,6 +230,39 @@ TEST(Text, ConvertsGeneratedTextsOfTwoByteLettersAsAReadingOfOneAtATime) {
     }
 }
 
+TEST(Text, ConvertsASCIIMixedWithTwoByteLettersInAnyShareAsAReadingOfOneAtATime) {
+    // Each character ASCII or a letter of two bytes, the share of the letters from none to all
+    // and the length of their runs from one to a few words, so that a letter's lead falls on
+    // every byte of a block; now and then a byte or unit of any kind.
+    std::mt19937 random(20270103);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t length = random() % 1200;
+        const unsigned lettersShare = random() % 101;
+        const unsigned runLength = 1 + random() % 12;
+        const unsigned strewn = round % 4 == 0 ? 1 + random() % 3 : 0;
+        std::string utf8;
+        std::u16string utf16;
+        bool inLetters = false;
+        for (std::size_t k = 0; k < length; ++k) {
+            if (random() % runLength == 0) inLetters = random() % 100 < lettersShare;
+            if (random() % 200 < strewn) {
+                utf8.push_back(static_cast<char>(random() % 256));
+                utf16.push_back(static_cast<char16_t>(random() % 0x10000));
+            } else if (inLetters) {
+                const auto letter = static_cast<char16_t>(0x80 + random() % (0x800 - 0x80));
+                Text::appendCodePoint(utf8, letter);
+                utf16.push_back(letter);
+            } else {
+                const auto ascii = static_cast<char>(random() % 0x80);
+                utf8.push_back(ascii);
+                utf16.push_back(static_cast<char16_t>(ascii));
+            }
+        }
+        EXPECT_EQ(Text::toUTF16(utf8), utf16ReadOneAtATime(utf8)) << round;
+        EXPECT_EQ(Text::toUTF8(utf16), utf8WrittenOneAtATime(utf16)) << round;
+    }
+}
+
 TEST(Text, ConvertsOffsets) {
     // Bytes: a(0) é(1-2) €(3-5) 😀(6-9) z(10); UTF-16: a0 é1 €2 😀3-4 z5.
     const std::string text = "a\u00E9\u20AC\U0001F600z";
