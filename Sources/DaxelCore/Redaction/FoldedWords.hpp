@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,21 +46,19 @@ private:
     };
     static constexpr std::uint32_t vacant = ~std::uint32_t{0};
 
-    /// Four units at a time, then one at a time; the length is mixed in first, so that a word and
-    /// the same word with units of 0 after it differ.
+    /// The length and five of the units (the first two, the middle one and the last two), each
+    /// read as the unit it is: the word asked about has mostly just been folded into place a unit
+    /// at a time, and a wider read of it would wait for those writes to land. Words that share
+    /// all of these only share a chain of probes, since a match is compared in full.
     static std::uint32_t hashOf(std::u16string_view units) {
-        constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ULL;
-        std::uint64_t h = (units.size() + 1) * odd;
-        std::size_t k = 0;
-        for (; k + 4 <= units.size(); k += 4) {
-            std::uint64_t four = 0;
-            std::memcpy(&four, units.data() + k, sizeof four);
-            h = (h ^ four) * odd;
-            h ^= h >> 29;
-        }
-        for (; k < units.size(); ++k) h = (h ^ units[k]) * odd;
-        h ^= h >> 32;
-        return static_cast<std::uint32_t>(h);
+        const std::size_t n = units.size();
+        if (n == 0) return 0x9E3779B9u;
+        const std::uint64_t ends = std::uint64_t{units[0]} | std::uint64_t{units[n - 1]} << 16 | std::uint64_t{units[n / 2]} << 32 | std::uint64_t{n} << 48;
+        const std::uint64_t inner = n > 1 ? std::uint64_t{units[1]} | std::uint64_t{units[n - 2]} << 16 : 0;
+        std::uint64_t h = ends * 0x9E3779B97F4A7C15ULL ^ inner * 0xC2B2AE3D27D4EB4FULL;
+        h ^= h >> 29;
+        h *= 0x165667B19E3779F9ULL;
+        return static_cast<std::uint32_t>(h >> 32);
     }
 
     void place(const Slot& slot) {
