@@ -98,42 +98,15 @@ __m128i twoByteSequencesOf(__m128i block) {
 }
 #endif
 
-/// The conversions' step over a block that mixes ASCII and two-byte sequences, where the
-/// processor cannot shuffle bytes: there is none, and the conversions go on a run at a time.
+/// The conversion's step over a block of units that mixes ASCII and letters of two bytes, where
+/// the processor cannot shuffle bytes: there is none, and the conversion goes a run at a time.
 struct NoMixedBlocks {
 #if defined(__SSE2__)
-    static bool toUTF16(__m128i, unsigned, char16_t*, std::size_t&, std::size_t&) { return false; }
     static bool toUTF8(__m128i, char*, std::size_t&, std::size_t&) { return false; }
 #endif
 };
 
 #if defined(DAXEL_TEXT_SHUFFLES)
-/// For each set of places among eight bytes where sequences begin (a bit each): the shuffle
-/// that puts each sequence's first byte and the one after it in a 16-bit lane of its own, in
-/// order (0x80 zeroes the lanes left over, and stays above 0x7F with 8 added for the second
-/// half of a block, where the place after the last byte wraps round to the first: that one
-/// begins a sequence there only where it is ASCII, whose unit is its first byte alone), and the
-/// number of sequences.
-struct SequenceGathers {
-    alignas(16) std::uint8_t shuffle[256][16];
-    std::uint8_t count[256];
-};
-constexpr SequenceGathers sequenceGathers = [] {
-    SequenceGathers out{};
-    for (unsigned begins = 0; begins < 256; ++begins) {
-        unsigned lane = 0;
-        for (unsigned place = 0; place < 8; ++place) {
-            if ((begins >> place & 1) == 0) continue;
-            out.shuffle[begins][2 * lane] = static_cast<std::uint8_t>(place);
-            out.shuffle[begins][2 * lane + 1] = static_cast<std::uint8_t>(place + 1);
-            ++lane;
-        }
-        out.count[begins] = static_cast<std::uint8_t>(lane);
-        for (unsigned k = 2 * lane; k < 16; ++k) out.shuffle[begins][k] = 0x80;
-    }
-    return out;
-}();
-
 /// For each set of ASCII units among eight (a bit each), each unit written as the two bytes of
 /// its lane: the shuffle that keeps an ASCII unit's low byte alone and both bytes of the others,
 /// in order, and the number of bytes kept.
@@ -155,43 +128,10 @@ constexpr ByteCompactions byteCompactions = [] {
     return out;
 }();
 
-/// The conversions' step over a block that mixes ASCII with two-byte sequences (the words of
-/// most alphabets beyond ASCII, and Latin letters with accents among ASCII), with no branch on
-/// where the one gives way to the other.
+/// The conversion's step over a block of units that mixes ASCII with letters of two bytes in
+/// UTF-8 (the words of most alphabets beyond ASCII, and Latin letters with accents among ASCII),
+/// with no branch on where the one gives way to the other.
 struct ShuffledMixedBlocks {
-    /// The sequences of `block` (bytes `i` on, `high` their top bits), where every one of them
-    /// is ASCII or two bytes, U+0080 to U+07FF: written as units at `to + n`, `i` and `n` moved
-    /// past them (a lead in the last byte is left for the next block). False, and nothing moved,
-    /// where a byte there is of another kind.
-    [[gnu::target("ssse3")]] static bool toUTF16(__m128i block, unsigned high, char16_t* to, std::size_t& i, std::size_t& n) {
-        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)))));
-        const auto continuations = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64))));
-        // Each byte ASCII, a lead or a continuation, and a continuation right after each lead
-        // (but one in the last byte) and nowhere else.
-        if (((~high | leads | continuations) & 0xFFFFu) != 0xFFFFu || continuations != (leads << 1 & 0xFFFFu)) return false;
-        const unsigned begins = ~continuations & ~(leads & 0x8000u) & 0xFFFFu;
-        const unsigned firstHalf = begins & 0xFFu;
-        const unsigned secondHalf = begins >> 8;
-        // Each lane: a sequence's first byte in its low half, the byte after it in its high.
-        const __m128i inFirstHalf = _mm_shuffle_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(sequenceGathers.shuffle[firstHalf])));
-        const __m128i inSecondHalf = _mm_shuffle_epi8(
-            block, _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(sequenceGathers.shuffle[secondHalf])), _mm_set1_epi8(8)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), unitsOfSequences(inFirstHalf));
-        n += sequenceGathers.count[firstHalf];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), unitsOfSequences(inSecondHalf));
-        n += sequenceGathers.count[secondHalf];
-        i += 16 - (leads >> 15);
-        return true;
-    }
-
-    /// The unit of each lane that holds a sequence of ASCII or two bytes (see `toUTF16`).
-    static __m128i unitsOfSequences(__m128i lanes) {
-        const __m128i first = _mm_and_si128(lanes, _mm_set1_epi16(0xFF));
-        const __m128i isTwoBytes = _mm_cmpgt_epi16(first, _mm_set1_epi16(0x7F));
-        return _mm_or_si128(_mm_and_si128(isTwoBytes, unitsOfTwoByteSequences(lanes)), _mm_andnot_si128(isTwoBytes, first));
-    }
-
     /// The eight units of `block` (units `i` on), where every one of them is below U+0800:
     /// written as UTF-8 at `to + n`, `i` and `n` moved past them. False, and nothing moved,
     /// where one is not.
@@ -320,11 +260,7 @@ std::u16string toUTF16(std::string_view utf8) {
     return out;
 }
 
-namespace {
-
-/// UTF-8 to UTF-16 into `out`, blocks that mix ASCII and two-byte sequences taken by `MixedBlocks`.
-template <typename MixedBlocks>
-void convertToUTF16(std::string_view utf8, std::u16string& out) {
+void toUTF16(std::string_view utf8, std::u16string& out) {
     // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
     // each fill of the room small; what `out` held is written over with no fill), then cut to
     // the units written. A sequence that begins in a stretch may end up to three bytes after it.
@@ -351,7 +287,6 @@ void convertToUTF16(std::string_view utf8, std::u16string& out) {
                     n += 16;
                     continue;
                 }
-                if (MixedBlocks::toUTF16(block, high, to, i, n)) continue;
                 const auto ascii = static_cast<std::size_t>(__builtin_ctz(high));
                 i += ascii;
                 n += ascii;
@@ -392,6 +327,8 @@ void convertToUTF16(std::string_view utf8, std::u16string& out) {
     out.resize(n);
 }
 
+namespace {
+
 /// UTF-16 to UTF-8, blocks of units below U+0800 that are not all ASCII taken by `MixedBlocks`.
 template <typename MixedBlocks>
 std::string convertToUTF8(std::u16string_view utf16) {
@@ -415,7 +352,7 @@ std::string convertToUTF8(std::u16string_view utf16) {
                 const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
                 const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
                 const __m128i beyond = _mm_subs_epu16(_mm_or_si128(low, high), _mm_set1_epi16(0x7F));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) == 0xFFFF) [[likely]] {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), _mm_packus_epi16(low, high));
                     i += 16;
                     n += 16;
@@ -466,23 +403,13 @@ std::string convertToUTF8(std::u16string_view utf16) {
 }
 
 #if defined(DAXEL_TEXT_SHUFFLES)
-// Built for processors that shuffle bytes, with the whole conversion inlined into them.
-[[gnu::target("ssse3"), gnu::flatten]] void toUTF16Shuffling(std::string_view utf8, std::u16string& out) {
-    convertToUTF16<ShuffledMixedBlocks>(utf8, out);
-}
+// Built for processors that shuffle bytes, with the whole conversion inlined into it.
 [[gnu::target("ssse3"), gnu::flatten]] std::string toUTF8Shuffling(std::u16string_view utf16) {
     return convertToUTF8<ShuffledMixedBlocks>(utf16);
 }
 #endif
 
 }  // namespace
-
-void toUTF16(std::string_view utf8, std::u16string& out) {
-#if defined(DAXEL_TEXT_SHUFFLES)
-    if (shufflesBytes()) return toUTF16Shuffling(utf8, out);
-#endif
-    convertToUTF16<NoMixedBlocks>(utf8, out);
-}
 
 std::string toUTF8(std::u16string_view utf16) {
 #if defined(DAXEL_TEXT_SHUFFLES)
