@@ -356,5 +356,31 @@ TEST(CredentialRedactor, ResultsCompareAndHashByAllFields) {
     EXPECT_NE(a, (RedactionResult{"y", 1, {"jwt"}}));
 }
 
+// A label beyond ASCII is found whatever the case of each of its letters, and where a letter is
+// written as another character that folds to the same one (the final sigma for a sigma, anywhere
+// in the word): each writing takes the value as the one in small letters does.
+TEST(CredentialRedactor, ALabelBeyondASCIIIsFoundInAnyCaseOfEachLetter) {
+    const std::vector<std::vector<std::u16string>> writings = {
+        {u"\u043F\u0430\u0440\u043E\u043B\u044C", u"\u041F\u0410\u0420\u041E\u041B\u042C", u"\u041F\u0430\u0420\u043E\u041B\u044C",
+         u"\u043F\u0410\u0440\u041E\u043B\u042C"},
+        {u"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2", u"\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3", u"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C3",
+         u"\u039A\u03C9\u0394\u03B9\u039A\u03CC\u03A3"},
+        {u"\u03C3\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03CC", u"\u03C2\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03CC",
+         u"\u03A3\u03A5\u039D\u0398\u0397\u039C\u0391\u03A4\u0399\u039A\u038C"},
+        {u"contrase\u00F1a", u"CONTRASE\u00D1A", u"ContraSe\u00D1a"},
+        {u"has\u0142o", u"HAS\u0141O", u"hAs\u0141o"},
+    };
+    for (const std::vector<std::u16string>& label : writings) {
+        const std::string suffix = ": Kalo2024!\n";
+        const RedactionResult small = redactor().redact(Text::toUTF8(label[0]) + suffix);
+        ASSERT_EQ(small.count, 1) << small.text;
+        const std::string value = small.text.substr(Text::toUTF8(label[0]).size());
+        for (const std::u16string& writing : label) {
+            const std::string text = Text::toUTF8(writing) + suffix;
+            EXPECT_EQ(redactor().redact(text), (RedactionResult{Text::toUTF8(writing) + value, small.count, small.kinds})) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace daxel

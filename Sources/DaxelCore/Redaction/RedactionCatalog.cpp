@@ -4518,20 +4518,7 @@ public:
             const std::uint32_t two = one == 0 || (one & endsHere) != 0 || second == walkedApart ? 0 : asciiNext_[one + second];
             asciiPairs_[pair] = two != 0 ? two : walkedOneByOne;
         }
-        // The ways on by units beyond ASCII, in an open table of twice their number or more.
-        std::size_t beyond = 0;
-        for (const Node& node : nodes_)
-            for (const auto& entry : node.children) beyond += entry.first >= 0x80 ? 1 : 0;
-        while ((std::size_t{1} << beyondASCIIBits_) < 2 * beyond + 2) ++beyondASCIIBits_;
-        beyondASCII_.resize(std::size_t{1} << beyondASCIIBits_);
-        for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
-            for (const auto& [unit, next] : nodes_[n].children) {
-                if (unit < 0x80) continue;
-                std::uint32_t k = slotOf(n * columns_, unit);
-                while (beyondASCII_[k].row != vacant) k = (k + 1) & (beyondASCII_.size() - 1);
-                beyondASCII_[k] = {n * columns_, unit, next * columns_ | (nodes_[next].ends ? endsHere : 0)};
-            }
-        }
+        layBeyondASCII();
         // The units a walk may go on from, as `endsAt` tells them at its first step: one of ASCII
         // that opens a label; one beyond ASCII, not half of a pair, that folds to more than one
         // unit or whose fold opens one.
@@ -4674,8 +4661,16 @@ private:
     /// to more than one unit (and a label may go on). Kept out of the walk, which is inlined
     /// into its callers and mostly meets ASCII.
     [[gnu::noinline]] std::uint32_t beyondASCIIStep(char16_t c, std::uint32_t row) const {
+        // A character that folds to one unit beyond ASCII is looked up as it stands, so that
+        // its fold is read alongside the look-up rather than before it.
         const char16_t unit = folding_.fold[c];
-        if (unit >= 0x80 && !folding_.expands[c] && !U16_IS_SURROGATE(c)) return beyondASCIIChild(row, unit);
+        const bool foldsPlainly = unit >= 0x80 && !folding_.expands[c] && !U16_IS_SURROGATE(c);
+        for (std::uint32_t k = slotOf(row, c);; k = (k + 1) & beyondASCIIMask_) {
+            const BeyondASCIIChild& slot = beyondASCII_[k];
+            if (slot.row == row && slot.unit == c) return slot.next;
+            if (slot.row == vacant) break;
+        }
+        if (foldsPlainly) return 0;
         const std::uint32_t node = row / columns_;
         if (nodes_[node].children.empty() || U16_IS_SURROGATE(c)) return 0;
         if (folding_.expands[c]) return foldsToMore;
@@ -4683,13 +4678,48 @@ private:
         return nextNode == 0 ? 0 : nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
     }
 
-    /// Where a label goes on from the node of `row` by `unit`, a unit beyond ASCII: the child's
-    /// entry as in `asciiNext_`, or 0.
-    std::uint32_t beyondASCIIChild(std::uint32_t row, char16_t unit) const {
-        for (std::uint32_t k = slotOf(row, unit);; k = (k + 1) & (beyondASCII_.size() - 1)) {
-            const BeyondASCIIChild& slot = beyondASCII_[k];
-            if (slot.row == row && slot.unit == unit) return slot.next;
-            if (slot.row == vacant) return 0;
+    /// Lays out `beyondASCII_`: each way on by a unit beyond ASCII under every character beyond
+    /// ASCII that folds to that one unit and no more (a letter in either case, and any other
+    /// character whose fold it is), in an open table of twice their number or more.
+    void layBeyondASCII() {
+        const std::vector<char16_t>& fold = folding_.fold;
+        std::vector<std::uint8_t> walkedBy(0x10000);
+        for (const Node& node : nodes_)
+            for (const auto& [unit, next] : node.children)
+                if (unit >= 0x80) walkedBy[unit] = 1;
+        // (the unit, a character that folds to it)
+        std::vector<std::pair<char16_t, char16_t>> foldingTo;
+        for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+            const char16_t unit = fold[c];
+            if (unit >= 0x80 && walkedBy[unit] != 0 && !folding_.expands[c] && !U16_IS_SURROGATE(c))
+                foldingTo.emplace_back(unit, static_cast<char16_t>(c));
+        }
+        std::sort(foldingTo.begin(), foldingTo.end());
+        const auto charactersOf = [&](char16_t unit) {
+            return std::equal_range(foldingTo.begin(), foldingTo.end(), std::pair<char16_t, char16_t>(unit, 0),
+                                    [](const auto& a, const auto& b) { return a.first < b.first; });
+        };
+        std::size_t ways = 0;
+        for (const Node& node : nodes_) {
+            for (const auto& [unit, next] : node.children) {
+                if (unit < 0x80) continue;
+                const auto [from, to] = charactersOf(unit);
+                ways += static_cast<std::size_t>(to - from);
+            }
+        }
+        while ((std::size_t{1} << beyondASCIIBits_) < 2 * ways + 2) ++beyondASCIIBits_;
+        beyondASCII_.assign(std::size_t{1} << beyondASCIIBits_, BeyondASCIIChild{});
+        beyondASCIIMask_ = static_cast<std::uint32_t>(beyondASCII_.size() - 1);
+        for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+            for (const auto& [unit, next] : nodes_[n].children) {
+                if (unit < 0x80) continue;
+                const auto [from, to] = charactersOf(unit);
+                for (auto character = from; character != to; ++character) {
+                    std::uint32_t k = slotOf(n * columns_, character->second);
+                    while (beyondASCII_[k].row != vacant) k = (k + 1) & beyondASCIIMask_;
+                    beyondASCII_[k] = {n * columns_, character->second, next * columns_ | (nodes_[next].ends ? endsHere : 0)};
+                }
+            }
         }
     }
 
@@ -4760,8 +4790,9 @@ private:
     std::uint32_t columns_ = 1;
     static constexpr std::uint32_t endsHere = 1U << 31;
     std::vector<std::uint32_t> asciiNext_;
-    /// The ways on by units beyond ASCII: the parent's row, the unit (folded) and the child's
-    /// entry, in an open table of 2 to the `beyondASCIIBits_` slots (a row of `vacant` where none).
+    /// The ways on by units beyond ASCII: the parent's row, a character that folds to the unit
+    /// (as it stands in a text) and the child's entry, in an open table of 2 to the
+    /// `beyondASCIIBits_` slots (a row of `vacant` where none).
     static constexpr std::uint32_t vacant = ~std::uint32_t{0};
     /// A step by a unit that folds to more than one (no entry is: a row is below `endsHere`).
     static constexpr std::uint32_t foldsToMore = ~std::uint32_t{0};
@@ -4772,6 +4803,7 @@ private:
     };
     std::vector<BeyondASCIIChild> beyondASCII_;
     std::uint32_t beyondASCIIBits_ = 1;
+    std::uint32_t beyondASCIIMask_ = 0;
 };
 
 /// The ASCII units that a word of a qualifier holds: every one but white space and the colon.
