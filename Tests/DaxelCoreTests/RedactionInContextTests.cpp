@@ -547,6 +547,8 @@ TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
         {"passcode was dsky passphrase is mars", "passcode was " + marker + " passphrase is " + marker},
         {"PW IS dsky Password Was mars", "PW IS " + marker + " Password Was " + marker},
         {"pw is dsky pw is: mars", "pw is " + marker + " pw is: " + marker},
+        // A label whose long s the expression folds: the hand reader leaves it to the expression.
+        {"pw is dsky pa\u017Fsword is mars", "pw is " + marker + " pa\u017Fsword is " + marker},
         // After a label with its sign.
         {"pass:nnr password is maky", "pass:" + marker + " password is " + marker},
         {"Password: sonne pw is mars", "Password: " + marker + " pw is " + marker},
@@ -554,6 +556,7 @@ TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
         // An article or a possessive opens the next sentence, not the value's words.
         {"The password is marigold the password is sunflower", "The password is " + marker + " the password is " + marker},
         {"my pw is dsky your pw is mars", "my pw is " + marker + " your pw is " + marker},
+        {"pw is dsky A\tpassword is mars", "pw is " + marker + " A\tpassword is " + marker},
         // A third sentence, several lines, a marker standing already.
         {"passcode is mars passphrase was venus pw is earth",
          "passcode is " + marker + " passphrase was " + marker + " pw is " + marker},

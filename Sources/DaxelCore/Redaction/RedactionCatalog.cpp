@@ -965,13 +965,63 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
 /// article or a possessive ("the password was …", "my pw is …").
 constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
 
+/// The openers and the English labels by their first letter, and which letters may come second
+/// in one of them: what `passwordToldAt` compares a word with.
+struct ToldSentenceWords {
+    std::array<std::vector<std::string_view>, 26> openers, labels;
+    /// For each first letter, a bit for each letter (0 to 25) that comes second in an opener or
+    /// a label that opens with it, and `opens` where any of them opens with it.
+    std::array<std::uint32_t, 26> seconds{};
+    static constexpr std::uint32_t opens = 1u << 31;
+
+    ToldSentenceWords() {
+        const auto add = [&](auto& into, std::string_view word) {
+            // The quick answers read a word as letters alone, up to a blank.
+            if (word.empty() || !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))
+                throw std::logic_error("an English password label or opener is not one word of small letters");
+            const auto first = static_cast<std::size_t>(word[0] - 'a');
+            into[first].push_back(word);
+            seconds[first] |= opens | (word.size() > 1 ? 1u << (word[1] - 'a') : 0u);
+        };
+        for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
+        for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
+    }
+};
+
+[[gnu::always_inline]] inline const ToldSentenceWords& toldSentenceWords() {
+    static const ToldSentenceWords words;
+    return words;
+}
+
+/// `passwordToldAt` past its first two units, out of line.
+[[gnu::noinline]] Answer passwordToldReadingAt(std::u16string_view text, std::size_t q);
+
 /// Whether another password is told in a sentence at `q`, where a word of a value's words
 /// starts: an English label and "is" or "was" (an article or a possessive before it, or none:
 /// `passwordOpenersAhead`), then, blanks apart, something on the line.
 /// Unsure where a unit beyond ASCII, or the line tabulation, stands where it is read (the
 /// expression's case folding and white space may read those either way); no unit beyond ASCII
 /// folds into a letter that opens a label or an opener.
-Answer passwordToldAt(std::u16string_view text, std::size_t q) {
+/// Asked at every later word of a hint's words, so the words that cannot open a told sentence
+/// are answered here from their first two units: a first letter that opens no opener and no
+/// label, or a second unit of ASCII that no opener or label goes on with (a letter none has
+/// second, or another sign where a word of one letter would need a blank). The reading asks
+/// no more of those two units than that, and reads nothing else before it answers no there.
+[[gnu::always_inline]] inline Answer passwordToldAt(std::u16string_view text, std::size_t q) {
+    if (q >= text.size() || text[q] >= 0x80) return Answer::no;
+    const auto first = static_cast<char16_t>((text[q] | 0x20) - u'a');
+    if (first >= 26) return Answer::no;
+    const std::uint32_t seconds = toldSentenceWords().seconds[first];
+    if (seconds == 0) return Answer::no;
+    const char16_t next = q + 1 < text.size() ? text[q + 1] : u'\n';
+    if (next < 0x80) {
+        const auto second = static_cast<char16_t>((next | 0x20) - u'a');
+        if (second < 26 ? ((seconds >> second) & 1u) == 0 : next != u' ' && next != u'\t' && next != 0x0B) return Answer::no;
+    }
+    return passwordToldReadingAt(text, q);
+}
+
+Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
     bool unsure = false;
     const auto unit = [&](std::size_t p) -> char16_t {
         if (p >= text.size()) return u'\n';
@@ -1004,26 +1054,8 @@ Answer passwordToldAt(std::u16string_view text, std::size_t q) {
         }
         return true;
     };
-    if (q >= text.size() || text[q] >= 0x80) return Answer::no;
-    // The openers and the labels by their first letter: a word is compared with those that
-    // open as it does.
-    struct ByFirstLetter {
-        std::array<std::vector<std::string_view>, 26> openers, labels;
-        ByFirstLetter() {
-            const auto add = [](auto& into, std::string_view word) {
-                // The quick answers below read a word as letters alone, up to a blank.
-                if (word.empty() || !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; }))
-                    throw std::logic_error("an English password label or opener is not one word of small letters");
-                into[static_cast<std::size_t>(word[0] - 'a')].push_back(word);
-            };
-            for (const std::string_view opener : passwordOpenersAhead) add(openers, opener);
-            for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) add(labels, label);
-        }
-    };
-    static const ByFirstLetter byFirst;
-    // No opener and no label opens with the word's first letter: nothing is read further.
+    const ToldSentenceWords& byFirst = toldSentenceWords();
     const auto first = static_cast<char16_t>((text[q] | 0x20) - u'a');
-    if (first >= 26 || (byFirst.openers[first].empty() && byFirst.labels[first].empty())) return Answer::no;
     // A told sentence opens with an opener or a label, either followed by a blank: a word that
     // is neither, or that no blank follows, tells none. The reading below never looks past the
     // word's letters and the unit after them there, so where that unit is ASCII (and no line
