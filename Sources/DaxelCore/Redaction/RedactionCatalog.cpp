@@ -5861,8 +5861,19 @@ const WordClasses& qualifierWords() {
                                                     "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
     static const WordClasses words = [] {
         WordClasses out;
-        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.add(language.copulas, wordClass::joining);
+        // A qualifier in brackets is read as none of the words (see `judgedQualifiedValue`).
+        const auto noBracketOpens = [](const auto& list) {
+            for (const std::string_view word : list)
+                if (word.starts_with('(') || word.starts_with('[')) throw std::logic_error("a qualifier or joining word opens with a bracket");
+        };
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            noBracketOpens(language.copulas);
+            out.add(language.copulas, wordClass::joining);
+        }
         out.add(PasswordLabels::languages().front().copulas, wordClass::englishJoining);
+        noBracketOpens(tieWords);
+        noBracketOpens(namingWords);
+        noBracketOpens(accountWords);
         out.add(tieWords, wordClass::tie);
         out.add(namingWords, wordClass::naming);
         out.add(accountWords, wordClass::account);
@@ -6076,7 +6087,9 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         if (q == p) return Verdict::undecided;
         firstFrom = p;
         firstTo = q;
-        firstClasses = qualifierWords.of(text, p, q);
+        // No word of any class opens with a bracket: a qualifier in brackets ("(wifi)",
+        // "[router]") is none of them.
+        firstClasses = text[p] == u'(' || text[p] == u'[' ? 0 : qualifierWords.of(text, p, q);
         if ((firstClasses & wordClass::joining) != 0) {
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
