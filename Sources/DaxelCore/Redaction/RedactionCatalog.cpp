@@ -5704,9 +5704,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
         for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^|~")) out[c] = unlessDescribed;
         return out;
     }();
-    const auto isLetter = [](char16_t c) { return c < 0x80 && static_cast<char16_t>((c | 0x20) - u'a') < 26; };
-    std::size_t letters = v;
-    while (letters < text.size() && isLetter(text[letters])) ++letters;
+    // The letters of ASCII that open the value, eight at a time.
+    static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
+    const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     const Ending ending = c < 0x80 ? endings[c] : none;
     // Letters and an equals sign may be the label of a later line (the judge below reads it).
@@ -5918,9 +5918,10 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     }
     if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
     if (!isWordUnit(c)) return {Kind::other, p, p};
-    std::size_t q = p;
-    // To the first unit that is neither a word's nor a dash; one beyond ASCII that is no letter
-    // of Latin-1 leaves the piece to the expression.
+    // To the first unit that is neither a word's nor a dash (ASCII ones eight at a time); one
+    // beyond ASCII that is no letter of Latin-1 leaves the piece to the expression.
+    static constexpr ASCIIRuns::CharacterClass wordOrHyphen{true, u"09", u"_-"};
+    std::size_t q = ASCIIRuns::runEnd(text, p, wordOrHyphen);
     for (; q < text.size(); ++q) {
         const char16_t u = text[q];
         if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
@@ -6078,7 +6079,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
-        std::size_t q = p;
+        // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
+        // units at a time; the unit where that stops is read below.
+        static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
+        std::size_t q = ASCIIRuns::runEnd(text, p, wordGoesOn);
         while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
             if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
             if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
