@@ -5737,7 +5737,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     constexpr std::size_t unread = std::u16string_view::npos;
     std::size_t end = unread;
     bool bracket = false;
-    std::size_t k = letters;
+    // Letters and digits of ASCII go on with the value and the line, eight at a time.
+    static constexpr ASCIIRuns::CharacterClass asciiLettersAndDigits{true, u"09", u""};
+    std::size_t k = ASCIIRuns::runEnd(text, letters, asciiLettersAndDigits);
     for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         const char16_t u = text[k];
         if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
