@@ -5768,9 +5768,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
         for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^|~")) out[c] = unlessDescribed;
         return out;
     }();
-    const auto isLetter = [](char16_t c) { return c < 0x80 && static_cast<char16_t>((c | 0x20) - u'a') < 26; };
-    std::size_t letters = v;
-    while (letters < text.size() && isLetter(text[letters])) ++letters;
+    // The letters of ASCII that open the value, eight at a time.
+    static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
+    const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     const Ending ending = c < 0x80 ? endings[c] : none;
     // Letters and an equals sign may be the label of a later line (the judge below reads it).
@@ -5801,7 +5801,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     constexpr std::size_t unread = std::u16string_view::npos;
     std::size_t end = unread;
     bool bracket = false;
-    std::size_t k = letters;
+    // Letters and digits of ASCII go on with the value and the line, eight at a time.
+    static constexpr ASCIIRuns::CharacterClass asciiLettersAndDigits{true, u"09", u""};
+    std::size_t k = ASCIIRuns::runEnd(text, letters, asciiLettersAndDigits);
     for (; k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         const char16_t u = text[k];
         if (u >= 0x7F || (u < 0x20 && u != u'\t')) {
@@ -5925,8 +5927,19 @@ const WordClasses& qualifierWords() {
                                                     "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
     static const WordClasses words = [] {
         WordClasses out;
-        for (const PasswordLabels::Language& language : PasswordLabels::languages()) out.add(language.copulas, wordClass::joining);
+        // A qualifier in brackets is read as none of the words (see `judgedQualifiedValue`).
+        const auto noBracketOpens = [](const auto& list) {
+            for (const std::string_view word : list)
+                if (word.starts_with('(') || word.starts_with('[')) throw std::logic_error("a qualifier or joining word opens with a bracket");
+        };
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            noBracketOpens(language.copulas);
+            out.add(language.copulas, wordClass::joining);
+        }
         out.add(PasswordLabels::languages().front().copulas, wordClass::englishJoining);
+        noBracketOpens(tieWords);
+        noBracketOpens(namingWords);
+        noBracketOpens(accountWords);
         out.add(tieWords, wordClass::tie);
         out.add(namingWords, wordClass::naming);
         out.add(accountWords, wordClass::account);
@@ -5971,9 +5984,10 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     }
     if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
     if (!isWordUnit(c)) return {Kind::other, p, p};
-    std::size_t q = p;
-    // To the first unit that is neither a word's nor a dash; one beyond ASCII that is no letter
-    // of Latin-1 leaves the piece to the expression.
+    // To the first unit that is neither a word's nor a dash (ASCII ones eight at a time); one
+    // beyond ASCII that is no letter of Latin-1 leaves the piece to the expression.
+    static constexpr ASCIIRuns::CharacterClass wordOrHyphen{true, u"09", u"_-"};
+    std::size_t q = ASCIIRuns::runEnd(text, p, wordOrHyphen);
     for (; q < text.size(); ++q) {
         const char16_t u = text[q];
         if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
@@ -6131,7 +6145,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
-        std::size_t q = p;
+        // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
+        // units at a time; the unit where that stops is read below.
+        static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
+        std::size_t q = ASCIIRuns::runEnd(text, p, wordGoesOn);
         while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
             if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
             if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
@@ -6140,7 +6157,9 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         if (q == p) return Verdict::undecided;
         firstFrom = p;
         firstTo = q;
-        firstClasses = qualifierWords.of(text, p, q);
+        // No word of any class opens with a bracket: a qualifier in brackets ("(wifi)",
+        // "[router]") is none of them.
+        firstClasses = text[p] == u'(' || text[p] == u'[' ? 0 : qualifierWords.of(text, p, q);
         if ((firstClasses & wordClass::joining) != 0) {
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
