@@ -915,8 +915,8 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
 
 TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
     // A form copied twice, a label in two languages, a field named after its label: a value that
-    // is itself a password, PIN or secret label with its sign is no value. The label before it
-    // then has none, and that label is read with its own value.
+    // is itself a password, PIN or secret label with its sign, which its own rule reads with a
+    // value, is no value. The label before it then has none, and that label is read with its own.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: Password: Hunter2024x", "Password: Password: [REDACTED:password]"},
         {"Password: password: Hunter2024x", "Password: password: [REDACTED:password]"},
@@ -955,16 +955,34 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password: Password: \"Hunter2024x\"", "Password: Password: \"[REDACTED:password]\""},
         {"Password: Password: 'Hunter 2024'", "Password: Password: '[REDACTED:password]'"},
         {"Password: \"Password: Hunter2024x\"", "Password: \"[REDACTED:password]\""},
-        // A third label, and several lines.
-        {"Password: Password: Password: Hunter2024x", "Password: Password: Password: [REDACTED:password]"},
-        {"Password: Passwort: Kennwort: Sommer2024", "Password: Passwort: Kennwort: [REDACTED:password]"},
+        // A third label: the second's value is a label read with its own, so the second has none
+        // and is the first's value. Four and five labels: every value hidden.
+        {"Password: Password: Password: Hunter2024x", "Password: [REDACTED:password] Password: [REDACTED:password]"},
+        {"Password: Passwort: Kennwort: Sommer2024", "Password: [REDACTED:password] Kennwort: [REDACTED:password]"},
+        {"Password : pwd = password (old)=dsky", "Password : [REDACTED:password] = password (old)=[REDACTED:password]"},
+        {"pwd = password (old)=dsky", "pwd = password (old)=[REDACTED:password]"},
+        {"Password: Password: Password: Password: Hunter2024x", "Password: [REDACTED:password] Password: Password: [REDACTED:password]"},
+        {"Password: pwd = pwd = pwd = Hunter2024x", "Password: [REDACTED:password] = pwd = pwd = [REDACTED:password]"},
+        // A second label whose value is another label read with its own, by a joining word, a
+        // dash, a qualifier or a key with its sign further on: the first takes the second.
+        {"Password : Passwort : passphrase is: sonnenblumen", "Password : [REDACTED:password] : passphrase is: [REDACTED:password]"},
+        {"senha:  Kennwort : jelsz\u00F3 is Leto2026", "senha:  [REDACTED:password] : jelsz\u00F3 is [REDACTED:password]"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9 : parola: jelsz\u00F3 \u2014 Hunter2024x",
+         "\u30D1\u30B9\u30EF\u30FC\u30C9 : [REDACTED:password] jelsz\u00F3 \u2014 [REDACTED:password]"},
+        {"pw (wifi) : password (new)=Parola was Hunter2024x", "pw (wifi) : [REDACTED:password] (new)=Parola was [REDACTED:password]"},
+        {"Heslo:pw:  Contrase\u00F1a \u2013 Sommer2024", "Heslo:[REDACTED:password]  Contrase\u00F1a \u2013 [REDACTED:password]"},
+        {"Passwort: kennwort: $parola=\"Z\u00FCrich#88", "Passwort: [REDACTED:password] $parola=\"[REDACTED:password]"},
+        {"Senha:Pass:\t\n$password=\"Sommer2024", "Senha:[REDACTED:password]\t\n$password=\"[REDACTED:password]"},
+        // Several lines.
         {"password=\nMot de passe : password: Hunter2024x", "password=\nMot de passe : password: [REDACTED:password]"},
         {"Password: Password: Hunter2024x\nUser: bob", "Password: Password: [REDACTED:password]\nUser: bob"},
         {"Password: Password:\nHunter2024x", "Password: Password:\n[REDACTED:password]"},
         {"user: bob password: password: Hunter2024x", "user: bob password: password: [REDACTED:password]"},
-        // A line that holds nothing but such a label is no value of the label line before it.
-        {"Nova senha:\nauth_token: \n", "Nova senha:\nauth_token: \n"},
-        {"Password\napi_key:", "Password\napi_key:"},
+        // A line that holds nothing but a label, which has no value of its own, is the value of the
+        // label line before it; one with its value is not.
+        {"Nova senha:\nauth_token: \n", "Nova senha:\n[REDACTED:password] \n"},
+        {"Password\napi_key:", "Password\n[REDACTED:secret]"},
+        {"Password\napi_key: abc123def456", "Password\napi_key: [REDACTED:secret]"},
         {"Password\nHunter2024x", "Password\n[REDACTED:secret]"},
         // Secret labels and key words, either way round.
         {"token: token: abc123def456", "token: token: [REDACTED:secret]"},
@@ -973,10 +991,29 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"password: API key: abc123def456", "password: API key: [REDACTED:secret]"},
         {"password: api_key: abc123def456", "password: api_key: [REDACTED:secret]"},
         {"secret: access_token = abc123def456", "secret: access_token = [REDACTED:secret]"},
-        // The second label keeps what it keeps alone, and has nothing where nothing follows.
-        {"Password: Password: see below", "Password: Password: see below"},
+        // A second label that its rule reads with no value is the first's value: a hint after it,
+        // nothing after it, a PIN label before no number. A describing word after it stays as it
+        // does after that label alone.
+        {"Password: Password: see below", "Password: [REDACTED:password] see below"},
+        {"Password: Password:", "Password: [REDACTED:password]"},
+        {"Password: PIN: abcd", "Password: [REDACTED:password] abcd"},
         {"Password: Password: required", "Password: Password: required"},
-        {"Password: Password:", "Password: Password:"},
+        // The sign its own rule reads it with: the key words of the password rule take no
+        // fullwidth colon, so the value before holds them and what follows whole; a label of the
+        // table, a PIN label and a qualifier in brackets before a colon or equals sign do.
+        {"Password: pwd\uFF1AHunter2024x", "Password: [REDACTED:password]"},
+        {"pwd : Pass\uFF1AKx9#mP2q", "pwd : [REDACTED:password]"},
+        {"Passwort:  pwd\uFF1Agirasol", "Passwort:  [REDACTED:password]"},
+        {"Password = Pass\uFF1Adsky", "Password = [REDACTED:password]"},
+        {"Wachtwoord: Pass\uFF1AHunter2024x", "Wachtwoord: [REDACTED:password]"},
+        {"token: api_key\uFF1Aabc123def456", "token: [REDACTED:secret]"},
+        {"Password: PIN\uFF1A4821", "Password: PIN\uFF1A[REDACTED:password]"},
+        {"Password: pwd = Hunter2024x", "Password: pwd = [REDACTED:password]"},
+        {"Password: password (old)=dsky", "Password: password (old)=[REDACTED:password]"},
+        {"Password: Password (wifi):Hunter2024x", "Password: Password (wifi):[REDACTED:password]"},
+        // A second label whose value opens a password sentence has none of its own: the first
+        // takes it, and a second redaction changes nothing.
+        {"pw = PASSWORD\uFF1Apassphrase was Apple", "pw = [REDACTED:password]\uFF1Apassphrase was [REDACTED:password]"},
         // No label with its sign: a colon inside the value, a sign with no blank after it, a
         // word that is no label, a label that goes on into a longer word.
         {"Password: Hunter2024x", "Password: [REDACTED:password]"},

@@ -807,8 +807,8 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
     return labelOnLaterLineReadAt(text, v);
 }
 
-/// Whether a password or secret label with its sign stands at `v`, read with the labels' table
-/// (defined with it).
+/// Whether a password or secret label with its sign and a value of its own may stand at `v`,
+/// read with the labels' table (defined with it).
 Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v);
 
 /// The same, told in line where the value opens with no letter or with letters of ASCII that a
@@ -828,9 +828,9 @@ inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std:
     return labelWithItsSignReadAt(text, v);
 }
 
-/// Whether the value at `v` is no value: a later line's label, or a password or secret label,
-/// with its sign (`failed`); `undecided` where the expression must say; else `matched`. The
-/// units [v, letters) are known to be letters of ASCII.
+/// Whether the value at `v` is no value: a later line's label with its sign (`failed`), or
+/// perhaps a password or secret label with its sign and a value of its own (`undecided`: the
+/// expression says); else `matched`. The units [v, letters) are known to be letters of ASCII.
 inline RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
     const Boundary label = labelWithItsSignAt(text, v, letters);
@@ -4439,59 +4439,124 @@ const std::string& laterLineLabel() {
     return label;
 }
 
-/// The labels that a value may itself be, with their sign: every password and PIN label of the
-/// table, and the key words of the password and secret key rules, whole ("Password: Kennwort: …",
-/// "Mot de passe : password: …", "token: api_key: …", "Password: PIN: 4821").
-const std::vector<std::string_view>& signedLabelWords() {
-    static const std::vector<std::string> spelled = [] {
-        std::vector<std::string> out = {"password", "passwd", "pwd",   "passphrase", "passcode", "passwort",    "kennwort",
-                                        "wachtwoord", "mot de passe", "contraseña", "contrasena", "clave", "senha", "pass",
-                                        "secret",   "token",  "credential", "credentials"};
-        // The secret rule's words of two parts, joined by nothing or by a separator or a space.
+/// The key words of the password key rule, whole (its "pass" where it stands alone).
+constexpr std::string_view passwordKeyWordsWhole[] = {"password", "passwd", "pwd", "passphrase", "passcode", "passwort", "kennwort",
+                                                      "wachtwoord", "mot de passe", "contraseña", "contrasena", "clave", "senha", "pass"};
+
+/// The key words of the secret key rule, whole; its words of two parts joined by nothing or by a
+/// separator or a space.
+const std::vector<std::string>& secretKeyWordsWhole() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out = {"secret", "token", "credential", "credentials"};
         for (const std::string_view pair : {"api key", "access key", "access token", "private key", "client secret", "auth token", "session id"}) {
             const std::size_t space = pair.find(' ');
             for (const std::string_view separator : {"", "_", "-", ".", " "})
                 out.push_back(std::string(pair.substr(0, space)) + std::string(separator) + std::string(pair.substr(space + 1)));
         }
+        return out;
+    }();
+    return words;
+}
+
+/// The labels that a value may itself be, with their sign: every password and PIN label of the
+/// table, and the key words of the password and secret key rules, whole ("Password: Kennwort: …",
+/// "Mot de passe : password: …", "token: api_key: …", "Password: PIN: 4821").
+const std::vector<std::string_view>& signedLabelWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> out(std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole));
+        out.insert(out.end(), secretKeyWordsWhole().begin(), secretKeyWordsWhole().end());
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             out.insert(out.end(), language.passwordLabels.begin(), language.passwordLabels.end());
             out.insert(out.end(), language.pinLabels.begin(), language.pinLabels.end());
         }
         return out;
     }();
-    static const std::vector<std::string_view> words(spelled.begin(), spelled.end());
     return words;
 }
 
 /// Most characters inside the brackets of a qualifier after such a label ("(wifi)", "[router]").
 constexpr int signedLabelQualifierLength = 40;
 
-/// A label of `signedLabelWords` at the value's start, perhaps a qualifier in brackets after a
-/// blank, blanks, and its sign: a colon before white space or the text's end, a fullwidth colon,
-/// or an equals sign, blanks and more of the line (see `labelWithItsSignAt`).
-const std::string& labelWithItsSign() {
-    static const std::string label = "(?:" + alternativesByFirstCharacter(signedLabelWords()) + R"re()(?:\h+(?:\([^()\[\]\n]{1,)re" +
-                                     std::to_string(signedLabelQualifierLength) + R"re(}\)|\[[^()\[\]\n]{1,)re" +
-                                     std::to_string(signedLabelQualifierLength) + R"re(}\]))?\h*(?::(?!\S)|：|=\h+\S))re";
-    return label;
-}
-
 /// A line break, then at most 64 characters of white space, behind.
 constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|\u2029)\\s{0,64})";
-
-/// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
-/// which is no marker and takes none in with it, nor the label of a line after its key's with
-/// its sign (see `labelOnLaterLineAt`), nor a password or secret label with its sign: the label
-/// before it then has no value, and that label is read with its own (see `labelWithItsSignAt`).
-std::string passwordValue(int fewest) {
-    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)(?!)re" + labelWithItsSign() + R"re()(?!(?=)re" + laterLineLabel() + ")" + std::string(lineBreakBehind) +
-           R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
-}
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+
+/// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
+/// semicolon, which is no marker and takes none in with it, nor the label of a line after its
+/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
+std::string bareValue(int fewest, const std::string& notLabel) {
+    // The sets of characters with no case are read as they stand: folding them over each case
+    // finds nothing new, but costs much where the rules are compiled.
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;])*\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+}
+
+/// A password, PIN or secret label at the value's start, with the sign its own rule reads it
+/// with, and a value that rule takes after it: then the label before has no value, and this one
+/// is read with its own.
+/// - A password label of the table: perhaps a qualifier in brackets after a blank, blanks, and a
+///   colon before white space or the text's end, a fullwidth colon, or an equals sign and blanks
+///   before more of the line; right after the brackets any colon or equals sign. Then a value
+///   that is no hint (the sentence rule's). A describing word after the label ("required",
+///   "new") is taken for a value here: the label before has no value then, and the word stays
+///   in the clear as it does after that label alone.
+/// - A key word of the password rule: a colon before white space or an equals sign and blanks
+///   (the key rules read no fullwidth colon nor brackets); the same value.
+/// - A key word of the secret rule: the same signs, and any bare value.
+/// - A PIN label: the table's signs, and four to eight digits.
+/// A marker after the sign is a value taken already. A value that is itself one of these labels,
+/// whole, or holds one with a sign, is none: the label before takes this one then, as a value,
+/// and the next label is read with its own ("Password: Passwort: jelszó is Leto2026",
+/// "Password: Password: Password: x", "Passwort: pwd: $password=\"x\"").
+/// A sign with no blank after it leaves the label and its value inside the value before
+/// ("password: pass:word", "token: key=abc123"), which takes them whole, but a fullwidth colon:
+/// a typed value may not take the label of another script in with it ("Paroli: 密码：xiatian").
+const std::string& labelWithItsSign() {
+    static const std::string expression = [] {
+        const std::string brackets = R"re(\h+(?-i:\([^()\[\]\n]{1,)re" + std::to_string(signedLabelQualifierLength) + R"re(}\)|\[[^()\[\]\n]{1,)re" +
+                                     std::to_string(signedLabelQualifierLength) + R"re(}\]))re";
+        const std::string spacedSign = R"re(:(?!\S)|=\h+(?=\S))re";
+        const std::string tableSign = "\\h*(?:" + spacedSign + "|：)";
+        const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+        std::vector<std::string_view> tableLabels = words.apart;
+        tableLabels.insert(tableLabels.end(), words.glued.begin(), words.glued.end());
+        std::vector<std::string_view> pinLabels;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages())
+            pinLabels.insert(pinLabels.end(), language.pinLabels.begin(), language.pinLabels.end());
+        const std::vector<std::string_view> secretWords(secretKeyWordsWhole().begin(), secretKeyWordsWhole().end());
+        // The hint's sets of letters read as they stand (see `bareValue`).
+        std::string notHintHere = "(?=\\S)" + notHint();
+        for (const std::string_view set : {std::string_view(R"re([^\W\d_])re"), std::string_view(R"re([^\s"',;])re")}) {
+            const std::string wrapped = "(?-i:" + std::string(set) + ")";
+            for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
+                notHintHere.replace(at, set.size(), wrapped);
+        }
+        // A value its rule took already: the label was read with it (a second redaction reads
+        // the same).
+        const std::string redacted = std::string(openingQuote) + R"re(\[REDACTED:)re";
+        const std::string labels = alternativesByFirstCharacter(signedLabelWords());
+        const std::string value = std::string(openingQuote) + bareValue(3, "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" +
+                                                                                    labels + R"re()["']?\h*(?:[:=]|：)))re");
+        return "(?:(?:(?:(?:" + alternativesByFirstCharacter(tableLabels) + ")(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + ")|(?:" +
+               alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) + ")\\h*(?:" + spacedSign +
+               "))\\s*" + notHintHere + "|(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*)(?:" + redacted +
+               "|" + value + ")|(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign +
+               R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:)))re";
+    }();
+    return expression;
+}
+
+/// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
+/// which is no marker and takes none in with it, nor the label of a line after its key's with
+/// its sign (see `labelOnLaterLineAt`), nor a password or secret label with its sign and a value
+/// of its own: the label before it then has no value, and that label is read with its own (see
+/// `labelWithItsSignAt`).
+std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
+
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -5756,9 +5821,11 @@ const LabelStartTable& labelTableOf() {
     return table;
 }
 
-/// Whether a password or secret label with its sign stands at `v`, as `labelWithItsSign` reads it:
-/// `unsure` where a character of the label's words folds to more than one unit (the expression
-/// decides). Out of line: most values are told by their first letters (`labelWithItsSignAt`).
+/// Whether a password or secret label with its sign and a value of its own may stand at `v`, as
+/// `labelWithItsSign` reads them: `no` where no label of its words ends at a sign with more than
+/// white space after it, else `unsure` (the expression decides whether the label's own rule
+/// takes what follows). Out of line: most values are told by their first letters
+/// (`labelWithItsSignAt`).
 [[gnu::noinline]] Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v) {
     static const LabelStartTable table(signedLabelWords());
     // The expression's `\h`: a tab or a space separator.
@@ -5767,7 +5834,17 @@ const LabelStartTable& labelTableOf() {
         while (k < text.size() && isBlank(text[k])) ++k;
         return k;
     };
-    // The qualifier, blanks and the sign after a label that ends at `e`.
+    // Whether more than white space follows the sign at `k`.
+    const auto valueAfter = [&](std::size_t k) {
+        for (std::size_t p = k + 1; p < text.size();) {
+            UChar32 c;
+            U16_NEXT(text.data(), p, text.size(), c);
+            if (u_isUWhiteSpace(c) == 0) return true;
+        }
+        return false;
+    };
+    // The qualifier, blanks, the sign and more after a label that ends at `e`; right after a
+    // qualifier any colon or equals sign.
     const auto signFollows = [&](std::size_t e) {
         std::size_t k = blanksEnd(e);
         if (k > e && k < text.size() && (text[k] == u'(' || text[k] == u'[')) {
@@ -5782,15 +5859,15 @@ const LabelStartTable& labelTableOf() {
             }
             if (characters == 0 || characters > signedLabelQualifierLength || p == text.size() || text[p] != close) return false;
             k = blanksEnd(p + 1);
+            if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
-        return labelSignAt(text, k);
+        return labelSignAt(text, k) && valueAfter(k);
     };
     std::size_t end = 0;
     bool found = false;
     const LabelStartTable::Found walked = table.endsAt(
         text, v, [&](std::size_t e) { return found = signFollows(e); }, end);
-    if (found) return Boundary::yes;
-    return walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
+    return found || walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
 }
 
 /// Where a walk of the password labels' table from a start came to the end of a label: the end,
@@ -7031,7 +7108,8 @@ std::string labelLinePattern() {
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
-           // password or secret label with its sign no value (see `labelWithItsSignAt`).
+           // password or secret label with its sign and a value of its own no value (see
+           // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
