@@ -916,5 +916,120 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
     });
 }
 
+TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
+    // A form copied twice, a label in two languages, a field named after its label: a value that
+    // is itself a password, PIN or secret label with its sign, which its own rule reads with a
+    // value, is no value. The label before it then has none, and that label is read with its own.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: Password: Hunter2024x", "Password: Password: [REDACTED:password]"},
+        {"Password: password: Hunter2024x", "Password: password: [REDACTED:password]"},
+        {"PASSWORD: Password: Hunter2024x", "PASSWORD: Password: [REDACTED:password]"},
+        {"Passwort: Kennwort: Sommer2024", "Passwort: Kennwort: [REDACTED:password]"},
+        {"Kennwort: Passwort: Sommer2024", "Kennwort: Passwort: [REDACTED:password]"},
+        {"Mot de passe : password: Hunter2024x", "Mot de passe : password: [REDACTED:password]"},
+        {"Mot de passe : mot de passe : Sommer2024", "Mot de passe : mot de passe : [REDACTED:password]"},
+        {"Contrase\u00F1a: contrase\u00F1a: girasol2024", "Contrase\u00F1a: contrase\u00F1a: [REDACTED:password]"},
+        {"Senha: senha: girassol2024", "Senha: senha: [REDACTED:password]"},
+        {"Wachtwoord: wachtwoord: Zomer2024", "Wachtwoord: wachtwoord: [REDACTED:password]"},
+        {"parola d'ordine: password: Sommer2024", "parola d'ordine: password: [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u043F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028",
+         "\u041F\u0430\u0440\u043E\u043B\u044C: \u043F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]"},
+        {"Password: passphrase: Tr0ub4dor&3", "Password: passphrase: [REDACTED:password]"},
+        {"pwd: passwd: Hunter2024x", "pwd: passwd: [REDACTED:password]"},
+        {"passcode: passcode: 482193", "passcode: passcode: [REDACTED:password]"},
+        {"Password: pass: Hunter2024x", "Password: pass: [REDACTED:password]"},
+        {"Password: PIN: 4821", "Password: PIN: [REDACTED:password]"},
+        // Signs: an equals sign between blanks, a fullwidth colon, blanks before the colon.
+        {"Password = Password = Hunter2024x", "Password = Password = [REDACTED:password]"},
+        {"password = pwd = Hunter2024x", "password = pwd = [REDACTED:password]"},
+        {"Password: password = Hunter2024x", "Password: password = [REDACTED:password]"},
+        {"Passwort\uFF1AKennwort\uFF1ASommer2024", "Passwort\uFF1AKennwort\uFF1A[REDACTED:password]"},
+        {"Password: \u5BC6\u7801\uFF1AHunter2024x", "Password: \u5BC6\u7801\uFF1A[REDACTED:password]"},
+        {"Password: Password\t: Hunter2024x", "Password: Password\t: [REDACTED:password]"},
+        {"Password: Password\u00A0: Hunter2024x", "Password: Password\u00A0: [REDACTED:password]"},
+        {"Password:\tPassword:\tHunter2024x", "Password:\tPassword:\t[REDACTED:password]"},
+        // A qualifier in brackets on either label.
+        {"Password: Password (wifi): Hunter2024x", "Password: Password (wifi): [REDACTED:password]"},
+        {"Password: Password [router]: Hunter2024x", "Password: Password [router]: [REDACTED:password]"},
+        {"Password (wifi): Password: Hunter2024x", "Password (wifi): Password: [REDACTED:password]"},
+        {"Password [router]: Passwort (WLAN): Sommer2024", "Password [router]: Passwort (WLAN): [REDACTED:password]"},
+        {"Mot de passe : Mot de passe (wifi) : Sommer2024", "Mot de passe : Mot de passe (wifi) : [REDACTED:password]"},
+        // Quotes around the second label's value; a quoted value is the first label's whole.
+        {"Password: Password: \"Hunter2024x\"", "Password: Password: \"[REDACTED:password]\""},
+        {"Password: Password: 'Hunter 2024'", "Password: Password: '[REDACTED:password]'"},
+        {"Password: \"Password: Hunter2024x\"", "Password: \"[REDACTED:password]\""},
+        // A third label: the second's value is a label read with its own, so the second has none
+        // and is the first's value. Four and five labels: every value hidden.
+        {"Password: Password: Password: Hunter2024x", "Password: [REDACTED:password] Password: [REDACTED:password]"},
+        {"Password: Passwort: Kennwort: Sommer2024", "Password: [REDACTED:password] Kennwort: [REDACTED:password]"},
+        {"Password : pwd = password (old)=dsky", "Password : [REDACTED:password] = password (old)=[REDACTED:password]"},
+        {"pwd = password (old)=dsky", "pwd = password (old)=[REDACTED:password]"},
+        {"Password: Password: Password: Password: Hunter2024x", "Password: [REDACTED:password] Password: Password: [REDACTED:password]"},
+        {"Password: pwd = pwd = pwd = Hunter2024x", "Password: [REDACTED:password] = pwd = pwd = [REDACTED:password]"},
+        // A second label whose value is another label read with its own, by a joining word, a
+        // dash, a qualifier or a key with its sign further on: the first takes the second.
+        {"Password : Passwort : passphrase is: sonnenblumen", "Password : [REDACTED:password] : passphrase is: [REDACTED:password]"},
+        {"senha:  Kennwort : jelsz\u00F3 is Leto2026", "senha:  [REDACTED:password] : jelsz\u00F3 is [REDACTED:password]"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9 : parola: jelsz\u00F3 \u2014 Hunter2024x",
+         "\u30D1\u30B9\u30EF\u30FC\u30C9 : [REDACTED:password] jelsz\u00F3 \u2014 [REDACTED:password]"},
+        {"pw (wifi) : password (new)=Parola was Hunter2024x", "pw (wifi) : [REDACTED:password] (new)=Parola was [REDACTED:password]"},
+        {"Heslo:pw:  Contrase\u00F1a \u2013 Sommer2024", "Heslo:[REDACTED:password]  Contrase\u00F1a \u2013 [REDACTED:password]"},
+        {"Passwort: kennwort: $parola=\"Z\u00FCrich#88", "Passwort: [REDACTED:password] $parola=\"[REDACTED:password]"},
+        {"Senha:Pass:\t\n$password=\"Sommer2024", "Senha:[REDACTED:password]\t\n$password=\"[REDACTED:password]"},
+        // Several lines.
+        {"password=\nMot de passe : password: Hunter2024x", "password=\nMot de passe : password: [REDACTED:password]"},
+        {"Password: Password: Hunter2024x\nUser: bob", "Password: Password: [REDACTED:password]\nUser: bob"},
+        {"Password: Password:\nHunter2024x", "Password: Password:\n[REDACTED:password]"},
+        {"user: bob password: password: Hunter2024x", "user: bob password: password: [REDACTED:password]"},
+        // A line that holds nothing but a label, which has no value of its own, is the value of the
+        // label line before it; one with its value is not.
+        {"Nova senha:\nauth_token: \n", "Nova senha:\n[REDACTED:password] \n"},
+        {"Password\napi_key:", "Password\n[REDACTED:secret]"},
+        {"Password\napi_key: abc123def456", "Password\napi_key: [REDACTED:secret]"},
+        {"Password\nHunter2024x", "Password\n[REDACTED:secret]"},
+        // Secret labels and key words, either way round.
+        {"token: token: abc123def456", "token: token: [REDACTED:secret]"},
+        {"token: password: abc123def456", "token: password: [REDACTED:password]"},
+        {"password: token: abc123def456", "password: token: [REDACTED:secret]"},
+        {"password: API key: abc123def456", "password: API key: [REDACTED:secret]"},
+        {"password: api_key: abc123def456", "password: api_key: [REDACTED:secret]"},
+        {"secret: access_token = abc123def456", "secret: access_token = [REDACTED:secret]"},
+        // A second label that its rule reads with no value is the first's value: a hint after it,
+        // nothing after it, a PIN label before no number. A describing word after it stays as it
+        // does after that label alone.
+        {"Password: Password: see below", "Password: [REDACTED:password] see below"},
+        {"Password: Password:", "Password: [REDACTED:password]"},
+        {"Password: PIN: abcd", "Password: [REDACTED:password] abcd"},
+        {"Password: Password: required", "Password: Password: required"},
+        // The sign its own rule reads it with: the key words of the password rule take no
+        // fullwidth colon, so the value before holds them and what follows whole; a label of the
+        // table, a PIN label and a qualifier in brackets before a colon or equals sign do.
+        {"Password: pwd\uFF1AHunter2024x", "Password: [REDACTED:password]"},
+        {"pwd : Pass\uFF1AKx9#mP2q", "pwd : [REDACTED:password]"},
+        {"Passwort:  pwd\uFF1Agirasol", "Passwort:  [REDACTED:password]"},
+        {"Password = Pass\uFF1Adsky", "Password = [REDACTED:password]"},
+        {"Wachtwoord: Pass\uFF1AHunter2024x", "Wachtwoord: [REDACTED:password]"},
+        {"token: api_key\uFF1Aabc123def456", "token: [REDACTED:secret]"},
+        {"Password: PIN\uFF1A4821", "Password: PIN\uFF1A[REDACTED:password]"},
+        {"Password: pwd = Hunter2024x", "Password: pwd = [REDACTED:password]"},
+        {"Password: password (old)=dsky", "Password: password (old)=[REDACTED:password]"},
+        {"Password: Password (wifi):Hunter2024x", "Password: Password (wifi):[REDACTED:password]"},
+        // A second label whose value opens a password sentence has none of its own: the first
+        // takes it, and a second redaction changes nothing.
+        {"pw = PASSWORD\uFF1Apassphrase was Apple", "pw = [REDACTED:password]\uFF1Apassphrase was [REDACTED:password]"},
+        // No label with its sign: a colon inside the value, a sign with no blank after it, a
+        // word that is no label, a label that goes on into a longer word.
+        {"Password: Hunter2024x", "Password: [REDACTED:password]"},
+        {"password: pass:word", "password: [REDACTED:password]"},
+        {"Password: Password:Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: password=Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: https://example.org", "Password: [REDACTED:password]"},
+        {"token: key=abc123def456", "token: [REDACTED:secret]"},
+        {"Password: Note: see below", "Password: [REDACTED:password] see below"},
+        {"Password: passwords: Hunter2024x", "Password: [REDACTED:password] Hunter2024x"},
+        {"Password: Secret Garden: a novel", "Password: Secret Garden: a novel"},
+    });
+}
+
 }  // namespace
 }  // namespace daxel

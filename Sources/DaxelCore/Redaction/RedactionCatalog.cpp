@@ -680,6 +680,28 @@ constexpr int laterLineLabelWords = 5;
 /// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
 constexpr int laterLineQualifierRuns = 4;
 
+/// Whether the sign of a label stands at `k`, after the label's words, its qualifier and blanks:
+/// an equals sign with blanks and more of the line after it; a fullwidth colon whatever follows
+/// it, for Chinese and Japanese text puts no blank after one ("密码：Hunter2024x"); or a colon
+/// followed by white space or the text's end.
+bool labelSignAt(std::u16string_view text, std::size_t k) {
+    const auto isWhiteSpaceAt = [&](std::size_t p) {
+        UChar32 c;
+        U16_NEXT(text.data(), p, text.size(), c);
+        return u_isUWhiteSpace(c) != 0;
+    };
+    if (k >= text.size()) return false;
+    if (text[k] == u'=') {
+        // The expression's `\h`: a tab or a space separator.
+        std::size_t rest = k + 1;
+        while (rest < text.size() && (text[rest] == u' ' || text[rest] == u'\t' || (text[rest] >= 0x80 && u_charType(text[rest]) == U_SPACE_SEPARATOR)))
+            ++rest;
+        return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
+    }
+    if (text[k] == u'\uFF1A') return true;
+    return text[k] == u':' && (k + 1 == text.size() || isWhiteSpaceAt(k + 1));
+}
+
 /// Whether the run at `v` is the label of a line after its key's, with its sign: only blanks
 /// before it on its line, a line break before them, and the label — words of letters (word
 /// characters but digits and the underscore; an apostrophe or a hyphen may join two, as in
@@ -770,16 +792,7 @@ constexpr int laterLineQualifierRuns = 4;
         if (p == text.size() || (text[p] != u')' && text[p] != u']')) return false;
         k = blanksEnd(p + 1);
     }
-    if (k == text.size()) return false;
-    if (text[k] == u'=') {
-        const std::size_t rest = blanksEnd(k + 1);
-        return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
-    }
-    // A fullwidth colon is a sign whatever follows it: Chinese and Japanese text puts no blank
-    // after one ("密码：Hunter2024x").
-    if (text[k] == u'\uFF1A') return true;
-    if (text[k] != u':') return false;
-    return k + 1 == text.size() || isWhiteSpaceAt(k + 1);
+    return labelSignAt(text, k);
 }
 
 /// The same, told in line where the value stands on its key's line right after the sign or one
@@ -792,6 +805,36 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
     if (v == 0 || endsReading(v - 1)) return false;
     if ((text[v - 1] == u' ' || text[v - 1] == u'\t') && (v == 1 || endsReading(v - 2))) return false;
     return labelOnLaterLineReadAt(text, v);
+}
+
+/// Whether a password or secret label with its sign and a value of its own may stand at `v`,
+/// read with the labels' table (defined with it).
+Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v);
+
+/// The same, told in line where the value opens with no letter or with letters of ASCII that a
+/// unit no label goes on over ends ("Hunter2024x", "12 characters"). `letters`: where a caller
+/// found the value's letters of ASCII to end already, or `v`.
+inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std::size_t letters) {
+    if (v >= text.size()) return Boundary::no;
+    std::size_t k = letters;
+    while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
+    if (k < text.size() && text[k] < 0x80) {
+        // A label's letters go on, or end, only at white space, a sign, a separator or an apostrophe.
+        const char16_t c = text[k];
+        const bool mayGoOn = c == u' ' || (c >= u'\t' && c <= u'\r') || c == u':' || c == u'=' || c == u'_' || c == u'-' ||
+                             c == u'.' || c == u'\'';
+        if (k == v || !mayGoOn) return Boundary::no;
+    }
+    return labelWithItsSignReadAt(text, v);
+}
+
+/// Whether the value at `v` is no value: a later line's label with its sign (`failed`), or
+/// perhaps a password or secret label with its sign and a value of its own (`undecided`: the
+/// expression says); else `matched`. The units [v, letters) are known to be letters of ASCII.
+inline RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v, std::size_t letters) {
+    if (labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
+    const Boundary label = labelWithItsSignAt(text, v, letters);
+    return label == Boundary::no ? RegexRest::Verdict::matched : label == Boundary::yes ? RegexRest::Verdict::failed : RegexRest::Verdict::undecided;
 }
 
 /// The secret's value judged where its first units are known to be letters (below).
@@ -813,7 +856,13 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
                                          std::vector<std::optional<TextRange>>& match, bool guardRead) {
     using Verdict = RegexRest::Verdict;
     if (v >= text.size() || match.size() < 4) return v >= text.size() ? Verdict::failed : Verdict::undecided;
-    if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+    // Letters that a digit or a symbol ends open no label with its sign, but for an underscore
+    // in a key word ("api_key") or an equals sign.
+    if (read > v && read < text.size() && text[read] != u'_' && text[read] != u'=') {
+        if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+    } else if (const Verdict label = valueIsNoLabel(text, v, read); label != Verdict::matched) {
+        return label;
+    }
     const char16_t open = text[v];
     const auto guarded = [&](std::size_t p) {
         const Boundary word = redactedWordAt(text, p);
@@ -1458,8 +1507,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (labelOnLaterLineAt(text, v)) return Verdict::failed;
-    // The value [p, end): long enough, and made up where the branch asks for it (a digit in it,
-    // or a symbol with more of the value after it).
+    // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
+    // symbol with more of the value after it), and no label with its sign (asked last: most
+    // values the other readings refuse).
     const auto taken = [&](std::size_t p, std::size_t end) {
         if (end - p < fewest) return Verdict::failed;
         if (madeUp) {
@@ -1468,6 +1518,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
                 found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
             }
             if (!found) return Verdict::failed;
+        }
+        if (const Boundary label = labelWithItsSignAt(text, p, p == v ? letters : p); label != Boundary::no) {
+            return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
         value = TextRange{p, end - p};
         return Verdict::matched;
@@ -1497,6 +1550,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         std::size_t end = v;
         if (describedAtWordStart || (quoted && text[v] >= 0x80 && std::u16string_view(u"\u00AB\u201E\u201C\u300C").find(text[v]) != std::u16string_view::npos)) {
             return Verdict::undecided;
+        }
+        if (quoted && (text[v] == u'"' || text[v] == u'\'')) {
+            if (const Verdict label = valueIsNoLabel(text, v + 1, v + 1); label != Verdict::matched) return label;
         }
         const Answer ordinary = hint::pieceIsOrdinary(text, v, end);
         if (ordinary == Answer::unsure) return Verdict::undecided;
@@ -4415,21 +4471,124 @@ const std::string& laterLineLabel() {
     return label;
 }
 
+/// The key words of the password key rule, whole (its "pass" where it stands alone).
+constexpr std::string_view passwordKeyWordsWhole[] = {"password", "passwd", "pwd", "passphrase", "passcode", "passwort", "kennwort",
+                                                      "wachtwoord", "mot de passe", "contraseña", "contrasena", "clave", "senha", "pass"};
+
+/// The key words of the secret key rule, whole; its words of two parts joined by nothing or by a
+/// separator or a space.
+const std::vector<std::string>& secretKeyWordsWhole() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out = {"secret", "token", "credential", "credentials"};
+        for (const std::string_view pair : {"api key", "access key", "access token", "private key", "client secret", "auth token", "session id"}) {
+            const std::size_t space = pair.find(' ');
+            for (const std::string_view separator : {"", "_", "-", ".", " "})
+                out.push_back(std::string(pair.substr(0, space)) + std::string(separator) + std::string(pair.substr(space + 1)));
+        }
+        return out;
+    }();
+    return words;
+}
+
+/// The labels that a value may itself be, with their sign: every password and PIN label of the
+/// table, and the key words of the password and secret key rules, whole ("Password: Kennwort: …",
+/// "Mot de passe : password: …", "token: api_key: …", "Password: PIN: 4821").
+const std::vector<std::string_view>& signedLabelWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> out(std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole));
+        out.insert(out.end(), secretKeyWordsWhole().begin(), secretKeyWordsWhole().end());
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            out.insert(out.end(), language.passwordLabels.begin(), language.passwordLabels.end());
+            out.insert(out.end(), language.pinLabels.begin(), language.pinLabels.end());
+        }
+        return out;
+    }();
+    return words;
+}
+
+/// Most characters inside the brackets of a qualifier after such a label ("(wifi)", "[router]").
+constexpr int signedLabelQualifierLength = 40;
+
 /// A line break, then at most 64 characters of white space, behind.
 constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|\u2029)\\s{0,64})";
-
-/// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
-/// which is no marker and takes none in with it, nor the label of a line after its key's with
-/// its sign (see `labelOnLaterLineAt`).
-std::string passwordValue(int fewest) {
-    return R"re(((?!\[?REDACTED\b)(?![^\s"',;]*\[REDACTED:)(?!(?=)re" + laterLineLabel() + ")" + std::string(lineBreakBehind) +
-           R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
-}
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+
+/// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
+/// semicolon, which is no marker and takes none in with it, nor the label of a line after its
+/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
+std::string bareValue(int fewest, const std::string& notLabel) {
+    // The sets of characters with no case are read as they stand: folding them over each case
+    // finds nothing new, but costs much where the rules are compiled.
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;])*\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+}
+
+/// A password, PIN or secret label at the value's start, with the sign its own rule reads it
+/// with, and a value that rule takes after it: then the label before has no value, and this one
+/// is read with its own.
+/// - A password label of the table: perhaps a qualifier in brackets after a blank, blanks, and a
+///   colon before white space or the text's end, a fullwidth colon, or an equals sign and blanks
+///   before more of the line; right after the brackets any colon or equals sign. Then a value
+///   that is no hint (the sentence rule's). A describing word after the label ("required",
+///   "new") is taken for a value here: the label before has no value then, and the word stays
+///   in the clear as it does after that label alone.
+/// - A key word of the password rule: a colon before white space or an equals sign and blanks
+///   (the key rules read no fullwidth colon nor brackets); the same value.
+/// - A key word of the secret rule: the same signs, and any bare value.
+/// - A PIN label: the table's signs, and four to eight digits.
+/// A marker after the sign is a value taken already. A value that is itself one of these labels,
+/// whole, or holds one with a sign, is none: the label before takes this one then, as a value,
+/// and the next label is read with its own ("Password: Passwort: jelszó is Leto2026",
+/// "Password: Password: Password: x", "Passwort: pwd: $password=\"x\"").
+/// A sign with no blank after it leaves the label and its value inside the value before
+/// ("password: pass:word", "token: key=abc123"), which takes them whole, but a fullwidth colon:
+/// a typed value may not take the label of another script in with it ("Paroli: 密码：xiatian").
+const std::string& labelWithItsSign() {
+    static const std::string expression = [] {
+        const std::string brackets = R"re(\h+(?-i:\([^()\[\]\n]{1,)re" + std::to_string(signedLabelQualifierLength) + R"re(}\)|\[[^()\[\]\n]{1,)re" +
+                                     std::to_string(signedLabelQualifierLength) + R"re(}\]))re";
+        const std::string spacedSign = R"re(:(?!\S)|=\h+(?=\S))re";
+        const std::string tableSign = "\\h*(?:" + spacedSign + "|：)";
+        const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+        std::vector<std::string_view> tableLabels = words.apart;
+        tableLabels.insert(tableLabels.end(), words.glued.begin(), words.glued.end());
+        std::vector<std::string_view> pinLabels;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages())
+            pinLabels.insert(pinLabels.end(), language.pinLabels.begin(), language.pinLabels.end());
+        const std::vector<std::string_view> secretWords(secretKeyWordsWhole().begin(), secretKeyWordsWhole().end());
+        // The hint's sets of letters read as they stand (see `bareValue`).
+        std::string notHintHere = "(?=\\S)" + notHint();
+        for (const std::string_view set : {std::string_view(R"re([^\W\d_])re"), std::string_view(R"re([^\s"',;])re")}) {
+            const std::string wrapped = "(?-i:" + std::string(set) + ")";
+            for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
+                notHintHere.replace(at, set.size(), wrapped);
+        }
+        // A value its rule took already: the label was read with it (a second redaction reads
+        // the same).
+        const std::string redacted = std::string(openingQuote) + R"re(\[REDACTED:)re";
+        const std::string labels = alternativesByFirstCharacter(signedLabelWords());
+        const std::string value = std::string(openingQuote) + bareValue(3, "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" +
+                                                                                    labels + R"re()["']?\h*(?:[:=]|：)))re");
+        return "(?:(?:(?:(?:" + alternativesByFirstCharacter(tableLabels) + ")(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + ")|(?:" +
+               alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) + ")\\h*(?:" + spacedSign +
+               "))\\s*" + notHintHere + "|(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*)(?:" + redacted +
+               "|" + value + ")|(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign +
+               R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:)))re";
+    }();
+    return expression;
+}
+
+/// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
+/// which is no marker and takes none in with it, nor the label of a line after its key's with
+/// its sign (see `labelOnLaterLineAt`), nor a password or secret label with its sign and a value
+/// of its own: the label before it then has no value, and that label is read with its own (see
+/// `labelWithItsSignAt`).
+std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
+
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -5726,6 +5885,55 @@ const LabelStartTable& labelTableOf() {
     return table;
 }
 
+/// Whether a password or secret label with its sign and a value of its own may stand at `v`, as
+/// `labelWithItsSign` reads them: `no` where no label of its words ends at a sign with more than
+/// white space after it, else `unsure` (the expression decides whether the label's own rule
+/// takes what follows). Out of line: most values are told by their first letters
+/// (`labelWithItsSignAt`).
+[[gnu::noinline]] Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v) {
+    static const LabelStartTable table(signedLabelWords());
+    // The expression's `\h`: a tab or a space separator.
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); };
+    const auto blanksEnd = [&](std::size_t k) {
+        while (k < text.size() && isBlank(text[k])) ++k;
+        return k;
+    };
+    // Whether more than white space follows the sign at `k`.
+    const auto valueAfter = [&](std::size_t k) {
+        for (std::size_t p = k + 1; p < text.size();) {
+            UChar32 c;
+            U16_NEXT(text.data(), p, text.size(), c);
+            if (u_isUWhiteSpace(c) == 0) return true;
+        }
+        return false;
+    };
+    // The qualifier, blanks, the sign and more after a label that ends at `e`; right after a
+    // qualifier any colon or equals sign.
+    const auto signFollows = [&](std::size_t e) {
+        std::size_t k = blanksEnd(e);
+        if (k > e && k < text.size() && (text[k] == u'(' || text[k] == u'[')) {
+            const char16_t close = text[k] == u'(' ? u')' : u']';
+            std::size_t p = k + 1;
+            int characters = 0;
+            while (p < text.size() && characters <= signedLabelQualifierLength) {
+                const char16_t c = text[p];
+                if (c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'\n') break;
+                p += U16_IS_LEAD(c) && p + 1 < text.size() && U16_IS_TRAIL(text[p + 1]) ? 2 : 1;
+                ++characters;
+            }
+            if (characters == 0 || characters > signedLabelQualifierLength || p == text.size() || text[p] != close) return false;
+            k = blanksEnd(p + 1);
+            if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
+        }
+        return labelSignAt(text, k) && valueAfter(k);
+    };
+    std::size_t end = 0;
+    bool found = false;
+    const LabelStartTable::Found walked = table.endsAt(
+        text, v, [&](std::size_t e) { return found = signFollows(e); }, end);
+    return found || walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
+}
+
 /// Where a walk of the password labels' table from a start came to the end of a label: the end,
 /// the walk's row there (see `LabelStartTable::endsAt`), and whether a label ended before it.
 struct WalkedLabel {
@@ -5773,8 +5981,11 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     const Ending ending = c < 0x80 ? endings[c] : none;
-    // Letters and an equals sign may be the label of a later line (the judge below reads it).
-    if (c == u'=' && labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
+    // Letters and an equals sign may be the label of a later line (the judge below reads it),
+    // and letters and an underscore a key word ("access_token: …") with its sign.
+    if (c == u'=' || c == u'_') {
+        if (const RegexRest::Verdict label = valueIsNoLabel(text, v, letters); label != RegexRest::Verdict::matched) return label;
+    }
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
@@ -6979,8 +7190,10 @@ std::string labelLinePattern() {
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
-           // A label with its sign is the next line's own (see `labelOnLaterLineAt`).
-           "(?!" + laterLineLabel() + ")" +
+           // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
+           // password or secret label with its sign and a value of its own no value (see
+           // `labelWithItsSign`).
+           "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
 
