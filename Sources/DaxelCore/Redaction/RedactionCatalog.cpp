@@ -2150,7 +2150,8 @@ bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWo
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
-    const CaselessClass& alnum = alphanumerics();
+    // Held here once: the walk is asked again after every key it took.
+    static const CaselessClass& alnum = alphanumerics();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
