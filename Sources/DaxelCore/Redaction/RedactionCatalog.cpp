@@ -1754,14 +1754,14 @@ template <const auto& seconds>
     return zone;
 }
 
-/// A zone of one run of key characters, [start, sign), right before its sign; an empty one where
-/// `start` is the sign's place.
+/// A zone of one run of key characters, [start, sign), right before its sign. Where `start` is the
+/// sign's place, the zone is empty: the walk reads no run of it, as it holds no place before the sign.
 KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
     KeyZone zone;
     zone.start = start;
     zone.assigned = sign;
     zone.ends[2] = sign;
-    zone.first = start < sign ? 2 : 3;
+    zone.first = 2;
     return zone;
 }
 
