@@ -1292,7 +1292,13 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
         "(wifi)password: x1y2z3",  "db.password: Hunter2024x",      "x-password=Hunter2024x",    "user_pwd=Hunter2024x",
         "api key: abcdef123456",   "client secret = abcdef123456",  ".token=abcdef123456",       "[REDACTED] secret: abcdef123456",
         "\nContrase\u00F1a: ver abajo", "xContrase\u00F1a: Hunter2024x", " contrase\u00F1a: Hunter2024x", "_CONTRASE\u00D1A: x1y2z3",
-        "Contrase\u00F1a nueva: girasol7"};
+        "Contrase\u00F1a nueva: girasol7",
+        // A sign after a unit that ends no key, and spaces that a key written with spaces may or
+        // may not span, where the run after the space opens with a second word's first letter.
+        "Password (wifi): Hunter2024x", "Password [router]= x1y2z3", "pwd):password: Hunter2024x", "x/: token=abcdef123456",
+        "mot de pass: Hunter2024x", "mot de passer: Hunter2024x", "mot de dpasse: Hunter2024x", "mot de: Hunter2024x",
+        "mot depasse: Hunter2024x", "Day passe: Hunter2024x", "Boarding d: Hunter2024x", "api keys: abcdef123456",
+        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456"};
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (std::size_t length = 0; length <= 33; ++length) {

@@ -1842,7 +1842,8 @@ template <const auto& seconds>
     return zone;
 }
 
-/// A zone of one run of key characters, [start, sign), right before its sign.
+/// A zone of one run of key characters, [start, sign), right before its sign. Where `start` is the
+/// sign's place, the zone is empty: the walk reads no run of it, as it holds no place before the sign.
 KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
     KeyZone zone;
     zone.start = start;
@@ -1856,14 +1857,19 @@ KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
 /// colon, an equals sign or beyond ASCII (the text's size when there is none). Where it is a sign
 /// with a key character right before it, and the run of key characters that ends there begins
 /// after a unit of the block read that is no space, or after a space that no key written with
-/// spaces may span (no key character before it, or no letter after it that one of the `seconds`
-/// words opens with), that run alone is the sign's zone (no quote nor white space stands before
-/// the sign, and no word of a key written with spaces before the run), and `zoneStart` is where
-/// it begins; npos where the zone is to be read back from the sign.
+/// spaces may span (no key character before it, or none of the `seconds` words opening the run),
+/// that run alone is the sign's zone (no quote nor white space stands before the sign, and no
+/// word of a key written with spaces before the run), and `zoneStart` is where it begins. Where
+/// the unit before the sign is neither a key character nor a quote nor white space ("(wifi):"),
+/// no key ends at the sign, and the zone is empty: `zoneStart` is the sign's place. npos where
+/// the zone is to be read back from the sign.
 struct WalkStop {
     std::size_t at;
     std::size_t zoneStart;
 };
+
+template <const auto& words>
+bool wordOpensAt(std::u16string_view text, std::size_t k);
 
 /// Sixteen units of ASCII at a time, packed into bytes; where a unit beyond ASCII stands among
 /// them, eight at a time.
@@ -1883,14 +1889,22 @@ WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
         if (signs != 0) {
             const auto at = static_cast<unsigned>(__builtin_ctz(signs));
             const unsigned keys = keyCharacterBytes(bytes);
+            if (at == 0) return {p, npos};
+            if ((keys >> (at - 1) & 1u) == 0) {
+                // "(wifi):", "std::": no key ends at a sign after such a unit.
+                const char16_t c = text[p + at - 1];
+                return {p + at, c == u' ' || c == u'"' || c == u'\'' || (c >= u'\t' && c <= u'\r') ? npos : p + at};
+            }
             const unsigned others = ~keys & ((1u << at) - 1u);
-            if (at > 0 && (keys >> (at - 1) & 1u) != 0 && others != 0) {
+            if (others != 0) {
                 const auto inBlock = static_cast<unsigned>(31 - __builtin_clz(others));
                 const std::size_t before = p + inBlock;
                 if (text[before] != u' ') return {p + at, before + 1};
-                // "Password expires:", "user name:": the space ends the zone where the unit before
-                // it is in the block and no key character, or the run opens with no second word's letter.
-                if (inBlock > 0 && ((keys >> (inBlock - 1) & 1u) == 0 || !isInitial<seconds>(text[before + 1] | 0x20)))
+                // "Password expires:", "Boarding pass:", "user name:": the space ends the zone where
+                // the unit before it is in the block and no key character, or no second word opens
+                // the run (which is of the block, all of it before the sign).
+                if ((inBlock > 0 && (keys >> (inBlock - 1) & 1u) == 0) || !isInitial<seconds>(text[before + 1] | 0x20) ||
+                    !wordOpensAt<seconds>(text, before + 1))
                     return {p + at, before + 1};
             }
             return {p + at, npos};
@@ -2224,7 +2238,8 @@ bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWo
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
 void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, std::size_t from, const RegexStartSet& allowed,
                             const std::function<bool(std::size_t)>& tryAt) {
-    const CaselessClass& alnum = alphanumerics();
+    // Held here once: the walk is asked again after every key it took.
+    static const CaselessClass& alnum = alphanumerics();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
