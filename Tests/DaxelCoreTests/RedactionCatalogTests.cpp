@@ -1114,6 +1114,39 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
     EXPECT_GT(matched, 500u);
 }
 
+TEST(RedactionCatalog, TheKeyRulesWalksTakeAFullwidthColonAsTheExpressionsDo) {
+    // A fullwidth colon is a sign of both key rules: the walks must offer every key before one
+    // and read the value after it as the expressions do. Keys of both rules (a glued one, one
+    // written with spaces, words that fold into them) before a fullwidth colon with blanks,
+    // quotes, white space beyond ASCII, a second sign or a letter beyond ASCII around it,
+    // after text of another script, a user name and a value, then values a password rule
+    // takes and leaves.
+    const std::vector<std::string> prefixes = {"", "\u5BC6\u7801\uFF1A", "\u0436\u0436", "x ", "user\uFF1Aalice ", "\u3000", "pwd\uFF1Ax1y2z3 "};
+    const std::vector<std::string> keys = {"password", "pwd", "pass", "Pass", "smtp_pass", "showPassword", "secret", "api_key", "api key",
+                                           "Access Token", "mot de passe", "Contrase\u00F1a", "pa\u017F\u017Fword", "to\u212Aen", "Boarding pass"};
+    const std::vector<std::string> joins = {"\uFF1A", " \uFF1A", "\uFF1A ", "\t\uFF1A\t", "\"\uFF1A", "\u00A0\uFF1A", "\uFF1A\u00A0", "\u3000\uFF1A",
+                                            "\uFF1A\uFF1A", "\uFF1A\n", "\uFF1A\v", "\u00FC\uFF1A", "\uFF1A=", ":\uFF1A", "\uFF1A\uFF1A "};
+    const std::vector<std::string> values = {"Hunter2024x", "see below", "true", "'x y z'", "[REDACTED:password]", "12/12 tests",
+                                             "\u898B\u9644\u4EF6", "ab"};
+    std::vector<std::pair<std::string, std::string>> around;
+    for (const std::string& prefix : prefixes) around.emplace_back(prefix, "\uFF1A");
+    for (const std::string& join : joins) {
+        around.emplace_back("", join);
+        around.emplace_back("\u5BC6\u7801\uFF1A", join);
+    }
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const auto& [prefix, join] : around) {
+            std::string text;
+            for (const std::string& value : values) text += prefix + key + join + value + "\n";
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
+            if (HasFailure()) return;
+        }
+    }
+    // Both rules take values after the fullwidth colon in many of the texts.
+    EXPECT_GT(matched, 500u);
+}
+
 TEST(RedactionCatalog, BeforeAUnitBeyondASCIIOnlyTheKeyEndingThereAndTheWordsWrittenWithSpacesBeforeItAreRead) {
     // Where a unit beyond ASCII ends the ASCII the key walk reads, a key may end at it, at the
     // quote and white space before it, or go on over it; the words before such a key on its

@@ -506,6 +506,82 @@ TEST(RedactionInContext, PassAfterAPasswordsValueIsTheKeyOfTheNext) {
     });
 }
 
+TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon) {
+    // Chinese and Japanese text puts a fullwidth colon after a key, ASCII words included. A key
+    // takes it as it takes a colon, with the same value, guards and values kept: each text is
+    // redacted as its twin with a colon in place of every fullwidth one.
+    const std::vector<Redacted> cases = {
+        // Keys of both rules, with and without blanks around the sign.
+        {"pwd\uFF1AHunter2024x", "pwd\uFF1A[REDACTED:password]"},
+        {"passwd\uFF1AHunter2024x", "passwd\uFF1A[REDACTED:password]"},
+        {"pass\uFF1AHunter2024x", "pass\uFF1A[REDACTED:password]"},
+        {"Pass\uFF1AKx9#mP2q", "Pass\uFF1A[REDACTED:password]"},
+        {"passphrase\uFF1Acorrect-horse-battery", "passphrase\uFF1A[REDACTED:password]"},
+        {"smtp_pass\uFF1Ahunter2", "smtp_pass\uFF1A[REDACTED:password]"},
+        {"db.password\uFF1AHunter2024x", "db.password\uFF1A[REDACTED:password]"},
+        {"Mot de passe\uFF1ASommer2024", "Mot de passe\uFF1A[REDACTED:password]"},
+        {"token\uFF1Aabcdef1234567890abcd", "token\uFF1A[REDACTED:secret]"},
+        {"api_key\uFF1Aabcdef1234567890abcd", "api_key\uFF1A[REDACTED:secret]"},
+        {"API Key\uFF1Aabcdef1234567890abcdef12", "API Key\uFF1A[REDACTED:secret]"},
+        {"Access Token\uFF1Aabcdef1234567890abcdef12", "Access Token\uFF1A[REDACTED:secret]"},
+        {"client_secret\uFF1AZx81kLmQ0pR7", "client_secret\uFF1A[REDACTED:secret]"},
+        {"secret\uFF1AZx81kLmQ0pR7", "secret\uFF1A[REDACTED:secret]"},
+        {"pwd \uFF1AHunter2024x", "pwd \uFF1A[REDACTED:password]"},
+        {"pwd\uFF1A Hunter2024x", "pwd\uFF1A [REDACTED:password]"},
+        {"pwd \uFF1A\tHunter2024x", "pwd \uFF1A\t[REDACTED:password]"},
+        {"pwd\uFF1A\nHunter2024x", "pwd\uFF1A\n[REDACTED:password]"},
+        // Quoted keys and values.
+        {"pwd\uFF1A\"Hunter 2024 x\"", "pwd\uFF1A\"[REDACTED:password]\""},
+        {"pwd\uFF1A'zwei Worte'", "pwd\uFF1A'[REDACTED:password]'"},
+        {"\"pwd\"\uFF1A\"Hunter2024x\"", "\"pwd\"\uFF1A\"[REDACTED:password]\""},
+        {"api_key\uFF1A\"abcdef1234567890abcd\"", "api_key\uFF1A\"[REDACTED:secret]\""},
+        // An equals sign, as before.
+        {"pwd=Hunter2024x", "pwd=[REDACTED:password]"},
+        {"token = abcdef1234567890abcd", "token = [REDACTED:secret]"},
+        // Several keys on a line, in text of another script, after a user name or an address.
+        {"user\uFF1Aalice pass\uFF1Ahunter2 token\uFF1Aabcdef1234567890abcd api_key\uFF1Azyxwvu9876543210",
+         "user\uFF1Aalice pass\uFF1A[REDACTED:password] token\uFF1A[REDACTED:secret] api_key\uFF1A[REDACTED:secret]"},
+        {"pwd\uFF1AHunter2024x, token\uFF1Aabcdef1234567890abcd; secret\uFF1AZx81kLmQ0pR7",
+         "pwd\uFF1A[REDACTED:password], token\uFF1A[REDACTED:secret]; secret\uFF1A[REDACTED:secret]"},
+        {"pass\uFF1Ahunter2 pass\uFF1ASommer2024", "pass\uFF1A[REDACTED:password] pass\uFF1A[REDACTED:password]"},
+        {"\u8D26\u53F7\uFF1Abob\u3000pwd\uFF1ANatsu2025x\u3000\u5907\u6CE8\uFF1A\u65E0",
+         "\u8D26\u53F7\uFF1Abob\u3000pwd\uFF1A[REDACTED:password]\u3000\u5907\u6CE8\uFF1A\u65E0"},
+        {"bob@example.com pass\uFF1Ahunter2", "bob@example.com pass\uFF1A[REDACTED:password]"},
+        // What a key keeps after a colon it keeps after a fullwidth one: "pass" as the last word
+        // of a compound noun, dates, truth values, quantities, hints, a number after a glued key,
+        // values too short, and markers.
+        {"Boarding pass\uFF1Aattached", "Boarding pass\uFF1Aattached"},
+        {"Boarding pass\uFF1ALH1234", "Boarding pass\uFF1ALH1234"},
+        {"Day pass\uFF1A12.50", "Day pass\uFF1A12.50"},
+        {"Bus pass\uFF1AZone 2", "Bus pass\uFF1AZone 2"},
+        {"pass\uFF1A12/12 tests", "pass\uFF1A12/12 tests"},
+        {"Pass\uFF1AYes", "Pass\uFF1AYes"},
+        {"Password expires\uFF1A2027-01-15", "Password expires\uFF1A2027-01-15"},
+        {"Passwort g\u00FCltig bis\uFF1A31.12.2026", "Passwort g\u00FCltig bis\uFF1A31.12.2026"},
+        {"showPassword\uFF1Atrue", "showPassword\uFF1Atrue"},
+        {"requirePassword\uFF1Afalse", "requirePassword\uFF1Afalse"},
+        {"\"password\"\uFF1Anull,", "\"password\"\uFF1Anull,"},
+        {"userPassword\uFF1A123456", "userPassword\uFF1A123456"},
+        {"Password manager\uFF1ABitwarden", "Password manager\uFF1ABitwarden"},
+        {"Password\uFF1Aminimum 8 characters", "Password\uFF1Aminimum 8 characters"},
+        {"Contrase\u00F1a\uFF1Am\u00EDnimo 8 caracteres", "Contrase\u00F1a\uFF1Am\u00EDnimo 8 caracteres"},
+        {"Senha\uFF1Am\u00EDnimo de 8 caracteres", "Senha\uFF1Am\u00EDnimo de 8 caracteres"},
+        {"Mot de passe\uFF1Avoir ci-dessous", "Mot de passe\uFF1Avoir ci-dessous"},
+        {"pwd\uFF1Ax", "pwd\uFF1Ax"},
+        {"token\uFF1Aab", "token\uFF1Aab"},
+        {"pwd\uFF1A[REDACTED:password]", "pwd\uFF1A[REDACTED:password]"},
+        {"token\uFF1AREDACTED", "token\uFF1AREDACTED"},
+    };
+    const auto withColons = [](std::string text) {
+        for (std::size_t at = text.find("\uFF1A"); at != std::string::npos; at = text.find("\uFF1A", at)) text.replace(at, 3, ":");
+        return text;
+    };
+    for (const Redacted& c : cases) {
+        expectRedactedOnceAlikeByBothRoads({c, {withColons(c.text), withColons(c.expected)}});
+        if (HasFailure()) return;
+    }
+}
+
 TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
     // value and then a line of text, whatever breaks the line.

@@ -324,16 +324,16 @@ std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
     return p;
 }
 
-/// Whether `["']?\s*[:=]` may follow at `q`. Beyond ASCII the answer is yes, except at
-/// punctuation and symbols ("8–64"), which are neither white space nor letters that may go on
-/// with a key word.
+/// Whether `["']?\s*[:=：]` may follow at `q`. Beyond ASCII the answer is yes, except at
+/// punctuation and symbols ("8–64") other than the fullwidth colon, which are neither white
+/// space nor letters that may go on with a key word.
 bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
     if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
     while (q < text.size() && (text[q] == u' ' || (text[q] >= u'\t' && text[q] <= u'\r'))) ++q;
     if (q >= text.size()) return false;
     const char16_t c = text[q];
     if (c < 0x80) return c == u':' || c == u'=';
-    return (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) == 0;
+    return c == u'\uFF1A' || (U_GET_GC_MASK(c) & (U_GC_P_MASK | U_GC_S_MASK)) == 0;
 }
 
 /// Whether the value at `q` is one the rules' guard refuses in every form they take: the word
@@ -351,7 +351,7 @@ bool valueIsGuarded(std::u16string_view text, std::size_t q, bool caseless) {
     return boundaryAfter(text, after) == Boundary::yes;
 }
 
-/// Whether `["']?\s*[:=]\s*` surely follows at `q` with a guarded value after it, so that no
+/// Whether `["']?\s*[:=：]\s*` surely follows at `q` with a guarded value after it, so that no
 /// key ending at `q` can be matched.
 bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     const auto blanks = [&](std::size_t k) {
@@ -360,7 +360,7 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     };
     if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
     q = blanks(q);
-    if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return false;
+    if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return false;
     return valueIsGuarded(text, blanks(q + 1), true);
 }
 
@@ -614,8 +614,8 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
-    // ends the run with no assignment after it.
-    if (e < text.size() && text[e] >= 0x80) return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
+    // ends the run with no assignment after it, but the fullwidth colon, which is one.
+    if (e < text.size() && text[e] >= 0x80 && text[e] != u'\uFF1A') return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
     if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
@@ -629,9 +629,10 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
     return assignedValueBegins(text, e, failed);
 }
 
-/// Where the value begins after a key that ends at `e`: its quote, white space, the colon or
-/// equals sign and white space; `failed` where none follows, undecided where a character beyond
-/// ASCII or a vertical tab stands in the white space.
+/// Where the value begins after a key that ends at `e`: its quote, white space, the colon (of
+/// either width) or equals sign and white space; `failed` where none follows, undecided where a
+/// character beyond ASCII (but the fullwidth colon before the value) or a vertical tab stands in
+/// the white space.
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed) {
     std::size_t q = e;
     // White space up to the next character, or undecided.
@@ -644,8 +645,9 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
         return true;
     };
     if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-    if (!blanks()) return RegexRest::undecided;
-    if (q == text.size() || (text[q] != u':' && text[q] != u'=')) return failed;
+    // The fullwidth colon is the one unit beyond ASCII that ends the white space as a sign.
+    if (!blanks() && text[q] != u'\uFF1A') return RegexRest::undecided;
+    if (q == text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return failed;
     ++q;
     if (!blanks()) return RegexRest::undecided;
     return q;
@@ -1936,7 +1938,7 @@ bool wordOpensAt(std::u16string_view text, std::size_t k) {
 }
 
 /// Whether the key walk below may begin a key anywhere at or after `from`. It begins one only
-/// before a colon or an equals sign, in a run that holds one of the key words (whatever the
+/// before a colon (of either width) or an equals sign, in a run that holds one of the key words (whatever the
 /// case) or a space with one of the second words of a key word written with spaces after it;
 /// or at a character beyond ASCII that a key may go on over (white space, or a letter that
 /// folds to ASCII ones or to ñ). Where none of these stands, no key begins and no value is
@@ -1964,10 +1966,11 @@ template <const auto& keyWords, const auto& seconds>
     const auto opensAt = [&](std::size_t k) {
         return wordOpensAt<keyWords>(text, k) || (text[k] == u' ' && k + 1 < text.size() && wordOpensAt<seconds>(text, k + 1));
     };
-    // Whether a colon or an equals sign stands after the place read.
+    // Whether a colon (of either width) or an equals sign stands after the place read.
     bool signAfter = false;
     const auto oneUnit = [&](std::size_t k) {
         const char16_t c = text[k];
+        signAfter = signAfter || c == u'\uFF1A';
         if (c >= 0x80) return mayGoOnOver(k);
         if (signAfter && opensAt(k)) return true;
         signAfter = signAfter || c == u':' || c == u'=';
@@ -1981,6 +1984,7 @@ template <const auto& keyWords, const auto& seconds>
         if (oneUnit(--end)) return true;
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
+    const __m128i fullwidthColon = _mm_set1_epi16(static_cast<short>(u'\uFF1A'));
     const __m128i caseBit = _mm_set1_epi16(0x20), space = _mm_set1_epi16(u' ');
     const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i colonBytes = _mm_set1_epi8(':'), equalsBytes = _mm_set1_epi8('=');
@@ -2004,7 +2008,9 @@ template <const auto& keyWords, const auto& seconds>
             beyond &= beyond - 1;  // the lane's other byte
             if (mayGoOnOver(k)) return true;
         }
-        const bool signs = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals))) != 0;
+        // A fullwidth colon stands only where a unit beyond ASCII does.
+        const bool signs = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, equals))) != 0 ||
+                           (inASCII != 0xFFFF && _mm_movemask_epi8(_mm_cmpeq_epi16(units, fullwidthColon)) != 0);
         if (signAfter || signs) {
             const __m128i first = _mm_or_si128(units, caseBit);
             const __m128i second = _mm_or_si128(ASCIIRuns::detail::load(text.data() + p + 1), caseBit);
@@ -2077,8 +2083,8 @@ struct ZoneValue {
     }
 
     /// Where the value begins after the assignment at `assigned`: a quote, then blanks, line
-    /// feeds, form feeds and carriage returns, the colon or equals sign, and more of them. npos
-    /// where no colon or equals sign stands there.
+    /// feeds, form feeds and carriage returns, the colon (of either width) or equals sign, and
+    /// more of them. npos where no such sign stands there.
     static std::size_t valueAfterAssignment(std::u16string_view text, std::size_t assigned) {
         const auto blanks = [&](std::size_t q) {
             while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
@@ -2087,7 +2093,7 @@ struct ZoneValue {
         std::size_t q = assigned;
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
-        if (q >= text.size() || (text[q] != u':' && text[q] != u'=')) return std::u16string_view::npos;
+        if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return std::u16string_view::npos;
         return blanks(q + 1);
     }
 
@@ -2100,8 +2106,8 @@ struct ZoneValue {
         return true;
     }
 
-    /// Whether the assignment at `assigned` (a quote, blanks, the colon or equals sign and
-    /// blanks, all of ASCII) has a value after it that opens as a made-up one (see
+    /// Whether the assignment at `assigned` (a quote, blanks, the colon of either width or the
+    /// equals sign, and blanks) has a value after it that opens as a made-up one (see
     /// `madeUpLettersEnd`). Such a value may stand, and its verdict is not put down: the try
     /// takes it, and a label rule after meets the marker in its place (where the try fails, the
     /// label rule reads the value itself, as it does wherever no verdict was put down).
@@ -2278,8 +2284,9 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             if (stop == text.size()) return;
             const char16_t c = text[stop];
             // Nor where a punctuation mark or a symbol beyond ASCII ends it ("8–64"): no
-            // assignment passes one, and no sign stands in the run for a key to end at.
-            signed_ = c < 0x80;
+            // assignment passes one, and no sign stands in the run for a key to end at. The
+            // fullwidth colon is a sign, as the colon is.
+            signed_ = c < 0x80 || c == u'\uFF1A';
             // The ñ of "contraseña" is a letter a key goes on over, and neither a mark nor a symbol.
             const bool enye = c == u'\u00F1' || c == u'\u00D1';
             // Nor where one that no key goes on over and no assignment begins at ends it (a
@@ -2374,7 +2381,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // from the next place allowed, as after any other stop.
             const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, stop + 1);
             if (next.at == text.size()) return;
-            if (text[next.at] != u':' && text[next.at] != u'=') {
+            if (text[next.at] != u':' && text[next.at] != u'=' && text[next.at] != u'\uFF1A') {
                 s = stop;
                 continue;
             }
@@ -7239,10 +7246,12 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
 }
 
 /// A key of the key-value rules, from its first character to its value: words and separators,
-/// one of the key words, separators and words, and its assignment.
+/// one of the key words, separators and words, and its assignment: a colon of either width
+/// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
+/// equals sign.
 std::string keyExpression(std::string_view keyWords) {
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*["']?\s*[:=]\s*)re";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*["']?\s*(?:[:=]|：)\s*)re";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
@@ -7270,7 +7279,7 @@ const std::string& passwordKeyValue() {
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
-    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}[:=][ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
