@@ -1079,6 +1079,30 @@ std::size_t keyRulesFindWhatTheirExpressionsFind(const std::string& text) {
     return matched;
 }
 
+/// The same over texts of every key after every prefix before `prefixJoin`, and before every
+/// join after no prefix and after `joinPrefix`, each text holding every value on a line of its
+/// own. The number of matches the expressions find; it stops at the first failure.
+std::size_t keysAroundFindWhatTheirExpressionsFind(const std::vector<std::string>& keys, const std::vector<std::string>& prefixes,
+                                                   const std::string& prefixJoin, const std::vector<std::string>& joins,
+                                                   const std::string& joinPrefix, const std::vector<std::string>& values) {
+    std::vector<std::pair<std::string, std::string>> around;
+    for (const std::string& prefix : prefixes) around.emplace_back(prefix, prefixJoin);
+    for (const std::string& join : joins) {
+        around.emplace_back("", join);
+        around.emplace_back(joinPrefix, join);
+    }
+    std::size_t matched = 0;
+    for (const std::string& key : keys) {
+        for (const auto& [prefix, join] : around) {
+            std::string text;
+            for (const std::string& value : values) text += prefix + key + join + value + "\n";
+            matched += keyRulesFindWhatTheirExpressionsFind(text);
+            if (::testing::Test::HasFailure()) return matched;
+        }
+    }
+    return matched;
+}
+
 TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpanishKeyBeforeItsEnye) {
     // Keys of both rules (and words that fold into them) after and before characters beyond
     // ASCII of every kind the walk tells apart: letters of other scripts, a combining mark, a pair,
@@ -1095,21 +1119,8 @@ TEST(RedactionCatalog, TheKeyRulesWalksPassOverWhatNoKeyGoesOnOverAndJudgeTheSpa
                                             "\U0001F600: ", "\u0436: ", "\u2013", "\u00F1: ", "\u00DF: ", "s: ", "_x: ", "\u00E9: ", " nueva: ",
                                             " de passe: ", " es ", ":\n", " a.password: ", "\"\t= "};
     const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "true", "'x y z'", "[REDACTED:password]", "\u00A0abc123", "giras\u00F3l"};
-    std::vector<std::pair<std::string, std::string>> around;
-    for (const std::string& prefix : prefixes) around.emplace_back(prefix, ": ");
-    for (const std::string& join : joins) {
-        around.emplace_back("", join);
-        around.emplace_back("\u0436\u0436", join);
-    }
-    std::size_t matched = 0;
-    for (const std::string& key : keys) {
-        for (const auto& [prefix, join] : around) {
-            std::string text;
-            for (const std::string& value : values) text += prefix + key + join + value + "\n";
-            matched += keyRulesFindWhatTheirExpressionsFind(text);
-            if (HasFailure()) return;
-        }
-    }
+    const std::size_t matched = keysAroundFindWhatTheirExpressionsFind(keys, prefixes, ": ", joins, "\u0436\u0436", values);
+    if (HasFailure()) return;
     // Both rules take values in many of the texts.
     EXPECT_GT(matched, 500u);
 }
@@ -1128,21 +1139,8 @@ TEST(RedactionCatalog, TheKeyRulesWalksTakeAFullwidthColonAsTheExpressionsDo) {
                                             "\uFF1A\uFF1A", "\uFF1A\n", "\uFF1A\v", "\u00FC\uFF1A", "\uFF1A=", ":\uFF1A", "\uFF1A\uFF1A "};
     const std::vector<std::string> values = {"Hunter2024x", "see below", "true", "'x y z'", "[REDACTED:password]", "12/12 tests",
                                              "\u898B\u9644\u4EF6", "ab"};
-    std::vector<std::pair<std::string, std::string>> around;
-    for (const std::string& prefix : prefixes) around.emplace_back(prefix, "\uFF1A");
-    for (const std::string& join : joins) {
-        around.emplace_back("", join);
-        around.emplace_back("\u5BC6\u7801\uFF1A", join);
-    }
-    std::size_t matched = 0;
-    for (const std::string& key : keys) {
-        for (const auto& [prefix, join] : around) {
-            std::string text;
-            for (const std::string& value : values) text += prefix + key + join + value + "\n";
-            matched += keyRulesFindWhatTheirExpressionsFind(text);
-            if (HasFailure()) return;
-        }
-    }
+    const std::size_t matched = keysAroundFindWhatTheirExpressionsFind(keys, prefixes, "\uFF1A", joins, "\u5BC6\u7801\uFF1A", values);
+    if (HasFailure()) return;
     // Both rules take values after the fullwidth colon in many of the texts.
     EXPECT_GT(matched, 500u);
 }
