@@ -682,6 +682,9 @@ constexpr int laterLineLabelWords = 5;
 /// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
 constexpr int laterLineQualifierRuns = 4;
 
+/// Whether `c` is a blank as the expressions' `\h` reads one: a tab or a space separator.
+bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
+
 /// Whether the sign of a label stands at `k`, after the label's words, its qualifier and blanks:
 /// an equals sign with blanks and more of the line after it; a fullwidth colon whatever follows
 /// it, for Chinese and Japanese text puts no blank after one ("密码：Hunter2024x"); or a colon
@@ -694,10 +697,8 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
     };
     if (k >= text.size()) return false;
     if (text[k] == u'=') {
-        // The expression's `\h`: a tab or a space separator.
         std::size_t rest = k + 1;
-        while (rest < text.size() && (text[rest] == u' ' || text[rest] == u'\t' || (text[rest] >= 0x80 && u_charType(text[rest]) == U_SPACE_SEPARATOR)))
-            ++rest;
+        while (rest < text.size() && isExpressionBlank(text[rest])) ++rest;
         return rest > k + 1 && rest < text.size() && !isWhiteSpaceAt(rest);
     }
     if (text[k] == u'\uFF1A') return true;
@@ -718,14 +719,12 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
 /// Out of line: most values are told by the unit or two before them (below).
 [[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
-    // The expression's `\h`: a tab or a space separator.
-    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); };
     // Most values stand on their key's line: a blank or the sign right before them.
     for (std::size_t p = v, blanks = 0;; --p, ++blanks) {
         if (p == 0 || blanks > 64) return false;
         const char16_t c = text[p - 1];
         if (isBreak(c)) break;
-        if (!isBlank(c)) return false;
+        if (!isExpressionBlank(c)) return false;
     }
     // The expression's `[^\W\d_]`.
     const auto isLetter = [](UChar32 c) {
@@ -758,7 +757,7 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
         return end;
     };
     const auto blanksEnd = [&](std::size_t k) {
-        while (k < text.size() && isBlank(text[k])) ++k;
+        while (k < text.size() && isExpressionBlank(text[k])) ++k;
         return k;
     };
     const auto isWhiteSpaceAt = [&](std::size_t k) {
@@ -4559,7 +4558,8 @@ std::string bareValue(int fewest, const std::string& notLabel) {
 ///   "new") is taken for a value here: the label before has no value then, and the word stays
 ///   in the clear as it does after that label alone.
 /// - A key word of the password rule: a colon before white space or an equals sign and blanks
-///   (the key rules read no fullwidth colon nor brackets); the same value.
+///   (no brackets, which the key rules do not read; after a fullwidth colon the label before
+///   takes the key and its value whole, so nothing of them stays in the clear); the same value.
 /// - A key word of the secret rule: the same signs, and any bare value.
 /// - A PIN label: the table's signs, and four to eight digits.
 /// A marker after the sign is a value taken already. A value that is itself one of these labels,
@@ -4610,7 +4610,6 @@ const std::string& labelWithItsSign() {
 /// of its own: the label before it then has no value, and that label is read with its own (see
 /// `labelWithItsSignAt`).
 std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
-
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -5914,10 +5913,8 @@ const LabelStartTable& labelTableOf() {
 /// (`labelWithItsSignAt`).
 [[gnu::noinline]] Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v) {
     static const LabelStartTable table(signedLabelWords());
-    // The expression's `\h`: a tab or a space separator.
-    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); };
     const auto blanksEnd = [&](std::size_t k) {
-        while (k < text.size() && isBlank(text[k])) ++k;
+        while (k < text.size() && isExpressionBlank(text[k])) ++k;
         return k;
     };
     // Whether more than white space follows the sign at `k`.
