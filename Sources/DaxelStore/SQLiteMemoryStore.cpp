@@ -205,6 +205,10 @@ SQLiteMemoryStore::~SQLiteMemoryStore() {
         merging = std::move(fullTextMergeWorker_);
     }
     merging.reset();
+    // A run still going on one worker asks the others (a turn's end asks for the commit and the
+    // purge): every one stops while all are there to be asked, and only then are they dropped.
+    for (QuietPeriodWorker* worker : {fullTextCheckWorker_.get(), purgeWorker_.get(), fullTextWorker_.get()})
+        if (worker) worker->stop();
     fullTextCheckWorker_.reset();
     purgeWorker_.reset();
     fullTextWorker_.reset();

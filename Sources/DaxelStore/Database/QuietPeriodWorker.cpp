@@ -13,7 +13,9 @@ QuietPeriodWorker::QuietPeriodWorker(std::shared_ptr<Scheduler> scheduler, Monot
     thread_ = std::jthread([this](std::stop_token token) { loop(token); });
 }
 
-QuietPeriodWorker::~QuietPeriodWorker() {
+QuietPeriodWorker::~QuietPeriodWorker() { stop(); }
+
+void QuietPeriodWorker::stop() {
     thread_.request_stop();
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();

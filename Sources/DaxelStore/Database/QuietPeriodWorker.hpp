@@ -28,6 +28,9 @@ public:
     QuietPeriodWorker& operator=(const QuietPeriodWorker&) = delete;
 
     void request();
+    /// What the destructor does, while the worker is still there to be asked: once it returns the
+    /// action runs no more, and a request (from another worker's run, say) is taken and left.
+    void stop();
 
 private:
     void loop(std::stop_token token);
