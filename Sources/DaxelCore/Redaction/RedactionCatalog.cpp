@@ -4553,8 +4553,8 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 std::string bareValue(int fewest, const std::string& notLabel) {
     // The sets of characters with no case are read as they stand: folding them over each case
     // finds nothing new, but costs much where the rules are compiled.
-    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;])*\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
-           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
