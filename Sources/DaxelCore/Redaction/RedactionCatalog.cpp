@@ -838,6 +838,12 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     return labelReadWithAValueReadAt(text, v);
 }
 
+/// Whether the run of a bare value [from, end) ends in a sign, where a label glued to the value
+/// may end it (see `gluedLabel`): the expression decides where the value ends.
+inline bool runEndsInASign(std::u16string_view text, std::size_t from, std::size_t end) {
+    return end > from + 1 && (text[end - 1] == u':' || text[end - 1] == u'=' || text[end - 1] == u'\uFF1A');
+}
+
 /// Whether the value at `v` is no value: a later line's label with its sign (`failed`), or
 /// perhaps a password or secret label with its sign and a value of its own (`undecided`: the
 /// expression says); else `matched`. The units [v, letters) are known to be letters of ASCII.
@@ -1532,6 +1538,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
             return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
+        if (runEndsInASign(text, p, end)) return Verdict::undecided;
         value = TextRange{p, end - p};
         return Verdict::matched;
     };
@@ -4549,12 +4556,19 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
-/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
-std::string bareValue(int fewest, const std::string& notLabel) {
+/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group. With
+/// `gluedLabel`, a run that ends in a sign ends before the label that this reads there where it
+/// reads one ("Hunter2024xPassword: Sommer2024": the next label is read with its own value).
+std::string bareValue(int fewest, const std::string& notLabel, const std::string& gluedLabel = {}) {
     // The sets of characters with no case are read as they stand: folding them over each case
-    // finds nothing new, but costs much where the rules are compiled.
+    // finds nothing new, but costs much where the rules are compiled. A loop of a set keeps no
+    // place to go back to for each character, as a loop of a group or a counted one does.
+    const std::string run = R"re((?-i:[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
+    const std::string value = gluedLabel.empty() ? run
+                                                 : R"re((?:(?-i:(?=[^\s"',;]*?(?::|：|=)(?![^\s"',;]))[^\s"',;]{)re" + std::to_string(fewest) +
+                                                       ",}?)(?=" + gluedLabel + ")|" + run + ")";
     return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
-           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
+           std::string(lineBreakBehind) + "))" + value;
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -4637,12 +4651,21 @@ const std::string& labelWithItsSign() {
     return expression;
 }
 
+/// A password, PIN or secret label glued to the value before it, with its sign at the end of that
+/// value's run, and more than a marker after it: the value ends where the label begins, and the
+/// label is read with its own ("Password: Hunter2024xPassword: Sommer2024").
+const std::string& gluedLabel() {
+    static const std::string expression = "(?:" + alternativesByFirstCharacter(signedLabelWords()) +
+                                          R"re()(?::|：|=)(?-i:(?![^\s"',;]))\s*(?!\[?REDACTED\b)\S)re";
+    return expression;
+}
+
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it, nor the label of a line after its key's with
 /// its sign (see `labelOnLaterLineAt`), nor a password or secret label that its rule reads with a
 /// value of its own: the label before it then has no value, and that label is read with its own
 /// (see `labelReadWithAValueAt`).
-std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
+std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")", gluedLabel()) + ")"; }
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -6104,6 +6127,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
+    if (runEndsInASign(text, v, end)) return RegexRest::Verdict::undecided;
     value = TextRange{v, end - v};
     return RegexRest::Verdict::matched;
 }
