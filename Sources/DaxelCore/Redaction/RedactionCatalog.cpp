@@ -927,6 +927,7 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
+    if (runEndsInASign(text, v, end)) return Verdict::undecided;
     // Both written from the range itself: the whole match read back from the group just written
     // would wait on that write.
     const TextRange value{v, end - v};
