@@ -4627,10 +4627,14 @@ const std::string& labelWithItsSign() {
         // the same).
         const std::string redacted = std::string(openingQuote) + R"re(\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
-        const std::string notLabel = "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re";
+        const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
+        // Nor a value whose run ends in a label of the table at a word's start or glued with a
+        // capital, with more after it on its line: that label is read with its own
+        // ("«auth_token: showPassword - Leto2026", "Password for wifi:=password is: x").
+        const std::string notLabel = "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
+                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + table + R"re((?-i:(?![^\s"',;]))\h+\S))re";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
-        const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
         // The readings with a sign, and the English one: a value that is no hint.
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|" + namingQualifier() + "\\s*(?:" +
@@ -4652,11 +4656,11 @@ const std::string& labelWithItsSign() {
     return expression;
 }
 
-/// A password, PIN or secret label glued to the value before it, with its sign at the end of that
-/// value's run, and more than a marker after it: the value ends where the label begins, and the
+/// A password, PIN or secret label glued to the value before it at a word's start or with a
+/// capital, with its sign at the end of that value's run, and more than a marker after it: the value ends where the label begins, and the
 /// label is read with its own ("Password: Hunter2024xPassword: Sommer2024").
 const std::string& gluedLabel() {
-    static const std::string expression = "(?:" + alternativesByFirstCharacter(signedLabelWords()) +
+    static const std::string expression = "(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(signedLabelWords()) +
                                           R"re()(?::|：|=)(?-i:(?![^\s"',;]))\s*(?!\[?REDACTED\b)\S)re";
     return expression;
 }
