@@ -838,12 +838,6 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     return labelReadWithAValueReadAt(text, v);
 }
 
-/// Whether the run of a bare value [from, end) ends in a sign, where a label glued to the value
-/// may end it (see `gluedLabel`): the expression decides where the value ends.
-inline bool runEndsInASign(std::u16string_view text, std::size_t from, std::size_t end) {
-    return end > from + 1 && (text[end - 1] == u':' || text[end - 1] == u'=' || text[end - 1] == u'\uFF1A');
-}
-
 /// Whether the value at `v` is no value: a later line's label with its sign (`failed`), or
 /// perhaps a password or secret label with its sign and a value of its own (`undecided`: the
 /// expression says); else `matched`. The units [v, letters) are known to be letters of ASCII.
@@ -927,7 +921,6 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
     }
     if (end - v < 3) return Verdict::failed;
-    if (runEndsInASign(text, v, end)) return Verdict::undecided;
     // Both written from the range itself: the whole match read back from the group just written
     // would wait on that write.
     const TextRange value{v, end - v};
@@ -1539,7 +1532,6 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
             return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
-        if (runEndsInASign(text, p, end)) return Verdict::undecided;
         value = TextRange{p, end - p};
         return Verdict::matched;
     };
@@ -4557,19 +4549,13 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
-/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group. With
-/// `gluedLabel`, a run that ends in a sign ends before the label that this reads there where it
-/// reads one ("Hunter2024xPassword: Sommer2024": the next label is read with its own value).
-std::string bareValue(int fewest, const std::string& notLabel, const std::string& gluedLabel = {}) {
+/// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
+std::string bareValue(int fewest, const std::string& notLabel) {
     // The sets of characters with no case are read as they stand: folding them over each case
     // finds nothing new, but costs much where the rules are compiled. A loop of a set keeps no
     // place to go back to for each character, as a loop of a group or a counted one does.
-    const std::string run = R"re((?-i:[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
-    const std::string value = gluedLabel.empty() ? run
-                                                 : R"re((?:(?-i:(?=[^\s"',;]*?(?::|：|=)(?![^\s"',;]))[^\s"',;]{)re" + std::to_string(fewest) +
-                                                       ",}?)(?=" + gluedLabel + ")|" + run + ")";
     return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
-           std::string(lineBreakBehind) + "))" + value;
+           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -4656,21 +4642,12 @@ const std::string& labelWithItsSign() {
     return expression;
 }
 
-/// A password, PIN or secret label glued to the value before it at a word's start or with a
-/// capital, with its sign at the end of that value's run, and more than a marker after it: the value ends where the label begins, and the
-/// label is read with its own ("Password: Hunter2024xPassword: Sommer2024").
-const std::string& gluedLabel() {
-    static const std::string expression = "(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(signedLabelWords()) +
-                                          R"re()(?::|：|=)(?-i:(?![^\s"',;]))\s*(?!\[?REDACTED\b)\S)re";
-    return expression;
-}
-
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it, nor the label of a line after its key's with
 /// its sign (see `labelOnLaterLineAt`), nor a password or secret label that its rule reads with a
 /// value of its own: the label before it then has no value, and that label is read with its own
 /// (see `labelReadWithAValueAt`).
-std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")", gluedLabel()) + ")"; }
+std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -5967,6 +5944,12 @@ const LabelStartTable& labelTableOf() {
     return table;
 }
 
+/// The table of the labels a value may itself be (see `signedLabelWords`), made once.
+const LabelStartTable& signedLabelTable() {
+    static const LabelStartTable table(signedLabelWords());
+    return table;
+}
+
 /// Whether a password or secret label that its rule reads with a value of its own may begin at
 /// `v`, as `labelWithItsSign` reads them: `no` where no label of its words ends at a sign with
 /// more than white space after it, nor before white space and more, nor before a unit beyond
@@ -5974,7 +5957,7 @@ const LabelStartTable& labelTableOf() {
 /// takes what follows). Out of line: most values are told by their first letters
 /// (`labelReadWithAValueAt`).
 [[gnu::noinline]] Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v) {
-    static const LabelStartTable table(signedLabelWords());
+    const LabelStartTable& table = signedLabelTable();
     const auto blanksEnd = [&](std::size_t k) {
         while (k < text.size() && isExpressionBlank(text[k])) ++k;
         return k;
@@ -6132,7 +6115,6 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
-    if (runEndsInASign(text, v, end)) return RegexRest::Verdict::undecided;
     value = TextRange{v, end - v};
     return RegexRest::Verdict::matched;
 }
@@ -7313,6 +7295,39 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     return {to, {{from, end - from}}};
 }
 
+/// A password or secret value whose run ends in a label glued to it with its sign, which its own
+/// rule reads with a value of its own ("Password: Hunter2024xPassword: Sommer2024"): the value
+/// ends where that label begins, at a word's start or a capital, and the label is read with its
+/// own once the value is replaced. Any other value is left whole.
+RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 5 || to > text.size()) return {to, {}};
+    const char16_t sign = text[to - 1];
+    if (sign != u':' && sign != u'=' && sign != u'\uFF1A') return {to, {}};
+    static const Regex reading("(?i)" + labelWithItsSign());
+    const LabelStartTable& table = signedLabelTable();
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isLower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    for (std::size_t p = from + 3; p + 1 < to; ++p) {
+        const char16_t before = text[p - 1];
+        const bool start = (before < 0x80 && !isASCIIWord(before)) || (isLower(before) && isUpper(text[p]));
+        if (!start || (text[p] < 0x80 && !isASCIIWord(text[p]))) continue;
+        // A label of the words from here to the sign, and its reading there with a value.
+        std::size_t scratch = 0;
+        bool ends = false;
+        table.endsAt(text, p, [&](std::size_t e) { return ends = e == to - 1; }, scratch);
+        if (!ends || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
+        return {to, {{from, p - from}}};
+    }
+    return {to, {}};
+}
+
+/// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
+/// a typed one (see `typedValue`).
+RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts glued = gluedLabelCut(text, from, to);
+    return glued.parts.empty() ? typedValue(text, from, to) : glued;
+}
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
@@ -7479,7 +7494,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
+         std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
          "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
          labelStarts<&PasswordLabels::Language::passwordLabels>},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
