@@ -4615,10 +4615,11 @@ const std::string& labelWithItsSign() {
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
         // Nor a value whose run ends in a label of the table at a word's start or glued with a
-        // capital, with more after it on its line: that label is read with its own
-        // ("«auth_token: showPassword - Leto2026", "Password for wifi:=password is: x").
+        // capital, and a joining word, a dash or a tie word after it: that label is read with its
+        // own ("«auth_token: showPassword - Leto2026", "Password for wifi:=password is: x").
         const std::string notLabel = "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
-                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + table + R"re((?-i:(?![^\s"',;]))\h+\S))re";
+                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + table + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
+                                     alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "))";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
