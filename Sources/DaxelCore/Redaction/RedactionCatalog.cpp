@@ -4615,11 +4615,14 @@ const std::string& labelWithItsSign() {
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
         // Nor a value whose run ends in a label of the table at a word's start or glued with a
-        // capital, and a joining word, a dash or a tie word after it: that label is read with its
-        // own ("«auth_token: showPassword - Leto2026", "Password for wifi:=password is: x").
-        const std::string notLabel = "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
+        // capital, and a joining word, a tie word, a qualifier in brackets and a sign, or a
+        // qualifier and a dash after it: that label is read with its own ("«auth_token:
+        // showPassword - Leto2026", "Password for wifi:=password is: x", "was $Contraseña (wifi) - x").
+        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
                                      R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + table + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
-                                     alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "))";
+                                     alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "|" +
+                                     std::string(bracketed) + "\\s*(?:" + std::string(colon) + "|=)|(?:" + std::string(bracketed) + "|" +
+                                     std::string(qualifierWord) + "{1,3})[ \\t]+(?:-|–|—)))";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
