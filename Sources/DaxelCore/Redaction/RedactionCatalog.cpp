@@ -4609,9 +4609,9 @@ const std::string& labelWithItsSign() {
             for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
                 notHintHere.replace(at, set.size(), wrapped);
         }
-        // A value its rule took already: the label was read with it (a second redaction reads
-        // the same).
-        const std::string redacted = std::string(openingQuote) + R"re(\[REDACTED:)re";
+        // A value its rule took already, or that another rule took a part of: the label was
+        // read with it (a second redaction reads the same).
+        const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
         // Nor a value whose run ends in a label of the table at a word's start or glued with a
