@@ -4614,12 +4614,17 @@ const std::string& labelWithItsSign() {
         const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
-        // Nor a value whose run ends in a label of the table at a word's start or glued with a
+        // The labels of one word, which a value's run may end in.
+        std::vector<std::string_view> oneWord;
+        for (const std::string_view label : tableLabels)
+            if (label.find(' ') == std::string_view::npos) oneWord.push_back(label);
+        const std::string tableWords = "(?:" + alternativesByFirstCharacter(oneWord) + ")";
+        // Nor a value whose run ends in a label of the table of one word at a word's start or glued with a
         // capital, and a joining word, a tie word, a qualifier in brackets and a sign, or a
         // qualifier and a dash after it: that label is read with its own ("«auth_token:
         // showPassword - Leto2026", "Password for wifi:=password is: x", "was $Contraseña (wifi) - x").
         const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
-                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + table + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
+                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + tableWords + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
                                      alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "|" +
                                      std::string(bracketed) + "\\s*(?:" + std::string(colon) + "|=)|(?:" + std::string(bracketed) + "|" +
                                      std::string(qualifierWord) + "{1,3})[ \\t]+(?:-|–|—)))";
