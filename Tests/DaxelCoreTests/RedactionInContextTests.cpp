@@ -994,8 +994,8 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
 
 TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
     // A form copied twice, a label in two languages, a field named after its label: a value that
-    // is itself a password, PIN or secret label with its sign, which its own rule reads with a
-    // value, is no value. The label before it then has none, and that label is read with its own.
+    // is itself a password, PIN or secret label, which its own rule reads with a value (after its
+    // sign, a joining word, a dash or a qualifier), is no value. The label before it then has none, and that label is read with its own.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: Password: Hunter2024x", "Password: Password: [REDACTED:password]"},
         {"Password: password: Hunter2024x", "Password: password: [REDACTED:password]"},
@@ -1093,6 +1093,45 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // A second label whose value opens a password sentence has none of its own: the first
         // takes it, and a second redaction changes nothing.
         {"pw = PASSWORD\uFF1Apassphrase was Apple", "pw = [REDACTED:password]\uFF1Apassphrase was [REDACTED:password]"},
+        // A second label read by a joining word, a dash, a qualifier or after a quote or a hyphen,
+        // behind a colon, a fullwidth colon or an equals sign: the first label has no value, the
+        // second's is hidden, and a second redaction reads the marker as that value.
+        {"Pass: Password was Hunter2024x", "Pass: Password was [REDACTED:password]"},
+        {"Pass\uFF1APassword was Hunter2024x", "Pass\uFF1APassword was [REDACTED:password]"},
+        {"pwd = PASSWORD is Z\u00FCrich#88", "pwd = PASSWORD is [REDACTED:password]"},
+        {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
+        {"Pass\uFF1Apassphrase is: dsky", "Pass\uFF1Apassphrase is: [REDACTED:password]"},
+        {"Password: password is sunflower", "Password: password is [REDACTED:password]"},
+        {"Password\uFF1Apassword is sunflower", "Password\uFF1Apassword is [REDACTED:password]"},
+        {"Pass\uFF1APassword was Has\u0142o, ok?", "Pass\uFF1APassword was [REDACTED:password], ok?"},
+        {"pw: Contrase\u00F1a \u2013 Sommer2024", "pw: Contrase\u00F1a \u2013 [REDACTED:password]"},
+        {"pw\uFF1AContrase\u00F1a \u2013 Sommer2024", "pw\uFF1AContrase\u00F1a \u2013 [REDACTED:password]"},
+        {"pwd\uFF1A Senha [old] \u2013 Kx9#mP2q", "pwd\uFF1A Senha [old] \u2013 [REDACTED:password]"},
+        {"Password: Password (wifi) \u2013 Hunter2024x", "Password: Password (wifi) \u2013 [REDACTED:password]"},
+        {"Kennwort : jelsz\u00F3 is Leto2026", "Kennwort : jelsz\u00F3 is [REDACTED:password]"},
+        {"Password: Password for the wifi: marigoldsky", "Password: Password for the wifi: [REDACTED:password]"},
+        {"Password: Passwort f\u00FCr das WLAN: sonnenblumen", "Password: Passwort f\u00FCr das WLAN: [REDACTED:password]"},
+        {"Password: \u30D1\u30B9\u30EF\u30FC\u30C9\u306FHunter2024x", "Password: \u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
+        {"secret \uFF1A\u00ABPw: S3cr3t!", "secret \uFF1A\u00ABPw: [REDACTED:password]"},
+        {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
+        {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
+        {"pass:Has\u0142o: -pw is Hunter2024x", "pass:[REDACTED:password] -pw is [REDACTED:password]"},
+        // A second label whose own value ends in a third one read with its own: the first takes the second.
+        {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: [REDACTED:secret] showPassword - [REDACTED:password]"},
+        {"Pw: \u201CPASSPHRASE [router]:=password is: \u017C\u00F3\u0142w2023", "Pw: \u201C[REDACTED:password] [router]:=password is: [REDACTED:password]"},
+        // A value glued to the next label with its sign: it ends where that label begins, where that
+        // label is read with a value; else it is one value.
+        {"Password: Hunter2024xPassword: Sommer2024", "Password: [REDACTED:password]Password: [REDACTED:password]"},
+        {"token: abc123defPassword: Sommer2024", "token: [REDACTED:secret]Password: [REDACTED:password]"},
+        {"Password: Hunter2024xPassword: see below", "Password: [REDACTED:password] see below"},
+        {"Password: Hunter2024xPassword:", "Password: [REDACTED:password]"},
+        // The second label read with no value of its own: a describing word, a hint, a value that is
+        // no made-up one after a joining word of another language.
+        {"Password: password is required", "Password: password is required"},
+        {"Pass: Password was required", "Pass: Password was required"},
+        {"Password: password - see below", "Password: [REDACTED:password] - see below"},
+        {"Passwort: Kennwort ist gut", "Passwort: Kennwort ist gut"},
+        {"token: password is secret", "token: [REDACTED:secret] is secret"},
         // No label with its sign: a colon inside the value, a sign with no blank after it, a
         // word that is no label, a label that goes on into a longer word.
         {"Password: Hunter2024x", "Password: [REDACTED:password]"},

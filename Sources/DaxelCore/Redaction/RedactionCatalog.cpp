@@ -808,15 +808,24 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
     return labelOnLaterLineReadAt(text, v);
 }
 
-/// Whether a password or secret label with its sign and a value of its own may stand at `v`,
-/// read with the labels' table (defined with it).
-Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v);
+/// Whether a password or secret label that its own rule reads with a value of its own may begin
+/// at `v`, read with the labels' table (defined with it).
+Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 
-/// The same, told in line where the value opens with no letter or with letters of ASCII that a
-/// unit no label goes on over ends ("Hunter2024x", "12 characters"). `letters`: where a caller
-/// found the value's letters of ASCII to end already, or `v`.
-inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std::size_t letters) {
+/// Whether a password or secret label begins at `v` that some rule then reads with a value of
+/// its own (see `labelWithItsSign`, which decides): `no`, or `unsure` where the expression must
+/// say. Told in line where the value opens with no letter or with letters of ASCII that a unit no
+/// label goes on over ends ("Hunter2024x", "12 characters"); an opening quote or a hyphen before
+/// the label is passed over. `letters`: where a caller found the value's letters of ASCII to end
+/// already, or `v`.
+inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (v >= text.size()) return Boundary::no;
+    const char16_t first = text[v];
+    if (first == u'"' || first == u'\'' || first == u'-' || first == u'\u00AB' || first == u'\u201E' || first == u'\u201C' ||
+        first == u'\u2018' || first == u'\u300C') {
+        letters = ++v;
+        if (v >= text.size()) return Boundary::no;
+    }
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -826,7 +835,7 @@ inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std:
                              c == u'.' || c == u'\'';
         if (k == v || !mayGoOn) return Boundary::no;
     }
-    return labelWithItsSignReadAt(text, v);
+    return labelReadWithAValueReadAt(text, v);
 }
 
 /// Whether the value at `v` is no value: a later line's label with its sign (`failed`), or
@@ -834,7 +843,7 @@ inline Boundary labelWithItsSignAt(std::u16string_view text, std::size_t v, std:
 /// expression says); else `matched`. The units [v, letters) are known to be letters of ASCII.
 inline RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
-    const Boundary label = labelWithItsSignAt(text, v, letters);
+    const Boundary label = labelReadWithAValueAt(text, v, letters);
     return label == Boundary::no ? RegexRest::Verdict::matched : label == Boundary::yes ? RegexRest::Verdict::failed : RegexRest::Verdict::undecided;
 }
 
@@ -1520,7 +1529,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
             }
             if (!found) return Verdict::failed;
         }
-        if (const Boundary label = labelWithItsSignAt(text, p, p == v ? letters : p); label != Boundary::no) {
+        if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
             return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
         value = TextRange{p, end - p};
@@ -4543,28 +4552,35 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 /// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
 std::string bareValue(int fewest, const std::string& notLabel) {
     // The sets of characters with no case are read as they stand: folding them over each case
-    // finds nothing new, but costs much where the rules are compiled.
-    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;])*\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
-           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + ",})";
+    // finds nothing new, but costs much where the rules are compiled. A loop of a set keeps no
+    // place to go back to for each character, as a loop of a group or a counted one does.
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+           std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
-/// A password, PIN or secret label at the value's start, with the sign its own rule reads it
-/// with, and a value that rule takes after it: then the label before has no value, and this one
-/// is read with its own.
-/// - A password label of the table: perhaps a qualifier in brackets after a blank, blanks, and a
-///   colon before white space or the text's end, a fullwidth colon, or an equals sign and blanks
-///   before more of the line; right after the brackets any colon or equals sign. Then a value
-///   that is no hint (the sentence rule's). A describing word after the label ("required",
-///   "new") is taken for a value here: the label before has no value then, and the word stays
-///   in the clear as it does after that label alone.
+/// A password, PIN or secret label at the value's start, read by its own rule with a value of
+/// its own: then the label before has no value, and this one is read with its own. An opening
+/// quote or a hyphen may stand before it ("«Pw: S3cr3t!", "-pw is Hunter2024x").
+/// - A password label of the table, read as the sentence rule reads it: perhaps a qualifier in
+///   brackets after a blank, blanks, and a colon before white space or the text's end, a
+///   fullwidth colon, or an equals sign and blanks before more of the line; right after the
+///   brackets any colon or equals sign; a qualifier that names the password and a colon or
+///   equals sign ("Password for the wifi: marigoldsky"). Then a value that is no hint. A
+///   describing word after the label ("required", "new") is taken for a value here: the label
+///   before has no value then, and the word stays in the clear as it does after that label alone.
+/// - The same label, and a joining word: an English one after an English label ("Password was
+///   sunflower"), then a value that is no hint nor English describing word; any other joining
+///   word or dash, a particle, a qualifier and a colon, or a qualifier and a dash ("Contraseña –
+///   Sommer2024", "jelszó is Leto2026", "Senha [old] – Kx9#mP2q"), then a value that looks made up.
 /// - A key word of the password rule: a colon before white space or an equals sign and blanks
 ///   (no brackets, which the key rules do not read; after a fullwidth colon the label before
 ///   takes the key and its value whole, so nothing of them stays in the clear); the same value.
 /// - A key word of the secret rule: the same signs, and any bare value.
 /// - A PIN label: the table's signs, and four to eight digits.
-/// A marker after the sign is a value taken already. A value that is itself one of these labels,
-/// whole, or holds one with a sign, is none: the label before takes this one then, as a value,
-/// and the next label is read with its own ("Password: Passwort: jelszó is Leto2026",
+/// A marker where the value would stand is a value taken already (what a second redaction reads:
+/// "password is [REDACTED:password]"). A value that is itself one of these labels, whole, or
+/// holds one with a sign, is none: the label before takes this one then, as a value, and the
+/// next label is read with its own ("Password: Passwort: jelszó is Leto2026",
 /// "Password: Password: Password: x", "Passwort: pwd: $password=\"x\"").
 /// A sign with no blank after it leaves the label and its value inside the value before
 /// ("password: pass:word", "token: key=abc123"), which takes them whole, but a fullwidth colon:
@@ -4582,6 +4598,10 @@ const std::string& labelWithItsSign() {
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             pinLabels.insert(pinLabels.end(), language.pinLabels.begin(), language.pinLabels.end());
         const std::vector<std::string_view> secretWords(secretKeyWordsWhole().begin(), secretKeyWordsWhole().end());
+        const PasswordLabels::Language& english = PasswordLabels::languages().front();
+        // The English describing words, which no value after an English joining word opens.
+        LabelWords englishWords;
+        englishWords.ordinary = english.ordinary;
         // The hint's sets of letters read as they stand (see `bareValue`).
         std::string notHintHere = "(?=\\S)" + notHint();
         for (const std::string_view set : {std::string_view(R"re([^\W\d_])re"), std::string_view(R"re([^\s"',;])re")}) {
@@ -4589,26 +4609,53 @@ const std::string& labelWithItsSign() {
             for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
                 notHintHere.replace(at, set.size(), wrapped);
         }
-        // A value its rule took already: the label was read with it (a second redaction reads
-        // the same).
-        const std::string redacted = std::string(openingQuote) + R"re(\[REDACTED:)re";
+        // A value its rule took already, or that another rule took a part of: the label was
+        // read with it (a second redaction reads the same).
+        const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
-        const std::string value = std::string(openingQuote) + bareValue(3, "(?!(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" +
-                                                                                    labels + R"re()["']?\h*(?:[:=]|：)))re");
-        return "(?:(?:(?:(?:" + alternativesByFirstCharacter(tableLabels) + ")(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + ")|(?:" +
-               alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) + ")\\h*(?:" + spacedSign +
-               "))\\s*" + notHintHere + "|(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*)(?:" + redacted +
-               "|" + value + ")|(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign +
-               R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:)))re";
+        const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
+        // The labels of one word, which a value's run may end in.
+        std::vector<std::string_view> oneWord;
+        for (const std::string_view label : tableLabels)
+            if (label.find(' ') == std::string_view::npos) oneWord.push_back(label);
+        const std::string tableWords = "(?:" + alternativesByFirstCharacter(oneWord) + ")";
+        // Nor a value whose run ends in a label of the table of one word at a word's start or glued with a
+        // capital, and a joining word, a tie word, a qualifier in brackets and a sign, or a
+        // qualifier and a dash after it: that label is read with its own ("«auth_token:
+        // showPassword - Leto2026", "Password for wifi:=password is: x", "was $Contraseña (wifi) - x").
+        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
+                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + tableWords + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
+                                     alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "|" +
+                                     std::string(bracketed) + "\\s*(?:" + std::string(colon) + "|=)|(?:" + std::string(bracketed) + "|" +
+                                     std::string(qualifierWord) + "{1,3})[ \\t]+(?:-|–|—)))";
+        const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
+        const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
+        const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+        // The readings with a sign, and the English one: a value that is no hint.
+        const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|" + namingQualifier() + "\\s*(?:" +
+                                        std::string(colon) + "|=))|(?:" +
+                                        alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
+                                        ")\\h*(?:" + spacedSign + "))\\s*" + notHintHere;
+        const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
+                                          std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
+        const std::string secretSigned = "(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*";
+        // The readings of a joining word, a particle or a qualifier and a dash: a value that looks
+        // made up.
+        const std::string joined = table + "(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|\\s*(?:" +
+                                   alternativesOf(words.particles) + ")|" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" +
+                                   std::string(qualifierWord) + "{1,3})" + dash + ")\\s*" + std::string(colon) + "?\\s*";
+        const std::string pin = "(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+        return R"re((?:["']|«|„|“|‘|「|-)?(?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
+               "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
     return expression;
 }
 
 /// A value of at least `fewest` characters up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it, nor the label of a line after its key's with
-/// its sign (see `labelOnLaterLineAt`), nor a password or secret label with its sign and a value
-/// of its own: the label before it then has no value, and that label is read with its own (see
-/// `labelWithItsSignAt`).
+/// its sign (see `labelOnLaterLineAt`), nor a password or secret label that its rule reads with a
+/// value of its own: the label before it then has no value, and that label is read with its own
+/// (see `labelReadWithAValueAt`).
 std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
@@ -5906,13 +5953,20 @@ const LabelStartTable& labelTableOf() {
     return table;
 }
 
-/// Whether a password or secret label with its sign and a value of its own may stand at `v`, as
-/// `labelWithItsSign` reads them: `no` where no label of its words ends at a sign with more than
-/// white space after it, else `unsure` (the expression decides whether the label's own rule
-/// takes what follows). Out of line: most values are told by their first letters
-/// (`labelWithItsSignAt`).
-[[gnu::noinline]] Boundary labelWithItsSignReadAt(std::u16string_view text, std::size_t v) {
+/// The table of the labels a value may itself be (see `signedLabelWords`), made once.
+const LabelStartTable& signedLabelTable() {
     static const LabelStartTable table(signedLabelWords());
+    return table;
+}
+
+/// Whether a password or secret label that its rule reads with a value of its own may begin at
+/// `v`, as `labelWithItsSign` reads them: `no` where no label of its words ends at a sign with
+/// more than white space after it, nor before white space and more, nor before a unit beyond
+/// ASCII (a particle, a dash); else `unsure` (the expression decides whether the label's own rule
+/// takes what follows). Out of line: most values are told by their first letters
+/// (`labelReadWithAValueAt`).
+[[gnu::noinline]] Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v) {
+    const LabelStartTable& table = signedLabelTable();
     const auto blanksEnd = [&](std::size_t k) {
         while (k < text.size() && isExpressionBlank(text[k])) ++k;
         return k;
@@ -5946,10 +6000,18 @@ const LabelStartTable& labelTableOf() {
         }
         return labelSignAt(text, k) && valueAfter(k);
     };
+    // A joining word, a dash, a particle or a qualifier after a label that ends at `e`: white
+    // space and more, or a unit beyond ASCII.
+    const auto wordsFollow = [&](std::size_t e) {
+        if (e >= text.size()) return false;
+        if (text[e] >= 0x80) return true;
+        const char16_t c = text[e];
+        return (c == u' ' || (c >= u'\t' && c <= u'\r')) && valueAfter(e);
+    };
     std::size_t end = 0;
     bool found = false;
     const LabelStartTable::Found walked = table.endsAt(
-        text, v, [&](std::size_t e) { return found = signFollows(e); }, end);
+        text, v, [&](std::size_t e) { return found = signFollows(e) || wordsFollow(e); }, end);
     return found || walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
 }
 
@@ -7242,6 +7304,39 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     return {to, {{from, end - from}}};
 }
 
+/// A password or secret value whose run ends in a label glued to it with its sign, which its own
+/// rule reads with a value of its own ("Password: Hunter2024xPassword: Sommer2024"): the value
+/// ends where that label begins, at a word's start or a capital, and the label is read with its
+/// own once the value is replaced. Any other value is left whole.
+RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 5 || to > text.size()) return {to, {}};
+    const char16_t sign = text[to - 1];
+    if (sign != u':' && sign != u'=' && sign != u'\uFF1A') return {to, {}};
+    static const Regex reading("(?i)" + labelWithItsSign());
+    const LabelStartTable& table = signedLabelTable();
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isLower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    for (std::size_t p = from + 3; p + 1 < to; ++p) {
+        const char16_t before = text[p - 1];
+        const bool start = (before < 0x80 && !isASCIIWord(before)) || (isLower(before) && isUpper(text[p]));
+        if (!start || (text[p] < 0x80 && !isASCIIWord(text[p]))) continue;
+        // A label of the words from here to the sign, and its reading there with a value.
+        std::size_t scratch = 0;
+        bool ends = false;
+        table.endsAt(text, p, [&](std::size_t e) { return ends = e == to - 1; }, scratch);
+        if (!ends || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
+        return {to, {{from, p - from}}};
+    }
+    return {to, {}};
+}
+
+/// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
+/// a typed one (see `typedValue`).
+RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts glued = gluedLabelCut(text, from, to);
+    return glued.parts.empty() ? typedValue(text, from, to) : glued;
+}
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
@@ -7398,17 +7493,17 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password",
          keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, nullptr, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, typedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
+         std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
          "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
          labelStarts<&PasswordLabels::Language::passwordLabels>},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
