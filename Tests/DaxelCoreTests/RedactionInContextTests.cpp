@@ -582,6 +582,66 @@ TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon)
     }
 }
 
+TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
+    // A key whose value is itself a password or secret label, which its own rule reads with a
+    // value beyond the key's: the key has none there, and that label's value is redacted, after
+    // either colon or an equals sign, an opening quote or mark, and across a line.
+    expectRedactedOnceAlikeByBothRoads({
+        // After an opening quote of any kind, a backtick, a sigil or a dash.
+        {"secret \uFF1A\u00ABPw: S3cr3t!", "secret \uFF1A\u00ABPw: [REDACTED:password]"},
+        {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
+        {"pwd = \u00ABPassword: Hunter2024x\u00BB", "pwd = \u00ABPassword: [REDACTED:password]"},
+        {"token = \u201EPasswort: Sommer2024\u201C", "token = \u201EPasswort: [REDACTED:password]"},
+        {"TOKEN\uFF1A\u201Epw  :  hunter2\u201C", "TOKEN\uFF1A\u201Epw  :  [REDACTED:password]"},
+        {"New PWD\uFF1A\u201C\u5BC6\u78BC:\ta1b2c3d4e5\u201D", "New PWD\uFF1A\u201C\u5BC6\u78BC:\t[REDACTED:password]"},
+        {"pwd: `Password: Hunter2024x`", "pwd: `Password: [REDACTED:password]"},
+        {"pwd\uFF1A`Password\uFF1A Hunter2024x`", "pwd\uFF1A`Password\uFF1A [REDACTED:password]"},
+        {"api_key: $PASSWORD: Sommer2024", "api_key: $PASSWORD: [REDACTED:password]"},
+        {"secret: --pw: Hunter2024x", "secret: --pw: [REDACTED:password]"},
+        {"token: (\u00ABPassword: Hunter2024x", "token: (\u00ABPassword: [REDACTED:password]"},
+        {"pwd: \u00ABsecret: abc123def456\u00BB", "pwd: \u00ABsecret: [REDACTED:secret]"},
+        {"pwd: \"Password: Hunter2024x", "pwd: \"Password: [REDACTED:password]"},
+        {"pwd\uFF1A\u300C\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1AHunter2024x\u300D", "pwd\uFF1A\u300C\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1A[REDACTED:password]\u300D"},
+        {"PAssCodE =\u00AB\uC554\uD638\uFF1Aqwerty123\u00BB", "PAssCodE =\u00AB\uC554\uD638\uFF1A[REDACTED:password]"},
+        // A joining word, a dash or a qualifier after the second label, and a marker where its
+        // value was taken (a second redaction reads the same).
+        {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
+        {"Pass\uFF1Apassphrase is: dsky", "Pass\uFF1Apassphrase is: [REDACTED:password]"},
+        {"pwd\uFF1A Senha [old] \u2013 Kx9#mP2q", "pwd\uFF1A Senha [old] \u2013 [REDACTED:password]"},
+        {"Pass: Password was Hunter2024x", "Pass: Password was [REDACTED:password]"},
+        {"pwd = Password was Hunter2024x", "pwd = Password was [REDACTED:password]"},
+        {"pwd=Password was Hunter2024x", "pwd=Password was [REDACTED:password]"},
+        {"token: password is Hunter2024x", "token: password is [REDACTED:password]"},
+        {"Kennwort : jelsz\u00F3 is Leto2026", "Kennwort : jelsz\u00F3 is [REDACTED:password]"},
+        {"pwd: Passwort f\u00FCr WLAN: Sommer2024", "pwd: Passwort f\u00FCr WLAN: [REDACTED:password]"},
+        {"Password: password is sunflower", "Password: password is [REDACTED:password]"},
+        {"Pass\uFF1APassword was Has\u0142o, ok?", "Pass\uFF1APassword was [REDACTED:password], ok?"},
+        {"password\uFF1A-passcode: mars", "password\uFF1A-passcode: [REDACTED:password]"},
+        {"pwd:=passphrase : S3cr3t!", "pwd:=passphrase : [REDACTED:password]"},
+        // The second label's value on the next line.
+        {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
+        {"TOKEN\uFF1A\u00ABpw\uFF1A\r\nletmein\u00BB", "TOKEN\uFF1A\u00ABpw\uFF1A\r\n[REDACTED:password]"},
+        // The key keeps its value where the second label has none of its own, or where its value
+        // stays inside the key's: glued to its sign (after a backtick, "$" or "=" too), inside the
+        // quotes, a hint.
+        {"password: pass:word", "password: [REDACTED:password]"},
+        {"token: key=abc123def456", "token: [REDACTED:secret]"},
+        {"Current clave  :  `PW\uFF1ASommer2024` !", "Current clave  :  [REDACTED:password] !"},
+        {"contrasena:=\u201CPASSWORDET\uFF1AblauerHimmel7\u201D", "contrasena:[REDACTED:password]"},
+        {"pwd: password is required", "pwd: password is required"},
+        {"Pass: Password was", "Pass: Password was"},
+        {"Password: Note: see below", "Password: [REDACTED:password] see below"},
+        {"token: \"Password: Hunter2024x\"", "token: \"[REDACTED:secret]\""},
+        {"pwd: 'Password: Hunter2024x'", "pwd: '[REDACTED:password]'"},
+        {"token: \"password\"", "token: \"[REDACTED:secret]\""},
+        {"pwd: \u00ABPassword: see below", "pwd: [REDACTED:password] see below"},
+        {"pwd: -x", "pwd: -x"},
+        {"Boarding pass\uFF1Aattached", "Boarding pass\uFF1Aattached"},
+        {"showPassword\uFF1Atrue", "showPassword\uFF1Atrue"},
+        {"Password: minimum 8 characters", "Password: minimum 8 characters"},
+    });
+}
+
 TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
     // value and then a line of text, whatever breaks the line.

@@ -847,6 +847,21 @@ inline RegexRest::Verdict valueIsNoLabel(std::u16string_view text, std::size_t v
     return label == Boundary::no ? RegexRest::Verdict::matched : label == Boundary::yes ? RegexRest::Verdict::failed : RegexRest::Verdict::undecided;
 }
 
+/// Whether a password or secret label with its sign and a value of its own may stand after the
+/// one or two marks that open a key's value at `v` (units that are neither letters, digits nor
+/// white space: a quote, a backtick, a dash): then the key has no value there (see `keyValue`).
+/// A character beyond ASCII is passed over as a mark whatever it is: the expression says.
+bool labelMayFollowOpeningMarks(std::u16string_view text, std::size_t v) {
+    std::size_t p = v;
+    for (int marks = 0; marks < 2 && p < text.size(); ++marks) {
+        const char16_t c = text[p];
+        if (c < 0x80 && (isASCIIWord(c) || c == u' ' || (c >= u'\t' && c <= u'\r'))) return false;
+        p += U16_IS_LEAD(c) && p + 1 < text.size() && U16_IS_TRAIL(text[p + 1]) ? 2 : 1;
+        if (labelReadWithAValueAt(text, p, p) != Boundary::no) return true;
+    }
+    return false;
+}
+
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
                                          std::vector<std::optional<TextRange>>& match, bool guardRead = false);
@@ -872,6 +887,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (labelOnLaterLineAt(text, v)) return Verdict::failed;
     } else if (const Verdict label = valueIsNoLabel(text, v, read); label != Verdict::matched) {
         return label;
+    } else if (read == v && !isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) {
+        return Verdict::undecided;
     }
     const char16_t open = text[v];
     const auto guarded = [&](std::size_t p) {
@@ -1623,6 +1640,8 @@ std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
+        // Marks that open the value before a label with its sign: the expression says.
+        if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
             // Anything else: the hint and the describing words are read off its line.
@@ -7347,9 +7366,20 @@ std::string keyExpression(std::string_view keyWords) {
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
-/// which is no marker and takes none in with it.
+/// which is no marker and takes none in with it. A password or secret label that its own rule
+/// reads with a value of its own beyond the key's value is none: the key has no value there, and
+/// that label is read with its own. Such a label opens the value, or follows one or two marks
+/// that open it (a quote of any kind, a backtick, a dash, a sigil: "«Pw: S3cr3t!",
+/// "`passcode = mars", "$PASSWORD: x"), or is all a quoted value holds, its sign after the
+/// closing quote ("\"pass\":girasol"); a quoted value that holds a label and its value whole is
+/// the key's ("\"Password: Hunter2024x\"").
 std::string keyValue(const std::string& bareGuard) {
-    return R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + passwordValue(3) + ")";
+    const std::string labels = alternativesByFirstCharacter(signedLabelWords());
+    // After a mark, a label glued to its sign and a value stays inside the bare value, which
+    // takes it whole ("«PW：letmein»"), as the label rules' values do.
+    return "(?!(?:[\"'](?=(?:" + labels + ")[\"'])|(?-i:[^\\s\\w\"']){1,2}(?!(?-i:[^\\s\\w])?(?:" + labels + R"re()(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+           labelWithItsSign() + ")" +
+           R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
 
 /// A secret's value.
