@@ -7374,10 +7374,9 @@ std::string keyExpression(std::string_view keyWords) {
 /// closing quote ("\"pass\":girasol"); a quoted value that holds a label and its value whole is
 /// the key's ("\"Password: Hunter2024x\"").
 std::string keyValue(const std::string& bareGuard) {
-    const std::string labels = alternativesByFirstCharacter(signedLabelWords());
-    // After a mark, a label glued to its sign and a value stays inside the bare value, which
-    // takes it whole ("«PW：letmein»"), as the label rules' values do.
-    return "(?!(?:[\"'](?=(?:" + labels + ")[\"'])|(?-i:[^\\s\\w\"']){1,2}(?!(?-i:[^\\s\\w])?(?:" + labels + R"re()(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
+    // it whole ("«PW：letmein»"), as the label rules' values do.
+    return R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
