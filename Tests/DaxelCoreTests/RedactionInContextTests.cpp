@@ -603,6 +603,8 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"pwd: \"Password: Hunter2024x", "pwd: \"Password: [REDACTED:password]"},
         {"pwd\uFF1A\u300C\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1AHunter2024x\u300D", "pwd\uFF1A\u300C\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1A[REDACTED:password]\u300D"},
         {"PAssCodE =\u00AB\uC554\uD638\uFF1Aqwerty123\u00BB", "PAssCodE =\u00AB\uC554\uD638\uFF1A[REDACTED:password]"},
+        {"Current clave  :  `PW\uFF1ASommer2024` !", "Current clave  :  `PW\uFF1A[REDACTED:password] !"},
+        {"contrasena:=\u201CPASSWORDET\uFF1AblauerHimmel7\u201D", "contrasena:=\u201CPASSWORDET\uFF1A[REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
@@ -622,12 +624,9 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
         {"TOKEN\uFF1A\u00ABpw\uFF1A\r\nletmein\u00BB", "TOKEN\uFF1A\u00ABpw\uFF1A\r\n[REDACTED:password]"},
         // The key keeps its value where the second label has none of its own, or where its value
-        // stays inside the key's: glued to its sign (after a backtick, "$" or "=" too), inside the
-        // quotes, a hint.
+        // stays inside the key's: glued to its sign, inside the quotes, a hint.
         {"password: pass:word", "password: [REDACTED:password]"},
         {"token: key=abc123def456", "token: [REDACTED:secret]"},
-        {"Current clave  :  `PW\uFF1ASommer2024` !", "Current clave  :  [REDACTED:password] !"},
-        {"contrasena:=\u201CPASSWORDET\uFF1AblauerHimmel7\u201D", "contrasena:[REDACTED:password]"},
         {"pwd: password is required", "pwd: password is required"},
         {"Pass: Password was", "Pass: Password was"},
         {"Password: Note: see below", "Password: [REDACTED:password] see below"},
@@ -1176,6 +1175,16 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
         {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
         {"pass:Has\u0142o: -pw is Hunter2024x", "pass:[REDACTED:password] -pw is [REDACTED:password]"},
+        // One or two marks of any kind before the second label, as the key rules pass them: a
+        // backtick, a bracket, a sigil, two quotes, a doubled sign, a fullwidth colon.
+        {"Password: [pw: Sommer2024", "Password: [pw: [REDACTED:password]"},
+        {"Password: `pw is Hunter2024x", "Password: `pw is [REDACTED:password]"},
+        {"Password\uFF1A$PASSWORD: Sommer2024", "Password\uFF1A$PASSWORD: [REDACTED:password]"},
+        {"Password = <pw: Sommer2024>", "Password = <pw: [REDACTED:password]"},
+        {"Password: (\u201Cpw: Sommer2024", "Password: (\u201Cpw: [REDACTED:password]"},
+        {"Senha\uFF1A\uFF1APalavra-passe\uFF1Aqwerty123", "Senha\uFF1A\uFF1APalavra-passe\uFF1A[REDACTED:password]"},
+        {"Passphrase:/Palavra-passe\uFF1ALeto2026", "Passphrase:/Palavra-passe\uFF1A[REDACTED:password]"},
+        {"Password: **pw: see below", "Password: [REDACTED:password] see below"},
         // A second label whose own value ends in a third one read with its own: the first takes the second.
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: [REDACTED:secret] showPassword - [REDACTED:password]"},
         {"Pw: \u201CPASSPHRASE [router]:=password is: \u017C\u00F3\u0142w2023", "Pw: \u201C[REDACTED:password] [router]:=password is: [REDACTED:password]"},

@@ -812,20 +812,23 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
 /// at `v`, read with the labels' table (defined with it).
 Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 
+/// Whether a password or secret label that its rule reads with a value of its own may stand
+/// after the one or two opening marks at `v` (see `labelReadWithAValueAt`), or at `v` where a
+/// unit beyond ASCII opens it. Out of line: most values open with a letter or a digit.
+Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v);
+
 /// Whether a password or secret label begins at `v` that some rule then reads with a value of
 /// its own (see `labelWithItsSign`, which decides): `no`, or `unsure` where the expression must
 /// say. Told in line where the value opens with no letter or with letters of ASCII that a unit no
-/// label goes on over ends ("Hunter2024x", "12 characters"); an opening quote or a hyphen before
-/// the label is passed over. `letters`: where a caller found the value's letters of ASCII to end
-/// already, or `v`.
+/// label goes on over ends ("Hunter2024x", "12 characters"); one or two opening marks before the
+/// label (units that are neither letters, digits nor white space: a quote, a backtick, a dash,
+/// a sigil, a fullwidth colon) are passed over. `letters`: where a caller found the value's
+/// letters of ASCII to end already, or `v`.
 inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, std::size_t letters) {
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
-    if (first == u'"' || first == u'\'' || first == u'-' || first == u'\u00AB' || first == u'\u201E' || first == u'\u201C' ||
-        first == u'\u2018' || first == u'\u300C') {
-        letters = ++v;
-        if (v >= text.size()) return Boundary::no;
-    }
+    if (first >= 0x80 || (!isASCIIWord(first) && first != u' ' && (first < u'\t' || first > u'\r')))
+        return labelReadWithAValueAfterMarksAt(text, v);
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -4562,6 +4565,10 @@ constexpr int signedLabelQualifierLength = 40;
 constexpr std::string_view lineBreakBehind = "(?<=(?:[\n\x0B\f\r]|\u0085|\u2028|\u2029)\\s{0,64})";
 
 constexpr std::string_view openingQuote = R"re((?:["']|«|„|“|「)?)re";
+/// None, one or two marks that open a value before a label in it: units that are neither
+/// letters, digits, connectors nor white space (a quote, a backtick, a dash, a sigil, a bracket,
+/// a fullwidth colon), as `labelReadWithAValueAt` passes them over.
+constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
@@ -4642,7 +4649,7 @@ const std::string& labelWithItsSign() {
         // capital, and a joining word, a tie word, a qualifier in brackets and a sign, or a
         // qualifier and a dash after it: that label is read with its own ("«auth_token:
         // showPassword - Leto2026", "Password for wifi:=password is: x", "was $Contraseña (wifi) - x").
-        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
+        const std::string notLabel = "(?!" + std::string(openingMarks) + "(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
                                      R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + tableWords + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
                                      alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "|" +
                                      std::string(bracketed) + "\\s*(?:" + std::string(colon) + "|=)|(?:" + std::string(bracketed) + "|" +
@@ -4664,7 +4671,7 @@ const std::string& labelWithItsSign() {
                                    alternativesOf(words.particles) + ")|" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" +
                                    std::string(qualifierWord) + "{1,3})" + dash + ")\\s*" + std::string(colon) + "?\\s*";
         const std::string pin = "(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
-        return R"re((?:["']|«|„|“|‘|「|-)?(?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
+        return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
     return expression;
@@ -6032,6 +6039,38 @@ const LabelStartTable& signedLabelTable() {
     const LabelStartTable::Found walked = table.endsAt(
         text, v, [&](std::size_t e) { return found = signFollows(e) || wordsFollow(e); }, end);
     return found || walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
+}
+
+/// Where an opening mark ends that begins at `p`: a unit that is neither a letter, a digit, a
+/// connector nor white space, as the expressions' `[^\w\s]` reads it; else `p`.
+std::size_t openingMarkEnd(std::u16string_view text, std::size_t p) {
+    if (p >= text.size()) return p;
+    const char16_t c = text[p];
+    if (c < 0x80) return isASCIIWord(c) || c == u' ' || (c >= u'\t' && c <= u'\r') ? p : p + 1;
+    std::size_t next = p;
+    UChar32 point;
+    U16_NEXT(text.data(), next, text.size(), point);
+    if (u_isUWhiteSpace(point) != 0 || u_hasBinaryProperty(point, UCHAR_ALPHABETIC) != 0 || point == 0x200C || point == 0x200D) return p;
+    const int8_t type = u_charType(point);
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK || type == U_DECIMAL_DIGIT_NUMBER ||
+        type == U_CONNECTOR_PUNCTUATION)
+        return p;
+    return next;
+}
+
+Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v) {
+    const std::size_t one = openingMarkEnd(text, v);
+    if (one == v) return labelReadWithAValueReadAt(text, v);
+    if (one >= text.size()) return Boundary::no;
+    // A label right after the marks: no more marks are passed over.
+    const auto after = [&](std::size_t p) {
+        const char16_t c = text[p];
+        if (c >= 0x80) return labelReadWithAValueReadAt(text, p);
+        return isASCIIWord(c) ? labelReadWithAValueAt(text, p, p) : Boundary::no;
+    };
+    if (after(one) == Boundary::unsure) return Boundary::unsure;
+    const std::size_t two = openingMarkEnd(text, one);
+    return two > one && two < text.size() ? after(two) : Boundary::no;
 }
 
 /// Where a walk of the password labels' table from a start came to the end of a label: the end,
