@@ -1185,15 +1185,34 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Senha\uFF1A\uFF1APalavra-passe\uFF1Aqwerty123", "Senha\uFF1A\uFF1APalavra-passe\uFF1A[REDACTED:password]"},
         {"Passphrase:/Palavra-passe\uFF1ALeto2026", "Passphrase:/Palavra-passe\uFF1A[REDACTED:password]"},
         {"Password: **pw: see below", "Password: [REDACTED:password] see below"},
-        // A second label whose own value ends in a third one read with its own: the first takes the second.
-        {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: [REDACTED:secret] showPassword - [REDACTED:password]"},
+        // A second label whose value is marks and a third label read with its own: the first takes the second.
         {"Pw: \u201CPASSPHRASE [router]:=password is: \u017C\u00F3\u0142w2023", "Pw: \u201C[REDACTED:password] [router]:=password is: [REDACTED:password]"},
-        // A value glued to the next label with its sign: it ends where that label begins, where that
-        // label is read with a value; else it is one value.
+        // A value glued to the next label: it ends where that label begins, where that label is read
+        // with a value of its own however it is read (its sign, a qualifier and a sign, a joining
+        // word, a dash), and both values are hidden; else it is one value.
         {"Password: Hunter2024xPassword: Sommer2024", "Password: [REDACTED:password]Password: [REDACTED:password]"},
+        {"Password = Hunter2024xPassword = Sommer2024", "Password = [REDACTED:password]Password = [REDACTED:password]"},
         {"token: abc123defPassword: Sommer2024", "token: [REDACTED:secret]Password: [REDACTED:password]"},
+        {"Mot de passe: Kx9#mP2q=Password \u2013 Sommer2024", "Mot de passe: [REDACTED:password]Password \u2013 [REDACTED:password]"},
+        {"Adgangskode:paroli= S3cr3t!Parola \u2014 Leto2026", "Adgangskode:paroli= [REDACTED:password]Parola \u2014 [REDACTED:password]"},
+        {"pwd\uFF1ASommer2024/Passwort ist Leto2026", "pwd\uFF1A[REDACTED:password]Passwort ist [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C (wifi): xPasswort f\u00FCr den Router: Sommer2024",
+         "\u041F\u0430\u0440\u043E\u043B\u044C (wifi): [REDACTED:password]Passwort f\u00FCr den Router: [REDACTED:password]"},
+        {"Contrase\u00F1a (wifi): marigoldsky|Password [router]: Leto2026", "Contrase\u00F1a (wifi): [REDACTED:password]Password [router]: [REDACTED:password]"},
+        {"Password:-Contrase\u00F1a: oMot de passe (x):a1b2c3d4e5", "Password:-Contrase\u00F1a: [REDACTED:password]Mot de passe (x):[REDACTED:password]"},
+        {"pass=passord is mClave\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is [REDACTED:password]Clave\uFF1A[REDACTED:password]"},
+        {"passcode\uFF1A[clientsecret= q\u5BC6\u78BC (u):pi\u00F1a-colada9", "passcode\uFF1A[clientsecret= [REDACTED:secret]\u5BC6\u78BC (u):[REDACTED:password]"},
+        {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
+        {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
+        // The glued label with no value of its own: nothing, or a hint, after its sign, joining
+        // word, qualifier or dash.
         {"Password: Hunter2024xPassword: see below", "Password: [REDACTED:password] see below"},
         {"Password: Hunter2024xPassword:", "Password: [REDACTED:password]"},
+        {"password:Mot de passe: Kx9#mP2qPassord \u2013 ", "password:Mot de passe: [REDACTED:password] \u2013 "},
+        {"Passord (d)=Contrase\u00F1a (i):dskyPassord [r]:", "Passord (d)=Contrase\u00F1a (i):[REDACTED:password] [r]:"},
+        {"password is Contrase\u00F1a (i):S3cr3t!pw is ", "password is Contrase\u00F1a (i):[REDACTED:password] is "},
+        {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
+        {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
         // The second label read with no value of its own: a describing word, a hint, a value that is
         // no made-up one after a joining word of another language.
         {"Password: password is required", "Password: password is required"},

@@ -4640,20 +4640,10 @@ const std::string& labelWithItsSign() {
         const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
-        // The labels of one word, which a value's run may end in.
-        std::vector<std::string_view> oneWord;
-        for (const std::string_view label : tableLabels)
-            if (label.find(' ') == std::string_view::npos) oneWord.push_back(label);
-        const std::string tableWords = "(?:" + alternativesByFirstCharacter(oneWord) + ")";
-        // Nor a value whose run ends in a label of the table of one word at a word's start or glued with a
-        // capital, and a joining word, a tie word, a qualifier in brackets and a sign, or a
-        // qualifier and a dash after it: that label is read with its own ("«auth_token:
-        // showPassword - Leto2026", "Password for wifi:=password is: x", "was $Contraseña (wifi) - x").
-        const std::string notLabel = "(?!" + std::string(openingMarks) + "(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re" +
-                                     R"re((?!(?-i:[^\s"',;]*?)(?:\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))))re" + tableWords + R"re((?-i:(?![^\s"',;]))(?:\h+(?:)re" +
-                                     alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|" + std::string(tieWord) + "|" +
-                                     std::string(bracketed) + "\\s*(?:" + std::string(colon) + "|=)|(?:" + std::string(bracketed) + "|" +
-                                     std::string(qualifierWord) + "{1,3})[ \\t]+(?:-|–|—)))";
+        // Nor a value that is a label whole, or holds one with its sign: the label before takes
+        // this one then. A value glued to a later label read with its own ends where that label
+        // begins (see `gluedLabelCut`), so the value is read whole here.
+        const std::string notLabel = "(?!" + std::string(openingMarks) + "(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -7362,27 +7352,48 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     return {to, {{from, end - from}}};
 }
 
-/// A password or secret value whose run ends in a label glued to it with its sign, which its own
-/// rule reads with a value of its own ("Password: Hunter2024xPassword: Sommer2024"): the value
-/// ends where that label begins, at a word's start or a capital, and the label is read with its
-/// own once the value is replaced. Any other value is left whole.
+/// A password or secret value whose run holds a label glued to it that its own rule reads with a
+/// value of its own, as `labelWithItsSign` reads it: with its sign ("Password: Hunter2024xPassword:
+/// Sommer2024", "mClave：żółw2023"), a qualifier and a sign, blanks and a joining word or a dash
+/// ("S3cr3t!Parola — Leto2026", "xPasswort für den Router: Sommer2024"). The value ends where
+/// that label begins, at a word's start or a capital after a small letter, and the label is read
+/// with its own once the value is replaced. Any other value is left whole, and so is one with
+/// white space in it (a quoted one) unless its run ends in the label's sign.
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    if (to - from < 5 || to > text.size()) return {to, {}};
+    if (to - from < 2 || to > text.size()) return {to, {}};
     const char16_t sign = text[to - 1];
-    if (sign != u':' && sign != u'=' && sign != u'\uFF1A') return {to, {}};
-    static const Regex reading("(?i)" + labelWithItsSign());
-    const LabelStartTable& table = signedLabelTable();
+    const bool endsInSign = sign == u':' || sign == u'=' || sign == u'\uFF1A';
     const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
     const auto isLower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
-    for (std::size_t p = from + 3; p + 1 < to; ++p) {
+    const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || (c >= 0x80 && u_isUWhiteSpace(c) != 0); };
+    bool bare = true;
+    for (std::size_t p = from; p < to && bare; ++p) bare = !isBlank(text[p]);
+    if (!bare && !endsInSign) return {to, {}};
+    const LabelStartTable& table = signedLabelTable();
+    static const Regex reading("(?i)" + labelWithItsSign());
+    // A label begins at a word's first unit after a mark, at a capital after a small letter, or
+    // where the script changes between Latin and another (a Greek, Cyrillic or Han label glued
+    // to letters of ASCII, or the other way round); the value's own units before it stay the value.
+    const auto scriptChanges = [](char16_t before, char16_t c) {
+        const auto isLetter = [](char16_t u) { return u >= 0x0370 && !U16_IS_SURROGATE(u) && u_hasBinaryProperty(u, UCHAR_ALPHABETIC) != 0; };
+        return (before < 0x80 && isASCIIAlnum(before) && isLetter(c)) || (isLetter(before) && c < 0x80 && isASCIIAlnum(c));
+    };
+    for (std::size_t p = from + 1; p < to; ++p) {
         const char16_t before = text[p - 1];
-        const bool start = (before < 0x80 && !isASCIIWord(before)) || (isLower(before) && isUpper(text[p]));
+        const bool start = (before < 0x80 && !isASCIIWord(before)) || (isLower(before) && isUpper(text[p])) || scriptChanges(before, text[p]);
         if (!start || (text[p] < 0x80 && !isASCIIWord(text[p]))) continue;
-        // A label of the words from here to the sign, and its reading there with a value.
+        // A label of the words from here (up to the sign that ends the run, where the value is
+        // quoted), and its reading there with a value.
         std::size_t scratch = 0;
         bool ends = false;
-        table.endsAt(text, p, [&](std::size_t e) { return ends = e == to - 1; }, scratch);
-        if (!ends || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
+        const LabelStartTable::Found walked =
+            table.endsAt(text, p, [&](std::size_t e) { return ends = bare || e == to - 1; }, scratch);
+        if (!ends && !(bare && walked == LabelStartTable::Found::unsure)) continue;
+        // Marks alone before the label are no value: the label opens the value then, which its
+        // guard reads (see `labelReadWithAValueAt`).
+        bool own = false;
+        for (std::size_t k = from; k < p && !own; k = std::max(k + 1, openingMarkEnd(text, k))) own = openingMarkEnd(text, k) == k;
+        if (!own || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
         return {to, {{from, p - from}}};
     }
     return {to, {}};
