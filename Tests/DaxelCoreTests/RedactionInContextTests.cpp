@@ -1203,6 +1203,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pass=passord is mClave\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is [REDACTED:password]Clave\uFF1A[REDACTED:password]"},
         {"passcode\uFF1A[clientsecret= q\u5BC6\u78BC (u):pi\u00F1a-colada9", "passcode\uFF1A[clientsecret= [REDACTED:secret]\u5BC6\u78BC (u):[REDACTED:password]"},
         {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
+        // A joining word before a label of a script written without spaces, glued to its sign: that
+        // label's value is hidden.
+        {"pw was passord is \uBE44\uBC00\uBC88\uD638:\u017C\u00F3\u0142w2023", "pw was passord is \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
+        {"passord is \u5BC6\u7801\uFF1Aabc123", "passord is \u5BC6\u7801\uFF1A[REDACTED:password]"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.

@@ -7400,10 +7400,33 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
 }
 
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
-/// a typed one (see `typedValue`).
+/// a typed one (see `typedValue`). A value that opens with a label of a script written without
+/// spaces glued to its sign, and a value after it that looks made up, is that label's: what
+/// follows the sign is the value ("passord is 비밀번호:żółw2023", where the joining word took the
+/// label for its value).
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     RedactionParts glued = gluedLabelCut(text, from, to);
-    return glued.parts.empty() ? typedValue(text, from, to) : glued;
+    if (!glued.parts.empty()) return glued;
+    RedactionParts typed = typedValue(text, from, to);
+    if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
+    std::size_t sign = to;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(
+        text, from,
+        [&](std::size_t e) {
+            if (e + 1 >= to || (text[e] != u':' && text[e] != u'=' && text[e] != u'\uFF1A')) return false;
+            sign = e;
+            return true;
+        },
+        scratch);
+    if (sign == to || to - sign - 1 < 3) return typed;
+    bool madeUp = false;
+    for (std::size_t k = sign + 1; k < to && !madeUp; ++k) madeUp = hint::isDigit(text[k]) || (k + 1 < to && isMadeUpSymbol(text[k]));
+    if (!madeUp) return typed;
+    RedactionParts own = typedValue(text, sign + 1, to);
+    if (own.refused) return typed;
+    if (own.parts.empty()) own.parts = {{sign + 1, to - sign - 1}};
+    return own;
 }
 
 /// A key of the key-value rules, from its first character to its value: words and separators,
