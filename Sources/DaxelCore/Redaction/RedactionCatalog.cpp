@@ -7359,29 +7359,70 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
 /// that label begins, at a word's start or a capital after a small letter, and the label is read
 /// with its own once the value is replaced. Any other value is left whole, and so is one with
 /// white space in it (a quoted one) unless its run ends in the label's sign.
+RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size()) return {to, {}};
+    // Small letters and digits after a first unit of ASCII that is no blank hold no start (after
+    // a mark alone no value stands before the label): most values are told so eight units at a
+    // time ("Hunter2024x").
+    static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
+    const char16_t first = text[from];
+    if (first < 0x80 && first != u' ' && (first < u'\t' || first > u'\r') && ASCIIRuns::runEnd(text.substr(0, to), from + 1, noStart) == to)
+        return {to, {}};
+    return gluedLabelCutIn(text, from, to);
+}
+
+/// The same, read where a label may begin in the value. Out of line: most values are told above.
+[[gnu::noinline]] RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to) {
+    // What a unit of ASCII is to a label's start: a mark before it, a small letter before a
+    // capital, a letter or digit it opens with, white space.
+    enum : std::uint8_t { mark, lower, upper, digit, connector, blank };
+    static constexpr std::array<std::uint8_t, 0x80> classes = [] {
+        std::array<std::uint8_t, 0x80> out{};
+        for (char16_t c = u'a'; c <= u'z'; ++c) out[c] = lower;
+        for (char16_t c = u'A'; c <= u'Z'; ++c) out[c] = upper;
+        for (char16_t c = u'0'; c <= u'9'; ++c) out[c] = digit;
+        out[u'_'] = connector;
+        for (const char16_t c : std::u16string_view(u" \t\n\v\f\r")) out[c] = blank;
+        return out;
+    }();
+    const auto isBlankBeyond = [](char16_t c) {
+        return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+               c == 0x205F || c == 0x3000;
+    };
+    const auto isLetterBeyondLatin = [](char16_t c) { return c >= 0x0370 && !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; };
+    // A label begins at a word's first unit after a mark or white space, at a capital after a
+    // small letter, or where the script changes between Latin and another (a Greek, Cyrillic or
+    // Han label glued to letters or digits of ASCII, or the other way round).
+    const auto startsAt = [&](std::size_t p) {
+        const char16_t before = text[p - 1];
+        const char16_t c = text[p];
+        if (before < 0x80) {
+            const std::uint8_t b = classes[before];
+            if (c < 0x80) {
+                const std::uint8_t k = classes[c];
+                return k != mark && k != blank && (b == mark || b == blank || (b == lower && k == upper));
+            }
+            return b == mark || b == blank || (b != connector && isLetterBeyondLatin(c));
+        }
+        return c < 0x80 && classes[c] != mark && classes[c] != blank && classes[c] != connector && isLetterBeyondLatin(before);
+    };
+    // A value with white space in it (a quoted one) is cut only where its run ends in the
+    // label's sign.
+    bool bare = true;
+    std::size_t first = to;
+    for (std::size_t p = from; p < to && (bare || first == to); ++p) {
+        const char16_t c = text[p];
+        if (c < 0x80 ? classes[c] == blank : isBlankBeyond(c)) bare = false;
+        if (first == to && p > from && startsAt(p)) first = p;
+    }
     const char16_t sign = text[to - 1];
     const bool endsInSign = sign == u':' || sign == u'=' || sign == u'\uFF1A';
-    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
-    const auto isLower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
-    const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || (c >= 0x80 && u_isUWhiteSpace(c) != 0); };
-    bool bare = true;
-    for (std::size_t p = from; p < to && bare; ++p) bare = !isBlank(text[p]);
-    if (!bare && !endsInSign) return {to, {}};
+    if (first == to || (!bare && !endsInSign)) return {to, {}};
     const LabelStartTable& table = signedLabelTable();
     static const Regex reading("(?i)" + labelWithItsSign());
-    // A label begins at a word's first unit after a mark, at a capital after a small letter, or
-    // where the script changes between Latin and another (a Greek, Cyrillic or Han label glued
-    // to letters of ASCII, or the other way round); the value's own units before it stay the value.
-    const auto scriptChanges = [](char16_t before, char16_t c) {
-        const auto isLetter = [](char16_t u) { return u >= 0x0370 && !U16_IS_SURROGATE(u) && u_hasBinaryProperty(u, UCHAR_ALPHABETIC) != 0; };
-        return (before < 0x80 && isASCIIAlnum(before) && isLetter(c)) || (isLetter(before) && c < 0x80 && isASCIIAlnum(c));
-    };
-    for (std::size_t p = from + 1; p < to; ++p) {
-        const char16_t before = text[p - 1];
-        const bool start = (before < 0x80 && !isASCIIWord(before)) || (isLower(before) && isUpper(text[p])) || scriptChanges(before, text[p]);
-        if (!start || (text[p] < 0x80 && !isASCIIWord(text[p]))) continue;
+    for (std::size_t p = first; p < to; ++p) {
+        if (p != first && !startsAt(p)) continue;
         // A label of the words from here (up to the sign that ends the run, where the value is
         // quoted), and its reading there with a value.
         std::size_t scratch = 0;
