@@ -1174,7 +1174,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"secret \uFF1A\u00ABPw: S3cr3t!", "secret \uFF1A\u00ABPw: [REDACTED:password]"},
         {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
         {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
-        {"pass:Has\u0142o: -pw is Hunter2024x", "pass:[REDACTED:password] -pw is [REDACTED:password]"},
+        {"pass:Has\u0142o: -pw is Hunter2024x", "pass:Has\u0142o: -pw is [REDACTED:password]"},
         // One or two marks of any kind before the second label, as the key rules pass them: a
         // backtick, a bracket, a sigil, two quotes, a doubled sign, a fullwidth colon.
         {"Password: [pw: Sommer2024", "Password: [pw: [REDACTED:password]"},
@@ -1185,8 +1185,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Senha\uFF1A\uFF1APalavra-passe\uFF1Aqwerty123", "Senha\uFF1A\uFF1APalavra-passe\uFF1A[REDACTED:password]"},
         {"Passphrase:/Palavra-passe\uFF1ALeto2026", "Passphrase:/Palavra-passe\uFF1A[REDACTED:password]"},
         {"Password: **pw: see below", "Password: [REDACTED:password] see below"},
-        // A second label whose value is marks and a third label read with its own: the first takes the second.
-        {"Pw: \u201CPASSPHRASE [router]:=password is: \u017C\u00F3\u0142w2023", "Pw: \u201C[REDACTED:password] [router]:=password is: [REDACTED:password]"},
+        {"Pw: \u201CPASSPHRASE [router]:=password is: \u017C\u00F3\u0142w2023", "Pw: \u201CPASSPHRASE [router]:=password is: [REDACTED:password]"},
         // A value glued to the next label: it ends where that label begins, where that label is read
         // with a value of its own however it is read (its sign, a qualifier and a sign, a joining
         // word, a dash), and both values are hidden; else it is one value.
@@ -1203,6 +1202,14 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pass=passord is mClave\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is [REDACTED:password]Clave\uFF1A[REDACTED:password]"},
         {"passcode\uFF1A[clientsecret= q\u5BC6\u78BC (u):pi\u00F1a-colada9", "passcode\uFF1A[clientsecret= [REDACTED:secret]\u5BC6\u78BC (u):[REDACTED:password]"},
         {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
+        {"Pass: Password: Hunter2024xPassword: Sommer2024", "Pass: Password: [REDACTED:password]Password: [REDACTED:password]"},
+        {"passphrase=\u015Eifre: dPassord \u2013 hunter2Jelsz\u00F3:", "passphrase=\u015Eifre: [REDACTED:password]Passord \u2013 [REDACTED:password]"},
+        // A masked value is one, however many marks it holds; a mark or a zero-width space beyond
+        // ASCII before the label stays out of the value; three marks before it are a value.
+        {"Motdepasse:\u2022\u2022\u2022\u2022|Passord: Kx9#mP2q", "Motdepasse:[REDACTED:password]Passord: [REDACTED:password]"},
+        {"Password=****&Parola: dsky", "Password=[REDACTED:password]Parola: [REDACTED:password]"},
+        {"has\u0142o:Passord [r]:D]\u200BPassord [r]:Kx9#mP2q", "has\u0142o:Passord [r]:[REDACTED:password]\u200BPassord [r]:[REDACTED:password]"},
+        {"Password=`--pw\uFF1ATr0ub4dor&3", "Password=[REDACTED:password]pw\uFF1A[REDACTED:password]"},
         // A joining word before a label of a script written without spaces, glued to its sign: that
         // label's value is hidden.
         {"pw was passord is \uBE44\uBC00\uBC88\uD638:\u017C\u00F3\u0142w2023", "pw was passord is \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},

@@ -4640,10 +4640,12 @@ const std::string& labelWithItsSign() {
         const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
-        // Nor a value that is a label whole, or holds one with its sign: the label before takes
-        // this one then. A value glued to a later label read with its own ends where that label
-        // begins (see `gluedLabelCut`), so the value is read whole here.
-        const std::string notLabel = "(?!" + std::string(openingMarks) + "(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels + R"re()["']?\h*(?:[:=]|：)))re";
+        // Nor a value that is a label whole, or holds one with its sign and more (a quoted
+        // value too): the label before takes this one then. A value glued to a later label read with
+        // its own ends where that label begins (see `gluedLabelCut`), so the value is read whole
+        // here.
+        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
+                                     R"re()["']?\h*(?:[:=]|：)(?-i:[^\s,;])))re";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -7391,6 +7393,13 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
                c == 0x205F || c == 0x3000;
     };
     const auto isLetterBeyondLatin = [](char16_t c) { return c >= 0x0370 && !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; };
+    // A mark or an invisible separator beyond ASCII ("：", "•", a zero-width space): the value ends
+    // before it, as a typed value ends before such punctuation.
+    const auto isMarkBeyond = [](char16_t c) {
+        if (c < 0x80 || U16_IS_SURROGATE(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0) return false;
+        const int8_t type = u_charType(c);
+        return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK && type != U_COMBINING_SPACING_MARK && type != U_DECIMAL_DIGIT_NUMBER;
+    };
     // A label begins at a word's first unit after a mark or white space, at a capital after a
     // small letter, or where the script changes between Latin and another (a Greek, Cyrillic or
     // Han label glued to letters or digits of ASCII, or the other way round).
@@ -7405,7 +7414,8 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             }
             return b == mark || b == blank || (b != connector && isLetterBeyondLatin(c));
         }
-        return c < 0x80 && classes[c] != mark && classes[c] != blank && classes[c] != connector && isLetterBeyondLatin(before);
+        if (c >= 0x80 ? U16_IS_SURROGATE(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) == 0 : classes[c] == mark || classes[c] == blank) return false;
+        return (c < 0x80 && classes[c] != connector && isLetterBeyondLatin(before)) || isMarkBeyond(before);
     };
     // A value with white space in it (a quoted one) is cut only where its run ends in the
     // label's sign.
@@ -7430,12 +7440,18 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         const LabelStartTable::Found walked =
             table.endsAt(text, p, [&](std::size_t e) { return ends = bare || e == to - 1; }, scratch);
         if (!ends && !(bare && walked == LabelStartTable::Found::unsure)) continue;
-        // Marks alone before the label are no value: the label opens the value then, which its
-        // guard reads (see `labelReadWithAValueAt`).
+        // One or two marks alone before the label are no value: they open the label then, which
+        // the value's guard reads (see `labelReadWithAValueAt`); more are one ("••••|Passord: x").
         bool own = false;
-        for (std::size_t k = from; k < p && !own; k = std::max(k + 1, openingMarkEnd(text, k))) own = openingMarkEnd(text, k) == k;
+        int marks = 0;
+        for (std::size_t k = from; k < p && !own; ++marks) {
+            const std::size_t next = openingMarkEnd(text, k);
+            own = next == k || marks == 2;
+            k = next;
+        }
         if (!own || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
-        return {to, {{from, p - from}}};
+        const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
+        return {to, {{from, end - from}}};
     }
     return {to, {}};
 }
