@@ -812,6 +812,41 @@ inline bool labelOnLaterLineAt(std::u16string_view text, std::size_t v) {
 /// at `v`, read with the labels' table (defined with it).
 Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 
+std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
+bool mayFoldToASCIILetters(char16_t c);
+
+/// Whether a password or secret key begins at `v` that the key rules read with a value of its
+/// own, which a bare value of the key before would not take in with it: the key's words and
+/// separators, then a quote, white space before its sign, white space after it, or a quoted
+/// value right after it ("\"pass\":girasol", "passwd =Kx9#mP2q", "github_token\t: Sommer2024!",
+/// "secret_key  =  \rHunter2024x"). A key glued to its sign and to a bare value ("pass:word")
+/// stays inside the value before, which takes it whole. `no`, or `unsure` where the expression
+/// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
+/// caller found to be where a key may start (after a sign, white space or a mark); told by the
+/// first unit and the one after the run of key characters where no key stands.
+Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return Boundary::no;
+    const char16_t first = text[v];
+    if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
+    if (!isASCIIAlnum(first)) return Boundary::no;
+    const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
+    const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
+    if (e == text.size()) return Boundary::no;
+    const char16_t after = text[e];
+    if (after < 0x80 && !isQuote(after) && after != u':' && after != u'=' && !isBlank(after)) return Boundary::no;
+    if ((after == u':' || after == u'=' || after == u'\uFF1A') && e + 1 < text.size() && text[e + 1] < 0x80 && !isBlank(text[e + 1]) &&
+        !isQuote(text[e + 1])) {
+        return Boundary::no;
+    }
+    const std::u16string_view key = text.substr(v);
+    for (const std::size_t begins : {passwordValueBegins(key, 0), secretValueBegins(key, 0)}) {
+        if (begins == RegexRest::undecided || (begins != RegexRest::none && begins < key.size())) return Boundary::unsure;
+    }
+    return Boundary::no;
+}
+
 /// Whether a password or secret label begins at `v` that some rule then reads with a value of
 /// its own (see `labelWithItsSign`, which decides): `no`, or `unsure` where the expression must
 /// say. Told in line where the value opens with no letter or with letters of ASCII that a unit no
@@ -885,6 +920,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
     // in a key word ("api_key") or an equals sign.
     if (read > v && read < text.size() && text[read] != u'_' && text[read] != u'=') {
         if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+        // A key's letters that a digit ends go on with it ("db2_password = x").
+        if (keyReadWithAValueAt(text, v) != Boundary::no) return Verdict::undecided;
     } else if (const Verdict label = valueIsNoLabel(text, v, read); label != Verdict::matched) {
         return label;
     } else if (read == v && !isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) {
