@@ -861,6 +861,7 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
         letters = ++v;
         if (v >= text.size()) return Boundary::no;
     }
+    if (keyReadWithAValueAt(text, v) != Boundary::no) return Boundary::unsure;
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
