@@ -4615,6 +4615,24 @@ std::string bareValue(int fewest, const std::string& notLabel) {
            std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
+/// The key words of the password and secret key rules, as their expressions read them (the
+/// password rule's "pass" where it stands alone comes after them, see `passAlone`).
+constexpr std::string_view passwordKeyAlternation =
+    R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+constexpr std::string_view secretKeyAlternation =
+    R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+
+/// A password or secret key of `keyWords` as the key rules read it, and its sign, where a bare
+/// value before the key would not take the key's value in with it (see `keyReadWithAValueAt`):
+/// words and separators, one of the key words, separators and words, then a quote or white
+/// space before the sign, or white space or a quote after it ("\"pass\":girasol", "passwd
+/// =Kx9#mP2q", "github_token\t: Sommer2024!", "pwd:\"Hunter2024x\""). A key glued to its sign and
+/// to its value ("pass:word") stays inside the value before, which takes it whole. No group.
+std::string keyWithItsSign(std::string_view keyWords) {
+    return R"re((?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?:(?:["']\s*|\s+)(?:[:=]|：)|(?:[:=]|：)(?=\s|["'])))re";
+}
+
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
 /// quote or a hyphen may stand before it ("«Pw: S3cr3t!", "-pw is Hunter2024x").
@@ -7558,12 +7576,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
+         keyExpression(secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
