@@ -814,14 +814,14 @@ Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
+bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
 bool mayFoldToASCIILetters(char16_t c);
 
 /// Whether a password or secret key begins at `v` that the key rules read with a value of its
 /// own, which a bare value of the key before would not take in with it: the key's words and
-/// separators, then a quote, white space before its sign, white space after it, or a quoted
-/// value right after it ("\"pass\":girasol", "passwd =Kx9#mP2q", "github_token\t: Sommer2024!",
-/// "secret_key  =  \rHunter2024x"). A key glued to its sign and to a bare value ("pass:word")
-/// stays inside the value before, which takes it whole. `no`, or `unsure` where the expression
+/// separators, then a quote or white space before its sign ("\"pass\":girasol", "passwd
+/// =Kx9#mP2q", "secret_key  =  \rHunter2024x"). A key glued to its sign stays inside the value
+/// before ("pass:word"). `no`, or `unsure` where the expression
 /// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
 /// first unit and the one after the run of key characters where no key stands.
@@ -835,10 +835,13 @@ Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
     const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
     if (e == text.size()) return Boundary::no;
     const char16_t after = text[e];
-    if (after < 0x80 && !isQuote(after) && after != u':' && after != u'=' && !isBlank(after)) return Boundary::no;
-    if ((after == u':' || after == u'=' || after == u'\uFF1A') && e + 1 < text.size() && text[e + 1] < 0x80 && !isBlank(text[e + 1]) &&
-        !isQuote(text[e + 1])) {
-        return Boundary::no;
+    if ((after < 0x80 && !isQuote(after) && !isBlank(after)) || after == u'\uFF1A') return Boundary::no;
+    if (isBlank(after)) {
+        // White space, then a sign, or the space inside a key word written with one ("api key").
+        std::size_t q = e;
+        while (q < text.size() && isBlank(text[q])) ++q;
+        const bool sign = q < text.size() && (text[q] == u':' || text[q] == u'=' || text[q] >= 0x80);
+        if (!sign && !(after == u' ' && (spacedSecretWord(text, e) || passwordKeySpaced(text, v, e)))) return Boundary::no;
     }
     const std::u16string_view key = text.substr(v);
     for (const std::size_t begins : {passwordValueBegins(key, 0), secretValueBegins(key, 0)}) {
@@ -4624,13 +4627,16 @@ constexpr std::string_view secretKeyAlternation =
 
 /// A password or secret key of `keyWords` as the key rules read it, and its sign, where a bare
 /// value before the key would not take the key's value in with it (see `keyReadWithAValueAt`):
-/// words and separators, one of the key words, separators and words, then a quote or white
-/// space before the sign, or white space or a quote after it ("\"pass\":girasol", "passwd
-/// =Kx9#mP2q", "github_token\t: Sommer2024!", "pwd:\"Hunter2024x\""). A key glued to its sign and
-/// to its value ("pass:word") stays inside the value before, which takes it whole. No group.
+/// one of the key words, separators and words, then a quote or white space before the sign
+/// ("\"pass\":girasol", "passwd =Kx9#mP2q", "secret_key  =  \rHunter2024x"). A key glued to its
+/// sign stays inside the value before, which takes it whole with its value ("pass:word"), or
+/// leaves its value to the key's reading as a label's (see `labelWithItsSign`). So does a key
+/// with words and separators before its key word: the value before may be
+/// those words ("Hunter2024x_secret_key : x", "github_token : x"), and the key rules cut the
+/// value where the key word begins (see `keyValueCut`). A quote after the sign opens a value
+/// only where it closes on the line, as the key rules read a quoted value. No group.
 std::string keyWithItsSign(std::string_view keyWords) {
-    return R"re((?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?:(?:["']\s*|\s+)(?:[:=]|：)|(?:[:=]|：)(?=\s|["'])))re";
+    return "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -7412,6 +7418,47 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     return glued.parts.empty() ? typedValue(text, from, to) : glued;
 }
 
+/// Whether one of the key words `words` opens the run [p, e) of key characters, and single
+/// separators and words after it end the run, as the key rules read a key's end ("token",
+/// "secret_key"; not "tokens").
+template <const auto& words>
+bool keyWordOpensRun(std::u16string_view text, std::size_t p, std::size_t e) {
+    for (const std::u16string_view word : words) {
+        const std::size_t j = spelledWordEnd(text.substr(0, e), p, word);
+        if (j == std::u16string_view::npos || j == RegexRest::undecided) continue;
+        if (j == e) return true;
+        bool ends = isKeySeparator(text[j]) && isASCIIAlnum(text[e - 1]);
+        for (std::size_t k = j; ends && k + 1 < e; ++k) ends = !(isKeySeparator(text[k]) && !isASCIIAlnum(text[k + 1]));
+        if (ends) return true;
+    }
+    return false;
+}
+
+/// A key-value rule's value: one that a glued label ends (see `gluedLabelCut`), else one whose
+/// run ends in a key with words and separators before its key word, which the key rules read
+/// with a value of its own after its quote or white space and its sign ("Hunter2024x_secret_key
+/// : x", "github_token\t: x"): the value ends where the key word begins, and the key is read with
+/// its own once the value is replaced. Any other value is left whole (a key glued to its sign is
+/// the glued cut's).
+RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts glued = gluedLabelCut(text, from, to);
+    if (!glued.parts.empty() || to - from < 3 || to > text.size()) return glued;
+    // The key ends where the value does, and its quote or white space and its sign follow.
+    const std::size_t e = to;
+    if (e == text.size() || (text[e] != u'"' && text[e] != u'\'' && text[e] != u' ' && (text[e] < u'\t' || text[e] > u'\r'))) return {to, {}};
+    const std::size_t value = assignedValueBegins(text, e, RegexRest::none);
+    if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
+    // The run of key characters that ends the value, and the first key word in it after words
+    // and separators.
+    std::size_t s = e;
+    while (s > from && text[s - 1] < 0x80 && (isASCIIAlnum(text[s - 1]) || isKeySeparator(text[s - 1]))) --s;
+    for (std::size_t p = s + 1; p < e; ++p) {
+        if (!isKeySeparator(text[p - 1]) || !isASCIIAlnum(text[p]) || p - 1 == s || !isASCIIAlnum(text[p - 2])) continue;
+        if (keyWordOpensRun<passwordKeys>(text, p, e) || keyWordOpensRun<secretKeys>(text, p, e)) return {to, {{from, p - from}}};
+    }
+    return {to, {}};
+}
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
@@ -7578,12 +7625,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password",
          keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(secretKeyAlternation) +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
