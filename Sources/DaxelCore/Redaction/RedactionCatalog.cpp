@@ -4716,10 +4716,10 @@ const std::string& labelWithItsSign() {
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + "))\\s*" + notHintHere;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
-        const std::string secretSigned = "(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*";
+        const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
         // The readings of a joining word, a particle or a qualifier and a dash: a value that looks
         // made up.
         const std::string joined = table + "(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|\\s*(?:" +
