@@ -818,10 +818,11 @@ bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
 bool mayFoldToASCIILetters(char16_t c);
 
 /// Whether a password or secret key begins at `v` that the key rules read with a value of its
-/// own, which a bare value of the key before would not take in with it: the key's words and
-/// separators, then a quote or white space before its sign ("\"pass\":girasol", "passwd
+/// own, which a bare value of the key before would not take in with it: a key word, its
+/// separators and words, then a quote or white space before its sign ("\"pass\":girasol", "passwd
 /// =Kx9#mP2q", "secret_key  =  \rHunter2024x"). A key glued to its sign stays inside the value
-/// before ("pass:word"). `no`, or `unsure` where the expression
+/// before ("pass:word"); words and separators before the key word are a value's (see
+/// `keyValueCut`). `no`, or `unsure` where the expression
 /// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
 /// first unit and the one after the run of key characters where no key stands.
@@ -829,7 +830,9 @@ Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
-    if (!isASCIIAlnum(first)) return Boundary::no;
+    // The letters the key words open with.
+    static constexpr std::u16string_view openings = u"ackmpstw";
+    if (openings.find(asciiLower(first)) == std::u16string_view::npos) return Boundary::no;
     const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
     const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
@@ -924,8 +927,6 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
     // in a key word ("api_key") or an equals sign.
     if (read > v && read < text.size() && text[read] != u'_' && text[read] != u'=') {
         if (labelOnLaterLineAt(text, v)) return Verdict::failed;
-        // A key's letters that a digit ends go on with it ("db2_password = x").
-        if (keyReadWithAValueAt(text, v) != Boundary::no) return Verdict::undecided;
     } else if (const Verdict label = valueIsNoLabel(text, v, read); label != Verdict::matched) {
         return label;
     } else if (read == v && !isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) {
@@ -4636,7 +4637,7 @@ constexpr std::string_view secretKeyAlternation =
 /// value where the key word begins (see `keyValueCut`). A quote after the sign opens a value
 /// only where it closes on the line, as the key rules read a quoted value. No group.
 std::string keyWithItsSign(std::string_view keyWords) {
-    return "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^"']|"[^"\n]*"|'[^'\n]*'))re";
+    return "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
