@@ -6145,8 +6145,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     const Ending ending = c < 0x80 ? endings[c] : none;
     // Letters and an equals sign may be the label of a later line (the judge below reads it),
-    // and letters and an underscore or a digit a key ("access_token: …", "db2_password = …") with its sign.
-    if (c == u'=' || c == u'_' || (c >= u'0' && c <= u'9')) {
+    // and letters and an underscore a key word ("access_token: …") with its sign.
+    if (c == u'=' || c == u'_') {
         if (const RegexRest::Verdict label = valueIsNoLabel(text, v, letters); label != RegexRest::Verdict::matched) return label;
     }
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
