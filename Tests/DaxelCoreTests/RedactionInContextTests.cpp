@@ -625,6 +625,8 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"token: \"pwd\" : Hunter2024x", "token: \"pwd\" : [REDACTED:password]"},
         {"pwd = 'token' =abc123def456", "pwd = 'token' =[REDACTED:secret]"},
         {"PASS\uFF1Apasswd =Kx9#mP2q", "PASS\uFF1Apasswd =[REDACTED:password]"},
+        {"pwd\uFF1A\u2018pw :Tr0ub4dor&3", "pwd\uFF1A\u2018pw :[REDACTED:password]"},
+        {"token: Passwort =Sommer2024", "token: Passwort =[REDACTED:password]"},
         {"pwd \uFF1Asenha =soleil-2025", "pwd \uFF1Asenha =[REDACTED:password]"},
         {"passwd\uFF1A`passcode =mars", "passwd\uFF1A`passcode =[REDACTED:password]"},
         {"pwd: api key =Hunter2024x", "pwd: api key =[REDACTED:secret]"},
