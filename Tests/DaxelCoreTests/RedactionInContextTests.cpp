@@ -632,16 +632,20 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"pwd: api key =Hunter2024x", "pwd: api key =[REDACTED:secret]"},
         {"token: mot_de_passe =\"Sommer2024\"", "token: mot_de_passe =\"[REDACTED:password]\""},
         {"Auth token\uFF1A\n&--api Key =Hunter2024x", "Auth token\uFF1A\n&--api Key =[REDACTED:secret]"},
-        {"APIKEY\uFF1A\n\tsecret_key  =  \rHunter2024x", "APIKEY\uFF1A\n\tsecret_key  =  \r[REDACTED:secret]"},
         {"kennwort\uFF1A\n\"private_key\":dsky", "kennwort\uFF1A\n\"private_key\":[REDACTED:secret]"},
         {"Passcode \uFF1A\n\npass =hunter2", "Passcode \uFF1A\n\npass =[REDACTED:password]"},
-        // Words and separators before the key word: the key's value before may be those words,
-        // and ends where the key word begins.
-        {"passwd :\nHunter2024x_Secret_key : \"quoted value\"", "passwd :\n[REDACTED:password]Secret_key : \"[REDACTED:secret]\""},
-        {"token=api.token :Sommer2024", "token=[REDACTED:secret]token :[REDACTED:secret]"},
-        {"token: db2_password = Hunter2024x", "token: [REDACTED:secret]password = [REDACTED:password]"},
-        {"client secret\uFF1A \n\ngithub_token\t: Sommer2024!", "client secret\uFF1A \n\n[REDACTED:secret]token\t: [REDACTED:secret]"},
-        {"secret: x.password = \nHunter2024x", "secret: [REDACTED:secret]password = \n[REDACTED:password]"},
+        // Words and separators before or after the key word, which may be a value glued to the
+        // key: the key's value is the run, and the key's own value goes with it.
+        {"passwd :\nHunter2024x_Secret_key : \"quoted value\"", "passwd :\n[REDACTED:password] : \"[REDACTED:password]\""},
+        {"pass :\n\tapi_key-letmeincredential \uFF1Agirasol!", "pass :\n\t[REDACTED:password] \uFF1A[REDACTED:password]"},
+        {"token=api.token :Sommer2024", "token=[REDACTED:secret] :[REDACTED:secret]"},
+        {"token: db2_password = Hunter2024x", "token: [REDACTED:secret] = [REDACTED:password]"},
+        {"client secret\uFF1A \n\ngithub_token\t: Sommer2024!", "client secret\uFF1A \n\n[REDACTED:secret]\t: [REDACTED:secret]"},
+        {"APIKEY\uFF1A\n\tsecret_key  =  \rHunter2024x", "APIKEY\uFF1A\n\t[REDACTED:secret]  =  \r[REDACTED:secret]"},
+        {"secret: x.password = \nHunter2024x", "secret: [REDACTED:secret] = \n[REDACTED:password]"},
+        {"Pass : smtp_pass-dsky :)", "Pass : [REDACTED:password] :)"},
+        {"pwd: db_password : see below", "pwd: [REDACTED:password] : see below"},
+        {"PASSWORT :\n\"client-token\":\r\"api-key\":Leto2026", "PASSWORT :\n\"[REDACTED:password]\":\r\"api-key\":[REDACTED:secret]"},
         // The second label's value on the next line.
         {"PWD \uFF1A\u00ABTOKEN: \nqwerty123", "PWD \uFF1A\u00ABTOKEN: \n[REDACTED:secret]"},
         {"TOKEN\uFF1A\u00ABpw\uFF1A\r\nletmein\u00BB", "TOKEN\uFF1A\u00ABpw\uFF1A\r\n[REDACTED:password]"},

@@ -4626,18 +4626,17 @@ constexpr std::string_view passwordKeyAlternation =
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 
-/// A password or secret key of `keyWords` as the key rules read it, and its sign, where a bare
-/// value before the key would not take the key's value in with it (see `keyReadWithAValueAt`):
-/// one of the key words, separators and words, then a quote or white space before the sign
-/// ("\"pass\":girasol", "passwd =Kx9#mP2q", "secret_key  =  \rHunter2024x"). A key glued to its
-/// sign stays inside the value before, which takes it whole with its value ("pass:word"), or
-/// leaves its value to the key's reading as a label's (see `labelWithItsSign`). So does a key
-/// with words and separators before its key word: the value before may be
-/// those words ("Hunter2024x_secret_key : x", "github_token : x"), and the key rules cut the
-/// value where the key word begins (see `keyValueCut`). A quote after the sign opens a value
-/// only where it closes on the line, as the key rules read a quoted value. No group.
+/// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
+/// would not take the key's value in with it (see `keyReadWithAValueAt`): a quote or white space
+/// before the sign ("\"pass\":girasol", "passwd =Kx9#mP2q", "api Key =Hunter2024x"). A key glued
+/// to its sign stays inside the value before, which takes it whole with its value ("pass:word"),
+/// or leaves its value to the key's reading as a label's (see `labelWithItsSign`). A key with
+/// words and separators before or after its key word is a value's whole run, whose words may be
+/// the value ("Hunter2024x_secret_key : x", "api_key-letmein : x"): the key rules take the run and
+/// the key's own value with it (see `keyValueCut`). A quote after the sign opens a value only
+/// where it closes on the line, as the key rules read a quoted value. No group.
 std::string keyWithItsSign(std::string_view keyWords) {
-    return "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
+    return "(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -7419,45 +7418,45 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     return glued.parts.empty() ? typedValue(text, from, to) : glued;
 }
 
-/// Whether one of the key words `words` opens the run [p, e) of key characters, and single
-/// separators and words after it end the run, as the key rules read a key's end ("token",
-/// "secret_key"; not "tokens").
-template <const auto& words>
-bool keyWordOpensRun(std::u16string_view text, std::size_t p, std::size_t e) {
-    for (const std::u16string_view word : words) {
-        const std::size_t j = spelledWordEnd(text.substr(0, e), p, word);
-        if (j == std::u16string_view::npos || j == RegexRest::undecided) continue;
-        if (j == e) return true;
-        bool ends = isKeySeparator(text[j]) && isASCIIAlnum(text[e - 1]);
-        for (std::size_t k = j; ends && k + 1 < e; ++k) ends = !(isKeySeparator(text[k]) && !isASCIIAlnum(text[k + 1]));
-        if (ends) return true;
-    }
-    return false;
-}
-
-/// A key-value rule's value: one that a glued label ends (see `gluedLabelCut`), else one whose
-/// run ends in a key with words and separators before its key word, which the key rules read
-/// with a value of its own after its quote or white space and its sign ("Hunter2024x_secret_key
-/// : x", "github_token\t: x"): the value ends where the key word begins, and the key is read with
-/// its own once the value is replaced. Any other value is left whole (a key glued to its sign is
-/// the glued cut's).
+/// A key-value rule's value: one that a glued label ends (see `gluedLabelCut`); else one whose
+/// run ends in a key with words and separators before or after its key word, which the key rules
+/// read with a value of its own after its quote or white space and its sign
+/// ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the run may hold a
+/// value glued to the key's words, and is taken whole, with the key's own value (quoted, or bare
+/// and three characters at least, no hint and no marker). Any other value is left whole (a key glued to
+/// its sign is the glued cut's; a quoted value is the key's).
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     RedactionParts glued = gluedLabelCut(text, from, to);
-    if (!glued.parts.empty() || to - from < 3 || to > text.size()) return glued;
-    // The key ends where the value does, and its quote or white space and its sign follow.
-    const std::size_t e = to;
-    if (e == text.size() || (text[e] != u'"' && text[e] != u'\'' && text[e] != u' ' && (text[e] < u'\t' || text[e] > u'\r'))) return {to, {}};
-    const std::size_t value = assignedValueBegins(text, e, RegexRest::none);
-    if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
-    // The run of key characters that ends the value, and the first key word in it after words
-    // and separators.
-    std::size_t s = e;
+    if (!glued.parts.empty() || to - from < 3 || to >= text.size()) return glued;
+    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'')) return {to, {}};
+    const char16_t after = text[to];
+    if (after != u'"' && after != u'\'' && after != u' ' && (after < u'\t' || after > u'\r')) return {to, {}};
+    // The run of key characters that ends the value, read as a key: words and separators
+    // around one of the key words.
+    std::size_t s = to;
     while (s > from && text[s - 1] < 0x80 && (isASCIIAlnum(text[s - 1]) || isKeySeparator(text[s - 1]))) --s;
-    for (std::size_t p = s + 1; p < e; ++p) {
-        if (!isKeySeparator(text[p - 1]) || !isASCIIAlnum(text[p]) || p - 1 == s || !isASCIIAlnum(text[p - 2])) continue;
-        if (keyWordOpensRun<passwordKeys>(text, p, e) || keyWordOpensRun<secretKeys>(text, p, e)) return {to, {{from, p - from}}};
+    while (s < to && !isASCIIAlnum(text[s])) ++s;
+    if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys)) ||
+        isKeyWord<passwordKeys>(text, s, to) || isKeyWord<secretKeys>(text, s, to)) {
+        return {to, {}};
     }
-    return {to, {}};
+    const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
+    // The key's own value, which no hint nor describing word is.
+    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr)) return {to, {}};
+    std::size_t begin = value, end = value;
+    if (text[value] == u'"' || text[value] == u'\'') {
+        begin = value + 1;
+        end = begin;
+        while (end < text.size() && text[end] != text[value] && text[end] != u'\n') ++end;
+        if (end == text.size() || text[end] != text[value]) return {to, {}};
+    } else {
+        while (end < text.size() && text[end] > u' ' && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
+    }
+    if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
+    for (std::size_t k = begin; k < end; ++k)
+        if (text[k] == u'[' && redactedWordAt(text, k) != Boundary::no) return {to, {}};
+    return {end, {{from, to - from}, {begin, end - begin}}};
 }
 
 /// A key of the key-value rules, from its first character to its value: words and separators,
