@@ -7426,15 +7426,20 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
 /// and three characters at least, no hint and no marker). Any other value is left whole (a key glued to
 /// its sign is the glued cut's; a quoted value is the key's).
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    RedactionParts glued = gluedLabelCut(text, from, to);
-    if (!glued.parts.empty() || to - from < 3 || to >= text.size()) return glued;
-    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'')) return {to, {}};
+    // A run the glued cut reads ends in a sign; the key read here ends before one.
+    if (to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A') {
+        return gluedLabelCut(text, from, to);
+    }
     const char16_t after = text[to];
     if (after != u'"' && after != u'\'' && after != u' ' && (after < u'\t' || after > u'\r')) return {to, {}};
+    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'')) return {to, {}};
     // The run of key characters that ends the value, read as a key: words and separators
     // around one of the key words.
     std::size_t s = to;
-    while (s > from && text[s - 1] < 0x80 && (isASCIIAlnum(text[s - 1]) || isKeySeparator(text[s - 1]))) --s;
+    bool separated = false;
+    for (; s > from && text[s - 1] < 0x80 && (isASCIIAlnum(text[s - 1]) || isKeySeparator(text[s - 1])); --s) separated |= isKeySeparator(text[s - 1]);
+    // Words before or after the key word are apart from it by a separator: most values hold none.
+    if (!separated) return {to, {}};
     while (s < to && !isASCIIAlnum(text[s])) ++s;
     if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys)) ||
         isKeyWord<passwordKeys>(text, s, to) || isKeyWord<secretKeys>(text, s, to)) {
