@@ -7423,7 +7423,8 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
 /// read with a value of its own after its quote or white space and its sign
 /// ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the run may hold a
 /// value glued to the key's words, and is taken whole, with the key's own value (quoted, or bare
-/// and three characters at least, no hint and no marker). Any other value is left whole (a key glued to
+/// and three characters at least, no hint, no label read with its own and no marker). Any other
+/// value is left whole (a key glued to
 /// its sign is the glued cut's; a quoted value is the key's).
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A run the glued cut reads ends in a sign; the key read here ends before one.
@@ -7447,8 +7448,9 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     }
     const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
-    // The key's own value, which no hint nor describing word is.
-    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr)) return {to, {}};
+    // The key's own value, which no hint nor describing word is, nor a label that may be read
+    // with a value of its own (the run is then left whole, as that label's rule reads it).
+    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr) || valueIsNoLabel(text, value, value) != RegexRest::Verdict::matched) return {to, {}};
     std::size_t begin = value, end = value;
     if (text[value] == u'"' || text[value] == u'\'') {
         begin = value + 1;
