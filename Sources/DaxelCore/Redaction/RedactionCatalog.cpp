@@ -7442,9 +7442,11 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     // Words before or after the key word are apart from it by a separator: most values hold none.
     if (!separated) return {to, {}};
     while (s < to && !isASCIIAlnum(text[s])) ++s;
-    if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys)) ||
-        isKeyWord<passwordKeys>(text, s, to) || isKeyWord<secretKeys>(text, s, to)) {
-        return {to, {}};
+    if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys))) return {to, {}};
+    // A key word whole, its separator too ("api_key"), is the key's value as it stands.
+    for (const KeyWords words : {KeyWords(passwordKeys), KeyWords(secretKeys)}) {
+        for (const std::u16string_view word : words)
+            if (spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
     }
     const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
@@ -7458,7 +7460,12 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
         while (end < text.size() && text[end] != text[value] && text[end] != u'\n') ++end;
         if (end == text.size() || text[end] != text[value]) return {to, {}};
     } else {
-        while (end < text.size() && text[end] > u' ' && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
+        // A bare one opens with a letter or digit, and holds no sign that a label of its own may end in.
+        if (text[value] < 0x80 && !isASCIIAlnum(text[value])) return {to, {}};
+        while (end < text.size() && text[end] > u' ' && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') {
+            if (text[end] == u':' || text[end] == u'=' || text[end] == u'\uFF1A') return {to, {}};
+            ++end;
+        }
     }
     if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
     for (std::size_t k = begin; k < end; ++k)
