@@ -7423,8 +7423,8 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
 /// read with a value of its own after its quote or white space and its sign
 /// ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the run may hold a
 /// value glued to the key's words, and is taken whole, with the key's own value (quoted, or bare
-/// and three characters at least, no hint, no label read with its own and no marker). Any other
-/// value is left whole (a key glued to
+/// and three characters at least, no hint, no label read with its own and no marker, and
+/// nothing but blanks after it on its line). Any other value is left whole (a key glued to
 /// its sign is the glued cut's; a quoted value is the key's).
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A run the glued cut reads ends in a sign; the key read here ends before one.
@@ -7468,6 +7468,11 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
         }
     }
     if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
+    // The key's value ends its line: anything after it may be read as more of it, or as a label of its own.
+    for (std::size_t k = end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
+         k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        if (text[k] != u' ' && text[k] != u'\t') return {to, {}};
+    }
     for (std::size_t k = begin; k < end; ++k)
         if (text[k] == u'[' && redactedWordAt(text, k) != Boundary::no) return {to, {}};
     return {end, {{from, to - from}, {begin, end - begin}}};
