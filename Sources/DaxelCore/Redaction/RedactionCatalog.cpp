@@ -816,6 +816,46 @@ Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 /// after the one or two opening marks at `v` (see `labelReadWithAValueAt`), or at `v` where a
 /// unit beyond ASCII opens it. Out of line: most values open with a letter or a digit.
 Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v);
+std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
+bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
+bool mayFoldToASCIILetters(char16_t c);
+
+/// Whether a password or secret key begins at `v` that the key rules read with a value of its
+/// own, which a bare value of the key before would not take in with it: a key word, its
+/// separators and words, then a quote or white space before its sign ("\"pass\":girasol", "passwd
+/// =Kx9#mP2q", "secret_key  =  \rHunter2024x"). A key glued to its sign stays inside the value
+/// before ("pass:word"); words and separators before the key word are a value's (see
+/// `keyValueCut`). `no`, or `unsure` where the expression
+/// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
+/// caller found to be where a key may start (after a sign, white space or a mark); told by the
+/// first unit and the one after the run of key characters where no key stands.
+Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return Boundary::no;
+    const char16_t first = text[v];
+    if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
+    // The letters the key words open with.
+    static constexpr std::u16string_view openings = u"ackmpstw";
+    if (openings.find(asciiLower(first)) == std::u16string_view::npos) return Boundary::no;
+    const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
+    const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
+    if (e == text.size()) return Boundary::no;
+    const char16_t after = text[e];
+    if ((after < 0x80 && !isQuote(after) && !isBlank(after)) || after == u'\uFF1A') return Boundary::no;
+    if (isBlank(after)) {
+        // White space, then a sign, or the space inside a key word written with one ("api key").
+        std::size_t q = e;
+        while (q < text.size() && isBlank(text[q])) ++q;
+        const bool sign = q < text.size() && (text[q] == u':' || text[q] == u'=' || text[q] >= 0x80);
+        if (!sign && !(after == u' ' && (spacedSecretWord(text, e) || passwordKeySpaced(text, v, e)))) return Boundary::no;
+    }
+    const std::u16string_view key = text.substr(v);
+    for (const std::size_t begins : {passwordValueBegins(key, 0), secretValueBegins(key, 0)}) {
+        if (begins == RegexRest::undecided || (begins != RegexRest::none && begins < key.size())) return Boundary::unsure;
+    }
+    return Boundary::no;
+}
 
 /// Whether a password or secret label begins at `v` that some rule then reads with a value of
 /// its own (see `labelWithItsSign`, which decides): `no`, or `unsure` where the expression must
@@ -829,6 +869,7 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     const char16_t first = text[v];
     if (first >= 0x80 || (!isASCIIWord(first) && first != u' ' && (first < u'\t' || first > u'\r')))
         return labelReadWithAValueAfterMarksAt(text, v);
+    if (keyReadWithAValueAt(text, v) != Boundary::no) return Boundary::unsure;
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -4584,6 +4625,26 @@ std::string bareValue(int fewest, const std::string& notLabel) {
            std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
+/// The key words of the password and secret key rules, as their expressions read them (the
+/// password rule's "pass" where it stands alone comes after them, see `passAlone`).
+constexpr std::string_view passwordKeyAlternation =
+    R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+constexpr std::string_view secretKeyAlternation =
+    R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+
+/// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
+/// would not take the key's value in with it (see `keyReadWithAValueAt`): a quote or white space
+/// before the sign ("\"pass\":girasol", "passwd =Kx9#mP2q", "api Key =Hunter2024x"). A key glued
+/// to its sign stays inside the value before, which takes it whole with its value ("pass:word"),
+/// or leaves its value to the key's reading as a label's (see `labelWithItsSign`). A key with
+/// words and separators before or after its key word is a value's whole run, whose words may be
+/// the value ("Hunter2024x_secret_key : x", "api_key-letmein : x"): the key rules take the run and
+/// the key's own value with it (see `keyValueCut`). A quote after the sign opens a value only
+/// where it closes on the line, as the key rules read a quoted value. No group.
+std::string keyWithItsSign(std::string_view keyWords) {
+    return "(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
+}
+
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
 /// quote or a hyphen may stand before it ("«Pw: S3cr3t!", "-pw is Hunter2024x").
@@ -4650,13 +4711,13 @@ const std::string& labelWithItsSign() {
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
         // The readings with a sign, and the English one: a value that is no hint.
-        const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|" + namingQualifier() + "\\s*(?:" +
+        const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + "))\\s*" + notHintHere;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
-        const std::string secretSigned = "(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")\\s*";
+        const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
         // The readings of a joining word, a particle or a qualifier and a dash: a value that looks
         // made up.
         const std::string joined = table + "(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|\\s*(?:" +
@@ -7486,6 +7547,66 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     return own;
 }
 
+/// A key-value rule's value: one that a glued label ends (see `gluedLabelCut`); else one whose
+/// run ends in a key with words and separators before or after its key word, which the key rules
+/// read with a value of its own after its quote or white space and its sign
+/// ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the run may hold a
+/// value glued to the key's words, and is taken whole, with the key's own value (quoted, or bare
+/// and three characters at least, no hint, no label read with its own and no marker, and
+/// nothing but blanks after it on its line). Any other value is left whole (a key glued to
+/// its sign is the glued cut's; a quoted value is the key's).
+RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A run the glued cut reads ends in a sign; the key read here ends before one.
+    if (to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A') {
+        return gluedLabelCut(text, from, to);
+    }
+    const char16_t after = text[to];
+    if (after != u'"' && after != u'\'' && after != u' ' && (after < u'\t' || after > u'\r')) return {to, {}};
+    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'')) return {to, {}};
+    // The run of key characters that ends the value, read as a key: words and separators
+    // around one of the key words.
+    std::size_t s = to;
+    bool separated = false;
+    for (; s > from && text[s - 1] < 0x80 && (isASCIIAlnum(text[s - 1]) || isKeySeparator(text[s - 1])); --s) separated |= isKeySeparator(text[s - 1]);
+    // Words before or after the key word are apart from it by a separator: most values hold none.
+    if (!separated) return {to, {}};
+    while (s < to && !isASCIIAlnum(text[s])) ++s;
+    if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys))) return {to, {}};
+    // A key word whole, its separator too ("api_key"), is the key's value as it stands.
+    for (const KeyWords words : {KeyWords(passwordKeys), KeyWords(secretKeys)}) {
+        for (const std::u16string_view word : words)
+            if (spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
+    }
+    const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
+    // The key's own value, which no hint nor describing word is, nor a label that may be read
+    // with a value of its own (the run is then left whole, as that label's rule reads it).
+    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr) || valueIsNoLabel(text, value, value) != RegexRest::Verdict::matched) return {to, {}};
+    std::size_t begin = value, end = value;
+    if (text[value] == u'"' || text[value] == u'\'') {
+        begin = value + 1;
+        end = begin;
+        while (end < text.size() && text[end] != text[value] && text[end] != u'\n') ++end;
+        if (end == text.size() || text[end] != text[value]) return {to, {}};
+    } else {
+        // A bare one opens with a letter or digit, and holds no sign that a label of its own may end in.
+        if (text[value] < 0x80 && !isASCIIAlnum(text[value])) return {to, {}};
+        while (end < text.size() && text[end] > u' ' && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') {
+            if (text[end] == u':' || text[end] == u'=' || text[end] == u'\uFF1A') return {to, {}};
+            ++end;
+        }
+    }
+    if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
+    // The key's value ends its line: anything after it may be read as more of it, or as a label of its own.
+    for (std::size_t k = end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
+         k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        if (text[k] != u' ' && text[k] != u'\t') return {to, {}};
+    }
+    for (std::size_t k = begin; k < end; ++k)
+        if (text[k] == u'[' && redactedWordAt(text, k) != Boundary::no) return {to, {}};
+    return {end, {{from, to - from}, {begin, end - begin}}};
+}
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
@@ -7650,14 +7771,14 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha|)re" + std::string(passAlone)) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
              passwordKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re") +
+         keyExpression(secretKeyAlternation) +
              secretKeyValue(),
-         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, gluedLabelCut, false, nullptr, std::nullopt,
+         {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
