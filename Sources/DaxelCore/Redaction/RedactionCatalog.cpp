@@ -7555,7 +7555,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
 /// and three characters at least, no hint, no label read with its own and no marker, and
 /// nothing but blanks after it on its line). Any other value is left whole (a key glued to
 /// its sign is the glued cut's; a quoted value is the key's).
-RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+RedactionParts keyValueCutOwn(std::u16string_view text, std::size_t from, std::size_t to) {
     // A run the glued cut reads ends in a sign; the key read here ends before one.
     if (to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A') {
         return gluedLabelCut(text, from, to);
@@ -7605,6 +7605,23 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     for (std::size_t k = begin; k < end; ++k)
         if (text[k] == u'[' && redactedWordAt(text, k) != Boundary::no) return {to, {}};
     return {end, {{from, to - from}, {begin, end - begin}}};
+}
+
+/// A key-value rule's value (see `keyValueCutOwn`); where no key with words around its key word
+/// ends the run, a label glued to the value that is read with a value of its own, however it is
+/// read, ends it (see `gluedLabelCut`: "Password = Hunter2024xPassword = Sommer2024").
+RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    const bool gluedRead = to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A';
+    RedactionParts own = keyValueCutOwn(text, from, to);
+    if (gluedRead || !own.parts.empty() || own.refused || own.notWhole) return own;
+    RedactionParts glued = gluedLabelCut(text, from, to);
+    // A key word after a separator of key words is a dotted or joined key's ("x.password ="),
+    // which the run holds whole.
+    if (!glued.parts.empty()) {
+        const std::size_t cut = glued.parts.front().first + glued.parts.front().second;
+        if (cut > from && cut < to && isKeySeparator(text[cut - 1])) return own;
+    }
+    return glued;
 }
 
 /// A key of the key-value rules, from its first character to its value: words and separators,
