@@ -4804,7 +4804,21 @@ public:
             const auto unit = static_cast<char16_t>(c);
             opens_[c] = unit < 0x80 ? asciiOpens_[unit] : !U16_IS_SURROGATE(unit) && (folding_.expands[unit] || first_[fold[unit]]);
         }
+        for (char16_t c = 0; c < 0x80; ++c) opensOnlyWithLetters_ = opensOnlyWithLetters_ && (!asciiOpens_[c] || static_cast<char16_t>((c | 0x20) - u'a') < 26);
     }
+
+    /// Whether `endsAt` walks on from `p` at all: a character beyond ASCII as `opens_` tells, one
+    /// of ASCII by the pair it makes with the next one (or by itself where no ASCII one follows).
+    /// Where it does not, `endsAt` finds no label there.
+    bool mayOpenAt(std::u16string_view text, std::size_t p) const {
+        const char16_t first = text[p];
+        if (first >= 0x80) return opens_[first] != 0;
+        if (p + 1 < text.size() && text[p + 1] < 0x80) return asciiPairs_[first * 0x80 + text[p + 1]] != 0;
+        return asciiOpens_[first];
+    }
+
+    /// Whether every character of ASCII that a label may begin with is a letter.
+    bool opensOnlyWithLetters() const { return opensOnlyWithLetters_; }
 
     /// The first place at or after `p` whose character may begin a label (one beyond ASCII where
     /// `endsAt` would walk on from it: its fold opens a label, or it folds to more than one
@@ -5042,6 +5056,7 @@ private:
     static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
     std::array<std::uint32_t, 0x80 * 0x80> asciiPairs_{};
     std::array<bool, 0x80> asciiOpens_{};
+    bool opensOnlyWithLetters_ = true;
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
     static constexpr ASCIIRuns::CharacterClass quiet{false, u"09", u" \t\n-./,:"};
@@ -6969,11 +6984,55 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         return table;
     };
+    // The first place in [p, limit) outside a word of ASCII where the table's walk goes on from
+    // its first step (see `LabelStartTable::mayOpenAt`), or `limit`: eight places at a time where
+    // the processor allows it, those outside a word whose character may open a label (a letter
+    // of ASCII or any unit beyond) looked at one by one. Every place passed over is one where the
+    // loop below would find nothing: inside a word, or where no label of the table begins.
+    const auto nextWalkedAt = [&](std::size_t p, std::size_t limit) {
+        if (p == 0 && limit > 0) {
+            if (table.mayOpenAt(text, 0)) return std::size_t{0};
+            p = 1;
+        }
+#if defined(__SSE2__)
+        if (table.opensOnlyWithLetters()) {
+            using namespace ASCIIRuns::detail;
+            const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
+            for (; p + 8 <= limit; p += 8) {
+                const __m128i units = load(text.data() + p);
+                const __m128i before = load(text.data() + p - 1);
+                const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
+                const __m128i opens = _mm_or_si128(capitalised, members(units, glued));
+                const __m128i ascii = between(units, 0, 0x7F);
+                const __m128i inside = _mm_andnot_si128(opens, _mm_and_si128(ascii, members(before, ASCIIRuns::word)));
+                const __m128i letter = between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
+                const __m128i mayOpen = _mm_or_si128(letter, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+                // One bit for each lane.
+                for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(inside, mayOpen))) & 0x5555u; left != 0; left &= left - 1) {
+                    const std::size_t k = p + static_cast<std::size_t>(std::countr_zero(left)) / 2;
+                    if (table.mayOpenAt(text, k)) return k;
+                }
+            }
+        }
+#endif
+        for (; p < limit; ++p)
+            if (!insideWord(p) && table.mayOpenAt(text, p)) return p;
+        return limit;
+    };
+    // Below `needed` the table's walk is the only one, and the places where no label may open
+    // are passed over by `nextWalkedAt`, as far as the next one where one may; where none may
+    // before `needed`, the rest is walked as the places' characters allow (so that the walk
+    // meets `needed` where it always did).
+    std::size_t unitByUnitFrom = needed;
     const auto opening = [&](std::size_t p) {
         if (p >= needed) {
             if constexpr (pin) return text.size();
             while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
             return p;
+        }
+        if (p < unitByUnitFrom) {
+            if (const std::size_t q = nextWalkedAt(p, needed); q < needed) return q;
+            unitByUnitFrom = p;
         }
         return table.nextOpening(text, p);
     };
