@@ -6984,54 +6984,59 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         return table;
     };
-    // The first place in [p, limit) outside a word of ASCII where the table's walk goes on from
-    // its first step (see `LabelStartTable::mayOpenAt`), or `limit`: eight places at a time where
-    // the processor allows it, those outside a word whose character may open a label (a letter
-    // of ASCII or any unit beyond) looked at one by one. Every place passed over is one where the
-    // loop below would find nothing: inside a word, or where no label of the table begins.
-    const auto nextWalkedAt = [&](std::size_t p, std::size_t limit) {
+    // The first place in [p, limit) outside a word of ASCII whose character `opens` lets in and
+    // where the walk of `walkedTable` goes on from its first step (see
+    // `LabelStartTable::mayOpenAt`), or `limit`: eight
+    // places at a time where the processor allows it, those outside a word whose character may
+    // open a label (a letter of ASCII or any unit beyond) looked at one by one. Every place
+    // passed over is one where the loop below would find nothing: inside a word, or where no
+    // label of the table begins.
+    const auto nextWalkedAt = [&](std::size_t p, std::size_t limit, const LabelStartTable& walkedTable, const auto& opens) {
+        const auto walkedFrom = [&](std::size_t k) { return opens(text[k]) && walkedTable.mayOpenAt(text, k); };
         if (p == 0 && limit > 0) {
-            if (table.mayOpenAt(text, 0)) return std::size_t{0};
+            if (walkedFrom(0)) return std::size_t{0};
             p = 1;
         }
 #if defined(__SSE2__)
-        if (table.opensOnlyWithLetters()) {
+        if (walkedTable.opensOnlyWithLetters()) {
             using namespace ASCIIRuns::detail;
             const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
             for (; p + 8 <= limit; p += 8) {
                 const __m128i units = load(text.data() + p);
                 const __m128i before = load(text.data() + p - 1);
                 const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
-                const __m128i opens = _mm_or_si128(capitalised, members(units, glued));
+                const __m128i gluedOrCapital = _mm_or_si128(capitalised, members(units, glued));
                 const __m128i ascii = between(units, 0, 0x7F);
-                const __m128i inside = _mm_andnot_si128(opens, _mm_and_si128(ascii, members(before, ASCIIRuns::word)));
+                const __m128i inside = _mm_andnot_si128(gluedOrCapital, _mm_and_si128(ascii, members(before, ASCIIRuns::word)));
                 const __m128i letter = between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
                 const __m128i mayOpen = _mm_or_si128(letter, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
                 // One bit for each lane.
                 for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(inside, mayOpen))) & 0x5555u; left != 0; left &= left - 1) {
                     const std::size_t k = p + static_cast<std::size_t>(std::countr_zero(left)) / 2;
-                    if (table.mayOpenAt(text, k)) return k;
+                    if (walkedFrom(k)) return k;
                 }
             }
         }
 #endif
         for (; p < limit; ++p)
-            if (!insideWord(p) && table.mayOpenAt(text, p)) return p;
+            if (!insideWord(p) && walkedFrom(p)) return p;
         return limit;
     };
     // Below `needed` the table's walk is the only one, and the places where no label may open
     // are passed over by `nextWalkedAt`, as far as the next one where one may; where none may
     // before `needed`, the rest is walked as the places' characters allow (so that the walk
-    // meets `needed` where it always did).
+    // meets `needed` where it always did). Past it, where a label an English one ends may open.
     std::size_t unitByUnitFrom = needed;
     const auto opening = [&](std::size_t p) {
         if (p >= needed) {
-            if constexpr (pin) return text.size();
-            while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
-            return p;
+            if constexpr (pin) {
+                return text.size();
+            } else {
+                return nextWalkedAt(p, text.size(), walked(p), [&](char16_t c) { return tails.mayOpenEnglishEnding(c); });
+            }
         }
         if (p < unitByUnitFrom) {
-            if (const std::size_t q = nextWalkedAt(p, needed); q < needed) return q;
+            if (const std::size_t q = nextWalkedAt(p, needed, table, [](char16_t) { return true; }); q < needed) return q;
             unitByUnitFrom = p;
         }
         return table.nextOpening(text, p);
