@@ -2403,11 +2403,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsRuledOutByThemAlon
     }
 }
 
-TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsWordsStand) {
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsLabelsStand) {
     // Such a rule is not asked of the scan of every whole expression: in a text too full of
-    // pieces it may run, and its words alone say where. With no word of it, nowhere; with one,
-    // however written (folded, beyond ASCII, beside a marker), where it stands; a text one step
-    // short of a secret is left as the plain pass leaves it.
+    // pieces it may run, and its own walk of the labels says where (the scan leaves the whole
+    // text to it). With a label, however written (folded, beyond ASCII, beside a marker), where
+    // it stands; a text one step short of a secret is left as the plain pass leaves it.
     const RedactionGate& gate = catalogueGate();
     const std::string& filler = groupedDigits();
     const std::string& keys = keysOfEarlierRules();
@@ -2420,10 +2420,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsIt
     const std::u16string plainText = Text::toUTF16(keys + filler + "the pass is near the door " + keys + filler);
     const RedactionGate::Scan none = gate.scan(plainText);
     ASSERT_TRUE(none.followsEveryRule());
-    for (const std::size_t r : walking) {
-        const std::optional<std::vector<RegexStartRange>> starts = none.startRanges(r, plainText);
-        EXPECT_TRUE(!none.mayMatch(r) || (starts && starts->empty())) << "rule " << r + 1;
-    }
+    for (const std::size_t r : walking) EXPECT_FALSE(none.startRanges(r, plainText)) << "rule " << r + 1;
     for (const std::string& secret : std::vector<std::string>{
              "my password is Hunter2024x", "MY PASSWORD IS Hunter2024x", "My PassWord is: Hunter2024x", "das Passwort ist Sommer2024x",
              "la contrase\u00F1a es Girasol2024x", keys + "password is Hunter2024x",

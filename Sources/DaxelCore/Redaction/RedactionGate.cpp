@@ -2116,6 +2116,10 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     // In a text too full of pieces, a rule whose pieces are followed starts where they say.
     const bool unfollowed = dense_ && !follows_[rule];
     if (unfollowed) {
+        // A rule that walks its own labels, wherever on a line they stand, finds where they begin
+        // itself, eight places at a time: sooner than the words' scan reports them in a text full
+        // of them.
+        if (d.holdsWords[rule] && !d.wordsAtLineStart[rule]) return std::nullopt;
         if (std::optional<std::vector<RegexStartRange>> byWords = labelledStarts(rule, text)) return byWords;
     }
     const RedactionAnchor& anchor = *d.anchors[rule];
