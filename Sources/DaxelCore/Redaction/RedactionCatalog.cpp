@@ -7026,13 +7026,18 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
     // are passed over by `nextWalkedAt`, as far as the next one where one may; where none may
     // before `needed`, the rest is walked as the places' characters allow (so that the walk
     // meets `needed` where it always did). Past it, where a label an English one ends may open.
-    std::size_t unitByUnitFrom = needed;
+    // Where the starts are ranges, the walk goes from one to the next unit by unit, as the
+    // places between them are never tried.
+    const bool everyPlace = allowed.holdsEveryPosition();
+    std::size_t unitByUnitFrom = everyPlace ? needed : 0;
     const auto opening = [&](std::size_t p) {
         if (p >= needed) {
             if constexpr (pin) {
                 return text.size();
             } else {
-                return nextWalkedAt(p, text.size(), walked(p), [&](char16_t c) { return tails.mayOpenEnglishEnding(c); });
+                if (everyPlace) return nextWalkedAt(p, text.size(), walked(p), [&](char16_t c) { return tails.mayOpenEnglishEnding(c); });
+                while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
+                return p;
             }
         }
         if (p < unitByUnitFrom) {
