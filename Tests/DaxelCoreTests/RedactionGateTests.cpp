@@ -415,26 +415,6 @@ TEST(RedactionGate, StartHintsFindTheSameMatchesAsEveryStart) {
     }
 }
 
-TEST(RedactionGate, LabelWalkFindsLabelsAtEveryPlaceOfItsBlocks) {
-    // The label walk passes over places eight at a time: a label must be found wherever it stands
-    // in a block (its first unit the last of one, its second the first of the next), after what
-    // ends a word there (a blank, a character beyond ASCII, a lower-case letter before a capital),
-    // opening with a character that folds into ASCII, and as the text's last characters.
-    const std::vector<std::string> labels = {"password", "PASSWORD", "userPassword", "\u00E9Kennwort", "\u212Aennwort",
-                                             "\u017Fenha", "pw", "Pass", "contrase\u00F1a", "P\u00E1ssword", "x\u00A0mot de passe"};
-    const std::vector<std::string> values = {": Hunter2024x", " is marigold22", "=abc123de", "", " ", ":"};
-    for (std::size_t lead = 0; lead < 18; ++lead) {
-        const std::string before = std::string(lead, 'a') + (lead % 3 == 0 ? " " : lead % 3 == 1 ? ", " : "\n");
-        for (const std::string& label : labels) {
-            for (const std::string& value : values) {
-                for (const std::string& text : {before + label + value, label + value + " " + before, "x " + before + label + value + " ok"}) {
-                    EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
-                }
-            }
-        }
-    }
-}
-
 /// Labels glued into runs of value characters far longer than what the label rule reads of
 /// them: the value runs to each character that surely ends one, to the text's end, or to one that
 /// may not end it; the run holds a marker, opens with a marker's word, or holds letters alone
@@ -1970,6 +1950,28 @@ TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplac
 const std::string& denseLabelText() {
     static const std::string text = repeated("password. ", 12) + "PIN is four digits. Password: see below.\n";
     return text;
+}
+
+TEST(RedactionGate, LabelWalkFindsLabelsAtEveryPlaceOfItsBlocks) {
+    // Where the label walk covers every place (a text too full of pieces), it passes over places
+    // eight at a time: a label must be found wherever it stands in a block (its first unit the
+    // last of one, its second the first of the next), after what ends a word there (a blank, a
+    // character beyond ASCII, a lower-case letter before a capital), opening with a character
+    // that folds into ASCII, and as the text's last characters; and where the starts are ranges.
+    const std::vector<std::string> labels = {"password", "PASSWORD", "userPassword", "\u00E9Kennwort", "\u212Aennwort",
+                                             "\u017Fenha", "pw", "Pass", "contrase\u00F1a", "P\u00E1ssword", "x\u00A0mot de passe"};
+    const std::vector<std::string> values = {": Hunter2024x", " is marigold22", "=abc123de", "", " ", ":"};
+    for (std::size_t lead = 0; lead < 18; ++lead) {
+        const std::string before = std::string(lead, 'a') + (lead % 3 == 0 ? " " : lead % 3 == 1 ? ", " : "\n");
+        for (const std::string& label : labels) {
+            for (const std::string& value : values) {
+                for (const std::string& text : {before + label + value, label + value + " " + before, "x " + before + label + value + " ok",
+                                                denseLabelText() + before + label + value, denseLabelText() + label + value + " " + before}) {
+                    EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+                }
+            }
+        }
+    }
 }
 
 TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentStands) {
