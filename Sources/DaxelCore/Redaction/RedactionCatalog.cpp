@@ -4807,14 +4807,21 @@ public:
         for (char16_t c = 0; c < 0x80; ++c) opensOnlyWithLetters_ = opensOnlyWithLetters_ && (!asciiOpens_[c] || static_cast<char16_t>((c | 0x20) - u'a') < 26);
     }
 
-    /// Whether `endsAt` walks on from `p` at all: a character beyond ASCII as `opens_` tells, one
-    /// of ASCII by the pair it makes with the next one (or by itself where no ASCII one follows).
-    /// Where it does not, `endsAt` finds no label there.
+    /// Whether `endsAt` may find a label from `p`: a character beyond ASCII as `opens_` tells, one
+    /// of ASCII by the pair it makes with the next one (or by itself where no ASCII one follows),
+    /// and where the pair is walked at once and no label ends after it, by the third unit's
+    /// column. Where it may not, `endsAt` finds no label there.
     bool mayOpenAt(std::u16string_view text, std::size_t p) const {
         const char16_t first = text[p];
         if (first >= 0x80) return opens_[first] != 0;
-        if (p + 1 < text.size() && text[p + 1] < 0x80) return asciiPairs_[first * 0x80 + text[p + 1]] != 0;
-        return asciiOpens_[first];
+        if (p + 1 >= text.size() || text[p + 1] >= 0x80) return asciiOpens_[first];
+        const std::uint32_t pair = asciiPairs_[first * 0x80 + text[p + 1]];
+        if (pair == 0) return false;
+        if (pair == walkedOneByOne || (pair & endsHere) != 0) return true;
+        // The walk goes on from the third unit, and ends at the text's end having found none.
+        if (p + 2 >= text.size()) return false;
+        const std::uint8_t column = unitColumns_[text[p + 2]];
+        return column == walkedApart || asciiNext_[pair + column] != 0;
     }
 
     /// Whether every character of ASCII that a label may begin with is a letter.
@@ -6985,7 +6992,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         return table;
     };
     // The first place in [p, limit) outside a word of ASCII whose character `opens` lets in and
-    // where the walk of `walkedTable` goes on from its first step (see
+    // where the walk of `walkedTable` may find a label by its first units (see
     // `LabelStartTable::mayOpenAt`), or `limit`: eight
     // places at a time where the processor allows it, those outside a word whose character may
     // open a label (a letter of ASCII or any unit beyond) looked at one by one. Every place
