@@ -1022,7 +1022,7 @@ void expectScanHoldsEveryMatch(const RedactionGate::Scan& scan, std::u16string_v
         }
         if (plain.empty()) continue;
         ASSERT_TRUE(scan.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, text);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
         if (!ranges) continue;
         for (const RegexMatch& match : plain) {
             const TextRange whole = *match.utf16[0];
@@ -1136,7 +1136,7 @@ void expectFollowedScanGivesAFreshOnesPlaces(const RedactionGate::Scan& followed
     if (followed.followsEveryRule() || fresh.followsEveryRule()) return;
     for (std::size_t r = firstRule; r < redactor().rules().size(); ++r) {
         ASSERT_EQ(followed.mayMatch(r), fresh.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        ASSERT_EQ(followed.startRanges(r, text), fresh.startRanges(r, text)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        ASSERT_EQ(followed.startRanges(r), fresh.startRanges(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
     }
 }
 
@@ -1869,7 +1869,7 @@ TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     bool bankAccountSeen = false;
     for (std::size_t r = 0; r < redactor().rules().size(); ++r) {
         if (!redactor().rules()[r].regex.pattern().starts_with("\\b")) continue;
-        const auto ranges = scan.startRanges(r, word);
+        const auto ranges = scan.startRanges(r);
         if (!ranges) continue;
         bankAccountSeen = bankAccountSeen || redactor().rules()[r].kind == "bank_account";
         for (const RegexStartRange& range : *ranges) EXPECT_EQ(range.from, 0u) << "rule " << r + 1;
@@ -1945,8 +1945,8 @@ TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplac
     }
 }
 
-/// Text so full of pieces that the scan stops following them and the label rules start where
-/// their words may begin; no secret in it.
+/// Text so full of pieces that the scan stops following them and the label rules walk their
+/// labels themselves; no secret in it.
 const std::string& denseLabelText() {
     static const std::string text = repeated("password. ", 12) + "PIN is four digits. Password: see below.\n";
     return text;
@@ -2002,7 +2002,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentSta
     }
 }
 
-/// Every match of a rule that holds words starts where the scan says it can.
+/// Every match of a label rule starts where the scan says it can.
 void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& text) {
     const std::u16string u = Text::toUTF16(text);
     const RedactionGate::Scan scan = gate.scan(u);
@@ -2010,7 +2010,7 @@ void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& 
     const std::vector<RedactionRule>& rules = redactor().rules();
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!rules[r].labels) continue;
-        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, u);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
         if (!ranges) continue;
         for (const RegexMatch& match : rules[r].regex.matches(std::u16string_view(u))) {
             const std::size_t at = match.utf16[0]->location;
@@ -2422,7 +2422,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsIt
     const std::u16string plainText = Text::toUTF16(keys + filler + "the pass is near the door " + keys + filler);
     const RedactionGate::Scan none = gate.scan(plainText);
     ASSERT_TRUE(none.followsEveryRule());
-    for (const std::size_t r : walking) EXPECT_FALSE(none.startRanges(r, plainText)) << "rule " << r + 1;
+    for (const std::size_t r : walking) EXPECT_FALSE(none.startRanges(r)) << "rule " << r + 1;
     for (const std::string& secret : std::vector<std::string>{
              "my password is Hunter2024x", "MY PASSWORD IS Hunter2024x", "My PassWord is: Hunter2024x", "das Passwort ist Sommer2024x",
              "la contrase\u00F1a es Girasol2024x", keys + "password is Hunter2024x",
@@ -2469,28 +2469,27 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneRepla
     }
 }
 
-/// The places the scan gives each rule that holds words, which must be a fresh scan's; and how
-/// many of them the words gave (a rule whose words were looked for has some place or none).
-std::size_t expectWordPlacesOfAFreshScan(const RedactionGate::Scan& followed, const RedactionGate& gate, std::u16string_view text) {
+/// The places the scan gives each rule, which must be a fresh scan's; and how many rules were
+/// given places (not the whole text).
+std::size_t expectPlacesOfAFreshScan(const RedactionGate::Scan& followed, const RedactionGate& gate, std::u16string_view text) {
     const RedactionGate::Scan fresh = gate.scan(text);
     const std::vector<RedactionRule>& rules = redactor().rules();
     std::size_t given = 0;
     for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (!rules[r].labels) continue;
-        const std::optional<std::vector<RegexStartRange>> expected = fresh.startRanges(r, text);
-        EXPECT_EQ(followed.startRanges(r, text), expected) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        const std::optional<std::vector<RegexStartRange>> expected = fresh.startRanges(r);
+        EXPECT_EQ(followed.startRanges(r), expected) << "rule " << r + 1 << " in " << Text::toUTF8(text);
         given += expected.has_value();
     }
     return given;
 }
 
-TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWhereAFreshScanFindsThem) {
+TEST(RedactionGate, InTextsTooFullOfPiecesReplacementsOverLabelWordsLeaveThePlacesAFreshScanGives) {
     // Replaced ranges over a label word, cutting into it at either end, inside it, beside it and
     // across two of them, by markers that hold a word, finish one the text before them begins
     // ("pass" + "word"), hold none, or are nothing (joining the text either side); beside
     // letters beyond ASCII and characters of two units; then once more across the first markers.
-    // (A letter that folds to more than one leaves the rules without their words until a fresh
-    // scan: none stands here.)
+    // The label rules walk their labels themselves there; the other rules keep the places their
+    // pieces give.
     const RedactionGate& gate = catalogueGate();
     const std::vector<std::string> rows = {
         "my password: Hunter2024x and the PIN: 4821 pass",
@@ -2518,10 +2517,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
                 const std::u16string& marker = Text::toUTF16(markers[(from + length) % markers.size()]);
                 const std::u16string& again = Text::toUTF16(markers[(from + length + 2) % markers.size()]);
                 RedactionGate::Scan scan = gate.scan(text);
-                given += expectWordPlacesOfAFreshScan(scan, gate, text);
+                given += expectPlacesOfAFreshScan(scan, gate, text);
                 std::u16string current = replacedWith(text, replaced, marker);
                 scan.replace(current, replaced, marker, 0);
-                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                given += expectPlacesOfAFreshScan(scan, gate, current);
                 // Across the end of the first marker and on into what follows it.
                 const std::size_t at = from + marker.size() / 2;
                 std::vector<TextRange> across = {{at, 3}};
@@ -2529,7 +2528,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
                 const std::u16string before = current;
                 current = replacedWith(before, across, again);
                 scan.replace(current, across, again, 0);
-                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                given += expectPlacesOfAFreshScan(scan, gate, current);
                 if (HasFailure()) return;
             }
         }
@@ -2555,11 +2554,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
     for (std::size_t at = text.find(u'#'); at != std::u16string::npos; at = text.find(u'#', at + 1)) {
         RedactionGate::Scan scan = gate.scan(text);
         ASSERT_TRUE(scan.followsEveryRule());
-        expectWordPlacesOfAFreshScan(scan, gate, text);
+        expectPlacesOfAFreshScan(scan, gate, text);
         const std::vector<TextRange> replaced = {{at, 1}};
         const std::u16string current = replacedWith(text, replaced, u"");
         scan.replace(current, replaced, u"", 0);
-        expectWordPlacesOfAFreshScan(scan, gate, current);
+        expectPlacesOfAFreshScan(scan, gate, current);
     }
     // Secrets that earlier rules replace right before, after and between label words, so that
     // the label rules find their words where those markers stand.
