@@ -7031,13 +7031,17 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
     };
     // Below `needed` the table's walk is the only one, and the places where no label may open
     // are passed over by `nextWalkedAt`, as far as the next one where one may; where none may
-    // before `needed`, the rest is walked as the places' characters allow (so that the walk
-    // meets `needed` where it always did). Past it, where a label an English one ends may open.
-    // Where the starts are ranges, the walk goes from one to the next unit by unit, as the
-    // places between them are never tried.
+    // before `needed`, the walk goes on from `needed` (what it passes over holds no label, and
+    // the places past it are judged as they always were: inside a word, or in a stretch a
+    // marker settles, they are passed over there). Past it, where a label an English one ends
+    // may open. Where the starts are ranges, the walk goes from one to the next unit by unit,
+    // as the places between them are never tried.
     const bool everyPlace = allowed.holdsEveryPosition();
-    std::size_t unitByUnitFrom = everyPlace ? needed : 0;
     const auto opening = [&](std::size_t p) {
+        if (everyPlace && p < needed) {
+            if (const std::size_t q = nextWalkedAt(p, needed, table, [](char16_t) { return true; }); q < needed) return q;
+            p = needed;
+        }
         if (p >= needed) {
             if constexpr (pin) {
                 return text.size();
@@ -7046,10 +7050,6 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
                 return p;
             }
-        }
-        if (p < unitByUnitFrom) {
-            if (const std::size_t q = nextWalkedAt(p, needed, table, [](char16_t) { return true; }); q < needed) return q;
-            unitByUnitFrom = p;
         }
         return table.nextOpening(text, p);
     };
