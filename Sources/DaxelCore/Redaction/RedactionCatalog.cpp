@@ -7010,13 +7010,16 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
             for (; p + 8 <= limit; p += 8) {
                 const __m128i units = load(text.data() + p);
+                const __m128i ascii = between(units, 0, 0x7F);
+                const __m128i letter = between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
+                const __m128i mayOpen = _mm_or_si128(letter, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+                // Eight units that no label may open with (digits, blanks, signs) are passed
+                // over before the word they may lie in is asked.
+                if (_mm_movemask_epi8(mayOpen) == 0) continue;
                 const __m128i before = load(text.data() + p - 1);
                 const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
                 const __m128i gluedOrCapital = _mm_or_si128(capitalised, members(units, glued));
-                const __m128i ascii = between(units, 0, 0x7F);
                 const __m128i inside = _mm_andnot_si128(gluedOrCapital, _mm_and_si128(ascii, members(before, ASCIIRuns::word)));
-                const __m128i letter = between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
-                const __m128i mayOpen = _mm_or_si128(letter, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
                 // One bit for each lane.
                 for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(inside, mayOpen))) & 0x5555u; left != 0; left &= left - 1) {
                     const std::size_t k = p + static_cast<std::size_t>(std::countr_zero(left)) / 2;
