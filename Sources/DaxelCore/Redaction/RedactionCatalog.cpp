@@ -7008,14 +7008,25 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         if (walkedTable.opensOnlyWithLetters()) {
             using namespace ASCIIRuns::detail;
             const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
+            // The lanes whose unit may open a label: a letter of ASCII or a unit beyond.
+            const auto mayOpenOf = [](__m128i units, __m128i ascii) {
+                return _mm_or_si128(between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z'), _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+            };
+            const auto mayOpenIn = [&](std::size_t q) {
+                const __m128i units = load(text.data() + q);
+                return mayOpenOf(units, between(units, 0, 0x7F));
+            };
             for (; p + 8 <= limit; p += 8) {
                 const __m128i units = load(text.data() + p);
                 const __m128i ascii = between(units, 0, 0x7F);
-                const __m128i letter = between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z');
-                const __m128i mayOpen = _mm_or_si128(letter, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+                const __m128i mayOpen = mayOpenOf(units, ascii);
                 // Eight units that no label may open with (digits, blanks, signs) are passed
-                // over before the word they may lie in is asked.
-                if (_mm_movemask_epi8(mayOpen) == 0) continue;
+                // over before the word they may lie in is asked, and so are the blocks of such
+                // units after them, sixteen at a time.
+                if (_mm_movemask_epi8(mayOpen) == 0) {
+                    while (p + 24 <= limit && _mm_movemask_epi8(_mm_or_si128(mayOpenIn(p + 8), mayOpenIn(p + 16))) == 0) p += 16;
+                    continue;
+                }
                 const __m128i before = load(text.data() + p - 1);
                 const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
                 const __m128i gluedOrCapital = _mm_or_si128(capitalised, members(units, glued));
