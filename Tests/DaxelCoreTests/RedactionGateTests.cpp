@@ -1972,6 +1972,19 @@ TEST(RedactionGate, LabelWalkFindsLabelsAtEveryPlaceOfItsBlocks) {
             }
         }
     }
+    // After a run of digits and blanks, which the walk passes over a block or two at a time, a
+    // label at every place of the blocks after it.
+    for (std::size_t lead = 0; lead < 40; ++lead) {
+        std::string digits;
+        for (std::size_t k = 0; k < lead; ++k) digits += k % 5 == 4 ? ' ' : static_cast<char>('0' + k % 10);
+        for (const std::string& label : labels) {
+            for (const std::string& value : values) {
+                for (const std::string& text : {denseLabelText() + digits + " " + label + value, denseLabelText() + digits + "-" + label + value}) {
+                    EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+                }
+            }
+        }
+    }
 }
 
 TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentStands) {
