@@ -53,7 +53,7 @@ void expectSameScans(const RedactionGate& a, const RedactionGate& b, std::size_t
         const std::u16string u = Text::toUTF16(text);
         EXPECT_EQ(a.mayMatch(u), b.mayMatch(u)) << text;
         const RedactionGate::Scan sa = a.scan(u), sb = b.scan(u);
-        for (std::size_t r = 0; r < rules; ++r) EXPECT_EQ(sa.startRanges(r, u), sb.startRanges(r, u)) << text << " rule " << r;
+        for (std::size_t r = 0; r < rules; ++r) EXPECT_EQ(sa.startRanges(r), sb.startRanges(r)) << text << " rule " << r;
     }
 }
 

@@ -1022,7 +1022,7 @@ void expectScanHoldsEveryMatch(const RedactionGate::Scan& scan, std::u16string_v
         }
         if (plain.empty()) continue;
         ASSERT_TRUE(scan.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, text);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
         if (!ranges) continue;
         for (const RegexMatch& match : plain) {
             const TextRange whole = *match.utf16[0];
@@ -1136,7 +1136,7 @@ void expectFollowedScanGivesAFreshOnesPlaces(const RedactionGate::Scan& followed
     if (followed.followsEveryRule() || fresh.followsEveryRule()) return;
     for (std::size_t r = firstRule; r < redactor().rules().size(); ++r) {
         ASSERT_EQ(followed.mayMatch(r), fresh.mayMatch(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
-        ASSERT_EQ(followed.startRanges(r, text), fresh.startRanges(r, text)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        ASSERT_EQ(followed.startRanges(r), fresh.startRanges(r)) << "rule " << r + 1 << " in " << Text::toUTF8(text);
     }
 }
 
@@ -1869,7 +1869,7 @@ TEST(RedactionGate, RulesThatStartAtAWordBoundaryAreTriedOnlyWhereOneMayHold) {
     bool bankAccountSeen = false;
     for (std::size_t r = 0; r < redactor().rules().size(); ++r) {
         if (!redactor().rules()[r].regex.pattern().starts_with("\\b")) continue;
-        const auto ranges = scan.startRanges(r, word);
+        const auto ranges = scan.startRanges(r);
         if (!ranges) continue;
         bankAccountSeen = bankAccountSeen || redactor().rules()[r].kind == "bank_account";
         for (const RegexStartRange& range : *ranges) EXPECT_EQ(range.from, 0u) << "rule " << r + 1;
@@ -1945,11 +1945,46 @@ TEST(RedactionGate, LabelRulesReadTheLastMarksOfTheTextAsItStandsAfterEachReplac
     }
 }
 
-/// Text so full of pieces that the scan stops following them and the label rules start where
-/// their words may begin; no secret in it.
+/// Text so full of pieces that the scan stops following them and the label rules walk their
+/// labels themselves; no secret in it.
 const std::string& denseLabelText() {
     static const std::string text = repeated("password. ", 12) + "PIN is four digits. Password: see below.\n";
     return text;
+}
+
+TEST(RedactionGate, LabelWalkFindsLabelsAtEveryPlaceOfItsBlocks) {
+    // Where the label walk covers every place (a text too full of pieces), it passes over places
+    // eight at a time: a label must be found wherever it stands in a block (its first unit the
+    // last of one, its second the first of the next), after what ends a word there (a blank, a
+    // character beyond ASCII, a lower-case letter before a capital), opening with a character
+    // that folds into ASCII, and as the text's last characters; and where the starts are ranges.
+    const std::vector<std::string> labels = {"password", "PASSWORD", "userPassword", "\u00E9Kennwort", "\u212Aennwort",
+                                             "\u017Fenha", "pw", "Pass", "contrase\u00F1a", "P\u00E1ssword", "x\u00A0mot de passe"};
+    const std::vector<std::string> values = {": Hunter2024x", " is marigold22", "=abc123de", "", " ", ":"};
+    for (std::size_t lead = 0; lead < 18; ++lead) {
+        const std::string before = std::string(lead, 'a') + (lead % 3 == 0 ? " " : lead % 3 == 1 ? ", " : "\n");
+        for (const std::string& label : labels) {
+            for (const std::string& value : values) {
+                for (const std::string& text : {before + label + value, label + value + " " + before, "x " + before + label + value + " ok",
+                                                denseLabelText() + before + label + value, denseLabelText() + label + value + " " + before}) {
+                    EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+                }
+            }
+        }
+    }
+    // After a run of digits and blanks, which the walk passes over a block or two at a time, a
+    // label at every place of the blocks after it.
+    for (std::size_t lead = 0; lead < 40; ++lead) {
+        std::string digits;
+        for (std::size_t k = 0; k < lead; ++k) digits += k % 5 == 4 ? ' ' : static_cast<char>('0' + k % 10);
+        for (const std::string& label : labels) {
+            for (const std::string& value : values) {
+                for (const std::string& text : {denseLabelText() + digits + " " + label + value, denseLabelText() + digits + "-" + label + value}) {
+                    EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+                }
+            }
+        }
+    }
 }
 
 TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentStands) {
@@ -1980,7 +2015,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesKeysAreFoundWhereverTheirAssignmentSta
     }
 }
 
-/// Every match of a rule that holds words starts where the scan says it can.
+/// Every match of a label rule starts where the scan says it can.
 void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& text) {
     const std::u16string u = Text::toUTF16(text);
     const RedactionGate::Scan scan = gate.scan(u);
@@ -1988,7 +2023,7 @@ void expectWordRulesStartInRanges(const RedactionGate& gate, const std::string& 
     const std::vector<RedactionRule>& rules = redactor().rules();
     for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!rules[r].labels) continue;
-        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r, u);
+        const std::optional<std::vector<RegexStartRange>> ranges = scan.startRanges(r);
         if (!ranges) continue;
         for (const RegexMatch& match : rules[r].regex.matches(std::u16string_view(u))) {
             const std::size_t at = match.utf16[0]->location;
@@ -2383,11 +2418,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleWithFewPiecesIsRuledOutByThemAlon
     }
 }
 
-TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsWordsStand) {
+TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsItsLabelIsTriedWhereItsLabelsStand) {
     // Such a rule is not asked of the scan of every whole expression: in a text too full of
-    // pieces it may run, and its words alone say where. With no word of it, nowhere; with one,
-    // however written (folded, beyond ASCII, beside a marker), where it stands; a text one step
-    // short of a secret is left as the plain pass leaves it.
+    // pieces it may run, and its own walk of the labels says where (the scan leaves the whole
+    // text to it). With a label, however written (folded, beyond ASCII, beside a marker), where
+    // it stands; a text one step short of a secret is left as the plain pass leaves it.
     const RedactionGate& gate = catalogueGate();
     const std::string& filler = groupedDigits();
     const std::string& keys = keysOfEarlierRules();
@@ -2400,10 +2435,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatWalksTheMarksAndWhatFollowsIt
     const std::u16string plainText = Text::toUTF16(keys + filler + "the pass is near the door " + keys + filler);
     const RedactionGate::Scan none = gate.scan(plainText);
     ASSERT_TRUE(none.followsEveryRule());
-    for (const std::size_t r : walking) {
-        const std::optional<std::vector<RegexStartRange>> starts = none.startRanges(r, plainText);
-        EXPECT_TRUE(!none.mayMatch(r) || (starts && starts->empty())) << "rule " << r + 1;
-    }
+    for (const std::size_t r : walking) EXPECT_FALSE(none.startRanges(r)) << "rule " << r + 1;
     for (const std::string& secret : std::vector<std::string>{
              "my password is Hunter2024x", "MY PASSWORD IS Hunter2024x", "My PassWord is: Hunter2024x", "das Passwort ist Sommer2024x",
              "la contrase\u00F1a es Girasol2024x", keys + "password is Hunter2024x",
@@ -2450,28 +2482,27 @@ TEST(RedactionGate, InTextsTooFullOfPiecesARuleIsFollowedOnlyUntilALaterOneRepla
     }
 }
 
-/// The places the scan gives each rule that holds words, which must be a fresh scan's; and how
-/// many of them the words gave (a rule whose words were looked for has some place or none).
-std::size_t expectWordPlacesOfAFreshScan(const RedactionGate::Scan& followed, const RedactionGate& gate, std::u16string_view text) {
+/// The places the scan gives each rule, which must be a fresh scan's; and how many rules were
+/// given places (not the whole text).
+std::size_t expectPlacesOfAFreshScan(const RedactionGate::Scan& followed, const RedactionGate& gate, std::u16string_view text) {
     const RedactionGate::Scan fresh = gate.scan(text);
     const std::vector<RedactionRule>& rules = redactor().rules();
     std::size_t given = 0;
     for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (!rules[r].labels) continue;
-        const std::optional<std::vector<RegexStartRange>> expected = fresh.startRanges(r, text);
-        EXPECT_EQ(followed.startRanges(r, text), expected) << "rule " << r + 1 << " in " << Text::toUTF8(text);
+        const std::optional<std::vector<RegexStartRange>> expected = fresh.startRanges(r);
+        EXPECT_EQ(followed.startRanges(r), expected) << "rule " << r + 1 << " in " << Text::toUTF8(text);
         given += expected.has_value();
     }
     return given;
 }
 
-TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWhereAFreshScanFindsThem) {
+TEST(RedactionGate, InTextsTooFullOfPiecesReplacementsOverLabelWordsLeaveThePlacesAFreshScanGives) {
     // Replaced ranges over a label word, cutting into it at either end, inside it, beside it and
     // across two of them, by markers that hold a word, finish one the text before them begins
     // ("pass" + "word"), hold none, or are nothing (joining the text either side); beside
     // letters beyond ASCII and characters of two units; then once more across the first markers.
-    // (A letter that folds to more than one leaves the rules without their words until a fresh
-    // scan: none stands here.)
+    // The label rules walk their labels themselves there; the other rules keep the places their
+    // pieces give.
     const RedactionGate& gate = catalogueGate();
     const std::vector<std::string> rows = {
         "my password: Hunter2024x and the PIN: 4821 pass",
@@ -2499,10 +2530,10 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
                 const std::u16string& marker = Text::toUTF16(markers[(from + length) % markers.size()]);
                 const std::u16string& again = Text::toUTF16(markers[(from + length + 2) % markers.size()]);
                 RedactionGate::Scan scan = gate.scan(text);
-                given += expectWordPlacesOfAFreshScan(scan, gate, text);
+                given += expectPlacesOfAFreshScan(scan, gate, text);
                 std::u16string current = replacedWith(text, replaced, marker);
                 scan.replace(current, replaced, marker, 0);
-                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                given += expectPlacesOfAFreshScan(scan, gate, current);
                 // Across the end of the first marker and on into what follows it.
                 const std::size_t at = from + marker.size() / 2;
                 std::vector<TextRange> across = {{at, 3}};
@@ -2510,7 +2541,7 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
                 const std::u16string before = current;
                 current = replacedWith(before, across, again);
                 scan.replace(current, across, again, 0);
-                given += expectWordPlacesOfAFreshScan(scan, gate, current);
+                given += expectPlacesOfAFreshScan(scan, gate, current);
                 if (HasFailure()) return;
             }
         }
@@ -2536,11 +2567,11 @@ TEST(RedactionGate, InTextsTooFullOfPiecesTheLabelWordsMoveAlongReplacementsToWh
     for (std::size_t at = text.find(u'#'); at != std::u16string::npos; at = text.find(u'#', at + 1)) {
         RedactionGate::Scan scan = gate.scan(text);
         ASSERT_TRUE(scan.followsEveryRule());
-        expectWordPlacesOfAFreshScan(scan, gate, text);
+        expectPlacesOfAFreshScan(scan, gate, text);
         const std::vector<TextRange> replaced = {{at, 1}};
         const std::u16string current = replacedWith(text, replaced, u"");
         scan.replace(current, replaced, u"", 0);
-        expectWordPlacesOfAFreshScan(scan, gate, current);
+        expectPlacesOfAFreshScan(scan, gate, current);
     }
     // Secrets that earlier rules replace right before, after and between label words, so that
     // the label rules find their words where those markers stand.

@@ -306,7 +306,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             native = native && !*ascii;
             const std::optional<std::vector<RegexStartRange>> ranges =
                 again ? std::optional(std::move(hiding))
-                : scan && !plainASCII && !(native && scan->followsEveryRule() && !scan->confines(r)) ? scan->startRanges(r, current)
+                : scan && !plainASCII && !(native && scan->followsEveryRule() && !scan->confines(r)) ? scan->startRanges(r)
                                                                                                        : std::nullopt;
             std::optional<std::vector<TextRange>> found;
             if (native && !ranges) found = rule.textMatches(current);

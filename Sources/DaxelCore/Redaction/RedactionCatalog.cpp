@@ -4864,7 +4864,28 @@ public:
             const auto unit = static_cast<char16_t>(c);
             opens_[c] = unit < 0x80 ? asciiOpens_[unit] : !U16_IS_SURROGATE(unit) && (folding_.expands[unit] || first_[fold[unit]]);
         }
+        for (char16_t c = 0; c < 0x80; ++c) opensOnlyWithLetters_ = opensOnlyWithLetters_ && (!asciiOpens_[c] || static_cast<char16_t>((c | 0x20) - u'a') < 26);
     }
+
+    /// Whether `endsAt` may find a label from `p`: a character beyond ASCII as `opens_` tells, one
+    /// of ASCII by the pair it makes with the next one (or by itself where no ASCII one follows),
+    /// and where the pair is walked at once and no label ends after it, by the third unit's
+    /// column. Where it may not, `endsAt` finds no label there.
+    bool mayOpenAt(std::u16string_view text, std::size_t p) const {
+        const char16_t first = text[p];
+        if (first >= 0x80) return opens_[first] != 0;
+        if (p + 1 >= text.size() || text[p + 1] >= 0x80) return asciiOpens_[first];
+        const std::uint32_t pair = asciiPairs_[first * 0x80 + text[p + 1]];
+        if (pair == 0) return false;
+        if (pair == walkedOneByOne || (pair & endsHere) != 0) return true;
+        // The walk goes on from the third unit, and ends at the text's end having found none.
+        if (p + 2 >= text.size()) return false;
+        const std::uint8_t column = unitColumns_[text[p + 2]];
+        return column == walkedApart || asciiNext_[pair + column] != 0;
+    }
+
+    /// Whether every character of ASCII that a label may begin with is a letter.
+    bool opensOnlyWithLetters() const { return opensOnlyWithLetters_; }
 
     /// The first place at or after `p` whose character may begin a label (one beyond ASCII where
     /// `endsAt` would walk on from it: its fold opens a label, or it folds to more than one
@@ -5102,6 +5123,7 @@ private:
     static constexpr std::uint32_t walkedOneByOne = ~std::uint32_t{0};
     std::array<std::uint32_t, 0x80 * 0x80> asciiPairs_{};
     std::array<bool, 0x80> asciiOpens_{};
+    bool opensOnlyWithLetters_ = true;
     std::vector<Node> nodes_ = std::vector<Node>(1);
     /// The characters of numbers and the blanks between them, and whether no label begins with one.
     static constexpr ASCIIRuns::CharacterClass quiet{false, u"09", u" \t\n-./,:"};
@@ -7061,11 +7083,79 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         }
         return table;
     };
+    // The first place in [p, limit) outside a word of ASCII whose character `opens` lets in and
+    // where the walk of `walkedTable` may find a label by its first units (see
+    // `LabelStartTable::mayOpenAt`), or `limit`: eight
+    // places at a time where the processor allows it, those outside a word whose character may
+    // open a label (a letter of ASCII or any unit beyond) looked at one by one. Every place
+    // passed over is one where the loop below would find nothing: inside a word, or where no
+    // label of the table begins.
+    const auto nextWalkedAt = [&](std::size_t p, std::size_t limit, const LabelStartTable& walkedTable, const auto& opens) {
+        const auto walkedFrom = [&](std::size_t k) { return opens(text[k]) && walkedTable.mayOpenAt(text, k); };
+        if (p == 0 && limit > 0) {
+            if (walkedFrom(0)) return std::size_t{0};
+            p = 1;
+        }
+#if defined(__SSE2__)
+        if (walkedTable.opensOnlyWithLetters()) {
+            using namespace ASCIIRuns::detail;
+            const ASCIIRuns::CharacterClass glued{false, u"", gluedOpeners};
+            // The lanes whose unit may open a label: a letter of ASCII or a unit beyond.
+            const auto mayOpenOf = [](__m128i units, __m128i ascii) {
+                return _mm_or_si128(between(_mm_or_si128(units, _mm_set1_epi16(0x20)), u'a', u'z'), _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+            };
+            const auto mayOpenIn = [&](std::size_t q) {
+                const __m128i units = load(text.data() + q);
+                return mayOpenOf(units, between(units, 0, 0x7F));
+            };
+            for (; p + 8 <= limit; p += 8) {
+                const __m128i units = load(text.data() + p);
+                const __m128i ascii = between(units, 0, 0x7F);
+                const __m128i mayOpen = mayOpenOf(units, ascii);
+                // Eight units that no label may open with (digits, blanks, signs) are passed
+                // over before the word they may lie in is asked, and so are the blocks of such
+                // units after them, sixteen at a time.
+                if (_mm_movemask_epi8(mayOpen) == 0) {
+                    while (p + 24 <= limit && _mm_movemask_epi8(_mm_or_si128(mayOpenIn(p + 8), mayOpenIn(p + 16))) == 0) p += 16;
+                    continue;
+                }
+                const __m128i before = load(text.data() + p - 1);
+                const __m128i capitalised = _mm_and_si128(between(before, u'a', u'z'), between(units, u'A', u'Z'));
+                const __m128i gluedOrCapital = _mm_or_si128(capitalised, members(units, glued));
+                const __m128i inside = _mm_andnot_si128(gluedOrCapital, _mm_and_si128(ascii, members(before, ASCIIRuns::word)));
+                // One bit for each lane.
+                for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(inside, mayOpen))) & 0x5555u; left != 0; left &= left - 1) {
+                    const std::size_t k = p + static_cast<std::size_t>(std::countr_zero(left)) / 2;
+                    if (walkedFrom(k)) return k;
+                }
+            }
+        }
+#endif
+        for (; p < limit; ++p)
+            if (!insideWord(p) && walkedFrom(p)) return p;
+        return limit;
+    };
+    // Below `needed` the table's walk is the only one, and the places where no label may open
+    // are passed over by `nextWalkedAt`, as far as the next one where one may; where none may
+    // before `needed`, the walk goes on from `needed` (what it passes over holds no label, and
+    // the places past it are judged as they always were: inside a word, or in a stretch a
+    // marker settles, they are passed over there). Past it, where a label an English one ends
+    // may open. Where the starts are ranges, the walk goes from one to the next unit by unit,
+    // as the places between them are never tried.
+    const bool everyPlace = allowed.holdsEveryPosition();
     const auto opening = [&](std::size_t p) {
+        if (everyPlace && p < needed) {
+            if (const std::size_t q = nextWalkedAt(p, needed, table, [](char16_t) { return true; }); q < needed) return q;
+            p = needed;
+        }
         if (p >= needed) {
-            if constexpr (pin) return text.size();
-            while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
-            return p;
+            if constexpr (pin) {
+                return text.size();
+            } else {
+                if (everyPlace) return nextWalkedAt(p, text.size(), walked(p), [&](char16_t c) { return tails.mayOpenEnglishEnding(c); });
+                while (p < text.size() && !tails.mayOpenEnglishEnding(text[p])) ++p;
+                return p;
+            }
         }
         return table.nextOpening(text, p);
     };

@@ -169,8 +169,8 @@ struct RedactionRule {
     /// Finds the expression's matches where the text holds only ASCII characters (a rule whose
     /// matches are many and plain); null: the expression always searches.
     ASCIIMatcher asciiMatches = nullptr;
-    /// The words its matches hold, which the gate looks for in a text too full of pieces to
-    /// follow; none: no such words.
+    /// The words its matches hold; none: no such words. In a text too full of pieces to follow,
+    /// a rule whose words may stand anywhere on a line is left to its own walk of them.
     std::optional<RedactionLabels> labels = std::nullopt;
     /// The expression's rest after a plain lead and where it begins, read off the lead (see
     /// RegexRest); none: the whole expression judges every start.

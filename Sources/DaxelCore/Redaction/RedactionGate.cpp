@@ -406,23 +406,9 @@ struct RedactionGate::Database {
         std::size_t width;
     };
     std::vector<Pattern> patterns;
-    /// For texts too full of pieces: where the words that the rules' matches hold may begin,
-    /// one pattern for each first word of a word of every rule.
-    hs_database_t* words = nullptr;
-    std::uint64_t wordsID = nextGateID.fetch_add(1);
-    /// Per pattern of `words`: its length in characters, and the rules whose matches hold a
-    /// word it begins, a bit for each (`wordRuleBit`).
-    struct Word {
-        std::uint32_t length;
-        std::uint32_t rules;
-    };
-    std::vector<Word> wordPatterns;
-    /// Per rule that holds words, its bit (at most 32 rules have one; the others search as
-    /// though they held none).
-    std::vector<std::uint32_t> wordRuleBit;
-    /// Per rule: `words` has the words its matches hold, and they start at the start of the
-    /// line before one.
-    std::vector<bool> holdsWords, wordsAtLineStart;
+    /// Per rule: its matches hold labels that may stand anywhere on a line, and its own walk of
+    /// them finds where they begin.
+    std::vector<bool> walksOwnLabels;
     /// Per pattern of `whole`: the rule.
     std::vector<std::size_t> wholeRules;
     /// Per rule, its whole expression alone, exactly (no prefilter), reported once, and the
@@ -486,7 +472,6 @@ struct RedactionGate::Database {
         if (pieces != nullptr) hs_free_database(pieces);
         if (whole != nullptr) hs_free_database(whole);
         if (wholeApart != nullptr) hs_free_database(wholeApart);
-        if (words != nullptr) hs_free_database(words);
         for (const Alone& one : alone) {
             if (one.database != nullptr) hs_free_database(one.database);
         }
@@ -705,10 +690,9 @@ constexpr std::size_t followedOpening = 3;
 /// processor it was compiled for.
 SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, const std::vector<unsigned>& pieceFlags,
                                     const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
-                                    const std::vector<unsigned>& wholeFlags, const std::vector<std::string>& words,
-                                    const std::vector<unsigned>& wordFlags, const std::vector<std::size_t>& followedPieces,
+                                    const std::vector<unsigned>& wholeFlags, const std::vector<std::size_t>& followedPieces,
                                     std::size_t apartFrom) {
-    std::string key = "redaction scan 7\n";
+    std::string key = "redaction scan 8\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -726,7 +710,6 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
     add(pieces, pieceFlags);
     add(scannedWholes, wholeFlags);
     key += "apart from " + std::to_string(apartFrom) + '\n';
-    add(words, wordFlags);
     key += "followed";
     for (const std::size_t k : followedPieces) key += ' ' + std::to_string(k);
     key += '\n';
@@ -737,28 +720,6 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
         key += '\n';
     }
     return SHA256Digest::hash({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
-}
-
-/// What the scan looks for to find a word: its first word (up to a space) case folded, in the
-/// projection's terms: an ASCII letter in either case, the byte standing for every character
-/// beyond ASCII for each such character, and an apostrophe or that byte where it has an
-/// apostrophe. Every match of the word starts with a match of this, of the given length in
-/// characters; none where the word is empty.
-std::optional<std::pair<std::string, std::size_t>> wordPattern(std::string_view word) {
-    const std::u16string units = CaseFolding::folded(word);
-    std::string out;
-    std::size_t length = 0;
-    for (std::size_t k = 0; k < units.size() && !CaseFolding::isSpace(units[k]); ++k, ++length) {
-        const char16_t c = units[k];
-        if (c == u'\'' || c == u'\u2019') {
-            out += "['\\x80]";
-        } else {
-            if (U16_IS_LEAD(c) && k + 1 < units.size() && U16_IS_TRAIL(units[k + 1])) ++k;
-            appendProjected(out, c);
-        }
-    }
-    if (length == 0) return std::nullopt;
-    return std::pair{out, length};
 }
 
 /// The bytes a match of a gate expression may hold: every byte that one of its literals, classes
@@ -1071,62 +1032,23 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     for (std::size_t k = 0; k < d.patterns.size(); ++k) {
         if (d.followable[d.patterns[k].rule]) followedPieces.push_back(k);
     }
-    // The words the rules' matches hold, each once as the folded text holds it, with the rules
-    // that hold it.
-    d.holdsWords.assign(rules.size(), false);
-    d.wordsAtLineStart.assign(rules.size(), false);
-    d.wordRuleBit.assign(rules.size(), 0);
-    std::map<std::pair<std::string, std::size_t>, std::vector<std::size_t>> ruleWords;
-    for (std::size_t r = 0, bits = 0; r < rules.size(); ++r) {
-        if (!rules[r].labels || rules[r].labels->words.empty() || bits == 32) continue;
-        d.wordRuleBit[r] = std::uint32_t{1} << bits++;
-        d.holdsWords[r] = true;
-        d.wordsAtLineStart[r] = rules[r].labels->atLineStart;
-        for (const std::string& word : rules[r].labels->words) {
-            std::optional<std::pair<std::string, std::size_t>> pattern = wordPattern(word);
-            if (!pattern) {
-                d.holdsWords[r] = false;  // a word that folds to nothing stands anywhere
-                continue;
-            }
-            std::vector<std::size_t>& holding = ruleWords[std::move(*pattern)];
-            if (holding.empty() || holding.back() != r) holding.push_back(r);
-        }
-    }
-    // A word whose pattern begins with a shorter one of the same rules adds no place: every
-    // match of it starts where a match of the shorter one does. Each match is a report of the
-    // scan, and the reports are what the scan costs in a text full of words ("password" after
-    // "pass" would double them).
-    for (auto word = ruleWords.begin(); word != ruleWords.end();) {
-        const std::string& pattern = word->first.first;
-        const std::size_t length = word->first.second;
-        const bool covered = std::any_of(ruleWords.begin(), word, [&](const auto& shorter) {
-            const auto& [opening, openingLength] = shorter.first;
-            return openingLength < length && pattern.starts_with(opening) &&
-                   std::includes(shorter.second.begin(), shorter.second.end(), word->second.begin(), word->second.end());
-        });
-        word = covered ? ruleWords.erase(word) : std::next(word);
-    }
-    std::vector<std::string> words;
-    for (auto& [pattern, holding] : ruleWords) {
-        words.push_back(pattern.first);
-        std::uint32_t bits = 0;
-        for (const std::size_t r : holding) bits |= d.wordRuleBit[r];
-        d.wordPatterns.push_back({static_cast<std::uint32_t>(pattern.second), bits});
+    // The rules that walk their own labels anywhere on a line.
+    d.walksOwnLabels.assign(rules.size(), false);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        d.walksOwnLabels[r] = rules[r].labels && !rules[r].labels->words.empty() && !rules[r].labels->atLineStart;
     }
     // The pieces report every end, exactly where Hyperscan can, else in prefilter mode (wider);
     // a rule with a piece it refuses even so always runs.
     std::vector<unsigned> pieceFlags(pieces.size(), 0);
     std::vector<unsigned> wholeFlags(wholes.size(), HS_FLAG_PREFILTER | HS_FLAG_SINGLEMATCH);
-    std::vector<unsigned> wordFlags(words.size(), 0);
-    const SHA256Digest::Digest key =
-        compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, words, wordFlags, followedPieces, d.apartFrom);
+    const SHA256Digest::Digest key = compilationKey(pieces, pieceFlags, wholes, scannedWholes, wholeFlags, followedPieces, d.apartFrom);
     std::optional<CompiledGateFile> cached;
     if (fromCache) {
         cached = CompiledGateFile::read(*cacheFolder, key);
-        if (!cached || cached->sections.size() < 3) return nullptr;
+        if (!cached || cached->sections.size() < 2) return nullptr;
     }
     CompiledGateFile compiled;
-    compiled.sections.resize(3);
+    compiled.sections.resize(2);
     const auto refusePiece = [&](std::size_t refused) {
         const std::size_t rule = d.patterns[refused].rule;
         d.alwaysRun.push_back(rule);
@@ -1146,15 +1068,6 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         scannedWholes.erase(scannedWholes.begin() + static_cast<std::ptrdiff_t>(refused));
         wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
         d.wholeRules.erase(d.wholeRules.begin() + static_cast<std::ptrdiff_t>(refused));
-    };
-    // A word the scan cannot look for leaves its rules without their words.
-    const auto refuseWord = [&](std::size_t refused) {
-        for (std::size_t r = 0; r < d.ruleCount; ++r) {
-            if ((d.wordPatterns[refused].rules & d.wordRuleBit[r]) != 0) d.holdsWords[r] = false;
-        }
-        words.erase(words.begin() + static_cast<std::ptrdiff_t>(refused));
-        wordFlags.erase(wordFlags.begin() + static_cast<std::ptrdiff_t>(refused));
-        d.wordPatterns.erase(d.wordPatterns.begin() + static_cast<std::ptrdiff_t>(refused));
     };
     // The whole expressions before `apartFrom` (`first`), or from it on: compiled, or what
     // compiling did replayed from the record; each refused one taken out of both.
@@ -1183,44 +1096,37 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     };
     if (cached) {
         // What was compiled for exactly these expressions, with what compiling refused.
-        const auto& [pieceRecord, wholeRecord, wordRecord] = std::tie(cached->sections[0], cached->sections[1], cached->sections[2]);
+        const auto& [pieceRecord, wholeRecord] = std::tie(cached->sections[0], cached->sections[1]);
         if (!replayedCompilation(pieceRecord, pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece) ||
-            !wholeGroup(true, &wholeRecord, apartRecord, d.whole) || cached->sections.size() < 4 ||
-            !wholeGroup(false, &cached->sections.back(), apartRecord, d.wholeApart) ||
-            !replayedCompilation(wordRecord, words, wordFlags, 0, refuseWord) ||
-            pieceRecord.database.has_value() == pieces.empty() || wordRecord.database.has_value() == words.empty()) {
+            !wholeGroup(true, &wholeRecord, apartRecord, d.whole) || cached->sections.size() < 3 ||
+            !wholeGroup(false, &cached->sections.back(), apartRecord, d.wholeApart) || pieceRecord.database.has_value() == pieces.empty()) {
             return nullptr;
         }
         d.pieces = deserialised(pieceRecord.database);
-        d.words = deserialised(wordRecord.database);
-        if ((d.pieces == nullptr) != pieces.empty() || (d.words == nullptr) != words.empty()) {
-            return nullptr;
-        }
+        if ((d.pieces == nullptr) != pieces.empty()) return nullptr;
         origin = Origin::cached;
     } else {
         d.pieces = compiledDatabase(pieces, pieceFlags, HS_FLAG_PREFILTER, refusePiece, compiled.sections[0]);
         wholeGroup(true, nullptr, compiled.sections[1], d.whole);
         wholeGroup(false, nullptr, apartRecord, d.wholeApart);
-        d.words = compiledDatabase(words, wordFlags, 0, refuseWord, compiled.sections[2]);
         compiled.sections[0].database = serialised(d.pieces);
-        compiled.sections[2].database = serialised(d.words);
         origin = Origin::compiled;
     }
     // Each whole expression alone, one section of the file each, in the order of `whole`. One
     // refused (or too long) is recorded as taken out, and its rule has none.
     d.alone.assign(rules.size(), {});
-    if (cached && cached->sections.size() < 3 + wholes.size()) return nullptr;
-    compiled.sections.resize(3 + wholes.size());
+    if (cached && cached->sections.size() < 2 + wholes.size()) return nullptr;
+    compiled.sections.resize(2 + wholes.size());
     for (std::size_t k = 0; k < wholes.size(); ++k) {
         Database::Alone& one = d.alone[d.wholeRules[k]];
         const std::string alone = aloneForm(wholes[k]);
         const std::vector<CompiledGateFile::Event> refused = {{0, false}};
         if (cached) {
-            const CompiledGateFile::Section& section = cached->sections[3 + k];
+            const CompiledGateFile::Section& section = cached->sections[2 + k];
             if (section.events == refused && !section.database) continue;
             if (!section.events.empty() || (one.database = deserialised(section.database)) == nullptr) return nullptr;
         } else {
-            CompiledGateFile::Section& section = compiled.sections[3 + k];
+            CompiledGateFile::Section& section = compiled.sections[2 + k];
             hs_compile_error_t* error = nullptr;
             if (alone.size() > longestAlone ||
                 hs_compile(alone.c_str(), aloneFlags, HS_MODE_BLOCK, nullptr, &one.database, &error) != HS_SUCCESS) {
@@ -1243,10 +1149,10 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     for (std::size_t r = 0; r < rules.size(); ++r) d.followable[r] = d.followable[r] && d.anchors[r].has_value();
     // The pieces of every followed rule in one database, after the whole expressions alone;
     // refused, no rule is followed.
-    if (cached && cached->sections.size() != 5 + wholes.size()) return nullptr;
-    compiled.sections.resize(4 + wholes.size());
+    if (cached && cached->sections.size() != 4 + wholes.size()) return nullptr;
+    compiled.sections.resize(3 + wholes.size());
     {
-        const std::size_t section = 3 + wholes.size();
+        const std::size_t section = 2 + wholes.size();
         std::vector<const char*> sources;
         std::vector<unsigned> flags, ids;
         for (std::size_t k = 0; k < d.patterns.size(); ++k) {
@@ -1276,7 +1182,6 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     // The whole expressions scanned apart, last.
     compiled.sections.push_back(std::move(apartRecord));
     if (!cached && cacheFolder) compiled.write(*cacheFolder, key);
-    if (d.words == nullptr) d.holdsWords.assign(rules.size(), false);
     d.widestFrom.assign(rules.size() + 1, 0);
     d.widths.assign(rules.size(), {});
     for (const Database::Pattern& pattern : d.patterns) {
@@ -2110,13 +2015,15 @@ bool RedactionGate::Scan::confines(std::size_t rule) const {
     return dense_ && !failed_ && follows_[rule] && !(hazard_ && database_->caseless[rule]);
 }
 
-std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule, std::u16string_view text) const {
+std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std::size_t rule) const {
     const Database& d = *database_;
     if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule])) return std::nullopt;
     // In a text too full of pieces, a rule whose pieces are followed starts where they say.
     const bool unfollowed = dense_ && !follows_[rule];
     if (unfollowed) {
-        if (std::optional<std::vector<RegexStartRange>> byWords = labelledStarts(rule, text)) return byWords;
+        // A rule that walks its own labels, wherever on a line they stand, finds where they begin
+        // itself, eight places at a time.
+        if (d.walksOwnLabels[rule]) return std::nullopt;
     }
     const RedactionAnchor& anchor = *d.anchors[rule];
     // A rule that offers its own starts is left to them: its hint offers only places it judged,
@@ -2384,125 +2291,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::startRanges(std
     return confined(anchor, characters);
 }
 
-namespace {
-
-/// Past this many words, plus one for every 24th character, the words are too many to be
-/// worth following: reporting each costs more than trying the rules that hold them at every
-/// place a word may begin (a text of labelled lines, whose markers hold a label word too).
-constexpr std::size_t charactersPerWord = 24;
-
-/// Where the words' scan reports go: where each word starts, with the rules that hold it. The
-/// scan stops once they are too many to follow.
-template <typename Words, typename Starts>
-struct WordCollector {
-    Starts* found;
-    const Words* words;
-
-    static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
-        const WordCollector& collector = *static_cast<const WordCollector*>(context);
-        if (collector.found->size() >= sparsePieces + static_cast<std::size_t>(to) / charactersPerWord) return 1;
-        // Never full (the room was made for the most the test above lets in): so the list never
-        // grows here, and the report needs no more than a store.
-        if (collector.found->size() == collector.found->capacity()) return 1;
-        const auto& word = (*collector.words)[id];
-        collector.found->push_back({static_cast<std::uint32_t>(to - word.length), word.rules});
-        return 0;
-    }
-};
-
-}  // namespace
-
-void RedactionGate::Scan::findWords() const {
-    const Database& d = *database_;
-    std::vector<WordStart> found;
-    // Room for as many as the scan takes (a report ends at most at the projection's end).
-    found.reserve(sparsePieces + projection_.size() / charactersPerWord);
-    hs_scratch_t* scratch = scratchFor(d.words, d.wordsID);
-    using Collecting = WordCollector<std::vector<Database::Word>, std::vector<WordStart>>;
-    Collecting collector{&found, &d.wordPatterns};
-    if (scratch == nullptr || hs_scan(d.words, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
-                                      Collecting::collect, &collector) != HS_SUCCESS) {
-        wordsUnknown_ = true;  // failed, or too many to be worth following
-        return;
-    }
-    words_ = std::move(found);
-}
-
-std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::labelledStarts(std::size_t rule, std::u16string_view text) const {
-    const Database& d = *database_;
-    if (!d.holdsWords[rule] || expands_ || unitOf(projection_.size()) != text.size()) return std::nullopt;
-    if (!words_ && !wordsUnknown_) findWords();
-    if (!words_) return std::nullopt;
-    // Characters are units where no pair stands.
-    const std::uint32_t bit = d.wordRuleBit[rule];
-    std::vector<RegexStartRange> out;
-    // Words of different lengths end in order, and may start out of it (rarely): each start
-    // once, in order, and a start right after the last one joins its range.
-    if (pairCharacters_.empty() && !d.wordsAtLineStart[rule]) {
-        out.reserve(words_->size());
-        std::size_t last = std::string_view::npos;
-        bool ordered = true;
-        for (const WordStart& word : *words_) {
-            if ((word.rules & bit) == 0 || word.at == last) continue;
-            if (last != std::string_view::npos && word.at < last) {
-                ordered = false;
-                break;
-            }
-            last = word.at;
-            if (!out.empty() && out.back().to == last) {
-                out.back().to = last + 1;
-            } else {
-                out.push_back({last, last + 1, std::string_view::npos});
-            }
-        }
-        if (ordered) return out;
-        out.clear();
-    }
-    std::vector<std::size_t> starts;
-    starts.reserve(words_->size());
-    for (const WordStart& word : *words_) {
-        if ((word.rules & bit) != 0) starts.push_back(word.at);
-    }
-    if (!pairCharacters_.empty()) {
-        for (std::size_t& at : starts) at = unitOf(at);
-    }
-    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    if (d.wordsAtLineStart[rule]) {
-        // The start of the line before each word, with nothing but blanks and ASCII letters and
-        // digits between; a walk that reaches the word before ends where that one's did.
-        static constexpr ASCIIRuns::CharacterClass passes{true, u"09", u" \t"};
-        const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
-        constexpr std::size_t none = std::string_view::npos;
-        std::size_t previous = none, previousStart = none;
-        std::size_t kept = 0;
-        for (const std::size_t at : starts) {
-            // Eight units at a time, back to the word before at the farthest.
-            const std::size_t floor = previous == none ? 0 : previous;
-            const std::size_t k = floor + ASCIIRuns::runBegin(std::u16string_view(text.data() + floor, at - floor), at - floor, passes);
-            std::size_t lineStart = none;
-            if (k == previous && previous != none) {
-                lineStart = previousStart;
-            } else if (k == 0 || endsLine(text[k - 1])) {
-                lineStart = k;
-            }
-            previous = at;
-            previousStart = lineStart;
-            if (lineStart != none && (kept == 0 || starts[kept - 1] != lineStart)) starts[kept++] = lineStart;
-        }
-        starts.resize(kept);
-    }
-    out.reserve(starts.size());
-    for (const std::size_t at : starts) {
-        if (!out.empty() && out.back().to == at) {
-            out.back().to = at + 1;
-        } else {
-            out.push_back({at, at + 1, std::string_view::npos});
-        }
-    }
-    return out;
-}
-
 std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
     const RedactionAnchor& anchor, const std::vector<std::pair<std::size_t, std::size_t>>& characters) const {
     // Starts everywhere are no confinement: the rule then searches the whole text, as fast.
@@ -2528,8 +2316,6 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
 void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
                                   std::size_t firstRule) {
     const Database& d = *database_;
-    words_.reset();
-    wordsUnknown_ = false;
     if (!dense_) {
         for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
     }

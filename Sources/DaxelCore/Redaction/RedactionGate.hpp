@@ -83,9 +83,9 @@ public:
         /// cannot.
         bool mayMatch(std::size_t rule) const;
         /// The places (UTF-16 positions) where the rule's matches can start in the current text,
-        /// sorted; none when they can start anywhere. `text` is the current text: in a text too
-        /// full of pieces to follow them, the rules that hold words start where the words say.
-        std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule, std::u16string_view text) const;
+        /// sorted; none when they can start anywhere (so always for a rule that walks its own
+        /// labels in a text too full of pieces to follow them).
+        std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
         /// True when the current text holds only ASCII characters; false when it may hold others.
         bool holdsOnlyASCII() const { return onlyASCII_; }
         /// Whether replacing keeps the places of every rule up to date, the earlier ones too: in
@@ -150,11 +150,6 @@ public:
         /// Asks the rule's whole expression alone whether it may match now, where the markers
         /// placed since it last said it could not may have given it a match.
         void scanAlone(std::size_t rule) const;
-        /// Where the rule's matches can start as the words it holds say, in the current text;
-        /// none where the words were not looked for.
-        std::optional<std::vector<RegexStartRange>> labelledStarts(std::size_t rule, std::u16string_view text) const;
-        /// Finds the words of every rule that holds some in the current text.
-        void findWords() const;
 
         const Database* database_;
         /// Scanning failed once: from then on every rule runs on the whole text.
@@ -214,17 +209,6 @@ public:
             void operator()(Workspace* workspace) const;
         };
         std::unique_ptr<Workspace, WorkspaceDeleter> workspace_;
-        /// Where a word may begin in the current text: the character, and which of the rules
-        /// that hold words hold it (a bit for each, as the database numbers them). Found once
-        /// asked for, in the order the words end; cleared by every replacement.
-        struct WordStart {
-            std::uint32_t at;
-            std::uint32_t rules;
-        };
-        mutable std::optional<std::vector<WordStart>> words_;
-        /// Looking for them failed, or found too many to follow: the rules that hold words
-        /// start as their pieces say.
-        mutable bool wordsUnknown_ = false;
     };
 
     /// Scans a text.

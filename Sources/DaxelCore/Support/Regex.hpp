@@ -105,6 +105,8 @@ public:
         return nextInRanges(p);
     }
     bool contains(std::size_t p) const { return next(p) == p; }
+    /// Whether the set holds every position (it was made without ranges).
+    bool holdsEveryPosition() const { return ranges_ == nullptr; }
 
 private:
     std::size_t nextInRanges(std::size_t p) const;
