@@ -172,6 +172,9 @@ const CaselessClass& schemeCharacters() {
     return set;
 }
 bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
+/// Whether `c` is the sign between a key or label and its value: a colon, a fullwidth one, an
+/// equals sign.
+bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
@@ -7578,7 +7581,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         if (first == to && p > from && startsAt(p)) first = p;
     }
     const char16_t sign = text[to - 1];
-    const bool endsInSign = sign == u':' || sign == u'=' || sign == u'\uFF1A';
+    const bool endsInSign = isKeySign(sign);
     if (first == to || (!bare && !endsInSign)) return {to, {}};
     const LabelStartTable& table = signedLabelTable();
     static const Regex reading("(?i)" + labelWithItsSign());
@@ -7622,7 +7625,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     signedLabelTable().endsAt(
         text, from,
         [&](std::size_t e) {
-            if (e + 1 >= to || (text[e] != u':' && text[e] != u'=' && text[e] != u'\uFF1A')) return false;
+            if (e + 1 >= to || !isKeySign(text[e])) return false;
             sign = e;
             return true;
         },
@@ -7637,19 +7640,15 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     return own;
 }
 
-/// A key-value rule's value: one that a glued label ends (see `gluedLabelCut`); else one whose
-/// run ends in a key with words and separators before or after its key word, which the key rules
-/// read with a value of its own after its quote or white space and its sign
-/// ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the run may hold a
-/// value glued to the key's words, and is taken whole, with the key's own value (quoted, or bare
-/// and three characters at least, no hint, no label read with its own and no marker, and
-/// nothing but blanks after it on its line). Any other value is left whole (a key glued to
-/// its sign is the glued cut's; a quoted value is the key's).
-RedactionParts keyValueCutOwn(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A run the glued cut reads ends in a sign; the key read here ends before one.
-    if (to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A') {
-        return gluedLabelCut(text, from, to);
-    }
+/// A key-value rule's value whose run ends in a key with words and separators before or after
+/// its key word, which the key rules read with a value of its own after its quote or white space
+/// and its sign ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the
+/// run may hold a value glued to the key's words, and is taken whole, with the key's own value
+/// (quoted, or bare and three characters at least, no hint, no label read with its own and no
+/// marker, and nothing but blanks after it on its line). Any other value is left whole (a quoted
+/// value is the key's). The run is three units at least and ends before the text's end, in no
+/// sign (see `keyValueCut`).
+RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t to) {
     const char16_t after = text[to];
     if (after != u'"' && after != u'\'' && after != u' ' && (after < u'\t' || after > u'\r')) return {to, {}};
     if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'')) return {to, {}};
@@ -7682,7 +7681,7 @@ RedactionParts keyValueCutOwn(std::u16string_view text, std::size_t from, std::s
         // A bare one opens with a letter or digit, and holds no sign that a label of its own may end in.
         if (text[value] < 0x80 && !isASCIIAlnum(text[value])) return {to, {}};
         while (end < text.size() && text[end] > u' ' && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') {
-            if (text[end] == u':' || text[end] == u'=' || text[end] == u'\uFF1A') return {to, {}};
+            if (isKeySign(text[end])) return {to, {}};
             ++end;
         }
     }
@@ -7697,13 +7696,14 @@ RedactionParts keyValueCutOwn(std::u16string_view text, std::size_t from, std::s
     return {end, {{from, to - from}, {begin, end - begin}}};
 }
 
-/// A key-value rule's value (see `keyValueCutOwn`); where no key with words around its key word
-/// ends the run, a label glued to the value that is read with a value of its own, however it is
-/// read, ends it (see `gluedLabelCut`: "Password = Hunter2024xPassword = Sommer2024").
+/// A key-value rule's value: where a key with words around its key word ends the run, the run
+/// and that key's own value (see `keyRunCut`); else where a label glued to the value that is read
+/// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
+/// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    const bool gluedRead = to - from < 3 || to >= text.size() || text[to - 1] == u':' || text[to - 1] == u'=' || text[to - 1] == u'\uFF1A';
-    RedactionParts own = keyValueCutOwn(text, from, to);
-    if (gluedRead || !own.parts.empty() || own.refused || own.notWhole) return own;
+    if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
+    RedactionParts own = keyRunCut(text, from, to);
+    if (!own.parts.empty() || own.refused || own.notWhole) return own;
     RedactionParts glued = gluedLabelCut(text, from, to);
     // A key word after a separator of key words is a dotted or joined key's ("x.password ="),
     // which the run holds whole.
