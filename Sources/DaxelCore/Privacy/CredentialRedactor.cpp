@@ -391,6 +391,15 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 if (!inner.parts.empty()) {
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;
+                    // The rule reads again where the narrower asks, once its markers stand.
+                    if (inner.readAgainAt != std::string_view::npos) {
+                        const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(inner.readAgainAt) + shift);
+                        if (!hiding.empty() && at <= hiding.back().to) {
+                            hiding.back().to = std::max(hiding.back().to, at + 1);
+                        } else {
+                            hiding.push_back({at, at + 1, std::string_view::npos});
+                        }
+                    }
                     return;
                 }
                 searched = std::max(searched, inner.end);

@@ -30,6 +30,10 @@ struct RedactionParts {
     /// Nothing was found inside, and the candidate as a whole is not of the rule's shape: it is
     /// not given to the validator either.
     bool notWhole = false;
+    /// Where the rule reads the text again once the parts are replaced: a label glued to the
+    /// value that the rule may read with a value of its own, whose value is then taken in the
+    /// same pass (a chain of such labels is read to its end).
+    std::size_t readAgainAt = std::string_view::npos;
 };
 /// Finds the secrets in and around the candidate [from, to) of the text.
 using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);
