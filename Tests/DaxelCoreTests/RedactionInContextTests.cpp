@@ -1277,5 +1277,47 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
     });
 }
 
+TEST(RedactionInContext, AChainOfGluedLabelsIsReadToItsEndInOneCall) {
+    // A form pasted over and over with no blank between its fields: every value glued to the
+    // next label that is read with a value of its own. However long the chain, one call hides
+    // every value, and a second changes nothing.
+    struct Chain {
+        std::string head, link, tail, headExpected, linkExpected, tailExpected;
+    };
+    const std::string p = "[REDACTED:password]";
+    const std::string s = "[REDACTED:secret]";
+    const Chain chains[] = {
+        {"Password: Hunter2024x", "Password: Sommer2024x", "", "Password: " + p, "Password: " + p, ""},
+        {"Password = Hunter2024x", "Password = Sommer2024x", "", "Password = " + p, "Password = " + p, ""},
+        {"pw=\u65E5", "pw= \u65E5", "pw= x9x9x9", "pw=" + p, "pw= " + p, "pw= " + p},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C:", " 1\u041F\u0430\u0440\u043E\u043B\u044C:", " Sommer2024", "\u041F\u0430\u0440\u043E\u043B\u044C:",
+         " " + p + "\u041F\u0430\u0440\u043E\u043B\u044C:", " " + p},
+        {"clientSecret:t", "Secret: t", "Secret: 000", "clientSecret:" + s, "Secret: " + s, "Secret: " + s},
+        {"Password (wifi): Hunter2024x", "Password (wifi): Sommer2024x", "", "Password (wifi): " + p, "Password (wifi): " + p, ""},
+        {"Contrase\u00F1a (wifi): marigoldsky", "|Password [router]: Leto2026", "", "Contrase\u00F1a (wifi): " + p, "Password [router]: " + p, ""},
+        {"pwd\uFF1ASommer2024", "/Passwort ist Leto2026", "", "pwd\uFF1A" + p, "Passwort ist " + p, ""},
+        {"password is Hunter2024x", "Passwort ist Sommer2024x", "", "password is " + p, "Passwort ist " + p, ""},
+        {"Mot de passe: Kx9#mP2q", "=Password \u2013 Sommer2024", "", "Mot de passe: " + p, "Password \u2013 " + p, ""},
+        {"token: abc123def", "Password: Sommer2024x", "", "token: " + s, "Password: " + p, ""},
+        {"Password: ", "\u2022\u2022\u2022\u2022|Passord: ", "Kx9#mP2q", "Password: ", p + "Passord: ", p},
+        // Across lines: each value on the line after its label, glued to the next label.
+        {"\u041F\u0430\u0440\u043E\u043B\u044C:\n1", "\u041F\u0430\u0440\u043E\u043B\u044C:\n1", "\u041F\u0430\u0440\u043E\u043B\u044C:\nSommer2024",
+         "\u041F\u0430\u0440\u043E\u043B\u044C:\n" + p, "\u041F\u0430\u0440\u043E\u043B\u044C:\n" + p, "\u041F\u0430\u0440\u043E\u043B\u044C:\n" + p},
+        {"Password: Hunter2024x", "Password: Sommer2024x\n", "Password: Leto2026x", "Password: " + p, "Password: " + p + "\n", "Password: " + p},
+    };
+    for (const Chain& c : chains) {
+        for (const int links : {9, 20}) {
+            Redacted r{c.head, c.headExpected};
+            for (int k = 0; k < links; ++k) {
+                r.text += c.link;
+                r.expected += c.linkExpected;
+            }
+            r.text += c.tail;
+            r.expected += c.tailExpected;
+            expectRedactedOnceAlikeByBothRoads({r});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace daxel

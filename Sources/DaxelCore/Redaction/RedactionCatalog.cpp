@@ -7604,8 +7604,11 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             k = next;
         }
         if (!own || reading.matches(text, {RegexStartRange{p, p + 1}}).empty()) continue;
+        // The rule reads that label once the value's marker stands, in the same pass.
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
-        return {to, {{from, end - from}}};
+        RedactionParts cut{to, {{from, end - from}}};
+        cut.readAgainAt = p;
+        return cut;
     }
     return {to, {}};
 }
