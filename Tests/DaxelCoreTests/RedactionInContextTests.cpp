@@ -1133,6 +1133,19 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pwd = password (old)=dsky", "pwd = password (old)=[REDACTED:password]"},
         {"Password: Password: Password: Password: Hunter2024x", "Password: [REDACTED:password] Password: Password: [REDACTED:password]"},
         {"Password: pwd = pwd = pwd = Hunter2024x", "Password: [REDACTED:password] = pwd = pwd = [REDACTED:password]"},
+        // A third label whose value runs on into a label glued to it, its sign and more: that value
+        // is read (whole, or up to the glued label where that one is read with its own), so the
+        // second label has none, and the first takes it where the first is read with a value.
+        {"Clave:Wachtwoord: |PW: dsky\u5BC6\u7801\uFF1A4", "Clave:Wachtwoord: |PW: [REDACTED:password]\u5BC6\u7801\uFF1A4"},
+        {"Clave=Wachtwoord = |PW = dsky\u5BC6\u7801\uFF1A4", "Clave=Wachtwoord = |PW = [REDACTED:password]\u5BC6\u7801\uFF1A4"},
+        {"Clave\uFF1AWachtwoord\uFF1A|PW\uFF1Adsky\u5BC6\u7801\uFF1A4", "Clave\uFF1AWachtwoord\uFF1A|PW\uFF1A[REDACTED:password]\u5BC6\u7801\uFF1A4"},
+        {"Passwd:Jelsz\u00F3: /\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: Tr0ub4dor&3pin:e",
+         "Passwd:Jelsz\u00F3: /\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: [REDACTED:password]"},
+        {"Password\uFF1APasswort\uFF1AKennwort\uFF1ATr0ub4dor&3pin:e", "Password\uFF1A[REDACTED:password]\uFF1AKennwort\uFF1A[REDACTED:password]"},
+        {"passord=Passord: pPassord: \u017C\u00F3\u0142w2023Passord=r", "passord=Passord: [REDACTED:password]Passord: [REDACTED:password]"},
+        {"PASSWORD:Wachtwoord: :Heslo: qwerty123Kennwort:#", "PASSWORD:Wachtwoord: :Heslo: [REDACTED:password]"},
+        {"contrase\u00F1a=/Passwort (N):/Parola e S3cr3t!Passord=p", "contrase\u00F1a=/Passwort (N):/Parola e [REDACTED:password]"},
+        {"Password: Passwort: abc:def", "Password: Passwort: [REDACTED:password]"},
         // A second label whose value is another label read with its own, by a joining word, a
         // dash, a qualifier or a key with its sign further on: the first takes the second.
         {"Password : Passwort : passphrase is: sonnenblumen", "Password : [REDACTED:password] : passphrase is: [REDACTED:password]"},

@@ -4704,12 +4704,14 @@ const std::string& labelWithItsSign() {
         const std::string redacted = std::string(openingQuote) + R"re((?-i:[^\s"',;]*)\[REDACTED:)re";
         const std::string labels = alternativesByFirstCharacter(signedLabelWords());
         const std::string table = "(?:" + alternativesByFirstCharacter(tableLabels) + ")";
-        // Nor a value that is a label whole, or holds one with its sign and more (a quoted
-        // value too): the label before takes this one then. A value glued to a later label read with
-        // its own ends where that label begins (see `gluedLabelCut`), so the value is read whole
-        // here.
+        // Nor a value that is a label whole, or holds one with a quote or blanks before its sign
+        // and more, or a quote after it: the label before takes this one then (the value's run
+        // ends at the quote, which would leave the held label's value to no one). A value glued
+        // to a later label and its sign ends where that label begins, where that label is read
+        // with its own (see `gluedLabelCut`), or is one value, so the value is read whole here
+        // ("Tr0ub4dor&3pin:e", "dsky密码：4").
         const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
-                                     R"re()["']?\h*(?:[:=]|：)(?-i:[^\s,;])))re";
+                                     R"re()(?:(?:["']\h*|\h+)(?:[:=]|：)(?-i:[^\s,;])|(?:[:=]|：)["'])))re";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
