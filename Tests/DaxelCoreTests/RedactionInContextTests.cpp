@@ -1146,6 +1146,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"PASSWORD:Wachtwoord: :Heslo: qwerty123Kennwort:#", "PASSWORD:Wachtwoord: :Heslo: [REDACTED:password]"},
         {"contrase\u00F1a=/Passwort (N):/Parola e S3cr3t!Passord=p", "contrase\u00F1a=/Passwort (N):/Parola e [REDACTED:password]"},
         {"Password: Passwort: abc:def", "Password: Passwort: [REDACTED:password]"},
+        // A third label whose equals sign ends its line, its value on the next line.
+        {"passwd=PASSWD= |\u015Eifre=\npi\u00F1a-colada9", "passwd=PASSWD= |\u015Eifre=\n[REDACTED:password]"},
+        {"Passwd=passwort: |Contrase\u00F1a=\r\u017C\u00F3\u0142w2023", "Passwd=passwort: |Contrase\u00F1a=\r[REDACTED:password]"},
+        {"credential:secret =\u2018Slapta\u017Eodis=\ndsky", "credential:secret =\u2018Slapta\u017Eodis=\n[REDACTED:password]"},
+        {"Password: pass=\nword", "Password: pass=\n[REDACTED:password]"},
+        {"Password: Passwort=\nrequired", "Password: Passwort=\nrequired"},
         // A second label whose value is another label read with its own, by a joining word, a
         // dash, a qualifier or a key with its sign further on: the first takes the second.
         {"Password : Passwort : passphrase is: sonnenblumen", "Password : [REDACTED:password] : passphrase is: [REDACTED:password]"},

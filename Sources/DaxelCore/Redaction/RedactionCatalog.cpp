@@ -4679,7 +4679,9 @@ const std::string& labelWithItsSign() {
     static const std::string expression = [] {
         const std::string brackets = R"re(\h+(?-i:\([^()\[\]\n]{1,)re" + std::to_string(signedLabelQualifierLength) + R"re(}\)|\[[^()\[\]\n]{1,)re" +
                                      std::to_string(signedLabelQualifierLength) + R"re(}\]))re";
-        const std::string spacedSign = R"re(:(?!\S)|=\h+(?=\S))re";
+        // An equals sign before blanks and more of the line, or before a line break (the value on
+        // the next line, as the label's own rule reads it: "Şifre=\npiña-colada9").
+        const std::string spacedSign = ":(?!\\S)|=(?:\\h+(?=\\S)|\\h*(?=[\n\x0B\f\r]|\u0085|\u2028|\u2029))";
         const std::string tableSign = "\\h*(?:" + spacedSign + "|：)";
         const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
         std::vector<std::string_view> tableLabels = words.apart;
@@ -6086,6 +6088,14 @@ const LabelStartTable& signedLabelTable() {
         }
         return false;
     };
+    // An equals sign at `k` before blanks and a line break: the value is on the next line.
+    const auto equalsBeforeLineBreak = [&](std::size_t k) {
+        if (k >= text.size() || text[k] != u'=') return false;
+        std::size_t p = blanksEnd(k + 1);
+        if (p == text.size()) return false;
+        const char16_t c = text[p];
+        return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+    };
     // The qualifier, blanks, the sign and more after a label that ends at `e`; right after a
     // qualifier any colon or equals sign.
     const auto signFollows = [&](std::size_t e) {
@@ -6104,7 +6114,7 @@ const LabelStartTable& signedLabelTable() {
             k = blanksEnd(p + 1);
             if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
-        return labelSignAt(text, k) && valueAfter(k);
+        return (labelSignAt(text, k) || equalsBeforeLineBreak(k)) && valueAfter(k);
     };
     // A joining word, a dash, a particle or a qualifier after a label that ends at `e`: white
     // space and more, or a unit beyond ASCII.
