@@ -1265,6 +1265,13 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // label's value is hidden.
         {"pw was passord is \uBE44\uBC00\uBC88\uD638:\u017C\u00F3\u0142w2023", "pw was passord is \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
         {"passord is \u5BC6\u7801\uFF1Aabc123", "passord is \u5BC6\u7801\uFF1A[REDACTED:password]"},
+        // A label of such a script glued after a unit, with a particle and more letters of that
+        // script before a value that looks made up: both values are hidden, the letters too.
+        {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
+        {"pwd=l\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\uC740hunter2", "pwd=[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
+        {"Pwd:8\uBE44\uBC00\uBC88\uD638\uB294\uB294Sommer2024", "Pwd:[REDACTED:password]\uBE44\uBC00\uBC88\uD638\uB294[REDACTED:password]"},
+        {"Pass=5\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "Pass=[REDACTED:password]\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059", "\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.

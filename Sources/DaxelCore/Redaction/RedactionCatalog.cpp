@@ -7625,16 +7625,46 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
     return {to, {}};
 }
 
+/// Whether a unit of a value looks made up: a digit, or a symbol with more of the value after it.
+bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to) {
+    return hint::isDigit(text[k]) || (k + 1 < to && isMadeUpSymbol(text[k]));
+}
+
+RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed);
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
 /// follows the sign is the value ("passord is 비밀번호:żółw2023", where the joining word took the
-/// label for its value).
+/// label for its value). A value that opens with units of such a script and goes on with one that
+/// looks made up, up to the next such unit, is that value, the letters before it too: a particle
+/// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     RedactionParts glued = gluedLabelCut(text, from, to);
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
     if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
+    RedactionParts labelled = labelledTypedValue(text, from, to, typed);
+    if (!labelled.refused) return labelled;
+    std::size_t k = from;
+    while (k < to && endsTypedValue(text[k])) ++k;
+    if (k == to) return typed;
+    const RedactionParts after = typedValue(text, k, to);
+    if (after.refused) return typed;
+    const std::size_t end = after.parts.empty() ? to : after.parts.front().first + after.parts.front().second;
+    bool madeUp = false;
+    for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
+    if (!madeUp) return typed;
+    // Punctuation alone before it stays out ("Κωδικός：：Leto2026").
+    bool letters = false;
+    for (std::size_t m = from; m < k && !letters; ++m) letters = U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0;
+    const std::size_t begin = letters ? from : k;
+    return {to, {{begin, end - begin}}};
+}
+
+/// A typed value that opens with a label of a script written without spaces glued to its sign
+/// (see `gluedOrTypedValue`): what follows the sign, where it looks made up; else `typed`.
+RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed) {
     std::size_t sign = to;
     std::size_t scratch = 0;
     signedLabelTable().endsAt(
@@ -7647,7 +7677,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
         scratch);
     if (sign == to || to - sign - 1 < 3) return typed;
     bool madeUp = false;
-    for (std::size_t k = sign + 1; k < to && !madeUp; ++k) madeUp = hint::isDigit(text[k]) || (k + 1 < to && isMadeUpSymbol(text[k]));
+    for (std::size_t k = sign + 1; k < to && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, to);
     if (!madeUp) return typed;
     RedactionParts own = typedValue(text, sign + 1, to);
     if (own.refused) return typed;
