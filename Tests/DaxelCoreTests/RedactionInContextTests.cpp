@@ -1141,7 +1141,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Clave\uFF1AWachtwoord\uFF1A|PW\uFF1Adsky\u5BC6\u7801\uFF1A4", "Clave\uFF1AWachtwoord\uFF1A|PW\uFF1A[REDACTED:password]\u5BC6\u7801\uFF1A4"},
         {"Passwd:Jelsz\u00F3: /\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: Tr0ub4dor&3pin:e",
          "Passwd:Jelsz\u00F3: /\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: [REDACTED:password]"},
-        {"Password\uFF1APasswort\uFF1AKennwort\uFF1ATr0ub4dor&3pin:e", "Password\uFF1A[REDACTED:password]\uFF1AKennwort\uFF1A[REDACTED:password]"},
+        {"Password\uFF1APasswort\uFF1AKennwort\uFF1ATr0ub4dor&3pin:e", "Password\uFF1APasswort\uFF1AKennwort\uFF1A[REDACTED:password]"},
         {"passord=Passord: pPassord: \u017C\u00F3\u0142w2023Passord=r", "passord=Passord: [REDACTED:password]Passord: [REDACTED:password]"},
         {"PASSWORD:Wachtwoord: :Heslo: qwerty123Kennwort:#", "PASSWORD:Wachtwoord: :Heslo: [REDACTED:password]"},
         {"contrase\u00F1a=/Passwort (N):/Parola e S3cr3t!Passord=p", "contrase\u00F1a=/Passwort (N):/Parola e [REDACTED:password]"},
@@ -1255,6 +1255,14 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         {"Pass: Password: Hunter2024xPassword: Sommer2024", "Pass: Password: [REDACTED:password]Password: [REDACTED:password]"},
         {"passphrase=\u015Eifre: dPassord \u2013 hunter2Jelsz\u00F3:", "passphrase=\u015Eifre: [REDACTED:password]Passord \u2013 [REDACTED:password]"},
+        // A run that ends in the glued label's sign, blanks and more after it: the label may be glued
+        // to any unit before it, and a label glued to its sign and more is no label whole.
+        {"password:Senha: \u00E9pwd: sonnenblumen", "password:Senha: [REDACTED:password]pwd: [REDACTED:password]"},
+        {"L\u00F6senord:Jelsz\u00F3: iL\u00F6senord: pin:dsky", "L\u00F6senord:Jelsz\u00F3: [REDACTED:password]L\u00F6senord: [REDACTED:password]"},
+        {"Password: a1Password: b2b2b2", "Password: [REDACTED:password]Password: [REDACTED:password]"},
+        {"Password: Hunter2024xtoken: abc123def456", "Password: [REDACTED:password]token: [REDACTED:secret]"},
+        {"contrase\u00F1a=apiKey= _accesskey= Hunter2024x", "contrase\u00F1a=apiKey= [REDACTED:secret]accesskey= [REDACTED:secret]"},
+        {"Password: mypassword: see below", "Password: [REDACTED:password] see below"},
         // A masked value is one, however many marks it holds; a mark or a zero-width space beyond
         // ASCII before the label stays out of the value; three marks before it are a value.
         {"Motdepasse:\u2022\u2022\u2022\u2022|Passord: Kx9#mP2q", "Motdepasse:[REDACTED:password]Passord: [REDACTED:password]"},
@@ -1325,6 +1333,7 @@ TEST(RedactionInContext, AChainOfGluedLabelsIsReadToItsEndInOneCall) {
         {"password is Hunter2024x", "Passwort ist Sommer2024x", "", "password is " + p, "Passwort ist " + p, ""},
         {"Mot de passe: Kx9#mP2q", "=Password \u2013 Sommer2024", "", "Mot de passe: " + p, "Password \u2013 " + p, ""},
         {"token: abc123def", "Password: Sommer2024x", "", "token: " + s, "Password: " + p, ""},
+        {"Password: Hunter2024x", "token: abc123def456", "", "Password: " + p, "token: " + s, ""},
         {"Password: ", "\u2022\u2022\u2022\u2022|Passord: ", "Kx9#mP2q", "Password: ", p + "Passord: ", p},
         // Across lines: each value on the line after its label, glued to the next label.
         {"\u041F\u0430\u0440\u043E\u043B\u044C:\n1", "\u041F\u0430\u0440\u043E\u043B\u044C:\n1", "\u041F\u0430\u0440\u043E\u043B\u044C:\nSommer2024",

@@ -4712,7 +4712,7 @@ const std::string& labelWithItsSign() {
         // to a later label and its sign ends where that label begins, where that label is read
         // with its own (see `gluedLabelCut`), or is one value, so the value is read whole here
         // ("Tr0ub4dor&3pin:e", "dsky密码：4").
-        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
+        const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w|(?:[:=]|：)(?-i:[^\s"',;])))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
                                      R"re()(?:(?:["']\h*|\h+)(?:[:=]|：)(?-i:[^\s,;])|(?:[:=]|：)["'])))re";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
@@ -7594,17 +7594,22 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
     }
     const char16_t sign = text[to - 1];
     const bool endsInSign = isKeySign(sign);
+    // A bare run that ends in the sign may hold the label glued to any unit: the label ends at
+    // the sign ("épwd: sonnenblumen").
+    const bool anywhere = bare && endsInSign;
+    if (anywhere) first = from + 1;
     if (first == to || (!bare && !endsInSign)) return {to, {}};
     const LabelStartTable& table = signedLabelTable();
     static const Regex reading("(?i)" + labelWithItsSign());
     for (std::size_t p = first; p < to; ++p) {
-        if (p != first && !startsAt(p)) continue;
+        const bool starts = p == first ? !anywhere || startsAt(p) : startsAt(p);
+        if (!starts && (!anywhere || U16_IS_TRAIL(text[p]))) continue;
         // A label of the words from here (up to the sign that ends the run, where the value is
-        // quoted), and its reading there with a value.
+        // quoted or no label may begin here), and its reading there with a value.
         std::size_t scratch = 0;
         bool ends = false;
         const LabelStartTable::Found walked =
-            table.endsAt(text, p, [&](std::size_t e) { return ends = bare || e == to - 1; }, scratch);
+            table.endsAt(text, p, [&](std::size_t e) { return ends = (bare && starts) || e == to - 1; }, scratch);
         if (!ends && !(bare && walked == LabelStartTable::Found::unsure)) continue;
         // One or two marks alone before the label are no value: they open the label then, which
         // the value's guard reads (see `labelReadWithAValueAt`); more are one ("••••|Passord: x").
