@@ -1263,6 +1263,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password: Hunter2024xtoken: abc123def456", "Password: [REDACTED:password]token: [REDACTED:secret]"},
         {"contrase\u00F1a=apiKey= _accesskey= Hunter2024x", "contrase\u00F1a=apiKey= [REDACTED:secret]accesskey= [REDACTED:secret]"},
         {"Password: mypassword: see below", "Password: [REDACTED:password] see below"},
+        // A label after a separator of key words in a key's value, read with its own value by a
+        // joining word, a dash or a qualifier: the value ends before it. A dotted key stays whole.
+        {"Wachtwoord: 9-Passord - a1b2c3d4e5", "Wachtwoord: [REDACTED:password]Passord - [REDACTED:password]"},
+        {"pass:Password :r.passord is blauerHimmel7", "pass:Password :[REDACTED:password]passord is [REDACTED:password]"},
+        {"Kennwort:password\"\uFF1Al-Contrase\u00F1a : Kx9#mP2q", "Kennwort:password\"\uFF1A[REDACTED:password]Contrase\u00F1a : [REDACTED:password]"},
+        {"secret: db.password = Hunter2024x", "secret: [REDACTED:secret] = [REDACTED:password]"},
         // A masked value is one, however many marks it holds; a mark or a zero-width space beyond
         // ASCII before the label stays out of the value; three marks before it are a value.
         {"Motdepasse:\u2022\u2022\u2022\u2022|Passord: Kx9#mP2q", "Motdepasse:[REDACTED:password]Passord: [REDACTED:password]"},

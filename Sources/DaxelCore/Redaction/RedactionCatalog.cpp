@@ -7756,10 +7756,12 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
     RedactionParts glued = gluedLabelCut(text, from, to);
     // A key word after a separator of key words is a dotted or joined key's ("x.password ="),
-    // which the run holds whole.
+    // which the run holds whole; a label after one ("9-Passord – x") is not.
     if (!glued.parts.empty()) {
         const std::size_t cut = glued.parts.front().first + glued.parts.front().second;
-        if (cut > from && cut < to && isKeySeparator(text[cut - 1])) return own;
+        if (cut > from && cut < to && isKeySeparator(text[cut - 1]) && ASCIIRuns::runEnd(text.substr(0, to), from, keyCharacters) == to &&
+            (keySpans(text, from, to, passwordKeys) || keySpans(text, from, to, secretKeys)))
+            return own;
     }
     return glued;
 }
