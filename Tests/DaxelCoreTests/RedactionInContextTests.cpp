@@ -1269,6 +1269,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pass:Password :r.passord is blauerHimmel7", "pass:Password :[REDACTED:password]passord is [REDACTED:password]"},
         {"Kennwort:password\"\uFF1Al-Contrase\u00F1a : Kx9#mP2q", "Kennwort:password\"\uFF1A[REDACTED:password]Contrase\u00F1a : [REDACTED:password]"},
         {"secret: db.password = Hunter2024x", "secret: [REDACTED:secret] = [REDACTED:password]"},
+        // A glued label with a quoted value: the key rules read it whole.
+        {"Lozinku for i:dPassword: 'int Sommer2024'", "Lozinku for i:[REDACTED:password]Password: '[REDACTED:password]'"},
         // A masked value is one, however many marks it holds; a mark or a zero-width space beyond
         // ASCII before the label stays out of the value; three marks before it are a value.
         {"Motdepasse:\u2022\u2022\u2022\u2022|Passord: Kx9#mP2q", "Motdepasse:[REDACTED:password]Passord: [REDACTED:password]"},
