@@ -1,4 +1,5 @@
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
+#include "DaxelCore/Redaction/ASCIIRuns.hpp"
 #include "DaxelCore/Redaction/LabelFolding.hpp"
 #include "DaxelCore/Redaction/MarkerSplice.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
@@ -2717,5 +2718,33 @@ TEST(RedactionGateFolding, AKeyGoesOnOverEveryUnitAsItsFoldSays) {
         EXPECT_EQ(folding.keyMayGoOnOver(c.text, c.at, true), c.goesOn) << c.at;
     }
 }
+
+// The run walk reads the last units of a text eight at a time from the text's end, counting the
+// places before the start in: wherever it starts near the end, and whatever the class, it stops
+// where the class first fails, as a walk unit by unit does.
+TEST(RedactionASCIIRuns, ARunEndsWhereTheClassFirstFailsFromEveryStartNearTheTextsEnd) {
+    static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
+    static constexpr ASCIIRuns::CharacterClass visible{false, u"!&(9;~", u""};
+    const std::vector<const ASCIIRuns::CharacterClass*> classes = {&ASCIIRuns::word, &noStart, &visible};
+    const std::u16string units = u"ab_9Z:x y\u00E9c'd-e7\n";
+    for (const ASCIIRuns::CharacterClass* set : classes) {
+        for (std::size_t length = 0; length <= 24; ++length) {
+            for (std::size_t shift = 0; shift < units.size(); ++shift) {
+                std::u16string text;
+                for (std::size_t k = 0; k < length; ++k) text.push_back(units[(k * 7 + shift) % units.size()]);
+                // Runs of the class to the end too, so that the walk meets no unit outside it.
+                const std::u16string whole = text + std::u16string(length % 3, u'a');
+                for (const std::u16string_view view : {std::u16string_view(text), std::u16string_view(whole)}) {
+                    for (std::size_t p = 0; p <= view.size(); ++p) {
+                        std::size_t expected = p;
+                        while (expected < view.size() && set->contains(view[expected])) ++expected;
+                        EXPECT_EQ(ASCIIRuns::runEnd(view, p, *set), expected) << length << " " << shift << " " << p;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace daxel

@@ -115,6 +115,15 @@ inline bool isASCII(std::u16string_view text) {
         const int in = _mm_movemask_epi8(detail::members(detail::load(text.data() + p), set));
         if (in != 0xFFFF) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(~in) & 0xFFFFu)) / 2;
     }
+    // Fewer than eight units left in a text of eight or more: the text's last eight, those
+    // before `p` counted in.
+    if (p < text.size() && text.size() >= 8) {
+        const std::size_t last = text.size() - 8;
+        const unsigned in = static_cast<unsigned>(_mm_movemask_epi8(detail::members(detail::load(text.data() + last), set))) |
+                            ((1u << (2 * (p - last))) - 1);
+        if (in != 0xFFFFu) return last + static_cast<std::size_t>(__builtin_ctz(~in & 0xFFFFu)) / 2;
+        return text.size();
+    }
 #endif
     while (p < text.size() && set.contains(text[p])) ++p;
     return p;
