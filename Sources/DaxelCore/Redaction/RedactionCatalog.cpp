@@ -7701,6 +7701,13 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
+    // the run holds no separator, so no key with words around its key word ends it, and no label
+    // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
+    static constexpr ASCIIRuns::CharacterClass smallOrDigit{false, u"09az", u""};
+    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from]) &&
+        ASCIIRuns::runEnd(text.substr(0, to), from + 1, smallOrDigit) == to)
+        return {to, {}};
     if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
     RedactionParts own = keyRunCut(text, from, to);
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
