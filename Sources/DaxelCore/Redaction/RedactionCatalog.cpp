@@ -7704,10 +7704,19 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
     // the run holds no separator, so no key with words around its key word ends it, and no label
     // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
-    static constexpr ASCIIRuns::CharacterClass smallOrDigit{false, u"09az", u""};
-    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from]) &&
-        ASCIIRuns::runEnd(text.substr(0, to), from + 1, smallOrDigit) == to)
-        return {to, {}};
+    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from])) {
+        std::size_t p = from + 1;
+        bool whole = true;
+#if defined(__SSE2__)
+        for (; whole && p + 8 <= to; p += 8) {
+            const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+            const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
+            whole = _mm_movemask_epi8(in) == 0xFFFF;
+        }
+#endif
+        for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
+        if (whole) return {to, {}};
+    }
     if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
     RedactionParts own = keyRunCut(text, from, to);
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
