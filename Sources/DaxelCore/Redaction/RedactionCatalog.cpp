@@ -1669,9 +1669,19 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// nor describing word can stand at such a value: every alternative of the hint needs white
 /// space, a digit first or the value's end after its letters, and a describing word or an
 /// ordinary value the value's end.
-std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+[[gnu::always_inline]] inline std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
     std::size_t end = v;
-    while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    bool more = true;
+#if defined(__SSE2__)
+    // The letters eight units at a time.
+    for (; more && end + 8 <= text.size();) {
+        const __m128i units = _mm_or_si128(ASCIIRuns::detail::load(text.data() + end), _mm_set1_epi16(0x20));
+        const auto letters = static_cast<unsigned>(_mm_movemask_epi8(ASCIIRuns::detail::between(units, u'a', u'z')));
+        more = letters == 0xFFFFu;
+        end += more ? 8 : static_cast<std::size_t>(std::countr_zero(~letters & 0xFFFFu)) / 2;
+    }
+#endif
+    while (more && end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
     // The digits and the symbols, among the ASCII units.
     static constexpr std::array<bool, 0x80> ending = [] {
         std::array<bool, 0x80> out{};
