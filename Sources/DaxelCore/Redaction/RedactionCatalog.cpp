@@ -1669,9 +1669,19 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// nor describing word can stand at such a value: every alternative of the hint needs white
 /// space, a digit first or the value's end after its letters, and a describing word or an
 /// ordinary value the value's end.
-std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+[[gnu::always_inline]] inline std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
     std::size_t end = v;
-    while (end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    bool more = true;
+#if defined(__SSE2__)
+    // The letters eight units at a time.
+    for (; more && end + 8 <= text.size();) {
+        const __m128i units = _mm_or_si128(ASCIIRuns::detail::load(text.data() + end), _mm_set1_epi16(0x20));
+        const auto letters = static_cast<unsigned>(_mm_movemask_epi8(ASCIIRuns::detail::between(units, u'a', u'z')));
+        more = letters == 0xFFFFu;
+        end += more ? 8 : static_cast<std::size_t>(std::countr_zero(~letters & 0xFFFFu)) / 2;
+    }
+#endif
+    while (more && end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
     // The digits and the symbols, among the ASCII units.
     static constexpr std::array<bool, 0x80> ending = [] {
         std::array<bool, 0x80> out{};
@@ -7758,6 +7768,22 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
+    // the run holds no separator, so no key with words around its key word ends it, and no label
+    // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
+    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from])) {
+        std::size_t p = from + 1;
+        bool whole = true;
+#if defined(__SSE2__)
+        for (; whole && p + 8 <= to; p += 8) {
+            const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+            const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
+            whole = _mm_movemask_epi8(in) == 0xFFFF;
+        }
+#endif
+        for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
+        if (whole) return {to, {}};
+    }
     if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
     RedactionParts own = keyRunCut(text, from, to);
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
