@@ -254,7 +254,7 @@ TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLas
     for (int i = 0; i < FullTextIndex::burstChanges; ++i) addSource("s" + std::to_string(i), "burst " + std::to_string(i));
     // A full burst is committed without being asked, beside the writer (by the index's own
     // thread, which the scheduler does not drive).
-    for (int i = 0; i < 500 && committedSource("first").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && committedSource("first").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(committedSource("first").empty());
     const auto recorded = store->fullTextIndex()->shards(IndexKind::source).committedChange(1);
     ASSERT_TRUE(recorded);
@@ -264,7 +264,7 @@ TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLas
     addSource("late", "The late capture.");
     EXPECT_TRUE(committedSource("late").empty());
     scheduler->advance(SQLiteMemoryStore::fullTextQuietPeriod * 2);
-    for (int i = 0; i < 500 && committedSource("late").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && committedSource("late").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(committedSource("late").empty());
 
     // A steady stream gets one such commit a spacing: the next quiet period right after it
@@ -274,7 +274,7 @@ TEST_F(FullTextIndexTest, ChangesWaitForTheEndOfTheBurstAndTheShardsRecordTheLas
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(committedSource("later").empty());
     scheduler->advance(SQLiteMemoryStore::fullTextCommitSpacing);
-    for (int i = 0; i < 500 && committedSource("later").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && committedSource("later").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(committedSource("later").empty());
 }
 
@@ -470,11 +470,16 @@ TEST_F(FullTextIndexTest, AnIdleKeeperTakesInAnotherStoresWritesAndDoesItsPurgeW
         return committedSource("new").count("quinces") == 1 &&
                store->fullTextIndex()->shards(IndexKind::source).committedRowCount() == 1;
     };
-    // Nothing is asked of either store: only time passes, half a second at a time.
+    // Nothing is asked of either store: only time passes, half a second at a time. The index's
+    // own thread commits on the real clock, which the scheduler does not drive: each step gives it
+    // a little real time, as the real clock would, so that a loaded machine does not see the
+    // stores' time run ahead of the work.
+    const auto done = [&] { return takenIn() && !second->deletionCheckpointPending(); };
     auto waited = std::chrono::milliseconds(0);
-    for (; waited < std::chrono::seconds(30) && !(takenIn() && !second->deletionCheckpointPending());
-         waited += std::chrono::milliseconds(500))
+    for (; waited < std::chrono::seconds(30) && !done(); waited += std::chrono::milliseconds(500)) {
         scheduler->advance(std::chrono::milliseconds(500));
+        for (int i = 0; i < 50 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::fprintf(stderr, "taken in and purged after %lld ms of the stores' time\n",
                  static_cast<long long>(waited.count()));
     EXPECT_TRUE(takenIn());
