@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <map>
 #include <tuple>
 
 namespace daxel {
