@@ -650,6 +650,73 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     nested = false;
 }
 
+TEST(Regex, AHintThatGoesOnPastEachMatchFindsWhatOneCalledAfreshFinds) {
+    // The hint offers every place from where it is called; after a start that matched it asks
+    // where the search goes on, offers the place just before (which no try may take) and carries
+    // on from there. With the search's own try it is called once for the whole search; around a
+    // caller's function it returns at each match and is called again. A visit that runs a hinted
+    // search of its own leaves the outer one its own again.
+    static std::size_t calls = 0;
+    static bool wrapped = false;
+    const auto goingOn = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                            const std::function<bool(std::size_t)>& ownTry) {
+        ++calls;
+        const std::function<bool(std::size_t)> around = [&ownTry](std::size_t p) { return ownTry(p); };
+        const std::function<bool(std::size_t)>& tryAt = wrapped ? around : ownTry;
+        for (std::size_t p = allowed.next(from); p <= text.size(); p = allowed.next(p + 1)) {
+            if (!tryAt(p)) continue;
+            const std::size_t on = hintGoesOnFrom(tryAt);
+            if (on == std::string_view::npos) return;
+            EXPECT_GT(on, p);
+            EXPECT_FALSE(tryAt(on - 1)) << "a start before where the search goes on was tried";
+            p = on - 1;
+        }
+    };
+    struct Case {
+        const char* pattern;
+        std::u16string text;
+        bool ranged, aroundTheTry, searchInVisit;
+    };
+    const std::u16string keys = u"k=ab j=cdefgh k=x j=y k=";
+    const std::u16string runs = u"baab\u00e4aa";
+    for (const Case& c : {Case{"[kj]=(\\w+)", keys, false, false, false}, Case{"[kj]=(\\w+)", keys, true, false, false},
+                          Case{"[kj]=(\\w+)", keys, false, true, false}, Case{"[kj]=(\\w+)", keys, true, true, false},
+                          Case{"[kj]=(\\w+)", keys, false, false, true}, Case{"a*", runs, false, false, false},
+                          Case{"a*", runs, true, false, false}, Case{"a*", runs, false, true, true}, Case{"(?<=a)b|\\u00e4", runs, false, false, false},
+                          Case{"z", runs, false, false, false}}) {
+        const Regex regex(c.pattern);
+        const std::vector<RegexMatch> expected = regex.matches(std::u16string_view(c.text));
+        const std::vector<RegexStartRange> everywhere{{0, c.text.size() + 1}};
+        calls = 0;
+        wrapped = c.aroundTheTry;
+        std::vector<RegexMatch> found;
+        const RegexVisitor keep = [&](const RegexMatch& match) {
+            if (c.searchInVisit) {
+                const Regex inner("[ja]");
+                const std::size_t before = calls;
+                EXPECT_EQ(inner.matches(std::u16string_view(c.text), goingOn).size(), inner.matches(std::u16string_view(c.text)).size());
+                calls = before;
+            }
+            found.push_back(match);
+        };
+        if (c.ranged) {
+            regex.visitMatches(std::u16string_view(c.text), everywhere, goingOn, nullptr, keep);
+        } else {
+            regex.visitMatches(std::u16string_view(c.text), goingOn, nullptr, keep);
+        }
+        const std::string what = std::string(c.pattern) + ", ranged " + (c.ranged ? "yes" : "no") + ", around the try " +
+                                 (c.aroundTheTry ? "yes" : "no") + ", search in the visit " + (c.searchInVisit ? "yes" : "no");
+        ASSERT_EQ(found.size(), expected.size()) << what;
+        for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(found[m].utf16, expected[m].utf16) << what << ", match " << m;
+        if (c.aroundTheTry) {
+            EXPECT_GE(calls, expected.size()) << what;
+        } else {
+            EXPECT_EQ(calls, 1u) << what;
+        }
+    }
+    wrapped = false;
+}
+
 TEST(Regex, OneCompiledPatternServesManyThreads) {
     const Regex regex("(?i)\\b(token)=(\\w{4,})");
     const Regex copy = regex;  // shares the compiled pattern

@@ -6978,7 +6978,8 @@ std::size_t labelBeforeMarker(std::u16string_view text, std::size_t marker) {
 
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
-/// expression tried.
+/// expression tried. The walk hands over every match of the text in one call where the search
+/// lets it go on past each.
 template <std::vector<std::string_view> PasswordLabels::Language::*labels>
 void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                  const std::function<bool(std::size_t)>& tryAt) {
@@ -7191,7 +7192,16 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
         settledFrom = marks.lastSettled().from;
         settledTo = marks.lastSettled().to;
     }
-    for (std::size_t p = allowed.next(from); p < text.size(); p = allowed.next(p + 1)) {
+    std::size_t p = allowed.next(from);
+    // After a match, the walk goes on from where the search does, as it would called again from
+    // there (all it keeps from before is what it read of the text): false where it returns instead.
+    const auto goOnAfterMatch = [&] {
+        const std::size_t on = hintGoesOnFrom(tryAt);
+        if (on == std::u16string_view::npos) return false;
+        p = on - 1;  // the loop goes on from p + 1
+        return true;
+    };
+    for (; p < text.size(); p = allowed.next(p + 1)) {
         // Past the characters no label begins with, to the next place the starts allow.
         if (const std::size_t q = opening(p); q != p) {
             if (q >= text.size()) return;
@@ -7243,11 +7253,11 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
                 if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
                 // The reading goes with the start, to its own try only.
-                if (RegexRest::offer(tryAt, p, sentenceState(*reading))) return;
+                if (RegexRest::offer(tryAt, p, sentenceState(*reading)) && !goOnAfterMatch()) return;
                 continue;
             }
         }
-        if ((found == LabelStartTable::Found::unsure || may) && tryAt(p)) return;
+        if ((found == LabelStartTable::Found::unsure || may) && tryAt(p) && !goOnAfterMatch()) return;
     }
 }
 

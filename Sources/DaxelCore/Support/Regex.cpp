@@ -495,8 +495,11 @@ struct HintedTry {
     RegexMatch& match;
     /// Where the search goes on from, and whether the hint found the next match: the search's
     /// own, held here so that a try reads them without going through a reference.
-    std::size_t from = 0;
+    mutable std::size_t from = 0;
     mutable bool found = false;
+    /// The search's visit of a match it takes, for a hint that goes on past it.
+    const void* visit = nullptr;
+    void (*take)(const void* visit, const RegexMatch& match) = nullptr;
 
     bool operator()(std::size_t start) const { return tried(start, nullptr); }
     bool tried(std::size_t start, RegexRest::State* seed) const {
@@ -505,6 +508,14 @@ struct HintedTry {
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
         found = search.at(start, match, seed);
         return found;
+    }
+    /// The match found taken, and where the search goes on from (npos: the text is done).
+    std::size_t goesOn() const {
+        if (!found) return from;
+        found = false;
+        take(visit, match);
+        from = positionAfter(text, *match.utf16[0]);
+        return from <= text.size() ? from : std::u16string_view::npos;
     }
 };
 
@@ -536,6 +547,8 @@ void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const
                    const Visit& visit) {
     RegexMatch match;
     HintedTry tryStart{text, search, allowed, match};
+    tryStart.visit = &visit;
+    tryStart.take = [](const void* visitor, const RegexMatch& found) { (*static_cast<const Visit*>(visitor))(found); };
     // Made once for the whole search, and holding only a reference to the try, so that no
     // match costs an allocation of its own for it.
     const std::function<bool(std::size_t)> tryAt = std::cref(tryStart);
@@ -557,6 +570,11 @@ constexpr std::size_t shortRange = 8;
 bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed) {
     if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
     return tryAt(start);
+}
+
+std::size_t hintGoesOnFrom(const std::function<bool(std::size_t)>& tryAt) {
+    if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->goesOn();
+    return std::u16string_view::npos;
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest) const {

@@ -118,7 +118,8 @@ private:
 /// Offers the places where a search may find its next match. Called with the text, the
 /// position the search goes on from and the positions it considers at all, it calls `tryAt`
 /// with candidate starts at or after that position, in ascending order, until `tryAt` answers
-/// true (a match starts there). It may skip what `allowed` does not hold. A search with such a
+/// true (a match starts there), or past that with `hintGoesOnFrom`. It may skip what `allowed`
+/// does not hold. A search with such a
 /// hint finds what the plain search finds as long as every place where a match could start is
 /// offered, or follows from one offered before it that failed.
 using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
@@ -127,6 +128,12 @@ using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const R
 /// function of that shape converts to it); empty: no hint.
 using RegexHint = std::function<void(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                                      const std::function<bool(std::size_t)>& tryAt)>;
+/// For a hint whose `tryAt` just answered true: the search takes that match at once and answers
+/// where it goes on from, so that a hint that reads the text from left to right goes on offering
+/// starts of the next match from there (at or after it, as it would offer them called again from
+/// there) instead of returning to be called again. npos where the hint returns instead: `tryAt`
+/// is not a search's own (a caller's function wrapped around it, say), or the text is done.
+std::size_t hintGoesOnFrom(const std::function<bool(std::size_t)>& tryAt);
 
 class Regex;
 
