@@ -7548,15 +7548,20 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
 /// with its own once the value is replaced. Any other value is left whole, and so is one with
 /// white space in it (a quoted one) unless its run ends in the label's sign.
 RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to);
-RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    if (to - from < 2 || to > text.size()) return {to, {}};
-    // Small letters and digits after a first unit of ASCII that is no blank hold no start (after
-    // a mark alone no value stands before the label): most values are told so eight units at a
-    // time ("Hunter2024x").
+
+/// Whether the value [from, to) holds no place where such a label begins:
+/// small letters and digits after a first unit of ASCII that is no blank hold no start (after a
+/// mark alone no value stands before the label). Most values are told so eight units at a time
+/// ("Hunter2024x"); every unit of such a value is of ASCII. The value lies inside the text and
+/// is two units long at least.
+[[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
     static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
     const char16_t first = text[from];
-    if (first < 0x80 && first != u' ' && (first < u'\t' || first > u'\r') && ASCIIRuns::runEnd(text.substr(0, to), from + 1, noStart) == to)
-        return {to, {}};
+    return first < 0x80 && first != u' ' && (first < u'\t' || first > u'\r') && ASCIIRuns::runEnd(text.substr(0, to), from + 1, noStart) == to;
+}
+
+RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
 }
 
@@ -7578,11 +7583,19 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
                c == 0x205F || c == 0x3000;
     };
-    const auto isLetterBeyondLatin = [](char16_t c) { return c >= 0x0370 && !U16_IS_SURROGATE(c) && u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; };
+    // Whether a unit that is no surrogate is alphabetic: below the end of Cyrillic, where most
+    // values beyond ASCII are written, as the table of them asked once says.
+    static const std::array<bool, 0x530> alphabeticBelow = [] {
+        std::array<bool, 0x530> out{};
+        for (char16_t c = 0; c < out.size(); ++c) out[c] = u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0;
+        return out;
+    }();
+    const auto isAlphabetic = [](char16_t c) { return c < alphabeticBelow.size() ? alphabeticBelow[c] : u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; };
+    const auto isLetterBeyondLatin = [&](char16_t c) { return c >= 0x0370 && !U16_IS_SURROGATE(c) && isAlphabetic(c); };
     // A mark or an invisible separator beyond ASCII ("：", "•", a zero-width space): the value ends
     // before it, as a typed value ends before such punctuation.
-    const auto isMarkBeyond = [](char16_t c) {
-        if (c < 0x80 || U16_IS_SURROGATE(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0) return false;
+    const auto isMarkBeyond = [&](char16_t c) {
+        if (c < 0x80 || U16_IS_SURROGATE(c) || isAlphabetic(c)) return false;
         const int8_t type = u_charType(c);
         return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK && type != U_COMBINING_SPACING_MARK && type != U_DECIMAL_DIGIT_NUMBER;
     };
@@ -7600,7 +7613,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             }
             return b == mark || b == blank || (b != connector && isLetterBeyondLatin(c));
         }
-        if (c >= 0x80 ? U16_IS_SURROGATE(c) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) == 0 : classes[c] == mark || classes[c] == blank) return false;
+        if (c >= 0x80 ? U16_IS_SURROGATE(c) || !isAlphabetic(c) : classes[c] == mark || classes[c] == blank) return false;
         return (c < 0x80 && classes[c] != connector && isLetterBeyondLatin(before)) || isMarkBeyond(before);
     };
     // A value with white space in it (a quoted one) is cut only where its run ends in the
@@ -7672,7 +7685,11 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
-    RedactionParts glued = gluedLabelCut(text, from, to);
+    // A value that holds no glued label's start is of ASCII, which no typed value ends in either:
+    // it is read once for both.
+    const bool readable = to - from >= 2 && to <= text.size();
+    if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
     if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
