@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace daxel {
@@ -205,6 +206,18 @@ private:
             if (k != '\\') continue;
             if (++j == p_.size()) return std::nullopt;
             const char e = p_[j];
+            // A property ("\p{Mn}") or a unit by its number ("\u00AD") is one more member of the set.
+            if ((e == 'p' || e == 'P') && j + 1 < p_.size() && p_[j + 1] == '{') {
+                const std::size_t close = p_.find('}', j);
+                if (close == std::string_view::npos) return std::nullopt;
+                j = close;
+                continue;
+            }
+            if (e == 'u' && j + 4 < p_.size() && std::all_of(p_.begin() + static_cast<std::ptrdiff_t>(j) + 1, p_.begin() + static_cast<std::ptrdiff_t>(j) + 5,
+                                                               [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; })) {
+                j += 4;
+                continue;
+            }
             if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhnrtf").find(e) == std::string_view::npos) return std::nullopt;
         }
         if (j >= p_.size()) return std::nullopt;
