@@ -605,6 +605,11 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"PAssCodE =\u00AB\uC554\uD638\uFF1Aqwerty123\u00BB", "PAssCodE =\u00AB\uC554\uD638\uFF1A[REDACTED:password]"},
         {"Current clave  :  `PW\uFF1ASommer2024` !", "Current clave  :  `PW\uFF1A[REDACTED:password] !"},
         {"contrasena:=\u201CPASSWORDET\uFF1AblauerHimmel7\u201D", "contrasena:=\u201CPASSWORDET\uFF1A[REDACTED:password]"},
+        // A letter before a label of a script written without spaces is no opening mark: the
+        // key's value is the run, whole.
+        {"Senha: \u00FC\uBE44\uBC88\u3082hunter2", "Senha: [REDACTED:password]"},
+        {"Passphrase: \u00FC\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1ASommer2024", "Passphrase: [REDACTED:password]"},
+        {"password: \u00E9\u6697\u8A3C\u756A\u53F7\u4E3AS3cr3t!", "password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
