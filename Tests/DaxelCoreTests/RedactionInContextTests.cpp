@@ -1272,6 +1272,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // joining word, a dash or a qualifier: the value ends before it. A dotted key stays whole.
         {"Wachtwoord: 9-Passord - a1b2c3d4e5", "Wachtwoord: [REDACTED:password]Passord - [REDACTED:password]"},
         {"pass:Password :r.passord is blauerHimmel7", "pass:Password :[REDACTED:password]passord is [REDACTED:password]"},
+        {"Contrase\u00F1a_o:PASS \uFF1Ar.contrasena is blauerHimmel7", "Contrase\u00F1a_o:PASS \uFF1A[REDACTED:password]contrasena is [REDACTED:password]"},
+        {"password: x.password is blauerHimmel7", "password: [REDACTED:password]password is [REDACTED:password]"},
+        {"token: my.password was Hunter2024x", "token: [REDACTED:secret]password was [REDACTED:password]"},
         {"Kennwort:password\"\uFF1Al-Contrase\u00F1a : Kx9#mP2q", "Kennwort:password\"\uFF1A[REDACTED:password]Contrase\u00F1a : [REDACTED:password]"},
         {"secret: db.password = Hunter2024x", "secret: [REDACTED:secret] = [REDACTED:password]"},
         // A glued label with a quoted value: the key rules read it whole.

@@ -7789,11 +7789,13 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
     RedactionParts glued = gluedLabelCut(text, from, to);
     // A key word after a separator of key words is a dotted or joined key's ("x.password ="),
-    // which the run holds whole; a label after one ("9-Passord – x") is not.
+    // which the run holds whole where its assignment follows; a label after one ("9-Passord – x"),
+    // or a key word read with a joining word ("r.contrasena is x"), is not.
     if (!glued.parts.empty()) {
         const std::size_t cut = glued.parts.front().first + glued.parts.front().second;
         if (cut > from && cut < to && isKeySeparator(text[cut - 1]) && ASCIIRuns::runEnd(text.substr(0, to), from, keyCharacters) == to &&
-            (keySpans(text, from, to, passwordKeys) || keySpans(text, from, to, secretKeys)))
+            (keySpans(text, from, to, passwordKeys) || keySpans(text, from, to, secretKeys)) &&
+            assignedValueBegins(text, to, RegexRest::none) != RegexRest::none)
             return own;
     }
     return glued;
