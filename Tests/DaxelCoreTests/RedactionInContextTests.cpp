@@ -610,6 +610,11 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"Senha: \u00FC\uBE44\uBC88\u3082hunter2", "Senha: [REDACTED:password]"},
         {"Passphrase: \u00FC\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1ASommer2024", "Passphrase: [REDACTED:password]"},
         {"password: \u00E9\u6697\u8A3C\u756A\u53F7\u4E3AS3cr3t!", "password: [REDACTED:password]"},
+        // The second label's value joined by a particle after its sign: one that looks made up is
+        // that label's; one that does not leaves the mark and the label to the key's value.
+        {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
+        {"Password: Pw\uFF1A\u4E3Adsky", "Password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},

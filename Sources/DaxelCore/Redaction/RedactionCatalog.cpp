@@ -4727,11 +4727,15 @@ const std::string& labelWithItsSign() {
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+        // A particle right after the sign joins the value as it does right after the label: the
+        // label's rule then reads its value only where it looks made up ("Pw：为dsky" gives none).
+        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + "))";
         // The readings with a sign, and the English one: a value that is no hint.
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere +
+                                        notJoinedByAParticle;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
         const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
