@@ -683,6 +683,25 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
     });
 }
 
+TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
+    // A placeholder in angle brackets with more on its line: the value is what follows where it
+    // looks made up, and a word after it stays; alone on its line it is the value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"FYI passphrase\uFF1A<x> Z\u00FCrich#88", "FYI passphrase\uFF1A<x> [REDACTED:password]"},
+        {"Passwort: <...> Sommer2024", "Passwort: <...> [REDACTED:password]"},
+        {"password = <password> Hunter2024x", "password = <password> [REDACTED:password]"},
+        {"token: <token>\tabc123def456", "token: <token>\t[REDACTED:secret]"},
+        {"Password: <x> see below", "Password: <x> see below"},
+        {"token: <TOKEN> expires in 1h", "token: <TOKEN> expires in 1h"},
+        {"Temporary password: <password> (change it after first login)", "Temporary password: <password> (change it after first login)"},
+        {"pwd: <x> true", "pwd: <x> true"},
+        {"password: <x>", "password: [REDACTED:password]"},
+        {"passphrase: <password>\nsee the vault", "passphrase: [REDACTED:password]\nsee the vault"},
+        {"password: <b>Hunter2024x</b>", "password: [REDACTED:password]"},
+        {"Password = <pw: Sommer2024>", "Password = <pw: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
     // value and then a line of text, whatever breaks the line.

@@ -919,6 +919,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
 /// character beyond ASCII or a control character in it (white space by some reading) is left
 /// to the expression.
 RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     return judgedSecretValueFrom(text, v, v, match);
 }
 
@@ -1696,6 +1698,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         // Marks that open the value before a label with its sign: the expression says.
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
@@ -4626,6 +4629,13 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// A placeholder in angle brackets with more on its line after blanks ("<x>", "<password>"): no
+/// value. What follows it is the value where it looks made up ("<x> Zürich#88"); a word after
+/// it is the text's own ("<token> expires in 1h"). Never read as the value itself there.
+const std::string& placeholderBefore() {
+    static const std::string expression = "(?:<[^\\s<>]{1,32}>\\h+(?=\\S)" + std::string(madeUpValue) + "|(?!<[^\\s<>]{1,32}>\\h+\\S))";
+    return expression;
+}
 
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
@@ -4787,7 +4797,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -6208,6 +6218,8 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7822,10 +7834,12 @@ std::string keyExpression(std::string_view keyWords) {
 /// "`passcode = mars", "$PASSWORD: x"), or is all a quoted value holds, its sign after the
 /// closing quote ("\"pass\":girasol"); a quoted value that holds a label and its value whole is
 /// the key's ("\"Password: Hunter2024x\"").
+/// A placeholder in angle brackets with more on its line after blanks is no value: the value is
+/// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
 std::string keyValue(const std::string& bareGuard) {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
