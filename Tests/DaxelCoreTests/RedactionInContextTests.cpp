@@ -685,7 +685,8 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
 
 TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
     // A placeholder in angle brackets with more on its line: the value is what follows where it
-    // looks made up, and a word after it stays; alone on its line it is the value.
+    // looks made up, and a word after it stays; alone on its line it is the value. A soft hyphen
+    // or a combining mark that opens a value is not read: what follows is read as it stands.
     expectRedactedOnceAlikeByBothRoads({
         {"FYI passphrase\uFF1A<x> Z\u00FCrich#88", "FYI passphrase\uFF1A<x> [REDACTED:password]"},
         {"Passwort: <...> Sommer2024", "Passwort: <...> [REDACTED:password]"},
@@ -699,6 +700,16 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
         {"passphrase: <password>\nsee the vault", "passphrase: [REDACTED:password]\nsee the vault"},
         {"password: <b>Hunter2024x</b>", "password: [REDACTED:password]"},
         {"Password = <pw: Sommer2024>", "Password = <pw: [REDACTED:password]"},
+        {"password: \u00ADtrue", "password: \u00ADtrue"},
+        {"showPassword\uFF1A\u00ADfalse", "showPassword\uFF1A\u00ADfalse"},
+        {"contrasenya \uFF1A\u00ADtrue", "contrasenya \uFF1A\u00ADtrue"},
+        {"Password: \u0301x9", "Password: \u0301x9"},
+        {"password: \u00ADHunter2024x", "password: [REDACTED:password]"},
+        {"Password: \u0301Sommer2024", "Password: [REDACTED:password]"},
+        // A label glued to a value before it, whose own value is such a hint: the value before
+        // takes it in.
+        {"chyfrinair\u304Cx9.contrasenya \uFF1A\u00ADtrue", "chyfrinair\u304C[REDACTED:password] \uFF1A\u00ADtrue"},
+        {"\u6697\u8A3C\u756A\u53F7\uC740x9.zugangspasswort\t\uFF1A\u0301x9", "\u6697\u8A3C\u756A\u53F7\uC740[REDACTED:password]\t\uFF1A\u0301x9"},
     });
 }
 

@@ -1583,6 +1583,10 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+    // A soft hyphen or a combining mark that opens the value is not read by the hint, nor
+    // counted by it: the expression says.
+    if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
+        return Verdict::undecided;
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
     // symbol with more of the value after it), and no label with its sign (asked last: most
     // values the other readings refuse).
@@ -4515,11 +4519,14 @@ std::string passwordTold() {
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
+/// Soft hyphens and combining marks that open the value are not read: after them the hint is
+/// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+    const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
-           "|" + quantity() + "|" + plainValue() + ")";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           "|" + quantity() + "|" + plainValue() + "))";
 }
 
 /// A short qualifier between a label and its colon: up to three words, after a word that ties
