@@ -4636,11 +4636,15 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
-/// A placeholder in angle brackets with more on its line after blanks ("<x>", "<password>"): no
-/// value. What follows it is the value where it looks made up ("<x> Zürich#88"); a word after
+/// A placeholder in angle brackets with more on its line after blanks ("<x>", "<password>",
+/// "<network key>": no white space in it, or up to four words of letters apart by single spaces):
+/// no value. What follows it is the value where it looks made up ("<x> Zürich#88"); a word after
 /// it is the text's own ("<token> expires in 1h"). Never read as the value itself there.
 const std::string& placeholderBefore() {
-    static const std::string expression = "(?:<[^\\s<>]{1,32}>\\h+(?=\\S)" + std::string(madeUpValue) + "|(?!<[^\\s<>]{1,32}>\\h+\\S))";
+    static const std::string expression = [] {
+        const std::string placeholder = "<(?:[^\\s<>]{1,32}|[^\\W\\d]+(?: [^\\W\\d]+){1,3})>";
+        return "(?:" + placeholder + "\\h+(?=\\S)" + std::string(madeUpValue) + "|(?!" + placeholder + "\\h+\\S))";
+    }();
     return expression;
 }
 
