@@ -684,8 +684,9 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
 }
 
 TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
-    // A placeholder in angle brackets with more on its line: the value is what follows where it
-    // looks made up, and a word after it stays; alone on its line it is the value. A soft hyphen
+    // A placeholder in angle brackets before a value that looks made up: the value is what
+    // follows. Before anything else, or alone on its line, the brackets are marks around the
+    // value, which takes them in (a value may be written "<dsky>"). A soft hyphen
     // or a combining mark that opens a value is not read: what follows is read as it stands.
     expectRedactedOnceAlikeByBothRoads({
         {"FYI passphrase\uFF1A<x> Z\u00FCrich#88", "FYI passphrase\uFF1A<x> [REDACTED:password]"},
@@ -693,12 +694,13 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
         {"password = <password> Hunter2024x", "password = <password> [REDACTED:password]"},
         {"token: <token>\tabc123def456", "token: <token>\t[REDACTED:secret]"},
         {"Password: <your password here> Hunter2024x", "Password: <your password here> [REDACTED:password]"},
-        {"Wi-Fi password: <network key> is on the router", "Wi-Fi password: <network key> is on the router"},
+        {"Pw: <dsky> ;)", "Pw: [REDACTED:password] ;)"},
+        {"Pw:\t<lighthouse> --api-key=sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345", "Pw:\t[REDACTED:password] --api-key=[REDACTED:api_key]"},
         {"Password: <pw: Sommer2024> is the one", "Password: <pw: [REDACTED:password] is the one"},
-        {"Password: <x> see below", "Password: <x> see below"},
-        {"token: <TOKEN> expires in 1h", "token: <TOKEN> expires in 1h"},
-        {"Temporary password: <password> (change it after first login)", "Temporary password: <password> (change it after first login)"},
-        {"pwd: <x> true", "pwd: <x> true"},
+        {"Password: <x> see below", "Password: [REDACTED:password] see below"},
+        {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},
+        {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
+        {"pwd: <x> true", "pwd: [REDACTED:password] true"},
         {"password: <x>", "password: [REDACTED:password]"},
         {"passphrase: <password>\nsee the vault", "passphrase: [REDACTED:password]\nsee the vault"},
         {"password: <b>Hunter2024x</b>", "password: [REDACTED:password]"},

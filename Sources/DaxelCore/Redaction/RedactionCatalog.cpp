@@ -4636,14 +4636,20 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
-/// A placeholder in angle brackets with more on its line after blanks ("<x>", "<password>",
-/// "<network key>": no white space in it, or up to four words of letters apart by single spaces):
-/// no value. What follows it is the value where it looks made up ("<x> Zürich#88"); a word after
-/// it is the text's own ("<token> expires in 1h"). Never read as the value itself there.
+/// A placeholder in angle brackets before a value that looks made up, on the same line after
+/// blanks: no value, and the value is what follows ("passphrase：<x> Zürich#88"). A placeholder
+/// holds no digit: up to four words of letters apart by single spaces ("<x>", "<password>",
+/// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
+/// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
 const std::string& placeholderBefore() {
     static const std::string expression = [] {
-        const std::string placeholder = "<(?:[^\\s<>]{1,32}|[^\\W\\d]+(?: [^\\W\\d]+){1,3})>";
-        return "(?:" + placeholder + "\\h+(?=\\S)" + std::string(madeUpValue) + "|(?!" + placeholder + "\\h+\\S))";
+        const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
+        // A value that holds a marker another rule left is none: the placeholder is then read as
+        // the value. A marker where the value was taken reads the same as the value (a second
+        // redaction).
+        const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
+                                        std::string(madeUpValue) + "|(?=\\[REDACTED:))";
+        return "(?:" + placeholder + "|(?!" + placeholder + "))";
     }();
     return expression;
 }
