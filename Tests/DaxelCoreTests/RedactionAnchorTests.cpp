@@ -53,6 +53,8 @@ TEST(RedactionAnchor, ReadsWhereMatchesStart) {
          {piece("(?i)cvv", 3, 3), piece("(?i)cvv2", 4, 4), piece("(?i)cvc", 3, 3), piece("(?i)cvc2", 4, 4)}},
         {"foo|barbaz", {piece("foo", 3, 3), piece("barbaz", 6, 6)}, "", 0, 0, "", false, 6},
         {"(?:ab|cde)x+", {piece("abx", 3, 3), piece("cdex", 4, 4)}},
+        // A look-around gives no piece, whatever sets it holds.
+        {"ab(?![\\u00AD\\p{Mn}\\p{Me}]c)d", {piece("abd", 3, 3)}, "", 0, 0, "", false, 3},
         // A count range of a few becomes one form per count; a wider one gives its least count.
         {"a{2,4}b", {piece("a{2}b", 3, 3), piece("a{3}b", 4, 4), piece("a{4}b", 5, 5)}, "", 0, 0, "", false, 5},
         {"ab{0,2}c", {piece("ac", 2, 2), piece("abc", 3, 3), piece("ab{2}c", 4, 4)}, "", 0, 0, "", false, 4},
@@ -156,6 +158,7 @@ TEST(RedactionAnchor, GivesUpOnWhatItDoesNotRead) {
              "(a)\\1",             // back references
              "[caf\u00E9]",        // characters beyond ASCII in a set
              "[a-z&&[^x]]",        // set operations
+             "[\\p{Mn}x]y",        // properties in a set the pieces would hold
              "(?>ab)c",            // atomic groups
              "a{,3}",              // a count without its least
              "(?x)a b",            // options the reading does not know

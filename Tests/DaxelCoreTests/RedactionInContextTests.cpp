@@ -605,6 +605,16 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"PAssCodE =\u00AB\uC554\uD638\uFF1Aqwerty123\u00BB", "PAssCodE =\u00AB\uC554\uD638\uFF1A[REDACTED:password]"},
         {"Current clave  :  `PW\uFF1ASommer2024` !", "Current clave  :  `PW\uFF1A[REDACTED:password] !"},
         {"contrasena:=\u201CPASSWORDET\uFF1AblauerHimmel7\u201D", "contrasena:=\u201CPASSWORDET\uFF1A[REDACTED:password]"},
+        // A letter before a label of a script written without spaces is no opening mark: the
+        // key's value is the run, whole.
+        {"Senha: \u00FC\uBE44\uBC88\u3082hunter2", "Senha: [REDACTED:password]"},
+        {"Passphrase: \u00FC\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1ASommer2024", "Passphrase: [REDACTED:password]"},
+        {"password: \u00E9\u6697\u8A3C\u756A\u53F7\u4E3AS3cr3t!", "password: [REDACTED:password]"},
+        // The second label's value joined by a particle after its sign: one that looks made up is
+        // that label's; one that does not leaves the mark and the label to the key's value.
+        {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
+        {"Password: Pw\uFF1A\u4E3Adsky", "Password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
@@ -670,6 +680,41 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"Boarding pass\uFF1Aattached", "Boarding pass\uFF1Aattached"},
         {"showPassword\uFF1Atrue", "showPassword\uFF1Atrue"},
         {"Password: minimum 8 characters", "Password: minimum 8 characters"},
+    });
+}
+
+TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
+    // A placeholder in angle brackets before a value that looks made up: the value is what
+    // follows. Before anything else, or alone on its line, the brackets are marks around the
+    // value, which takes them in (a value may be written "<dsky>"). A soft hyphen
+    // or a combining mark that opens a value is not read: what follows is read as it stands.
+    expectRedactedOnceAlikeByBothRoads({
+        {"FYI passphrase\uFF1A<x> Z\u00FCrich#88", "FYI passphrase\uFF1A<x> [REDACTED:password]"},
+        {"Passwort: <...> Sommer2024", "Passwort: <...> [REDACTED:password]"},
+        {"password = <password> Hunter2024x", "password = <password> [REDACTED:password]"},
+        {"token: <token>\tabc123def456", "token: <token>\t[REDACTED:secret]"},
+        {"Password: <your password here> Hunter2024x", "Password: <your password here> [REDACTED:password]"},
+        {"Pw: <dsky> ;)", "Pw: [REDACTED:password] ;)"},
+        {"Pw:\t<lighthouse> --api-key=sk-ant-api03-abcdefghijklmnopqrstuvwxyz012345", "Pw:\t[REDACTED:password] --api-key=[REDACTED:api_key]"},
+        {"Password: <pw: Sommer2024> is the one", "Password: <pw: [REDACTED:password] is the one"},
+        {"Password: <x> see below", "Password: [REDACTED:password] see below"},
+        {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},
+        {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
+        {"pwd: <x> true", "pwd: [REDACTED:password] true"},
+        {"password: <x>", "password: [REDACTED:password]"},
+        {"passphrase: <password>\nsee the vault", "passphrase: [REDACTED:password]\nsee the vault"},
+        {"password: <b>Hunter2024x</b>", "password: [REDACTED:password]"},
+        {"Password = <pw: Sommer2024>", "Password = <pw: [REDACTED:password]"},
+        {"password: \u00ADtrue", "password: \u00ADtrue"},
+        {"showPassword\uFF1A\u00ADfalse", "showPassword\uFF1A\u00ADfalse"},
+        {"contrasenya \uFF1A\u00ADtrue", "contrasenya \uFF1A\u00ADtrue"},
+        {"Password: \u0301x9", "Password: \u0301x9"},
+        {"password: \u00ADHunter2024x", "password: [REDACTED:password]"},
+        {"Password: \u0301Sommer2024", "Password: [REDACTED:password]"},
+        // A label glued to a value before it, whose own value is such a hint: the value before
+        // takes it in.
+        {"chyfrinair\u304Cx9.contrasenya \uFF1A\u00ADtrue", "chyfrinair\u304C[REDACTED:password] \uFF1A\u00ADtrue"},
+        {"\u6697\u8A3C\u756A\u53F7\uC740x9.zugangspasswort\t\uFF1A\u0301x9", "\u6697\u8A3C\u756A\u53F7\uC740[REDACTED:password]\t\uFF1A\u0301x9"},
     });
 }
 
@@ -1267,6 +1312,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // joining word, a dash or a qualifier: the value ends before it. A dotted key stays whole.
         {"Wachtwoord: 9-Passord - a1b2c3d4e5", "Wachtwoord: [REDACTED:password]Passord - [REDACTED:password]"},
         {"pass:Password :r.passord is blauerHimmel7", "pass:Password :[REDACTED:password]passord is [REDACTED:password]"},
+        {"Contrase\u00F1a_o:PASS \uFF1Ar.contrasena is blauerHimmel7", "Contrase\u00F1a_o:PASS \uFF1A[REDACTED:password]contrasena is [REDACTED:password]"},
+        {"password: x.password is blauerHimmel7", "password: [REDACTED:password]password is [REDACTED:password]"},
+        {"token: my.password was Hunter2024x", "token: [REDACTED:secret]password was [REDACTED:password]"},
         {"Kennwort:password\"\uFF1Al-Contrase\u00F1a : Kx9#mP2q", "Kennwort:password\"\uFF1A[REDACTED:password]Contrase\u00F1a : [REDACTED:password]"},
         {"secret: db.password = Hunter2024x", "secret: [REDACTED:secret] = [REDACTED:password]"},
         // A glued label with a quoted value: the key rules read it whole.

@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace daxel {
@@ -82,6 +83,8 @@ public:
 
 private:
     std::string_view p_;
+    /// How many look-arounds the reading is inside: what they hold is no piece of the anchor.
+    int lookarounds_ = 0;
 
     std::optional<Node> item() {
         std::optional<Node> node = atom();
@@ -188,7 +191,9 @@ private:
         at = open;
         Node node;
         node.kind = zeroWidth ? Node::Kind::zeroWidth : Node::Kind::group;
+        lookarounds_ += zeroWidth ? 1 : 0;
         node.alternatives = alternation();
+        lookarounds_ -= zeroWidth ? 1 : 0;
         if (failed || at >= p_.size() || p_[at] != ')') return std::nullopt;
         ++at;
         if (zeroWidth) node.alternatives.clear();
@@ -205,6 +210,19 @@ private:
             if (k != '\\') continue;
             if (++j == p_.size()) return std::nullopt;
             const char e = p_[j];
+            // Inside a look-around, which gives no piece, a property ("\p{Mn}") or a unit by its
+            // number ("\u00AD") is one more member of the set.
+            if (lookarounds_ > 0 && (e == 'p' || e == 'P') && j + 1 < p_.size() && p_[j + 1] == '{') {
+                const std::size_t close = p_.find('}', j);
+                if (close == std::string_view::npos) return std::nullopt;
+                j = close;
+                continue;
+            }
+            if (lookarounds_ > 0 && e == 'u' && j + 4 < p_.size() && std::all_of(p_.begin() + static_cast<std::ptrdiff_t>(j) + 1, p_.begin() + static_cast<std::ptrdiff_t>(j) + 5,
+                                                               [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; })) {
+                j += 4;
+                continue;
+            }
             if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhnrtf").find(e) == std::string_view::npos) return std::nullopt;
         }
         if (j >= p_.size()) return std::nullopt;

@@ -919,6 +919,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
 /// character beyond ASCII or a control character in it (white space by some reading) is left
 /// to the expression.
 RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     return judgedSecretValueFrom(text, v, v, match);
 }
 
@@ -1581,6 +1583,10 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     using Verdict = RegexRest::Verdict;
     using hint::Answer;
     if (labelOnLaterLineAt(text, v)) return Verdict::failed;
+    // A soft hyphen or a combining mark that opens the value is not read by the hint, nor
+    // counted by it: the expression says.
+    if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
+        return Verdict::undecided;
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
     // symbol with more of the value after it), and no label with its sign (asked last: most
     // values the other readings refuse).
@@ -1696,6 +1702,7 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         // Marks that open the value before a label with its sign: the expression says.
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
@@ -4512,11 +4519,14 @@ std::string passwordTold() {
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
+/// Soft hyphens and combining marks that open the value are not read: after them the hint is
+/// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+    const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
-           "|" + quantity() + "|" + plainValue() + ")";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           "|" + quantity() + "|" + plainValue() + "))";
 }
 
 /// A short qualifier between a label and its colon: up to three words, after a word that ties
@@ -4626,6 +4636,23 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// A placeholder in angle brackets before a value that looks made up, on the same line after
+/// blanks: no value, and the value is what follows ("passphrase：<x> Zürich#88"). A placeholder
+/// holds no digit: up to four words of letters apart by single spaces ("<x>", "<password>",
+/// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
+/// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
+const std::string& placeholderBefore() {
+    static const std::string expression = [] {
+        const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
+        // A value that holds a marker another rule left is none: the placeholder is then read as
+        // the value. A marker where the value was taken reads the same as the value (a second
+        // redaction).
+        const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
+                                        std::string(madeUpValue) + "|(?=\\[REDACTED:))";
+        return "(?:" + placeholder + "|(?!" + placeholder + "))";
+    }();
+    return expression;
+}
 
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
@@ -4727,11 +4754,15 @@ const std::string& labelWithItsSign() {
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+        // A particle right after the sign joins the value as it does right after the label: the
+        // label's rule then reads its value only where it looks made up ("Pw：为dsky" gives none).
+        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + "))";
         // The readings with a sign, and the English one: a value that is no hint.
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere +
+                                        notJoinedByAParticle;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
         const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
@@ -4783,7 +4814,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -6204,6 +6235,8 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7816,11 +7849,13 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
     RedactionParts glued = gluedLabelCut(text, from, to);
     // A key word after a separator of key words is a dotted or joined key's ("x.password ="),
-    // which the run holds whole; a label after one ("9-Passord – x") is not.
+    // which the run holds whole where its assignment follows; a label after one ("9-Passord – x"),
+    // or a key word read with a joining word ("r.contrasena is x"), is not.
     if (!glued.parts.empty()) {
         const std::size_t cut = glued.parts.front().first + glued.parts.front().second;
         if (cut > from && cut < to && isKeySeparator(text[cut - 1]) && ASCIIRuns::runEnd(text.substr(0, to), from, keyCharacters) == to &&
-            (keySpans(text, from, to, passwordKeys) || keySpans(text, from, to, secretKeys)))
+            (keySpans(text, from, to, passwordKeys) || keySpans(text, from, to, secretKeys)) &&
+            assignedValueBegins(text, to, RegexRest::none) != RegexRest::none)
             return own;
     }
     return glued;
@@ -7843,10 +7878,12 @@ std::string keyExpression(std::string_view keyWords) {
 /// "`passcode = mars", "$PASSWORD: x"), or is all a quoted value holds, its sign after the
 /// closing quote ("\"pass\":girasol"); a quoted value that holds a label and its value whole is
 /// the key's ("\"Password: Hunter2024x\"").
+/// A placeholder in angle brackets with more on its line after blanks is no value: the value is
+/// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
 std::string keyValue(const std::string& bareGuard) {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
