@@ -386,6 +386,12 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
         {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
         {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        // A fullwidth colon typed twice: the value after it is read as after one, hints and short
+        // values kept, a made-up value hidden.
+        {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
+        {"PW\uFF1A\uFF1A2027-01-15", "PW\uFF1A\uFF1A2027-01-15"},
+        {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
+        {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
     for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);

@@ -7677,9 +7677,12 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     bool madeUp = false;
     for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
     if (!madeUp) return typed;
-    // Punctuation alone before it stays out ("Κωδικός：：Leto2026").
+    // Punctuation alone before it stays out ("Κωδικός：：Leto2026"), and what follows is read as a
+    // value right after the sign is: three characters at least, and no hint nor ordinary value
+    // ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
     for (std::size_t m = from; m < k && !letters; ++m) letters = U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0;
+    if (!letters && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
     const std::size_t begin = letters ? from : k;
     return {to, {{begin, end - begin}}};
 }
