@@ -1058,6 +1058,13 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nUser name: bob", "Password:\nUser name: bob"},
         {"password:\nMot de passe :", "password:\nMot de passe :"},
         {"Password:\nsunflower= x", "Password:\nsunflower= x"},
+        // Letters of a script written without spaces glued to a sign: a label of another kind
+        // with its own value, on the next line or the same one.
+        {"parola = \n\u7535\u8BDD\u53F7\u7801=S3cr3t!", "parola = \n\u7535\u8BDD\u53F7\u7801=S3cr3t!"},
+        {"parola = \u7535\u8BDD\u53F7\u7801=S3cr3t!", "parola = \u7535\u8BDD\u53F7\u7801=S3cr3t!"},
+        {"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: \u3000\n  \u30E6\u30FC\u30B6\u30FC\u540D=girasol",
+         "\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: \u3000\n  \u30E6\u30FC\u30B6\u30FC\u540D=girasol"},
+        {"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2:\n\u30E6\u30FC\u30B6\u30FC\u540D\uFF1AS3cr3t!", "\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2:\n\u30E6\u30FC\u30B6\u30FC\u540D\uFF1AS3cr3t!"},
         {"\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
          "\u043F\u043E\u0447\u0442\u044B: \u043B\u0435\u0442\u043E2028",
          "\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
@@ -1076,6 +1083,7 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nHunter2024x", "Password:\n[REDACTED:password]"},
         {"Password:\n\nHunter2024x", "Password:\n\n[REDACTED:password]"},
         {"password:\npassword=Hunter2024x", "password:\n[REDACTED:password]"},
+        {"Password:\nwifi=Hunter2024x", "Password:\n[REDACTED:password]"},
         {"Old password:\nNew password: Hunter2024x", "Old password:\nNew password: [REDACTED:password]"},
         {"Password:\n\"Username: bob\"", "Password:\n\"[REDACTED:password]\""},
         {"token: dGhpcyBh=", "token: [REDACTED:secret]"},

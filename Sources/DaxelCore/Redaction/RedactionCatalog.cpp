@@ -7668,9 +7668,13 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
     RedactionParts labelled = labelledTypedValue(text, from, to, typed);
     if (!labelled.refused) return labelled;
+    // Letters glued to a sign are a label of their own with its sign, no particle: what follows
+    // is that label's ("parola = \n电话号码=S3cr3t!", "κωδικός:\n  ユーザー名：S3cr3t!").
+    const auto isLetterAt = [&](std::size_t m) { return U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0; };
     std::size_t k = from;
-    while (k < to && endsTypedValue(text[k])) ++k;
-    if (k == to) return typed;
+    for (; k < to && endsTypedValue(text[k]); ++k)
+        if (text[k] == u'\uFF1A' && k > from && isLetterAt(k - 1)) return typed;
+    if (k == to || isKeySign(text[k])) return typed;
     const RedactionParts after = typedValue(text, k, to);
     if (after.refused) return typed;
     const std::size_t end = after.parts.empty() ? to : after.parts.front().first + after.parts.front().second;
@@ -7681,7 +7685,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // value right after the sign is: three characters at least, and no hint nor ordinary value
     // ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
-    for (std::size_t m = from; m < k && !letters; ++m) letters = U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0;
+    for (std::size_t m = from; m < k && !letters; ++m) letters = isLetterAt(m);
     if (!letters && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
     const std::size_t begin = letters ? from : k;
     return {to, {{begin, end - begin}}};
