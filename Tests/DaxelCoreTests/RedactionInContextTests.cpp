@@ -1312,6 +1312,11 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"password is Contrase\u00F1a (i):S3cr3t!pw is ", "password is Contrase\u00F1a (i):[REDACTED:password] is "},
         {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
         {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
+        // A key's reading takes any value, but a hint after a glued key is none of its own.
+        {"session id= h\u00EBllo&--apikey =\rsee below", "session id= [REDACTED:secret] =\rsee below"},
+        {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},
+        {"Password: Hunter2024xtoken: see below", "Password: [REDACTED:password] see below"},
+        {"Password: Hunter2024xtoken: abc123def", "Password: [REDACTED:password]token: [REDACTED:secret]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is
         // no made-up one after a joining word of another language.
         {"Password: password is required", "Password: password is required"},

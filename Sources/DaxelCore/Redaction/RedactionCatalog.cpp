@@ -7633,12 +7633,21 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         if (!own) continue;
         const std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
         if (read.empty()) continue;
+        const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
+        // A hint or ordinary value after the label's sign is none of its own, though a key's
+        // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below").
+        std::size_t v = p;
+        while (v < readEnd && !isKeySign(text[v])) ++v;
+        if (v < readEnd) {
+            for (++v; v < readEnd && u_isUWhiteSpace(text[v]); ++v) {
+            }
+            if (v < readEnd && redactedWordAt(text, v) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, v, nullptr)) continue;
+        }
         // The rule reads that label once the value's marker stands, in the same pass; a quoted
         // value of its own is left to the next pass, where a key rule reads it whole before this
         // rule does ("Password: 'int Sommer2024'").
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
         RedactionParts cut{to, {{from, end - from}}};
-        const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
         bool quoted = false;
         for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
         if (!quoted) cut.readAgainAt = p;
