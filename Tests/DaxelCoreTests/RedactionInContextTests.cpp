@@ -1302,6 +1302,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Pwd:8\uBE44\uBC00\uBC88\uD638\uB294\uB294Sommer2024", "Pwd:[REDACTED:password]\uBE44\uBC00\uBC88\uD638\uB294[REDACTED:password]"},
         {"Pass=5\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "Pass=[REDACTED:password]\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
         {"\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059", "\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059"},
+        // After a joining word, a run of such letters glued to a value with a symbol inside is one
+        // value that looks made up, the letters too.
+        {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.
