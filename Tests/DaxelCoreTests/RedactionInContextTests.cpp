@@ -1295,6 +1295,13 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // label's value is hidden.
         {"pw was passord is \uBE44\uBC00\uBC88\uD638:\u017C\u00F3\u0142w2023", "pw was passord is \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
         {"passord is \u5BC6\u7801\uFF1Aabc123", "passord is \u5BC6\u7801\uFF1A[REDACTED:password]"},
+        // After a label's sign, such a label glued to its own sign takes its value whatever it is
+        // made of, as it does alone, but no hint.
+        {"pass:L\u00F6senord\uFF1A\u5BC6\u78BC:sonnenblumen", "pass:L\u00F6senord\uFF1A\u5BC6\u78BC:[REDACTED:password]"},
+        {"\u6697\u8A3C\u756A\u53F7=Pw= \u5BC6\u78BC:letmein", "\u6697\u8A3C\u756A\u53F7=Pw= \u5BC6\u78BC:[REDACTED:password]"},
+        {"Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:dsky", "Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
+        {"L\u00F6senord\uFF1A\u5BC6\u78BC:see below", "L\u00F6senord\uFF1A\u5BC6\u78BC:see below"},
+        {"pw: \uBE44\uBC00\uBC88\uD638:true", "pw: \uBE44\uBC00\uBC88\uD638:true"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

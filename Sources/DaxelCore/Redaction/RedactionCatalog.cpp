@@ -7701,7 +7701,9 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
 }
 
 /// A typed value that opens with a label of a script written without spaces glued to its sign
-/// (see `gluedOrTypedValue`): what follows the sign, where it looks made up; else `typed`.
+/// (see `gluedOrTypedValue`): what follows the sign, read as that label's own value after its
+/// sign, whatever it is made of but no hint nor ordinary value ("Lösenord：密碼:sonnenblumen");
+/// else `typed`.
 RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed) {
     std::size_t sign = to;
     std::size_t scratch = 0;
@@ -7713,10 +7715,7 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
             return true;
         },
         scratch);
-    if (sign == to || to - sign - 1 < 3) return typed;
-    bool madeUp = false;
-    for (std::size_t k = sign + 1; k < to && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, to);
-    if (!madeUp) return typed;
+    if (sign == to || to - sign - 1 < 3 || !passwordValueAfterAssignmentMayStand(text, sign + 1, nullptr)) return typed;
     RedactionParts own = typedValue(text, sign + 1, to);
     if (own.refused) return typed;
     if (own.parts.empty()) own.parts = {{sign + 1, to - sign - 1}};
