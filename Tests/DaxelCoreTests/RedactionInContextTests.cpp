@@ -1302,6 +1302,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:dsky", "Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
         {"L\u00F6senord\uFF1A\u5BC6\u78BC:see below", "L\u00F6senord\uFF1A\u5BC6\u78BC:see below"},
         {"pw: \uBE44\uBC00\uBC88\uD638:true", "pw: \uBE44\uBC00\uBC88\uD638:true"},
+        // A label glued to a fullwidth colon as the value, at its start or after a unit: that
+        // label is read with its own, and what follows it judged as after it alone.
+        {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen", "Password:Passord\uFF1APasswd\uFF1A[REDACTED:password]"},
+        {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS", "Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS"},
+        {"Passord\uFF1APasswd\uFF1A12", "Passord\uFF1APasswd\uFF1A12"},
+        {"PWD:PW\uFF1A\u00E9Geslo\uFF1A\u043B\u0435\u0442\u043E2026", "PWD:PW\uFF1A[REDACTED:password]Geslo\uFF1A[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

@@ -7674,6 +7674,25 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     RedactionParts glued = gluedLabelCut(text, from, to);
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
+    // A typed value up to a fullwidth colon and more that a label ends, at the value's start or
+    // glued to units before it: that colon is the label's sign, and the label is read with what
+    // follows ("Passord：Passwd：sonnenblumen", "PW：éGeslo：лето2026"). A label whole with a hint
+    // after its sign is no value.
+    if (!typed.refused && !typed.parts.empty()) {
+        const std::size_t e = typed.parts.front().first + typed.parts.front().second;
+        if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
+        std::size_t scratch = 0;
+        bool whole = false;
+        signedLabelTable().endsAt(text, from, [&](std::size_t x) { return whole = x == e; }, scratch);
+        if (whole) {
+            RedactionParts own = labelledTypedValue(text, from, to, typed);
+            return own.parts.front().first > from ? own : RedactionParts{to, {}, true};
+        }
+        RedactionParts before = gluedLabelCut(text, from, e + 1);
+        if (before.parts.empty()) return typed;
+        before.end = to;
+        return before;
+    }
     if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
     RedactionParts labelled = labelledTypedValue(text, from, to, typed);
     if (!labelled.refused) return labelled;
