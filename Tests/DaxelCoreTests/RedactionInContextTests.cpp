@@ -1308,6 +1308,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS", "Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS"},
         {"Passord\uFF1APasswd\uFF1A12", "Passord\uFF1APasswd\uFF1A12"},
         {"PWD:PW\uFF1A\u00E9Geslo\uFF1A\u043B\u0435\u0442\u043E2026", "PWD:PW\uFF1A[REDACTED:password]Geslo\uFF1A[REDACTED:password]"},
+        // A label of words apart by blanks, its sign glued to its value: no value before it takes
+        // them in, so the label is read with its own.
+        {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},
+        {"Password: parola d\u2019ordine:Sommer2024", "Password: parola d\u2019ordine:[REDACTED:password]"},
+        {"token: api key:abc123", "token: api key:[REDACTED:secret]"},
+        {"Password: mot de passe", "Password: mot de passe"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

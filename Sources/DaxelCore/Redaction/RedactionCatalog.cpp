@@ -4724,6 +4724,12 @@ const std::string& labelWithItsSign() {
         // ("Tr0ub4dor&3pin:e", "dsky密码：4").
         const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w|(?:[:=]|：)(?-i:[^\s"',;])))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
                                      R"re()(?:(?:["']\h*|\h+)(?:[:=]|：)(?-i:[^\s,;])|(?:[:=]|：)["'])))re";
+        // A label of words apart by blanks takes a sign glued to its value too: no value before
+        // it takes them in with it, its run ending at the blank ("Passcode= mot de passe:dsky").
+        std::vector<std::string_view> spacedLabels;
+        for (const std::string_view word : signedLabelWords())
+            if (word.find(' ') != std::string_view::npos) spacedLabels.push_back(word);
+        const std::string spacedGlued = "(?:" + alternativesByFirstCharacter(spacedLabels) + ")[:=](?![\\s\x0B])(?!\u0085)";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -4731,7 +4737,8 @@ const std::string& labelWithItsSign() {
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + "|" + spacedGlued + ")\\s*" +
+                                        notHintHere;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
         const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
@@ -6124,7 +6131,12 @@ const LabelStartTable& signedLabelTable() {
             k = blanksEnd(p + 1);
             if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
-        return (labelSignAt(text, k) || equalsBeforeLineBreak(k)) && valueAfter(k);
+        if (labelSignAt(text, k) || equalsBeforeLineBreak(k)) return valueAfter(k);
+        // A label of words apart by blanks, its sign glued to more.
+        if (k != e || k + 1 >= text.size() || (text[k] != u':' && text[k] != u'=') || u_isUWhiteSpace(text[k + 1]) != 0) return false;
+        for (std::size_t p = v; p < e; ++p)
+            if (isExpressionBlank(text[p]) || u_isUWhiteSpace(text[p]) != 0) return true;
+        return false;
     };
     // A joining word, a dash, a particle or a qualifier after a label that ends at `e`: white
     // space and more, or a unit beyond ASCII.
