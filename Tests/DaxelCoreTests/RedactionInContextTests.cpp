@@ -391,6 +391,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
         {"PW\uFF1A\uFF1A2027-01-15", "PW\uFF1A\uFF1A2027-01-15"},
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
+        {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
@@ -1324,6 +1325,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // After a joining word, a run of such letters glued to a value with a symbol inside is one
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
+        // After a sign, letters of such a script before the value need no made-up value after them,
+        // only no hint.
+        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
+        {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.
