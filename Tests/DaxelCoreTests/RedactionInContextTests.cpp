@@ -598,6 +598,12 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"secret \uFF1A\u00ABPw: S3cr3t!", "secret \uFF1A\u00ABPw: [REDACTED:password]"},
         {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
         {"pwd = \u00ABPassword: Hunter2024x\u00BB", "pwd = \u00ABPassword: [REDACTED:password]"},
+        // After underscores alone, with a blank, tab or no-break space before the key's sign, on
+        // the key's line or the next.
+        {"password: _ACCESSKEY\t: Hunter2024x", "password: _ACCESSKEY\t: [REDACTED:secret]"},
+        {"password: __token\u00A0= abc123def", "password: __token\u00A0= [REDACTED:secret]"},
+        {"passwort=password=\f_ACCESSKEY\t: Hunter2024x", "passwort=password=\f_ACCESSKEY\t: [REDACTED:secret]"},
+        {"password: _token", "password: [REDACTED:password]"},
         {"token = \u201EPasswort: Sommer2024\u201C", "token = \u201EPasswort: [REDACTED:password]"},
         {"TOKEN\uFF1A\u201Epw  :  hunter2\u201C", "TOKEN\uFF1A\u201Epw  :  [REDACTED:password]"},
         {"New PWD\uFF1A\u201C\u5BC6\u78BC:\ta1b2c3d4e5\u201D", "New PWD\uFF1A\u201C\u5BC6\u78BC:\t[REDACTED:password]"},

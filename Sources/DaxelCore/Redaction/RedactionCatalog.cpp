@@ -834,6 +834,8 @@ bool mayFoldToASCIILetters(char16_t c);
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
 /// first unit and the one after the run of key characters where no key stands.
 Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+    // Underscores alone before the key word are no word of the key's ("_ACCESSKEY\t: x").
+    while (v < text.size() && text[v] == u'_') ++v;
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
@@ -4652,10 +4654,11 @@ constexpr std::string_view secretKeyAlternation =
 /// or leaves its value to the key's reading as a label's (see `labelWithItsSign`). A key with
 /// words and separators before or after its key word is a value's whole run, whose words may be
 /// the value ("Hunter2024x_secret_key : x", "api_key-letmein : x"): the key rules take the run and
-/// the key's own value with it (see `keyValueCut`). A quote after the sign opens a value only
+/// the key's own value with it (see `keyValueCut`); underscores alone before the key word are a
+/// separator with no word, as the key rules read them. A quote after the sign opens a value only
 /// where it closes on the line, as the key rules read a quoted value. No group.
 std::string keyWithItsSign(std::string_view keyWords) {
-    return "(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
+    return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
