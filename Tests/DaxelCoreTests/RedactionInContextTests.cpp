@@ -1350,6 +1350,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},
         {"Password: Hunter2024xtoken: see below", "Password: [REDACTED:password] see below"},
         {"Password: Hunter2024xtoken: abc123def", "Password: [REDACTED:password]token: [REDACTED:secret]"},
+        // A password or PIN label's reading judges its own value: a value glued before it is cut
+        // there, whatever that label keeps.
+        {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=[REDACTED:password]gesla = min. 10 Zeichen"},
+        {"Pw:\u3055\u304F\u30892025\u20ACpincode\uFF1A4821", "Pw:[REDACTED:password]\u20ACpincode\uFF1A[REDACTED:password]"},
+        {"kodeordet : N/A.PIN : 4821", "kodeordet : [REDACTED:password]PIN : [REDACTED:password]"},
+        {"\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=sonnenblumen", "\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=[REDACTED:password]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is
         // no made-up one after a joining word of another language.
         {"Password: password is required", "Password: password is required"},

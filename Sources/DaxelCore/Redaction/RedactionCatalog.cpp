@@ -7649,9 +7649,11 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         const std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
         if (read.empty()) continue;
         const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
-        // A hint or ordinary value after the label's sign is none of its own, though a key's
-        // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below").
-        std::size_t v = p;
+        // A hint or ordinary value after a secret key's sign is none of its own, though the key's
+        // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below"). A
+        // password or PIN label's reading judges its value itself.
+        const std::size_t keyEnd = text[p] < 0x80 ? ASCIIRuns::runEnd(text, p, keyCharacters) : p;
+        std::size_t v = keySpans(text, p, keyEnd, secretKeys) && !keySpans(text, p, keyEnd, passwordKeys) ? p : readEnd;
         while (v < readEnd && !isKeySign(text[v])) ++v;
         if (v < readEnd) {
             for (++v; v < readEnd && u_isUWhiteSpace(text[v]); ++v) {
