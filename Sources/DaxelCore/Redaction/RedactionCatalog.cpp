@@ -7723,8 +7723,9 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     const RedactionParts after = typedValue(text, k, to);
     if (after.refused) return typed;
     const std::size_t end = after.parts.empty() ? to : after.parts.front().first + after.parts.front().second;
-    // After the label's sign the value is whatever it is made of, but no hint nor ordinary value
-    // ("비번：為mars"); after a joining word or a particle it looks made up.
+    // After the label's sign a value that does not look made up is one too where it is three
+    // characters at least and no hint nor ordinary value ("비번：為mars"); after a joining word or a
+    // particle it looks made up.
     std::size_t sign = from;
     while (sign > 0 && u_isUWhiteSpace(text[sign - 1]) != 0) --sign;
     const bool afterSign = sign > 0 && isKeySign(text[sign - 1]);
@@ -7732,11 +7733,10 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
     if (!madeUp && !afterSign) return typed;
     // Punctuation alone before it stays out ("Κωδικός：：Leto2026"), and what follows is read as a
-    // value right after the sign is: three characters at least ("密碼：：12", "PW：：2027-01-15").
+    // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
     for (std::size_t m = from; m < k && !letters; ++m) letters = isLetterAt(m);
-    if (!letters && charactersUpTo(text, k, end, 3) < 3) return typed;
-    if ((!letters || afterSign) && !passwordValueAfterAssignmentMayStand(text, k, nullptr)) return typed;
+    if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
     const std::size_t begin = letters ? from : k;
     return {to, {{begin, end - begin}}};
 }
