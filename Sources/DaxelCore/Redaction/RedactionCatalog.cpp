@@ -4727,11 +4727,13 @@ const std::string& labelWithItsSign() {
         // ("Tr0ub4dor&3pin:e", "dsky密码：4").
         const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w|(?:[:=]|：)(?-i:[^\s"',;])))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
                                      R"re()(?:(?:["']\h*|\h+)(?:[:=]|：)(?-i:[^\s,;])|(?:[:=]|：)["'])))re";
-        // A label of words apart by blanks takes a sign glued to its value too: no value before
-        // it takes them in with it, its run ending at the blank ("Passcode= mot de passe:dsky").
+        // A password or secret label of words apart by blanks takes a sign glued to its value too:
+        // no value before it takes them in with it, its run ending at the blank ("Passcode= mot de
+        // passe:dsky"). A PIN label's value is its digits, read after its own signs.
         std::vector<std::string_view> spacedLabels;
         for (const std::string_view word : signedLabelWords())
-            if (word.find(' ') != std::string_view::npos) spacedLabels.push_back(word);
+            if (word.find(' ') != std::string_view::npos && std::find(pinLabels.begin(), pinLabels.end(), word) == pinLabels.end())
+                spacedLabels.push_back(word);
         const std::string spacedGlued = "(?:" + alternativesByFirstCharacter(spacedLabels) + ")[:=](?![\\s\x0B])(?!\u0085)";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
