@@ -1335,6 +1335,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // only no hint.
         {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
+        // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
+        // after them is no value.
+        {"PW\uFF1A\u3055\u304F\u30892025 bis morgen", "PW\uFF1A[REDACTED:password] bis morgen"},
+        {"Haslo=\u9EC4\u9E64\u697C2024 und PIN: 5532", "Haslo=[REDACTED:password] und PIN: [REDACTED:password]"},
+        {"mdp: \u5225\u9014\u9001\u4ED8.", "mdp: \u5225\u9014\u9001\u4ED8."},
+        {"Pw : \u4E0B\u8A18\u53C2\u7167!", "Pw : \u4E0B\u8A18\u53C2\u7167!"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.
