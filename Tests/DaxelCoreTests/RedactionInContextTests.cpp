@@ -1321,6 +1321,11 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password: parola d\u2019ordine:Sommer2024", "Password: parola d\u2019ordine:[REDACTED:password]"},
         {"token: api key:abc123", "token: api key:[REDACTED:secret]"},
         {"Password: mot de passe", "Password: mot de passe"},
+        // A PIN label of words apart by blanks, its sign glued to its digits, after a value it is
+        // glued to: both are hidden.
+        {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
+        {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
+        {"pin number:8802", "pin number:[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

@@ -4752,7 +4752,12 @@ const std::string& labelWithItsSign() {
         const std::string joined = table + "(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|\\s*(?:" +
                                    alternativesOf(words.particles) + ")|" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" +
                                    std::string(qualifierWord) + "{1,3})" + dash + ")\\s*" + std::string(colon) + "?\\s*";
-        const std::string pin = "(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+        // A PIN label of words apart by blanks takes a sign glued to its digits ("pin number:8802").
+        std::vector<std::string_view> spacedPins;
+        for (const std::string_view word : pinLabels)
+            if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
+        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + "|(?:" + alternativesByFirstCharacter(spacedPins) +
+                                R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
