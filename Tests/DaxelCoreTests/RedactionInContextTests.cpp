@@ -386,6 +386,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
         {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
         {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        // A fullwidth colon typed twice: the value after it is read as after one, hints and short
+        // values kept, a made-up value hidden.
+        {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
+        {"PW\uFF1A\uFF1A2027-01-15", "PW\uFF1A\uFF1A2027-01-15"},
+        {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
+        {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
+        {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
     for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);
@@ -591,6 +598,12 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"secret \uFF1A\u00ABPw: S3cr3t!", "secret \uFF1A\u00ABPw: [REDACTED:password]"},
         {"secret: \u00ABPw: S3cr3t!", "secret: \u00ABPw: [REDACTED:password]"},
         {"pwd = \u00ABPassword: Hunter2024x\u00BB", "pwd = \u00ABPassword: [REDACTED:password]"},
+        // After underscores alone, with a blank, tab or no-break space before the key's sign, on
+        // the key's line or the next.
+        {"password: _ACCESSKEY\t: Hunter2024x", "password: _ACCESSKEY\t: [REDACTED:secret]"},
+        {"password: __token\u00A0= abc123def", "password: __token\u00A0= [REDACTED:secret]"},
+        {"passwort=password=\f_ACCESSKEY\t: Hunter2024x", "passwort=password=\f_ACCESSKEY\t: [REDACTED:secret]"},
+        {"password: _token", "password: [REDACTED:password]"},
         {"token = \u201EPasswort: Sommer2024\u201C", "token = \u201EPasswort: [REDACTED:password]"},
         {"TOKEN\uFF1A\u201Epw  :  hunter2\u201C", "TOKEN\uFF1A\u201Epw  :  [REDACTED:password]"},
         {"New PWD\uFF1A\u201C\u5BC6\u78BC:\ta1b2c3d4e5\u201D", "New PWD\uFF1A\u201C\u5BC6\u78BC:\t[REDACTED:password]"},
@@ -1097,6 +1110,13 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nUser name: bob", "Password:\nUser name: bob"},
         {"password:\nMot de passe :", "password:\nMot de passe :"},
         {"Password:\nsunflower= x", "Password:\nsunflower= x"},
+        // Letters of a script written without spaces glued to a sign: a label of another kind
+        // with its own value, on the next line or the same one.
+        {"parola = \n\u7535\u8BDD\u53F7\u7801=S3cr3t!", "parola = \n\u7535\u8BDD\u53F7\u7801=S3cr3t!"},
+        {"parola = \u7535\u8BDD\u53F7\u7801=S3cr3t!", "parola = \u7535\u8BDD\u53F7\u7801=S3cr3t!"},
+        {"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: \u3000\n  \u30E6\u30FC\u30B6\u30FC\u540D=girasol",
+         "\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2: \u3000\n  \u30E6\u30FC\u30B6\u30FC\u540D=girasol"},
+        {"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2:\n\u30E6\u30FC\u30B6\u30FC\u540D\uFF1AS3cr3t!", "\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2:\n\u30E6\u30FC\u30B6\u30FC\u540D\uFF1AS3cr3t!"},
         {"\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
          "\u043F\u043E\u0447\u0442\u044B: \u043B\u0435\u0442\u043E2028",
          "\u041F\u0430\u0440\u043E\u043B\u044C:\n\u041D\u043E\u0432\u044B\u0439 \u043F\u0430\u0440\u043E\u043B\u044C \u043E\u0442 "
@@ -1115,6 +1135,7 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nHunter2024x", "Password:\n[REDACTED:password]"},
         {"Password:\n\nHunter2024x", "Password:\n\n[REDACTED:password]"},
         {"password:\npassword=Hunter2024x", "password:\n[REDACTED:password]"},
+        {"Password:\nwifi=Hunter2024x", "Password:\n[REDACTED:password]"},
         {"Old password:\nNew password: Hunter2024x", "Old password:\nNew password: [REDACTED:password]"},
         {"Password:\n\"Username: bob\"", "Password:\n\"[REDACTED:password]\""},
         {"token: dGhpcyBh=", "token: [REDACTED:secret]"},
@@ -1329,6 +1350,30 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // label's value is hidden.
         {"pw was passord is \uBE44\uBC00\uBC88\uD638:\u017C\u00F3\u0142w2023", "pw was passord is \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
         {"passord is \u5BC6\u7801\uFF1Aabc123", "passord is \u5BC6\u7801\uFF1A[REDACTED:password]"},
+        // After a label's sign, such a label glued to its own sign takes its value whatever it is
+        // made of, as it does alone, but no hint.
+        {"pass:L\u00F6senord\uFF1A\u5BC6\u78BC:sonnenblumen", "pass:L\u00F6senord\uFF1A\u5BC6\u78BC:[REDACTED:password]"},
+        {"\u6697\u8A3C\u756A\u53F7=Pw= \u5BC6\u78BC:letmein", "\u6697\u8A3C\u756A\u53F7=Pw= \u5BC6\u78BC:[REDACTED:password]"},
+        {"Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:dsky", "Lozinka\uFF1Apw: \uBE44\uBC00\uBC88\uD638:[REDACTED:password]"},
+        {"L\u00F6senord\uFF1A\u5BC6\u78BC:see below", "L\u00F6senord\uFF1A\u5BC6\u78BC:see below"},
+        {"pw: \uBE44\uBC00\uBC88\uD638:true", "pw: \uBE44\uBC00\uBC88\uD638:true"},
+        // A label glued to a fullwidth colon as the value, at its start or after a unit: that
+        // label is read with its own, and what follows it judged as after it alone.
+        {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen", "Password:Passord\uFF1APasswd\uFF1A[REDACTED:password]"},
+        {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS", "Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS"},
+        {"Passord\uFF1APasswd\uFF1A12", "Passord\uFF1APasswd\uFF1A12"},
+        {"PWD:PW\uFF1A\u00E9Geslo\uFF1A\u043B\u0435\u0442\u043E2026", "PWD:PW\uFF1A[REDACTED:password]Geslo\uFF1A[REDACTED:password]"},
+        // A label of words apart by blanks, its sign glued to its value: no value before it takes
+        // them in, so the label is read with its own.
+        {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},
+        {"Password: parola d\u2019ordine:Sommer2024", "Password: parola d\u2019ordine:[REDACTED:password]"},
+        {"token: api key:abc123", "token: api key:[REDACTED:secret]"},
+        {"Password: mot de passe", "Password: mot de passe"},
+        // A PIN label of words apart by blanks, its sign glued to its digits, after a value it is
+        // glued to: both are hidden.
+        {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
+        {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
+        {"pin number:8802", "pin number:[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
@@ -1336,6 +1381,19 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Pwd:8\uBE44\uBC00\uBC88\uD638\uB294\uB294Sommer2024", "Pwd:[REDACTED:password]\uBE44\uBC00\uBC88\uD638\uB294[REDACTED:password]"},
         {"Pass=5\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "Pass=[REDACTED:password]\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
         {"\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059", "\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u65E5\u672C\u8A9E\u3067\u3059"},
+        // After a joining word, a run of such letters glued to a value with a symbol inside is one
+        // value that looks made up, the letters too.
+        {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
+        // After a sign, letters of such a script before the value need no made-up value after them,
+        // only no hint.
+        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
+        {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
+        // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
+        // after them is no value.
+        {"PW\uFF1A\u3055\u304F\u30892025 bis morgen", "PW\uFF1A[REDACTED:password] bis morgen"},
+        {"Haslo=\u9EC4\u9E64\u697C2024 und PIN: 5532", "Haslo=[REDACTED:password] und PIN: [REDACTED:password]"},
+        {"mdp: \u5225\u9014\u9001\u4ED8.", "mdp: \u5225\u9014\u9001\u4ED8."},
+        {"Pw : \u4E0B\u8A18\u53C2\u7167!", "Pw : \u4E0B\u8A18\u53C2\u7167!"},
         {"So SECRET: \u00ABauth_token: showPassword - Leto2026\u00BB", "So SECRET: \u00ABauth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         // The glued label with no value of its own: nothing, or a hint, after its sign, joining
         // word, qualifier or dash.
@@ -1346,6 +1404,17 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"password is Contrase\u00F1a (i):S3cr3t!pw is ", "password is Contrase\u00F1a (i):[REDACTED:password] is "},
         {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
         {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
+        // A key's reading takes any value, but a hint after a glued key is none of its own.
+        {"session id= h\u00EBllo&--apikey =\rsee below", "session id= [REDACTED:secret] =\rsee below"},
+        {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},
+        {"Password: Hunter2024xtoken: see below", "Password: [REDACTED:password] see below"},
+        {"Password: Hunter2024xtoken: abc123def", "Password: [REDACTED:password]token: [REDACTED:secret]"},
+        // A password or PIN label's reading judges its own value: a value glued before it is cut
+        // there, whatever that label keeps.
+        {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=[REDACTED:password]gesla = min. 10 Zeichen"},
+        {"Pw:\u3055\u304F\u30892025\u20ACpincode\uFF1A4821", "Pw:[REDACTED:password]\u20ACpincode\uFF1A[REDACTED:password]"},
+        {"kodeordet : N/A.PIN : 4821", "kodeordet : [REDACTED:password]PIN : [REDACTED:password]"},
+        {"\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=sonnenblumen", "\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=[REDACTED:password]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is
         // no made-up one after a joining word of another language.
         {"Password: password is required", "Password: password is required"},

@@ -834,6 +834,8 @@ bool mayFoldToASCIILetters(char16_t c);
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
 /// first unit and the one after the run of key characters where no key stands.
 Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+    // Underscores alone before the key word are no word of the key's ("_ACCESSKEY\t: x").
+    while (v < text.size() && text[v] == u'_') ++v;
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
@@ -4679,10 +4681,11 @@ constexpr std::string_view secretKeyAlternation =
 /// or leaves its value to the key's reading as a label's (see `labelWithItsSign`). A key with
 /// words and separators before or after its key word is a value's whole run, whose words may be
 /// the value ("Hunter2024x_secret_key : x", "api_key-letmein : x"): the key rules take the run and
-/// the key's own value with it (see `keyValueCut`). A quote after the sign opens a value only
+/// the key's own value with it (see `keyValueCut`); underscores alone before the key word are a
+/// separator with no word, as the key rules read them. A quote after the sign opens a value only
 /// where it closes on the line, as the key rules read a quoted value. No group.
 std::string keyWithItsSign(std::string_view keyWords) {
-    return "(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
+    return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -4751,6 +4754,14 @@ const std::string& labelWithItsSign() {
         // ("Tr0ub4dor&3pin:e", "dsky密码：4").
         const std::string notLabel = "(?!`?(?:" + labels + R"re()(?!\w|(?:[:=]|：)(?-i:[^\s"',;])))(?!(?-i:[^\s"',;])*?(?:)re" + labels +
                                      R"re()(?:(?:["']\h*|\h+)(?:[:=]|：)(?-i:[^\s,;])|(?:[:=]|：)["'])))re";
+        // A password or secret label of words apart by blanks takes a sign glued to its value too:
+        // no value before it takes them in with it, its run ending at the blank ("Passcode= mot de
+        // passe:dsky"). A PIN label's value is its digits, read after its own signs.
+        std::vector<std::string_view> spacedLabels;
+        for (const std::string_view word : signedLabelWords())
+            if (word.find(' ') != std::string_view::npos && std::find(pinLabels.begin(), pinLabels.end(), word) == pinLabels.end())
+                spacedLabels.push_back(word);
+        const std::string spacedGlued = "(?:" + alternativesByFirstCharacter(spacedLabels) + ")[:=](?![\\s\x0B])(?!\u0085)";
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -4761,8 +4772,8 @@ const std::string& labelWithItsSign() {
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
                                         alternativesByFirstCharacter({std::begin(passwordKeyWordsWhole), std::end(passwordKeyWordsWhole)}) +
-                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + ")\\s*" + notHintHere +
-                                        notJoinedByAParticle;
+                                        ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(std::string(passwordKeyAlternation) + "|pass") + "|" + spacedGlued + ")\\s*" +
+                                        notHintHere + notJoinedByAParticle;
         const std::string englishJoined = "(?:" + alternativesOf(english.passwordLabels) + ")\\s+(?:" + alternativesOf(english.copulas) + ")(?=\\s|" +
                                           std::string(colon) + ")\\s*:?\\s*" + notHintHere + notOrdinary(englishWords, true);
         const std::string secretSigned = "(?:(?:" + alternativesByFirstCharacter(secretWords) + ")\\h*(?:" + spacedSign + ")|" + keyWithItsSign(secretKeyAlternation) + ")\\s*";
@@ -4771,7 +4782,12 @@ const std::string& labelWithItsSign() {
         const std::string joined = table + "(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")(?=\\s|" + std::string(colon) + ")|\\s*(?:" +
                                    alternativesOf(words.particles) + ")|" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" +
                                    std::string(qualifierWord) + "{1,3})" + dash + ")\\s*" + std::string(colon) + "?\\s*";
-        const std::string pin = "(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + R"re(\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+        // A PIN label of words apart by blanks takes a sign glued to its digits ("pin number:8802").
+        std::vector<std::string_view> spacedPins;
+        for (const std::string_view word : pinLabels)
+            if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
+        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + "|(?:" + alternativesByFirstCharacter(spacedPins) +
+                                R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
@@ -6155,7 +6171,12 @@ const LabelStartTable& signedLabelTable() {
             k = blanksEnd(p + 1);
             if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
-        return (labelSignAt(text, k) || equalsBeforeLineBreak(k)) && valueAfter(k);
+        if (labelSignAt(text, k) || equalsBeforeLineBreak(k)) return valueAfter(k);
+        // A label of words apart by blanks, its sign glued to more.
+        if (k != e || k + 1 >= text.size() || (text[k] != u':' && text[k] != u'=') || u_isUWhiteSpace(text[k + 1]) != 0) return false;
+        for (std::size_t p = v; p < e; ++p)
+            if (isExpressionBlank(text[p]) || u_isUWhiteSpace(text[p]) != 0) return true;
+        return false;
     };
     // A joining word, a dash, a particle or a qualifier after a label that ends at `e`: white
     // space and more, or a unit beyond ASCII.
@@ -7689,12 +7710,23 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         if (!own) continue;
         const std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
         if (read.empty()) continue;
+        const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
+        // A hint or ordinary value after a secret key's sign is none of its own, though the key's
+        // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below"). A
+        // password or PIN label's reading judges its value itself.
+        const std::size_t keyEnd = text[p] < 0x80 ? ASCIIRuns::runEnd(text, p, keyCharacters) : p;
+        std::size_t v = keySpans(text, p, keyEnd, secretKeys) && !keySpans(text, p, keyEnd, passwordKeys) ? p : readEnd;
+        while (v < readEnd && !isKeySign(text[v])) ++v;
+        if (v < readEnd) {
+            for (++v; v < readEnd && u_isUWhiteSpace(text[v]); ++v) {
+            }
+            if (v < readEnd && redactedWordAt(text, v) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, v, nullptr)) continue;
+        }
         // The rule reads that label once the value's marker stands, in the same pass; a quoted
         // value of its own is left to the next pass, where a key rule reads it whole before this
         // rule does ("Password: 'int Sommer2024'").
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
         RedactionParts cut{to, {{from, end - from}}};
-        const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
         bool quoted = false;
         for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
         if (!quoted) cut.readAgainAt = p;
@@ -7725,27 +7757,60 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
+    // A typed value up to a fullwidth colon and more that a label ends, at the value's start or
+    // glued to units before it: that colon is the label's sign, and the label is read with what
+    // follows ("Passord：Passwd：sonnenblumen", "PW：éGeslo：лето2026"). A label whole with a hint
+    // after its sign is no value.
+    if (!typed.refused && !typed.parts.empty()) {
+        const std::size_t e = typed.parts.front().first + typed.parts.front().second;
+        if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
+        std::size_t scratch = 0;
+        bool whole = false;
+        signedLabelTable().endsAt(text, from, [&](std::size_t x) { return whole = x == e; }, scratch);
+        if (whole) {
+            RedactionParts own = labelledTypedValue(text, from, to, typed);
+            return own.parts.front().first > from ? own : RedactionParts{to, {}, true};
+        }
+        RedactionParts before = gluedLabelCut(text, from, e + 1);
+        if (before.parts.empty()) return typed;
+        before.end = to;
+        return before;
+    }
     if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
     RedactionParts labelled = labelledTypedValue(text, from, to, typed);
     if (!labelled.refused) return labelled;
+    // Letters glued to a sign are a label of their own with its sign, no particle: what follows
+    // is that label's ("parola = \n电话号码=S3cr3t!", "κωδικός:\n  ユーザー名：S3cr3t!").
+    const auto isLetterAt = [&](std::size_t m) { return U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0; };
     std::size_t k = from;
-    while (k < to && endsTypedValue(text[k])) ++k;
-    if (k == to) return typed;
+    for (; k < to && endsTypedValue(text[k]); ++k)
+        if (text[k] == u'\uFF1A' && k > from && isLetterAt(k - 1)) return typed;
+    if (k == to || isKeySign(text[k])) return typed;
     const RedactionParts after = typedValue(text, k, to);
     if (after.refused) return typed;
     const std::size_t end = after.parts.empty() ? to : after.parts.front().first + after.parts.front().second;
+    // After the label's sign a value that does not look made up is one too where it is three
+    // characters at least and no hint nor ordinary value ("비번：為mars"); after a joining word or a
+    // particle it looks made up.
+    std::size_t sign = from;
+    while (sign > 0 && u_isUWhiteSpace(text[sign - 1]) != 0) --sign;
+    const bool afterSign = sign > 0 && isKeySign(text[sign - 1]);
     bool madeUp = false;
     for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
-    if (!madeUp) return typed;
-    // Punctuation alone before it stays out ("Κωδικός：：Leto2026").
+    if (!madeUp && !afterSign) return typed;
+    // Punctuation alone before it stays out ("Κωδικός：：Leto2026"), and what follows is read as a
+    // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
-    for (std::size_t m = from; m < k && !letters; ++m) letters = U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0;
+    for (std::size_t m = from; m < k && !letters; ++m) letters = isLetterAt(m);
+    if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
     const std::size_t begin = letters ? from : k;
     return {to, {{begin, end - begin}}};
 }
 
 /// A typed value that opens with a label of a script written without spaces glued to its sign
-/// (see `gluedOrTypedValue`): what follows the sign, where it looks made up; else `typed`.
+/// (see `gluedOrTypedValue`): what follows the sign, read as that label's own value after its
+/// sign, whatever it is made of but no hint nor ordinary value ("Lösenord：密碼:sonnenblumen");
+/// else `typed`.
 RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed) {
     std::size_t sign = to;
     std::size_t scratch = 0;
@@ -7757,10 +7822,7 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
             return true;
         },
         scratch);
-    if (sign == to || to - sign - 1 < 3) return typed;
-    bool madeUp = false;
-    for (std::size_t k = sign + 1; k < to && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, to);
-    if (!madeUp) return typed;
+    if (sign == to || to - sign - 1 < 3 || !passwordValueAfterAssignmentMayStand(text, sign + 1, nullptr)) return typed;
     RedactionParts own = typedValue(text, sign + 1, to);
     if (own.refused) return typed;
     if (own.parts.empty()) own.parts = {{sign + 1, to - sign - 1}};
