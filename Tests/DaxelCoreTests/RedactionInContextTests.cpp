@@ -1385,8 +1385,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
-        // only no hint.
-        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
+        // only no hint. Glued after another value, a particle after the label's sign asks for a
+        // made-up value, so the label is no value of its own and the value before takes it in.
+        {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},
+        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
         // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
         // after them is no value.
