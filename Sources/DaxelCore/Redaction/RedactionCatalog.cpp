@@ -8190,6 +8190,22 @@ const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
         settled_ = {std::u16string_view::npos, std::u16string_view::npos};
     } else if (settled_.to != marker->end()) {
         settled_ = {RedactionCatalog::labelBeforeMarker(text_, marker->location), marker->end()};
+        // Lines of the same label whose values are all markers are one stretch: the next line's
+        // joins this one where only ASCII white space stands between them, at which no label
+        // begins. Its label is the same units as this one's, read back from its marker alike
+        // to the white space or marker before it.
+        const std::u16string_view label = text_.substr(settled_.from, marker->location - settled_.from);
+        for (;;) {
+            std::size_t q = settled_.to;
+            while (q < text_.size() && (text_[q] == u' ' || (text_[q] >= u'\t' && text_[q] <= u'\r'))) ++q;
+            if (label.size() > text_.size() - q) break;
+            std::size_t same = 0;
+            while (same < label.size() && text_[q + same] == label[same]) ++same;
+            if (same < label.size()) break;
+            const TextRange* next = writtenMarkerEndingAfter(q + label.size());
+            if (next == nullptr || next->location != q + label.size()) break;
+            settled_.to = next->end();
+        }
     }
     return settled_;
 }
