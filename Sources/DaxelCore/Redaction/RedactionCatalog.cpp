@@ -2475,7 +2475,23 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = zone - 1;
             continue;
         }
-        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) return;
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) {
+            // The search takes the match, and the walk goes on after it in the same call, as it
+            // would asked again from there: with nothing of what it read kept.
+            const std::size_t on = RegexRest::goOn(tryAt);
+            if (on == none) return;
+            reached = none;
+            runEnd = 0;
+            runMayHoldKey = false;
+            stop = none;
+            zone = 0;
+            keys = KeyZone();
+            signed_ = false;
+            zoneValue = ZoneValue();
+            keyWordAt = none;
+            s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+            continue;
+        }
         reached = nextKeyStep(text, s);
     }
 }

@@ -497,6 +497,9 @@ struct HintedTry {
     /// own, held here so that a try reads them without going through a reference.
     std::size_t from = 0;
     mutable bool found = false;
+    /// The search's visit of a match, for a hint that goes on past it (see `RegexRest::goOn`).
+    void (*visit)(const void* visitor, const RegexMatch& match) = nullptr;
+    const void* visitor = nullptr;
 
     bool operator()(std::size_t start) const { return tried(start, nullptr); }
     bool tried(std::size_t start, RegexRest::State* seed) const {
@@ -512,7 +515,7 @@ struct HintedTry {
 /// `RegexRest::offer` knows the search's own function by its address alone.
 struct SearchInProgress {
     const std::function<bool(std::size_t)>* tryAt = nullptr;
-    const HintedTry* hinted = nullptr;
+    HintedTry* hinted = nullptr;
 };
 thread_local SearchInProgress searchInProgress;
 
@@ -520,7 +523,7 @@ thread_local SearchInProgress searchInProgress;
 /// search of its own inside it: the outer one is in progress again after it).
 class InProgress {
 public:
-    InProgress(const std::function<bool(std::size_t)>& tryAt, const HintedTry& hinted) : outer_(searchInProgress) {
+    InProgress(const std::function<bool(std::size_t)>& tryAt, HintedTry& hinted) : outer_(searchInProgress) {
         searchInProgress = {&tryAt, &hinted};
     }
     ~InProgress() { searchInProgress = outer_; }
@@ -536,6 +539,8 @@ void hintedMatches(std::u16string_view text, const AnchoredSearch& search, const
                    const Visit& visit) {
     RegexMatch match;
     HintedTry tryStart{text, search, allowed, match};
+    tryStart.visit = [](const void* visitor, const RegexMatch& found) { (*static_cast<const Visit*>(visitor))(found); };
+    tryStart.visitor = &visit;
     // Made once for the whole search, and holding only a reference to the try, so that no
     // match costs an allocation of its own for it.
     const std::function<bool(std::size_t)> tryAt = std::cref(tryStart);
@@ -557,6 +562,17 @@ constexpr std::size_t shortRange = 8;
 bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed) {
     if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
     return tryAt(start);
+}
+
+std::size_t RegexRest::goOn(const std::function<bool(std::size_t)>& tryAt) {
+    if (&tryAt != searchInProgress.tryAt) return std::string_view::npos;
+    HintedTry& hinted = *searchInProgress.hinted;
+    if (!hinted.found || hinted.visit == nullptr) return std::string_view::npos;
+    // What the search does once the hint returns with the match, done here.
+    hinted.visit(hinted.visitor, hinted.match);
+    hinted.from = positionAfter(hinted.text, *hinted.match.utf16[0]);
+    hinted.found = false;
+    return hinted.from <= hinted.text.size() ? hinted.from : std::string_view::npos;
 }
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view text, const RegexHint& starts, const RegexRest* rest) const {

@@ -199,6 +199,12 @@ struct RegexRest {
     /// start from an empty state as ever.
     static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed);
     static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State&& seed) { return offer(tryAt, start, seed); }
+    /// For a hint whose `tryAt` just answered true: where `tryAt` is a search's own, the search
+    /// takes the match now, as it would once the hint returned, and the place it goes on from is
+    /// returned; the hint may then go on offering starts from there in the same call, as it
+    /// would be asked to from there, and returns when it finds no more. npos where the hint is
+    /// to return now (a caller's function wrapped around the search's, or the text's end).
+    static std::size_t goOn(const std::function<bool(std::size_t)>& tryAt);
 
     const Regex* rest = nullptr;
     /// Where the rest of a match at `start` begins; the shape with the state may write into it
