@@ -107,6 +107,17 @@ TEST(RedactionAnchor, ReadsWhereMatchesStart) {
         // As a lead, it takes the ASCII letters of its fold in both cases.
         {"(?i)\uFB01le=[a-z]{2}", {piece("(?i)le=[a-z]{2}", 5, 5)}, "FIfi", 1, 2, "", false, 7},
         {"(?i)caf\u00E9=\\d", {piece("(?i)caf\u00E9=\\d", 6, 6)}, "", 0, 0, "", false, 6},
+        // A character written by its number reads as if written as it is, in a set too (where
+        // it is of ASCII).
+        {"(?i)pa\\x{73}\\x73word:", {piece("(?i)password:", 9, 9)}, "", 0, 0, "", false, 9},
+        {"(?i)contrase\\x{F1}a:", {piece("(?i)contrase\u00F1a:", 11, 11)}, "", 0, 0, "", false, 11},
+        {"(?i)\\x{DF}=\\d", {piece("(?i)\u00DF=\\d", 3, 4)}, "", 0, 0, "", false, 4},
+        {"[\\x{41}-\\x5A]{2}\\x{2D}\\x{09}\\d", {piece("\\-\\t\\d", 3, 3)}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2, 2, "", false, 5},
+        {"(?:[a-z\\x{30}-\\x{39}]+\\x{2E})*pin=",
+         {piece("pin=", 4, 4)},
+         ".0123456789abcdefghijklmnopqrstuvwxyz",
+         0,
+         anyLength},
     };
     for (const AnchorReading& reading : readings) {
         const std::optional<RedactionAnchor> anchor = anchorOfPattern(reading.pattern);
@@ -162,6 +173,12 @@ TEST(RedactionAnchor, GivesUpOnWhatItDoesNotRead) {
              "(?>ab)c",            // atomic groups
              "a{,3}",              // a count without its least
              "(?x)a b",            // options the reading does not know
+             "[\\x{E9}a]",          // a character beyond ASCII in a set, by its number
+             "\\x{110000}",         // numbers of no character
+             "\\x{D800}",
+             "\\x{}",
+             "\\xZ1",
+             "a\\x{1}",             // a control character other than the line's
          }) {
         EXPECT_FALSE(anchorOfPattern(pattern).has_value()) << pattern;
     }

@@ -13,7 +13,9 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +199,27 @@ TEST(RedactionGate, RulesOutTheCatalogueOnProseAndLetsTheMatchingRulesRun) {
     EXPECT_FALSE(folded[4]);
 }
 
+TEST(RedactionGate, EveryKeyAndLabelRuleOfTheCatalogueIsLookedForByItsWords) {
+    // The rules that read a key's value after it, or a label's, hold words or names that every
+    // match begins with or runs up to: the gate looks for those, at least two characters of
+    // them, and runs no such rule on a text without them. One whose words were not read would
+    // run on every text, or wherever a single character stands.
+    const std::vector<std::size_t>& always = catalogueGate().alwaysRun();
+    std::set<std::string> kinds;
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const RedactionRule& rule = rules[r];
+        if (!rule.rest && !rule.labels) continue;
+        kinds.insert(rule.kind);
+        const std::optional<RedactionAnchor> anchor = anchorOfRule(rule);
+        ASSERT_TRUE(anchor.has_value()) << "rule " << r + 1;
+        EXPECT_FALSE(anchor->fromContext) << "rule " << r + 1;
+        for (const RedactionAnchor::Piece& piece : anchor->prefixes) EXPECT_GE(piece.min, 2u) << "rule " << r + 1 << ": " << piece.pattern;
+        EXPECT_EQ(std::find(always.begin(), always.end(), r), always.end()) << "rule " << r + 1;
+    }
+    for (const std::string kind : {"env_secret", "password", "secret"}) EXPECT_TRUE(kinds.contains(kind)) << kind;
+}
+
 TEST(RedactionGate, EnvironmentNamesAreTriedWhereTheyHoldOneOfTheWords) {
     // Names that hold each word at their start, middle and end, the optional last letter with and
     // without, a word broken or in lower case, names opening with a digit or an underscore, after
@@ -224,14 +247,17 @@ TEST(RedactionGate, EnvironmentNamesAreTriedWhereTheyHoldOneOfTheWords) {
 
 TEST(RedactionGate, LettersBeyondASCIIInAWordStandForTheProjectionsOneByte) {
     EXPECT_EQ(RedactionGate::gatePattern("(?i)contrase\u00F1a:"), std::optional<std::string>("(?i)contrase\\x80a:"));
-    const RedactionRule rule{"password", Regex("(?i)\\bcontrase\u00F1a\\s*:\\s*(\\S{3,})"), {1}, nullptr};
-    ASSERT_TRUE(anchorOfRule(rule).has_value());
-    const CredentialRedactor gated({rule}, CredentialRedactor::Gating::gated);
-    EXPECT_TRUE(gated.alwaysRunRules().empty());
-    for (const std::string text : {"Contrase\u00F1a: hunter22", "la CONTRASE\u00D1A : x9y8z7 y m\u00E1s", "contrasena: nada", "\u00F1\u00F1\u00F1"}) {
-        EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << text;
+    // Written as it is or by its number.
+    for (const std::string pattern : {"(?i)\\bcontrase\u00F1a\\s*:\\s*(\\S{3,})", "(?i)\\bcontrase\\x{F1}a\\s*:\\s*(\\S{3,})"}) {
+        const RedactionRule rule{"password", Regex(pattern), {1}, nullptr};
+        ASSERT_TRUE(anchorOfRule(rule).has_value()) << pattern;
+        const CredentialRedactor gated({rule}, CredentialRedactor::Gating::gated);
+        EXPECT_TRUE(gated.alwaysRunRules().empty()) << pattern;
+        for (const std::string text : {"Contrase\u00F1a: hunter22", "la CONTRASE\u00D1A : x9y8z7 y m\u00E1s", "contrasena: nada", "\u00F1\u00F1\u00F1"}) {
+            EXPECT_EQ(gated.redact(text), gated.redactPlain(text)) << text;
+        }
+        EXPECT_EQ(gated.redact("Contrase\u00F1a: hunter22").text, "Contrase\u00F1a: [REDACTED:password]") << pattern;
     }
-    EXPECT_EQ(gated.redact("Contrase\u00F1a: hunter22").text, "Contrase\u00F1a: [REDACTED:password]");
 }
 
 TEST(RedactionGate, ALetterBeyondASCIIWhoseFoldIsLongerAlsoStandsForTheLettersOfItsFoldInTheScan) {

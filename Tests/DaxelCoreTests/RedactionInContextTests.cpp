@@ -452,6 +452,23 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
     });
 }
 
+TEST(RedactionInContext, ALabelAfterLinesWhoseValuesAreMarkersIsStillRead) {
+    // Lines of labels whose values the key rule replaced hold nothing more for the label rules;
+    // a label after them, or between them, on a line or after blanks of its own, is read as ever.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: Hunter2024x\nPassword: Hunter2024x\npw is marigold22\n",
+         "Password: [REDACTED:password]\nPassword: [REDACTED:password]\npw is [REDACTED:password]\n"},
+        {"Password: Hunter2024x\n\nPasswort: Sommer2024\n  PIN: 4821\nPassword: Hunter2024x",
+         "Password: [REDACTED:password]\n\nPasswort: [REDACTED:password]\n  PIN: [REDACTED:password]\nPassword: [REDACTED:password]"},
+        {"Password: Hunter2024x\r\nPassword: Hunter2024x\r\nMot de passe est soleil2024",
+         "Password: [REDACTED:password]\r\nPassword: [REDACTED:password]\r\nMot de passe est [REDACTED:password]"},
+        {"Password: Hunter2024x\n[REDACTED:api_key]\nThe password was Sommer2024!",
+         "Password: [REDACTED:password]\n[REDACTED:api_key]\nThe password was [REDACTED:password]"},
+        {"Password: Hunter2024x Password is Winter2025x\tPasswort: Sommer2024 PIN: 4821",
+         "Password: [REDACTED:password] Password is [REDACTED:password]\tPasswort: [REDACTED:password] PIN: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
     // No compound noun opens with an address: "pass" after one names the account's password.
     expectRedactedOnceAlikeByBothRoads({

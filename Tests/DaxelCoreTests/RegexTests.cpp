@@ -590,31 +590,43 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     // Another hinted search run by the hint before each seeded start, which ends before the seed
     // is offered: the outer search's try is its own again.
     static bool nested = false;
+    // A hint that, where a start took, asks the search to take the match and goes on after it
+    // in the same call, as often as the search lets it (never through a caller's function).
+    static bool goingOn = false;
+    static std::size_t entries = 0;
     const auto seedingHint = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                                 const std::function<bool(std::size_t)>& ownTry) {
+        ++entries;
         // A caller's function around the search's try: the seeds go nowhere, the starts are tried.
         const std::function<bool(std::size_t)> around = [&ownTry](std::size_t p) { return ownTry(p); };
         const std::function<bool(std::size_t)>& tryAt = wrapped ? around : ownTry;
-        for (std::size_t p = allowed.next(from); p <= text.size(); p = allowed.next(p + 1)) {
+        std::size_t position = from;
+        for (std::size_t p = allowed.next(position); p <= text.size(); p = allowed.next(p + 1)) {
+            bool took = false;
             if (p + 1 < text.size() && text[p] == u'k' && text[p + 1] == u'=') {
                 RegexRest::State seed;
                 seed.clear();
                 if (nested) {
                     EXPECT_EQ(Regex("j=").matches(text, everyAllowedStart).size(), 4u);
                 }
-                if (from > 0) {
-                    seed[0] = from - 1;
+                if (position > 0) {
+                    seed[0] = position - 1;
                     seed[1] = text.size();
-                    if (RegexRest::offer(tryAt, from - 1, seed)) return;
+                    took = RegexRest::offer(tryAt, position - 1, seed);
                 }
                 std::size_t end = p + 2;
                 while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
                 seed[0] = p;
                 seed[1] = end;
-                if (RegexRest::offer(tryAt, p, seed)) return;
-            } else if (tryAt(p)) {
-                return;
+                took = took || RegexRest::offer(tryAt, p, seed);
+            } else {
+                took = tryAt(p);
             }
+            if (!took) continue;
+            const std::size_t on = goingOn ? hintGoesOnFrom(tryAt) : std::string_view::npos;
+            if (on == std::string_view::npos) return;
+            position = on;
+            p = on - 1;
         }
     };
     const Regex whole("[kj]=(\\w+)");
@@ -629,25 +641,33 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
         bool ranged, aroundTheTry, statedRest;
         std::size_t seeded;
         bool searchInside = false;
+        bool goesOn = false;
     };
     for (const Case c : {Case{false, false, true, 4}, Case{true, false, true, 4}, Case{false, true, true, 0}, Case{true, true, true, 0},
                          Case{false, false, false, 0}, Case{true, false, false, 0}, Case{false, false, true, 4, true},
-                         Case{true, false, true, 4, true}, Case{false, true, true, 0, true}}) {
+                         Case{true, false, true, 4, true}, Case{false, true, true, 0, true}, Case{false, false, true, 4, false, true},
+                         Case{true, false, true, 4, false, true}, Case{false, true, true, 0, false, true},
+                         Case{true, false, false, 0, true, true}}) {
         seededTries = 0;
+        entries = 0;
         wrapped = c.aroundTheTry;
         nested = c.searchInside;
+        goingOn = c.goesOn;
         const RegexRest* rest = c.statedRest ? &stated : &plain;
         const std::vector<RegexMatch> found = c.ranged ? whole.matches(std::u16string_view(text), everywhere, seedingHint, rest)
                                                        : whole.matches(std::u16string_view(text), seedingHint, rest);
         const std::string what = std::string("ranged ") + (c.ranged ? "yes" : "no") + ", around the try " + (c.aroundTheTry ? "yes" : "no") +
                                  ", stated rest " + (c.statedRest ? "yes" : "no") + ", search inside the hint " +
-                                 (c.searchInside ? "yes" : "no");
+                                 (c.searchInside ? "yes" : "no") + ", going on " + (c.goesOn ? "yes" : "no");
         ASSERT_EQ(found.size(), expected.size()) << what;
         for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(found[m].utf16, expected[m].utf16) << what << ", match " << m;
         EXPECT_EQ(seededTries, c.seeded) << what;
+        // Asked once where it goes on, else once per match and once more to find none.
+        EXPECT_EQ(entries, c.goesOn && !c.aroundTheTry ? 1 : expected.size() + 1) << what;
     }
     wrapped = false;
     nested = false;
+    goingOn = false;
 }
 
 TEST(Regex, AHintThatGoesOnPastEachMatchFindsWhatOneCalledAfreshFinds) {

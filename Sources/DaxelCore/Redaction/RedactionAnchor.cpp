@@ -200,43 +200,129 @@ private:
         return node;
     }
 
+    /// A set as written, but for its characters written by their number, which it holds
+    /// written plainly (the rest of the reading, and the gate, know no numbers).
     std::optional<Node> set() {
         std::size_t j = at + 1;
         if (j < p_.size() && p_[j] == '^') ++j;
         if (j < p_.size() && p_[j] == ']') return std::nullopt;
+        std::string source(p_.substr(at, j - at));
         for (; j < p_.size() && p_[j] != ']'; ++j) {
             const char k = p_[j];
             if (static_cast<unsigned char>(k) >= 0x80 || k == '[') return std::nullopt;  // ICU's set operations
-            if (k != '\\') continue;
-            if (++j == p_.size()) return std::nullopt;
-            const char e = p_[j];
+            if (k != '\\') {
+                source += k;
+                continue;
+            }
+            if (j + 1 == p_.size()) return std::nullopt;
+            const char e = p_[j + 1];
+            if (e == 'x') {
+                // Beyond ASCII, as a character written as it is, the set is not read.
+                const std::optional<NumberedCharacter> numbered = numberedCharacter(j);
+                const std::optional<std::string> plain = numbered ? plainlyWritten(numbered->c, true) : std::nullopt;
+                if (!plain) return std::nullopt;
+                source += *plain;
+                j = numbered->end - 1;
+                continue;
+            }
             // Inside a look-around, which gives no piece, a property ("\p{Mn}") or a unit by its
             // number ("\u00AD") is one more member of the set.
-            if (lookarounds_ > 0 && (e == 'p' || e == 'P') && j + 1 < p_.size() && p_[j + 1] == '{') {
-                const std::size_t close = p_.find('}', j);
+            if (lookarounds_ > 0 && (e == 'p' || e == 'P') && j + 2 < p_.size() && p_[j + 2] == '{') {
+                const std::size_t close = p_.find('}', j + 1);
                 if (close == std::string_view::npos) return std::nullopt;
+                source.append(p_.substr(j, close + 1 - j));
                 j = close;
                 continue;
             }
-            if (lookarounds_ > 0 && e == 'u' && j + 4 < p_.size() && std::all_of(p_.begin() + static_cast<std::ptrdiff_t>(j) + 1, p_.begin() + static_cast<std::ptrdiff_t>(j) + 5,
+            if (lookarounds_ > 0 && e == 'u' && j + 5 < p_.size() && std::all_of(p_.begin() + static_cast<std::ptrdiff_t>(j) + 2, p_.begin() + static_cast<std::ptrdiff_t>(j) + 6,
                                                                [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; })) {
-                j += 4;
+                source.append(p_.substr(j, 6));
+                j += 5;
                 continue;
             }
             if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhnrtf").find(e) == std::string_view::npos) return std::nullopt;
+            source += k;
+            source += e;
+            ++j;
         }
         if (j >= p_.size()) return std::nullopt;
         Node node;
         node.kind = Node::Kind::set;
-        node.source = std::string(p_.substr(at, j - at + 1));
+        node.source = source + ']';
         at = j + 1;
         return node;
+    }
+
+    struct NumberedCharacter {
+        char32_t c;
+        std::size_t end;
+    };
+    /// The character written by its number at `from` ("\\x{F1}", "\\xF1"), and where that ends;
+    /// none where the number is not one of a character.
+    std::optional<NumberedCharacter> numberedCharacter(std::size_t from) const {
+        std::size_t k = from + 2;
+        std::string_view digits;
+        std::size_t end = 0;
+        if (k < p_.size() && p_[k] == '{') {
+            const std::size_t close = p_.find('}', k);
+            if (close == std::string_view::npos) return std::nullopt;
+            digits = p_.substr(k + 1, close - k - 1);
+            end = close + 1;
+        } else {
+            digits = p_.substr(k, 2);
+            end = k + 2;
+            if (digits.size() != 2) return std::nullopt;
+        }
+        if (digits.empty() || digits.size() > 6) return std::nullopt;
+        char32_t c = 0;
+        for (const char d : digits) {
+            const int value = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+            if (value < 0) return std::nullopt;
+            c = c * 16 + static_cast<char32_t>(value);
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        return NumberedCharacter{c, end};
+    }
+
+    /// The character as the reading takes it written plainly: a letter or digit of ASCII as it
+    /// is, a mark quoted by a backslash, a line feed, carriage return, tab or form feed by its
+    /// escape, and outside a set one beyond ASCII as it is in UTF-8. None for other control
+    /// characters, and for one beyond ASCII in a set.
+    static std::optional<std::string> plainlyWritten(char32_t c, bool inSet) {
+        if (c >= 0x80) {
+            if (inSet) return std::nullopt;
+            std::string out;
+            icu::UnicodeString(static_cast<UChar32>(c)).toUTF8String(out);
+            return out;
+        }
+        const char a = static_cast<char>(c);
+        switch (a) {
+            case '\n': return "\\n";
+            case '\r': return "\\r";
+            case '\t': return "\\t";
+            case '\f': return "\\f";
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        if (isASCIILetterOrDigit(a)) return std::string(1, a);
+        return std::string{'\\', a};
     }
 
     std::optional<Node> escape() {
         if (at + 1 >= p_.size()) return std::nullopt;
         const char e = p_[at + 1];
         Node node;
+        if (e == 'x') {
+            // A character written by its number, read as if written as it is.
+            const std::optional<NumberedCharacter> numbered = numberedCharacter(at);
+            const std::optional<std::string> plain = numbered ? plainlyWritten(numbered->c, false) : std::nullopt;
+            if (!plain) return std::nullopt;
+            // Beyond ASCII, the one-member set a letter written as it is reads as (see `atom`).
+            if (numbered->c >= 0x80) node.kind = Node::Kind::set;
+            node.source = *plain;
+            at = numbered->end;
+            return node;
+        }
         node.source = std::string(p_.substr(at, 2));
         at += 2;
         if (e == 'b' || e == 'B') {

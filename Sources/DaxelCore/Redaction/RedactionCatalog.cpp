@@ -2484,7 +2484,23 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             s = zone - 1;
             continue;
         }
-        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) return;
+        if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) {
+            // The search takes the match, and the walk goes on after it in the same call, as it
+            // would asked again from there: with nothing of what it read kept.
+            const std::size_t on = hintGoesOnFrom(tryAt);
+            if (on == none) return;
+            reached = none;
+            runEnd = 0;
+            runMayHoldKey = false;
+            stop = none;
+            zone = 0;
+            keys = KeyZone();
+            signed_ = false;
+            zoneValue = ZoneValue();
+            keyWordAt = none;
+            s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+            continue;
+        }
         reached = nextKeyStep(text, s);
     }
 }
@@ -8316,6 +8332,22 @@ const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
         settled_ = {std::u16string_view::npos, std::u16string_view::npos};
     } else if (settled_.to != marker->end()) {
         settled_ = {RedactionCatalog::labelBeforeMarker(text_, marker->location), marker->end()};
+        // Lines of the same label whose values are all markers are one stretch: the next line's
+        // joins this one where only ASCII white space stands between them, at which no label
+        // begins. Its label is the same units as this one's, read back from its marker alike
+        // to the white space or marker before it.
+        const std::u16string_view label = text_.substr(settled_.from, marker->location - settled_.from);
+        for (;;) {
+            std::size_t q = settled_.to;
+            while (q < text_.size() && (text_[q] == u' ' || (text_[q] >= u'\t' && text_[q] <= u'\r'))) ++q;
+            if (label.size() > text_.size() - q) break;
+            std::size_t same = 0;
+            while (same < label.size() && text_[q + same] == label[same]) ++same;
+            if (same < label.size()) break;
+            const TextRange* next = writtenMarkerEndingAfter(q + label.size());
+            if (next == nullptr || next->location != q + label.size()) break;
+            settled_.to = next->end();
+        }
     }
     return settled_;
 }

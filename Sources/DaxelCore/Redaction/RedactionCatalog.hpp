@@ -108,8 +108,9 @@ public:
     bool followsReplacing() const { return !replaced_.empty(); }
     /// The first of them that ends after `at`, or null.
     const TextRange* writtenMarkerEndingAfter(std::size_t at) const;
-    /// A stretch of the text that such a marker settles for the label rules: the marker, from
-    /// the start of the label before it where the marker is that label's value ("Password: ").
+    /// A stretch of the text that such markers settle for the label rules: a marker, from the
+    /// start of the label before it where the marker is that label's value ("Password: "), and
+    /// the stretches of the markers after it with nothing but ASCII white space between.
     struct Settled {
         std::size_t from = 0;
         std::size_t to = 0;

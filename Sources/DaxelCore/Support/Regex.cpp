@@ -523,7 +523,7 @@ struct HintedTry {
 /// `RegexRest::offer` knows the search's own function by its address alone.
 struct SearchInProgress {
     const std::function<bool(std::size_t)>* tryAt = nullptr;
-    const HintedTry* hinted = nullptr;
+    HintedTry* hinted = nullptr;
 };
 thread_local SearchInProgress searchInProgress;
 
@@ -531,7 +531,7 @@ thread_local SearchInProgress searchInProgress;
 /// search of its own inside it: the outer one is in progress again after it).
 class InProgress {
 public:
-    InProgress(const std::function<bool(std::size_t)>& tryAt, const HintedTry& hinted) : outer_(searchInProgress) {
+    InProgress(const std::function<bool(std::size_t)>& tryAt, HintedTry& hinted) : outer_(searchInProgress) {
         searchInProgress = {&tryAt, &hinted};
     }
     ~InProgress() { searchInProgress = outer_; }
