@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Compares what two builds' redactors left of the same sets (see README.md).
+
+    compare.py <sets dir> <run A> <run B> <report dir> [--only set,set]
+
+A run dir holds the driver's output for each set, <set>.out or <set>.out.zst. For each text:
+  moved          the gated road's result differs (text, count or kinds)
+  newly-clear    a secret value of the text is visible in B's gated output and not in A's
+  closed         the reverse: visible in A's, not in B's
+  keep-changed   a text without secrets ("keep") that B changes, where A left it or changed it otherwise
+  roads-differ   the plain road's result differs from the gated one in B, not in A
+  not-idempotent a second gated call changes B's output, not A's
+  failed         B cannot redact the text, A could
+The counts go to stdout and <report dir>/counts.txt. Each class's texts go to <report dir>/<class>.tsv
+(every text, shortest first: set, shape, text, A, B) and <report dir>/<class>.short.tsv (one text
+per shape, the shortest, with how many texts the shape has: read these first).
+"""
+
+import argparse
+import collections
+import os
+import subprocess
+import sys
+
+CLASSES = ["moved", "newly-clear", "closed", "keep-changed", "roads-differ", "not-idempotent", "failed"]
+
+
+def lines_of(path):
+    if os.path.exists(path + ".zst"):
+        proc = subprocess.Popen(["zstd", "-dcq", path + ".zst"], stdout=subprocess.PIPE)
+        for raw in proc.stdout:
+            yield raw.decode("utf-8", "surrogateescape").rstrip("\n")
+        proc.wait()
+        return
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        for line in f:
+            yield line.rstrip("\n")
+
+
+def run_file(run, name):
+    for candidate in (os.path.join(run, name + ".out"),):
+        if os.path.exists(candidate) or os.path.exists(candidate + ".zst"):
+            return candidate
+    return None
+
+
+def sets_in(sets_dir):
+    return sorted(f[:-4] for f in os.listdir(sets_dir) if f.endswith(".tsv"))
+
+
+class Result:
+    __slots__ = ("gated", "meta", "plain", "plain_meta", "second")
+
+    def __init__(self, line):
+        f = line.split("\t")
+        if len(f) != 5:
+            raise ValueError("a driver line without five fields: %r" % line[:200])
+        self.gated, self.meta, self.plain, self.plain_meta, self.second = f
+
+    def failed(self):
+        return self.gated.startswith("\\!")
+
+    def roads_differ(self):
+        return self.plain != "=" or self.plain_meta != "="
+
+    def not_idempotent(self):
+        return self.second != "="
+
+
+def visible(secret, out):
+    return not out.startswith("\\!") and secret in out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("sets")
+    ap.add_argument("a")
+    ap.add_argument("b")
+    ap.add_argument("report")
+    ap.add_argument("--only", default="")
+    args = ap.parse_args()
+    os.makedirs(args.report, exist_ok=True)
+    only = set(filter(None, args.only.split(",")))
+
+    found = {c: [] for c in CLASSES}
+    table = []
+    totals_b = collections.Counter()
+    for name in sets_in(args.sets):
+        if only and name not in only:
+            continue
+        fa, fb = run_file(args.a, name), run_file(args.b, name)
+        if fa is None or fb is None:
+            print("%s: no output in %s" % (name, args.a if fa is None else args.b), file=sys.stderr)
+            continue
+        counts = collections.Counter()
+        n = 0
+        for set_line, la, lb in zip_strict(lines_of(os.path.join(args.sets, name + ".tsv")), lines_of(fa), lines_of(fb), name):
+            n += 1
+            fields = set_line.split("\t")
+            text, shape, kind, secrets = fields[0], fields[1], fields[2], fields[3:]
+            a, b = Result(la), Result(lb)
+            hits = []
+            if (a.gated, a.meta) != (b.gated, b.meta):
+                hits.append("moved")
+                for s in secrets:
+                    va, vb = visible(s, a.gated), visible(s, b.gated)
+                    if vb and not va:
+                        hits.append("newly-clear")
+                        break
+                for s in secrets:
+                    va, vb = visible(s, a.gated), visible(s, b.gated)
+                    if va and not vb:
+                        hits.append("closed")
+                        break
+                if kind == "keep" and b.gated != text:
+                    hits.append("keep-changed")
+                if b.failed() and not a.failed():
+                    hits.append("failed")
+            if b.roads_differ() and not a.roads_differ():
+                hits.append("roads-differ")
+            if b.not_idempotent() and not a.not_idempotent():
+                hits.append("not-idempotent")
+            totals_b["b-roads-differ"] += b.roads_differ()
+            totals_b["b-not-idempotent"] += b.not_idempotent()
+            totals_b["b-failed"] += b.failed()
+            for h in hits:
+                counts[h] += 1
+                b_shown = b.gated
+                if h == "roads-differ":
+                    b_shown = "gated: %s | plain: %s %s" % (b.gated, b.plain, b.plain_meta)
+                elif h == "not-idempotent":
+                    b_shown = "first: %s | second: %s" % (b.gated, b.second)
+                found[h].append((name, shape, text, a.gated, b_shown))
+        table.append((name, n, counts))
+
+    header = "%-8s %9s" % ("set", "texts") + "".join(" %14s" % c for c in CLASSES)
+    rows = [header]
+    for name, n, counts in table:
+        rows.append("%-8s %9d" % (name, n) + "".join(" %14d" % counts[c] for c in CLASSES))
+    rows.append("%-8s %9d" % ("all", sum(t[1] for t in table)) + "".join(" %14d" % sum(t[2][c] for t in table) for c in CLASSES))
+    rows.append("")
+    rows.append("in B alone: roads differ %d, not idempotent %d, cannot redact %d" %
+                (totals_b["b-roads-differ"], totals_b["b-not-idempotent"], totals_b["b-failed"]))
+    report = "\n".join(rows) + "\n"
+    sys.stdout.write(report)
+    with open(os.path.join(args.report, "counts.txt"), "w") as f:
+        f.write(report)
+
+    for c in CLASSES:
+        entries = sorted(found[c], key=lambda e: (len(e[2]), e[2]))
+        with open(os.path.join(args.report, c + ".tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
+            for e in entries:
+                f.write("\t".join(e) + "\n")
+        groups = collections.OrderedDict()
+        for e in entries:
+            key = (e[0], e[1])
+            if key in groups:
+                groups[key][0] += 1
+            else:
+                groups[key] = [1, e]
+        with open(os.path.join(args.report, c + ".short.tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write("# texts of the shape\tset\tshape\ttext\tA\tB\n")
+            for count, e in sorted(groups.values(), key=lambda g: (len(g[1][2]), -g[0])):
+                f.write("\t".join([str(count)] + list(e)) + "\n")
+
+
+def zip_strict(s, a, b, name):
+    sentinel = object()
+    while True:
+        x, y, z = next(s, sentinel), next(a, sentinel), next(b, sentinel)
+        if x is sentinel and y is sentinel and z is sentinel:
+            return
+        if x is sentinel or y is sentinel or z is sentinel:
+            raise SystemExit("%s: the set and the two outputs have different numbers of lines" % name)
+        yield x, y, z
+
+
+if __name__ == "__main__":
+    main()
