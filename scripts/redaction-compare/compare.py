@@ -141,6 +141,13 @@ def main():
     rows.append("")
     rows.append("in B alone: roads differ %d, not idempotent %d, cannot redact %d" %
                 (totals_b["b-roads-differ"], totals_b["b-not-idempotent"], totals_b["b-failed"]))
+    for c in CLASSES:
+        if not found[c]:
+            continue
+        rows.append("")
+        rows.append("%s, the largest shapes:" % c)
+        for (name, shape), k in collections.Counter((e[0], e[1]) for e in found[c]).most_common(8):
+            rows.append("  %8d  %s %s" % (k, name, shape))
     report = "\n".join(rows) + "\n"
     sys.stdout.write(report)
     with open(os.path.join(args.report, "counts.txt"), "w") as f:

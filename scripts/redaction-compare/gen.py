@@ -481,6 +481,39 @@ def gen_words(ctx):
                    (rng.choice(closers), "")], "words:lookalike", "keep", []
 
 
+def gen_runs(ctx):
+    """Several labels and values in one run: each value glued or close to the next label. The
+    shape writes a value "L" ("Lq" quoted), a hint "H", and between them "+" for nothing, "_" for
+    white space, "." for ASCII punctuation, "*" for a mark beyond ASCII and "w" for a word."""
+    rng = ctx.rng
+    glues = ["", "", "", " ", ",", ", ", ";", "; ", "/", " / ", "|", " | ", "&", "€", "²", "%", "°", ".", "-", "_", "·", "，", "、",
+             "。", " and ", " und ", " et ", "）", ")", "]", "»", "\"", "'", "`", "\t", "\u00a0"]
+    while True:
+        lang = ctx.lang()
+        n = rng.choice([2, 2, 3, 3, 4])
+        parts, secrets, shape = [], [], []
+        for k in range(n):
+            if k:
+                g = rng.choice(glues)
+                parts.append((g, ""))
+                shape.append("+" if not g else "_" if not g.strip() else "w" if g.strip().isalpha() else "." if g.isascii() else "*")
+            other = lang if rng.random() < 0.5 else ctx.lang()
+            pin = rng.random() < 0.2
+            parts.append((ctx.label(other, pin), ""))
+            sign = rng.choice([":", ":", "=", "：", ": ", " : ", " = ", "=>", ":="])
+            parts.append((sign, ""))
+            if rng.random() < 0.12:
+                parts.append((rng.choice(HINTS[:12]), ""))
+                shape.append("H")
+                continue
+            qo, qc = rng.choice(QUOTES[:8])
+            value = rng.choice(PINS) if pin else secret_value(rng, other)
+            parts += [(qo, ""), (value, "v"), (qc, "")]
+            secrets.append(value)
+            shape.append("Lq" if qo else "L")
+        yield parts, "runs:" + "".join(shape), "secret" if secrets else "any", secrets
+
+
 MAIL = ["Hi {n},\n\nthe {l} is {v} – please change it after the first login.\n\nBest, {m}",
         "Hallo {n}, das {l} für das WLAN lautet {v}. Viele Grüße {m}",
         "Bonjour {n}, le {l} : {v}. Cordialement, {m}",
@@ -600,6 +633,7 @@ SETS = [
     ("words", gen_words, 150000),
     ("prose", gen_prose, 150000),
     ("hostile", None, 300000),
+    ("runs", gen_runs, 250000),
 ]
 
 
