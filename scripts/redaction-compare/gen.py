@@ -112,7 +112,12 @@ QUOTES = [("", ""), ("", ""), ("", ""), ('"', '"'), ("'", "'"), ("`", "`"), ("�
           ("„", "“"), ("‘", "’"), ("『", "』"), ("‹", "›"), ("(", ")"), ("[", "]"), ("<", ">"), ("**", "**")]
 QUALIFIERS = ["(wifi)", "[router]", "for the wifi", "(WLAN)", "(admin)", "[work laptop]", "of the router", "für das WLAN",
               "du wifi", "(Gast)", "(guest)", "[NAS]", "del wifi", "(neu)", "(new)", "for the safe", "(vault)", "{db}", "(2)",
-              "(alt)", "for John", "des Routers", "(Büro)", "(домашний)", "(wifi 5GHz)", "（wifi）", "[ wifi ]", "(home wifi)"]
+              "(alt)", "for John", "des Routers", "(Büro)", "(домашний)", "(wifi 5GHz)", "（wifi）", "[ wifi ]", "(home wifi)",
+              "for wifi", "(5 GHz)", "nueva", "nouveau", "temporary", "initial", "neu", "pour le wifi", "per il wifi", "do wifi",
+              "voor de wifi", "(WPA2)", "[admin]", "for the guest network", "(temporär)"]
+# What a label says of its password when its value is an ordinary one: "Password expires: 2027-01-15".
+TIME_QUALIFIERS = ["expires", "expires on", "valid until", "changed", "last changed", "gültig bis", "läuft ab", "geändert am",
+                   "expire le", "caduca", "vence em", "scade il", "verloopt op", "истекает"]
 EXTRA_JOINERS = ["is", "was", "ist", "es", "è", "est", "は", "为", "是", "lautet", "=", "is now", "will be", "is still"]
 # Words and marks that stand between a first label and a glued second one, or around a label.
 GLUES = ["/", " / ", "|", " or ", " oder ", " ou ", "+", " & ", "-", " and ", ",", "/ ", "·"]
@@ -130,7 +135,9 @@ HINTS = ["see below", "see above", "n/a", "N/A", "none", "None", "minimum 8 char
          "2x", "v2", "OK", "ok", "done", "changed", "reset", "siehe unten", "anbei", "voir ci-dessous", "ci-joint",
          "véase abajo", "adjunta", "vedi sotto", "allegata", "zie hieronder", "bijgevoegd", "см. ниже", "見下", "下記参照",
          "另行发送", "別途送付", "wie besprochen", "per SMS", "by SMS", "via Signal", "on the card", "printed on the receipt",
-         "case sensitive", "case-sensitive", "12 Zeichen, Groß- und Kleinbuchstaben", "letters and digits", "only digits",
+         "case sensitive", "case-sensitive", "mínimo 8 caracteres", "mínimo de 8 caracteres", "ver abajo",
+         "voir ci-dessous", "au moins 8 caractères", "almeno 8 caratteri", "minimaal 8 tekens", "не менее 8 символов",
+         "8文字以上", "至少8位", "12 Zeichen, Groß- und Kleinbuchstaben", "letters and digits", "only digits",
          "4 digits", "6 Ziffern", "expires in 30 days", "valid until 2025-12-31", "changed on 2024-03-01", "last changed 3 days ago"]
 COMPOUNDS = ["boarding pass", "bus pass", "day pass", "season pass", "ski pass", "backstage pass", "hall pass", "free pass",
              "mountain pass", "rail pass", "museum pass", "press pass", "guest pass", "visitor pass", "weekly pass",
@@ -140,7 +147,7 @@ COMPOUNDS = ["boarding pass", "bus pass", "day pass", "season pass", "ski pass",
              "pass rate", "pass mark", "first pass", "second pass", "pass-through", "passthrough", "pass count"]
 COMPOUND_VALUES = ["Gate 12", "Gate B22", "seat 14A", "12.50 EUR", "€ 4,90", "valid until 2025-03-01", "attached", "2",
                    "12/12 tests", "yes", "true", "none", "off", "on", "north", "3 days", "see app", "Zone 1-3", "scan at gate",
-                   "printed", "in the wallet", "Hunter2024x", "Sommer2024", "98%", "OK", "group 3", "1 of 2"]
+                   "printed", "in the wallet", "LH1234", "Zone 2", "Hunter2024x", "Sommer2024", "98%", "OK", "group 3", "1 of 2"]
 CODE_LABELS = ["showPassword", "passwordLength", "hasPassword", "password_required", "enablePin", "passwordMinLength",
                "isPasswordSet", "rememberPassword", "password_visible", "passwordHint", "requirePassword", "pinEnabled",
                "allowPasswordReset", "password_expiry_days", "passwordStrength", "usePassphrase", "tokenExpiry",
@@ -234,6 +241,8 @@ def joining(ctx, lang):
         return " " + rng.choice(lang["copulas"]) + " ", "copula"
     if r < 0.37:
         return " " + rng.choice(EXTRA_JOINERS) + " ", "joiner"
+    if r < 0.41:
+        return rng.choice([" ", "  ", "\t"]), "bare"
     sign = rng.choice(SIGNS)
     return sign, "sign" + sign.strip()
 
@@ -401,6 +410,16 @@ def gen_keeps(ctx):
     while True:
         lang = ctx.lang()
         r = rng.random()
+        if r < 0.12:
+            # A qualified label with an ordinary value: "Password expires: 2027-01-15", "Passwort (WLAN): siehe unten".
+            if rng.random() < 0.5:
+                qual, value = rng.choice(TIME_QUALIFIERS), rng.choice(["2027-01-15", "31.12.2026", "01/02/2027", "2026-12-31",
+                                                                        "in 30 days", "tomorrow", "15 Jan 2027", "12.03.2025"])
+            else:
+                qual, value = rng.choice(QUALIFIERS), rng.choice(HINTS)
+            sign = rng.choice([": ", ":", " - ", " – ", " = ", "："])
+            yield [(ctx.label(lang), ""), (" " + qual, ""), (sign, ""), (value, "")], "keeps:qualified-hint", "keep", []
+            continue
         if r < 0.4:
             sign = rng.choice([":", ": ", " : ", "=", "：", " - ", ": ", " = "])
             parts = [(ctx.label(lang, rng.random() < 0.15), ""), (sign, ""), (rng.choice(HINTS), "")]
@@ -450,12 +469,17 @@ def gen_words(ctx):
             label = rng.choice(CODE_LABELS)
             if rng.random() < 0.2:
                 label = rng.choice([label.upper(), label[:1].upper() + label[1:], re.sub(r"([A-Z])", r"_\1", label).lower()])
-            value = rng.choice(CODE_VALUES)
+            secret = rng.random() < 0.1
+            value = rng.choice(SECRETS) if secret else rng.choice(CODE_VALUES)
             form = rng.choice(["{l}: {v}", "{l}={v}", "{l} = {v}", '"{l}": {v}', "{l}: {v},", "  {l}: {v}", "this.{l} = {v};",
                                "{l}={v}&x=1", "<{l}>{v}</{l}>", "set {l} {v}", "{l} := {v}", "'{l}' => {v},", "{l}:{v}",
                                '"{l}":{v}', "{l} -> {v}", "--{l}={v}", "{{ {l}: {v} }}", "{l}：{v}", "config.{l} = {v}"])
-            text = form.format(l=label, v=value)
-            yield [(rng.choice(["", "", "", "  ", "\t", "// ", "# "]), ""), (text, "")], "words:codelabel", "keep", []
+            before, _, after = form.format(l=label, v="\u0000V\u0000").partition("\u0000V\u0000")
+            parts = [(rng.choice(["", "", "", "  ", "\t", "// ", "# "]), ""), (before, ""), (value, "v" if secret else ""), (after, "")]
+            if secret:
+                yield parts, "words:codelabel+value", "secret", [value]
+            else:
+                yield parts, "words:codelabel", "keep", []
         elif r < 0.9:
             # "pass" in an ordinary sentence, and "pass" alone as a label.
             if rng.random() < 0.5:
