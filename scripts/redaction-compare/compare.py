@@ -11,9 +11,13 @@ A run dir holds the driver's output for each set, <set>.out or <set>.out.zst. Fo
   roads-differ   the plain road's result differs from the gated one in B, not in A
   not-idempotent a second gated call changes B's output, not A's
   failed         B cannot redact the text, A could
+Also B's own state, whatever A does: b-visible (a secret of the text visible in B's gated output)
+and b-keep-changed (a keep text B changes), written as the classes are.
 The counts go to stdout and <report dir>/counts.txt. Each class's texts go to <report dir>/<class>.tsv
 (every text, shortest first: set, shape, text, A, B) and <report dir>/<class>.short.tsv (one text
-per shape, the shortest, with how many texts the shape has: read these first).
+per shape, the shortest, with how many texts the shape has: read these first) and
+<report dir>/<class>.kinds.tsv (within each shape, its five commonest skeletons: the text and B's
+result with runs of letters written "a", of digits "9").
 """
 
 import argparse
@@ -23,6 +27,8 @@ import subprocess
 import sys
 
 CLASSES = ["moved", "newly-clear", "closed", "keep-changed", "roads-differ", "not-idempotent", "failed"]
+# B's own state, whatever A does: the secrets still visible, the keeps still changed.
+STATES = ["b-visible", "b-keep-changed"]
 
 
 def lines_of(path):
@@ -67,6 +73,16 @@ class Result:
         return self.second != "="
 
 
+def skeleton(text):
+    """The text with runs of letters as "a", of digits as "9" and of blanks as " "."""
+    out = []
+    for ch in text:
+        c = "a" if ch.isalpha() else "9" if ch.isdigit() else " " if ch.isspace() else ch
+        if not out or out[-1] != c or c not in "a9 ":
+            out.append(c)
+    return "".join(out)
+
+
 def visible(secret, out):
     return not out.startswith("\\!") and secret in out
 
@@ -82,9 +98,10 @@ def main():
     os.makedirs(args.report, exist_ok=True)
     only = set(filter(None, args.only.split(",")))
 
-    found = {c: [] for c in CLASSES}
+    found = {c: [] for c in CLASSES + STATES}
     table = []
     totals_b = collections.Counter()
+    totals_a = collections.Counter()
     for name in sets_in(args.sets):
         if only and name not in only:
             continue
@@ -123,6 +140,18 @@ def main():
             totals_b["b-roads-differ"] += b.roads_differ()
             totals_b["b-not-idempotent"] += b.not_idempotent()
             totals_b["b-failed"] += b.failed()
+            if kind == "keep":
+                totals_b["keeps"] += 1
+                totals_b["keeps-changed"] += b.gated != text
+                if b.gated != text:
+                    found["b-keep-changed"].append((name, shape, text, a.gated, b.gated))
+                totals_a["keeps-changed"] += a.gated != text
+            elif secrets:
+                totals_b["secret-texts"] += 1
+                if any(visible(s, b.gated) for s in secrets):
+                    totals_b["visible"] += 1
+                    found["b-visible"].append((name, shape, text, a.gated, b.gated))
+                totals_a["visible"] += any(visible(s, a.gated) for s in secrets)
             for h in hits:
                 counts[h] += 1
                 b_shown = b.gated
@@ -141,7 +170,10 @@ def main():
     rows.append("")
     rows.append("in B alone: roads differ %d, not idempotent %d, cannot redact %d" %
                 (totals_b["b-roads-differ"], totals_b["b-not-idempotent"], totals_b["b-failed"]))
-    for c in CLASSES:
+    rows.append("texts with secrets %d: a secret visible in A %d, in B %d; keeps %d: changed by A %d, by B %d" %
+                (totals_b["secret-texts"], totals_a["visible"], totals_b["visible"], totals_b["keeps"], totals_a["keeps-changed"],
+                 totals_b["keeps-changed"]))
+    for c in CLASSES + STATES:
         if not found[c]:
             continue
         rows.append("")
@@ -153,7 +185,7 @@ def main():
     with open(os.path.join(args.report, "counts.txt"), "w") as f:
         f.write(report)
 
-    for c in CLASSES:
+    for c in CLASSES + STATES:
         entries = sorted(found[c], key=lambda e: (len(e[2]), e[2]))
         with open(os.path.join(args.report, c + ".tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
             for e in entries:
@@ -169,6 +201,19 @@ def main():
             f.write("# texts of the shape\tset\tshape\ttext\tA\tB\n")
             for count, e in sorted(groups.values(), key=lambda g: (len(g[1][2]), -g[0])):
                 f.write("\t".join([str(count)] + list(e)) + "\n")
+        # Within a shape, its commonest skeletons of text and B's result, five at most.
+        kinds = collections.defaultdict(collections.Counter)
+        first = {}
+        for e in entries:
+            key = (e[0], e[1])
+            sk = (skeleton(e[2]), skeleton(e[4]))
+            kinds[key][sk] += 1
+            first.setdefault((key, sk), e)
+        with open(os.path.join(args.report, c + ".kinds.tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write("# texts of the shape\ttexts of the skeleton\tset\tshape\ttext\tA\tB\n")
+            for key, _ in sorted(groups.items(), key=lambda g: (len(g[1][1][2]), -g[1][0])):
+                for sk, k in kinds[key].most_common(5):
+                    f.write("\t".join([str(groups[key][0]), str(k)] + list(first[(key, sk)])) + "\n")
 
 
 def zip_strict(s, a, b, name):
