@@ -116,6 +116,7 @@ def main():
             fields = set_line.split("\t")
             text, shape, kind, secrets = fields[0], fields[1], fields[2], fields[3:]
             a, b = Result(la), Result(lb)
+            totals_b["lines-differ"] += la != lb
             hits = []
             if (a.gated, a.meta) != (b.gated, b.meta):
                 hits.append("moved")
@@ -168,6 +169,7 @@ def main():
         rows.append("%-8s %9d" % (name, n) + "".join(" %14d" % counts[c] for c in CLASSES))
     rows.append("%-8s %9d" % ("all", sum(t[1] for t in table)) + "".join(" %14d" % sum(t[2][c] for t in table) for c in CLASSES))
     rows.append("")
+    rows.append("texts whose driver line differs in any field (gated, plain, second call): %d" % totals_b["lines-differ"])
     rows.append("in B alone: roads differ %d, not idempotent %d, cannot redact %d" %
                 (totals_b["b-roads-differ"], totals_b["b-not-idempotent"], totals_b["b-failed"]))
     rows.append("texts with secrets %d: a secret visible in A %d, in B %d; keeps %d: changed by A %d, by B %d" %
