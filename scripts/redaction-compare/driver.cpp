@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
     }
 
     // Blocks dealt round-robin, so a slow stretch of a set does not fall to one child.
-    const std::size_t blockSize = 2000;
+    const std::size_t blockSize = std::clamp<std::size_t>(texts.size() / (static_cast<std::size_t>(jobs) * 8), 1, 2000);
     const std::size_t blocks = (texts.size() + blockSize - 1) / blockSize;
     std::vector<pid_t> children;
     for (int child = 0; child < jobs; ++child) {

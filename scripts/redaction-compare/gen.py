@@ -648,6 +648,24 @@ def gen_hostile(ctx, sources):
         yield new, "hostile:" + how + ":" + shape.split(":")[0], kind if kind == "secret" else "any", secrets
 
 
+def gen_long(ctx, sources):
+    """Texts of the other sets one after another, a few hundred to several thousand characters,
+    so passes and the gate meet many labels, markers and line ends in one text."""
+    rng = ctx.rng
+    while True:
+        parts, secrets, claims = [], [], set()
+        pieces = rng.choice([5, 10, 20, 40, 80])
+        for k in range(pieces):
+            if k:
+                parts.append((rng.choice(["\n", "\n", "\n\n", " ", "\r\n", ". ", "\t"]), ""))
+            p, _, kind, sec = next(rng.choice(sources))
+            parts += p
+            secrets += sec
+            claims.add(kind)
+        kind = "secret" if secrets else "keep" if claims == {"keep"} else "any"
+        yield parts, "long:%d" % pieces, kind, secrets
+
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -658,6 +676,7 @@ SETS = [
     ("prose", gen_prose, 150000),
     ("hostile", None, 300000),
     ("runs", gen_runs, 250000),
+    ("long", None, 10000),
 ]
 
 
@@ -697,6 +716,9 @@ def main():
         if name == "hostile":
             sources = [gens[n](ctx) for n in ("chains", "glued", "lines", "keys", "keeps", "words")]
             gen = gen_hostile(ctx, sources)
+        elif name == "long":
+            sources = [gens[n](ctx) for n in ("chains", "glued", "lines", "keys", "keeps", "words", "prose", "runs")]
+            gen = gen_long(ctx, sources)
         else:
             gen = fn(ctx)
         n = write_set(os.path.join(args.out, name + ".tsv"), gen, int(count * args.scale))
