@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
         return std::fclose(out) == 0 ? 0 : 2;
     }
 
-    // Blocks dealt round-robin, so a slow stretch of a set does not fall to one child.
+    // Blocks dealt to the children in turn, so a slow stretch of a set does not fall to one child.
     const std::size_t blockSize = std::clamp<std::size_t>(texts.size() / (static_cast<std::size_t>(jobs) * 8), 1, 2000);
     const std::size_t blocks = (texts.size() + blockSize - 1) / blockSize;
     std::vector<pid_t> children;
