@@ -12,7 +12,8 @@ A run dir holds the driver's output for each set, <set>.out or <set>.out.zst. Fo
   not-idempotent a second gated call changes B's output, not A's
   failed         B cannot redact the text, A could
 Also B's own state, whatever A does: b-visible (a secret of the text visible in B's gated output)
-and b-keep-changed (a keep text B changes), written as the classes are.
+and b-keep-changed (a keep text B changes), written as the classes are (their every-text lists,
+which are large, only with --all-states).
 The counts go to stdout and <report dir>/counts.txt. Each class's texts go to <report dir>/<class>.tsv
 (every text, shortest first: set, shape, text, A, B) and <report dir>/<class>.short.tsv (one text
 per shape, the shortest, with how many texts the shape has: read these first) and
@@ -94,6 +95,7 @@ def main():
     ap.add_argument("b")
     ap.add_argument("report")
     ap.add_argument("--only", default="")
+    ap.add_argument("--all-states", action="store_true", help="write every text of b-visible and b-keep-changed too")
     args = ap.parse_args()
     os.makedirs(args.report, exist_ok=True)
     only = set(filter(None, args.only.split(",")))
@@ -189,9 +191,10 @@ def main():
 
     for c in CLASSES + STATES:
         entries = sorted(found[c], key=lambda e: (len(e[2]), e[2]))
-        with open(os.path.join(args.report, c + ".tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
-            for e in entries:
-                f.write("\t".join(e) + "\n")
+        if c in CLASSES or args.all_states:
+            with open(os.path.join(args.report, c + ".tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
+                for e in entries:
+                    f.write("\t".join(e) + "\n")
         groups = collections.OrderedDict()
         for e in entries:
             key = (e[0], e[1])
