@@ -40,6 +40,8 @@ int hexValue(char c) {
     return -1;
 }
 
+// Not Text::appendCodePoint: a "\uD800" of a set stands for a lone surrogate written as it is
+// (ill-formed UTF-8 on purpose), which that one replaces.
 void appendUTF8(std::string& out, unsigned cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

@@ -119,9 +119,8 @@ private:
 /// position the search goes on from and the positions it considers at all, it calls `tryAt`
 /// with candidate starts at or after that position, in ascending order, until `tryAt` answers
 /// true (a match starts there), or past that with `hintGoesOnFrom`. It may skip what `allowed`
-/// does not hold. A search with such a
-/// hint finds what the plain search finds as long as every place where a match could start is
-/// offered, or follows from one offered before it that failed.
+/// does not hold. A search with such a hint finds what the plain search finds as long as every
+/// place where a match could start is offered, or follows from one offered before it that failed.
 using RegexStarts = void (*)(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                              const std::function<bool(std::size_t)>& tryAt);
 /// The same as an object, which may carry what its caller already knows about the text (a
