@@ -606,6 +606,116 @@ TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon)
     }
 }
 
+TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
+    // PHP, Perl and Ruby hashes write a key and its value with "=>", Go declares with ":=". A key
+    // takes either as it takes an equals sign, with the same value, guards and values kept: each
+    // text is redacted as its twin with "=" in place of every "=>" and ":=".
+    const std::vector<Redacted> cases = {
+        // Hashes and declarations of both rules' keys, quoted, bare, with and without blanks.
+        {"'password' => 'Hunter2024x',", "'password' => '[REDACTED:password]',"},
+        {"\"password\" => \"Hunter2024x\"", "\"password\" => \"[REDACTED:password]\""},
+        {"my %c = (password => 'Hunter2024x');", "my %c = (password => '[REDACTED:password]');"},
+        {":password => \"Hunter2024x\"", ":password => \"[REDACTED:password]\""},
+        {"{ :db_password => 'Hunter2024x' }", "{ :db_password => '[REDACTED:password]' }"},
+        {"password := \"Hunter2024x\"", "password := \"[REDACTED:password]\""},
+        {"db_pass := Hunter2024x", "db_pass := [REDACTED:password]"},
+        {"password=>Hunter2024x", "password=>[REDACTED:password]"},
+        {"pwd:=Hunter2024x", "pwd:=[REDACTED:password]"},
+        {"'password' =>\n    'Hunter2024x',", "'password' =>\n    '[REDACTED:password]',"},
+        {"'token' => 'abc123def456ghi'", "'token' => '[REDACTED:secret]'"},
+        {"'api_key' => 'abcdef1234567890abcd',", "'api_key' => '[REDACTED:secret]',"},
+        {":access_token => \"abcdef1234567890abcd\"", ":access_token => \"[REDACTED:secret]\""},
+        {"clientSecret := \"Zx81kLmQ0pR7\"", "clientSecret := \"[REDACTED:secret]\""},
+        {"client_secret := \"Zx81kLmQ0pR7\"", "client_secret := \"[REDACTED:secret]\""},
+        {"token := abc123def456ghi", "token := [REDACTED:secret]"},
+        {"['user' => 'alice', 'password' => 'Hunter2024x', 'host' => 'db']",
+         "['user' => 'alice', 'password' => '[REDACTED:password]', 'host' => 'db']"},
+        // References read as after an equals sign.
+        {"'password' => env('DB_PASSWORD'),", "'password' => [REDACTED:password]'DB_PASSWORD'),"},
+        {"password := ${DB_PASSWORD}", "password := [REDACTED:password]"},
+        // Values kept: empty, too short, truth values, hints, markers.
+        {"'password' => '',", "'password' => '',"},
+        {"'password' => 'ab',", "'password' => 'ab',"},
+        {"'password' => null,", "'password' => null,"},
+        {"password := true", "password := true"},
+        {"password => required", "password => required"},
+        {"password => see below", "password => see below"},
+        {"password := minimum 8 characters", "password := minimum 8 characters"},
+        {"'password' => [REDACTED:password],", "'password' => [REDACTED:password],"},
+        {"token => REDACTED", "token => REDACTED"},
+        // An arrow or colon-equals after no key.
+        {"a => b", "a => b"},
+        {"x := y + 1", "x := y + 1"},
+        {"if (pass => 3)", "if (pass => 3)"},
+        {"$map = ['user' => 'alice'];", "$map = ['user' => 'alice'];"},
+    };
+    const auto withEquals = [](std::string text) {
+        for (const std::string sign : {"=>", ":="})
+            for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign, at)) text.replace(at, 2, "=");
+        return text;
+    };
+    for (const Redacted& c : cases) {
+        expectRedactedOnceAlikeByBothRoads({c, {withEquals(c.text), withEquals(c.expected)}});
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfterAnEqualsSign) {
+    // Settings files in XML write a secret as an element's text. Its name is a key, and the text
+    // up to the next "<" its value, read as after "name = ": the closing tag stays.
+    struct Element {
+        std::string name, text, expected;
+    };
+    const std::vector<Element> elements = {
+        {"password", "Hunter2024x", "[REDACTED:password]"},
+        {"Password", "Hunter2024x", "[REDACTED:password]"},
+        {"db.password", "Hunter2024x", "[REDACTED:password]"},
+        {"smtp_pass", "hunter2", "[REDACTED:password]"},
+        {"passphrase", "correct-horse-battery", "[REDACTED:password]"},
+        {"password", "${DB_PASSWORD}", "[REDACTED:password]"},
+        {"password", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
+        {"api-key", "abc123def456ghi", "[REDACTED:secret]"},
+        {"secret", "abc123def456ghi", "[REDACTED:secret]"},
+        {"client_secret", "Zx81kLmQ0pR7", "[REDACTED:secret]"},
+        {"token", "abc123def456ghi", "[REDACTED:secret]"},
+        // Values kept as after an equals sign.
+        {"password", "", ""},
+        {"password", "ab", "ab"},
+        {"password", "12", "12"},
+        {"password", "required", "required"},
+        {"password", "true", "true"},
+        {"password", "null", "null"},
+        {"password", "see below", "see below"},
+        {"password", "8-64 characters", "8-64 characters"},
+        {"password", "[REDACTED:password]", "[REDACTED:password]"},
+        {"passwordHint", "my dog", "my dog"},
+        {"passwordLength", "12", "12"},
+    };
+    for (const Element& e : elements) {
+        expectRedactedOnceAlikeByBothRoads({{"<" + e.name + ">" + e.text + "</" + e.name + ">", "<" + e.name + ">" + e.expected + "</" + e.name + ">"},
+                                            {e.name + " = " + e.text, e.name + " = " + e.expected}});
+        if (HasFailure()) return;
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Elements beside others, on one line and on several.
+        {"<user>bob</user><password>Hunter2024x</password><host>db</host>", "<user>bob</user><password>[REDACTED:password]</password><host>db</host>"},
+        {"<password>Hunter2024x</password> <password>Sommer2024!</password>",
+         "<password>[REDACTED:password]</password> <password>[REDACTED:password]</password>"},
+        {"<server>\n  <id>db</id>\n  <password>Hunter2024x</password>\n</server>",
+         "<server>\n  <id>db</id>\n  <password>[REDACTED:password]</password>\n</server>"},
+        // An element with no text, a closing tag, and words that name a password in markup.
+        {"<password/>", "<password/>"},
+        {"<password></password>", "<password></password>"},
+        {"</password>Hunter2024x", "</password>Hunter2024x"},
+        {"<p>Password</p>", "<p>Password</p>"},
+        {"<label>Password</label>", "<label>Password</label>"},
+        {"<label for=\"password\">Password</label>", "<label for=\"password\">Password</label>"},
+        // A placeholder in angle brackets before blanks is none.
+        {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
+        {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},
+    });
+}
+
 TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
     // A key whose value is itself a password or secret label, which its own rule reads with a
     // value beyond the key's: the key has none there, and that label's value is redacted, after
@@ -643,7 +753,8 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         // The second label's value joined by a particle after its sign: one that looks made up is
         // that label's; one that does not leaves the mark and the label to the key's value.
         {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
-        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=>[REDACTED:password]"},
+        {"pass=~Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
         {"Password: Pw\uFF1A\u4E3Adsky", "Password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
@@ -1389,7 +1500,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // A PIN label of words apart by blanks, its sign glued to its digits, after a value it is
         // glued to: both are hidden.
         {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
-        {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
+        {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=>[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
         {"pin number:8802", "pin number:[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.

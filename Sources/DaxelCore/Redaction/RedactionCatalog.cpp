@@ -175,6 +175,14 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 /// Whether `c` is the sign between a key or label and its value: a colon, a fullwidth one, an
 /// equals sign.
 bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
+/// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
+/// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
+/// stands there.
+std::size_t keySignEnd(std::u16string_view text, std::size_t q) {
+    if (q >= text.size() || !isKeySign(text[q])) return q;
+    if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
+    return q + 1;
+}
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
@@ -317,6 +325,8 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
 
 /// The key characters of ASCII: letters, digits and separators.
 constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
+/// The longest name of an element that a key names ("<db.password>"), in key characters.
+constexpr std::size_t longestKeyElement = 96;
 
 /// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
 /// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
@@ -364,7 +374,7 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
     if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
     q = blanks(q);
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return false;
-    return valueIsGuarded(text, blanks(q + 1), true);
+    return valueIsGuarded(text, blanks(keySignEnd(text, q)), true);
 }
 
 /// The letters that some of the words (of ASCII, in lower case) begin with, bit 0 for "a".
@@ -638,6 +648,8 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 /// the white space.
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed) {
     std::size_t q = e;
+    // The ">" of an element that a key names: the expression reads the element's text.
+    if (q < text.size() && text[q] == u'>') return RegexRest::undecided;
     // White space up to the next character, or undecided.
     const auto blanks = [&]() {
         for (; q < text.size(); ++q) {
@@ -651,7 +663,7 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
     // The fullwidth colon is the one unit beyond ASCII that ends the white space as a sign.
     if (!blanks() && text[q] != u'\uFF1A') return RegexRest::undecided;
     if (q == text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return failed;
-    ++q;
+    q = keySignEnd(text, q);
     if (!blanks()) return RegexRest::undecided;
     return q;
 }
@@ -2187,7 +2199,7 @@ struct ZoneValue {
         if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
         q = blanks(q);
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return std::u16string_view::npos;
-        return blanks(q + 1);
+        return blanks(keySignEnd(text, q));
     }
 
     /// Whether the value at `v` opens as a made-up one (see `madeUpValueAssigned`).
@@ -2525,16 +2537,92 @@ bool holdsEnvironmentWord(std::u16string_view name) {
     return std::any_of(words.begin(), words.end(), [&](const std::u16string& word) { return name.find(word) != std::u16string_view::npos; });
 }
 
+/// The start tag of an element that a key names ("<password>", "<db.password>", "<api-key>"), as
+/// the key rules' expression reads one: after "<", one to `longestKeyElement` key characters of
+/// ASCII up to ">", holding one of the key words.
+struct KeyElement {
+    std::size_t name = std::u16string_view::npos;
+    std::size_t end = std::u16string_view::npos;
+};
+
+/// The first such tag whose name begins at or after `from` (`name` npos: none). The "<" are found
+/// eight units at a time: most texts hold none.
+template <const auto& keyWords>
+KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    std::size_t p = from == 0 ? 0 : from - 1;
+    while (p < text.size()) {
+#if defined(__SSE2__)
+        const __m128i opening = _mm_set1_epi16(u'<');
+        while (p + 8 <= text.size()) {
+            const auto found = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p)), opening)));
+            if (found != 0) {
+                p += static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+                break;
+            }
+            p += 8;
+        }
+#endif
+        while (p < text.size() && text[p] != u'<') ++p;
+        if (p == text.size()) return {};
+        const std::size_t name = p + 1;
+        const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if (end > name && end - name <= longestKeyElement && end < text.size() && text[end] == u'>' && holdsKeyWord<keyWords>(text, name, end))
+            return {name, end};
+        p = name;
+    }
+    return {npos, npos};
+}
+
+/// The key walk's starts, and the starts of keys that name an element: where the text holds such
+/// an element at or after `from`, its places where a key may begin (the name's start, and each
+/// word after a separator) are offered among the walk's, in order.
+template <const auto& keyWords, typename Walk>
+void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                         const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
+    KeyElement element = nextKeyElement<keyWords>(text, from);
+    if (element.name == std::u16string_view::npos) {
+        walk(tryAt);
+        return;
+    }
+    // Every place of the elements before `offered` was tried; whether one of those before `s`
+    // starts a match.
+    std::size_t offered = from;
+    const auto offerBefore = [&](std::size_t s) {
+        for (; element.name != std::u16string_view::npos; element = nextKeyElement<keyWords>(text, element.end)) {
+            for (std::size_t k = std::max(element.name, offered); k < element.end; ++k) {
+                if (k >= s) return false;
+                offered = k + 1;
+                if (isASCIIAlnum(text[k]) && (k == element.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+            }
+        }
+        return false;
+    };
+    bool matched = false;
+    const std::function<bool(std::size_t)> both = [&](std::size_t s) {
+        if (offerBefore(s)) return matched = true;
+        if (s < offered) return false;
+        return matched = tryAt(s);
+    };
+    walk(both);
+    if (!matched) offerBefore(text.size());
+}
+
 template <bool (*spacedKeyWord)(std::u16string_view, std::size_t), const auto& spacedSeconds, const auto& keyWords>
 void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                      const std::function<bool(std::size_t)>& tryAt) {
-    dottedKeyStartsMarking<spacedKeyWord, spacedSeconds, keyWords>(text, nullptr, from, allowed, tryAt);
+    keyAndElementStarts<keyWords>(text, from, allowed, tryAt, [&](const std::function<bool(std::size_t)>& offer) {
+        dottedKeyStartsMarking<spacedKeyWord, spacedSeconds, keyWords>(text, nullptr, from, allowed, offer);
+    });
 }
 
 /// The password key rule's, putting down its verdicts on values in the text's marks.
 void passwordKeyStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
-    dottedKeyStartsMarking<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>(text, &marks, from, allowed, tryAt);
+    keyAndElementStarts<passwordKeyWords>(text, from, allowed, tryAt, [&](const std::function<bool(std::size_t)>& offer) {
+        dottedKeyStartsMarking<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>(text, &marks, from, allowed, offer);
+    });
 }
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
@@ -5451,7 +5539,7 @@ public:
         if (r.at(q, u'"') || r.at(q, u'\'')) ++q;
         q = r.spaces(q);
         if (!r.at(q, u':') && !r.at(q, u'=')) return true;
-        const std::size_t v = r.spaces(q + 1);
+        const std::size_t v = r.spaces(keySignEnd(text, q));
         if (r.at(v, u'"') || r.at(v, u'\'')) return true;
         if (marks == nullptr) return valueMayStand(r, v) || r.unsure;
         return valueMayStandMarking(text, v, *marks) || r.unsure;
@@ -7939,13 +8027,45 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
     return glued;
 }
 
+/// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
+/// is never read again from their second unit.
+constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
+/// The ">" that ends the start tag of an element named by a key ("<password>", "<db.password>"):
+/// "<" and key characters of ASCII up to it. Its text is the key's value.
+const std::string& keyElementSign() {
+    // The ">" first: a key's run is read back only where one follows it.
+    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))";
+    return sign;
+}
+/// Right after such a ">": the value is the element's text.
+const std::string& afterKeyElement() {
+    static const std::string behind = "(?<=>)(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))";
+    return behind;
+}
+/// Anywhere else: the value is read up to white space, a quote, a comma or a semicolon.
+const std::string& notAfterKeyElement() {
+    static const std::string behind = "(?:(?<!>)|(?<!(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>)))";
+    return behind;
+}
+/// The reading of a bare value inside an element's text: the same, with "<" ending it as white
+/// space does (the closing tag is no part of the value, "<password>Hunter2024x</password>").
+std::string inElementText(std::string expression) {
+    const auto replaceAll = [&](std::string_view from, std::string_view to) {
+        for (std::size_t at = expression.find(from); at != std::string::npos; at = expression.find(from, at + to.size()))
+            expression.replace(at, from.size(), to);
+    };
+    replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
+    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;<]|$))re");
+    return expression;
+}
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
-/// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x") or an
-/// equals sign.
+/// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
+/// sign, or the arrow or colon-equals of code ("'password' => …", "password := …").
 std::string keyExpression(std::string_view keyWords) {
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*["']?\s*(?:[:=]|：)\s*)re";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
@@ -7963,7 +8083,9 @@ std::string keyValue(const std::string& bareGuard) {
     // it whole ("«PW：letmein»"), as the label rules' values do.
     return placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
+           R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           notAfterKeyElement() + bareGuard + ")((?:" + afterKeyElement() + inElementText(bareValue(3, "")) + "|" + notAfterKeyElement() +
+           bareValue(3, "") + ")))";
 }
 
 /// A secret's value.
