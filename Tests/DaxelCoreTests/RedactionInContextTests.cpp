@@ -662,7 +662,8 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
 
 TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfterAnEqualsSign) {
     // Settings files in XML write a secret as an element's text. Its name is a key, and the text
-    // up to the next "<" its value, read as after "name = ": the closing tag stays.
+    // up to the next "<" its value, read as after "name = ": the closing tag stays. Others name
+    // the key in a "key" or "name" attribute ("<add key=\"Password\" value=\"…\"/>").
     struct Element {
         std::string name, text, expected;
     };
@@ -710,6 +711,21 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"<p>Password</p>", "<p>Password</p>"},
         {"<label>Password</label>", "<label>Password</label>"},
         {"<label for=\"password\">Password</label>", "<label for=\"password\">Password</label>"},
+        // A "key" or "name" attribute that is a key: the tag's "value" attribute, or the
+        // element's text, is its value.
+        {"<add key=\"Password\" value=\"Hunter2024x\"/>", "<add key=\"Password\" value=\"[REDACTED:password]\"/>"},
+        {"<add key='db.password' value='Hunter2024x' />", "<add key='db.password' value='[REDACTED:password]' />"},
+        {"<add key=\"ApiKey\" value=\"abc123def456ghi\"/>", "<add key=\"ApiKey\" value=\"[REDACTED:secret]\"/>"},
+        {"<property name=\"password\" value=\"Hunter2024x\"/>", "<property name=\"password\" value=\"[REDACTED:password]\"/>"},
+        {"<property name=\"password\">Hunter2024x</property>", "<property name=\"password\">[REDACTED:password]</property>"},
+        {"<property name=\"password\">${DB_PASSWORD}</property>", "<property name=\"password\">[REDACTED:password]</property>"},
+        {"<entry key=\"pwd\">Hunter2024x</entry>", "<entry key=\"pwd\">[REDACTED:password]</entry>"},
+        {"<input type=\"password\" name=\"password\" value=\"Hunter2024x\">", "<input type=\"password\" name=\"password\" value=\"[REDACTED:password]\">"},
+        {"<add key=\"Password\" value=\"\"/>", "<add key=\"Password\" value=\"\"/>"},
+        {"<property name=\"password\"></property>", "<property name=\"password\"></property>"},
+        {"<field name=\"password\">see below</field>", "<field name=\"password\">see below</field>"},
+        {"<add key=\"PasswordLength\" value=\"12\"/>", "<add key=\"PasswordLength\" value=\"12\"/>"},
+        {"<input name=\"password\" type=\"password\">", "<input name=\"password\" type=\"password\">"},
         // A placeholder in angle brackets before blanks is none.
         {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
         {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},

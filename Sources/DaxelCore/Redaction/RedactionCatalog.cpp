@@ -19,6 +19,7 @@
 #include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -178,7 +179,7 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
 /// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
 /// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
 /// stands there.
-std::size_t keySignEnd(std::u16string_view text, std::size_t q) {
+[[gnu::always_inline]] inline std::size_t keySignEnd(std::u16string_view text, std::size_t q) {
     if (q >= text.size() || !isKeySign(text[q])) return q;
     if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
@@ -327,6 +328,9 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
 constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
 /// The longest name of an element that a key names ("<db.password>"), in key characters.
 constexpr std::size_t longestKeyElement = 96;
+/// The most units between an element's "<" and a "key" or "name" attribute that a key is the
+/// value of ("<add key=\"Password\" …", "<property name=\"password\" …").
+constexpr std::size_t longestBeforeKeyAttribute = 120;
 
 /// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
 /// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
@@ -648,8 +652,15 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 /// the white space.
 std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::size_t failed) {
     std::size_t q = e;
-    // The ">" of an element that a key names: the expression reads the element's text.
+    // The ">" of an element that a key names, or the quote that ends an attribute's value that
+    // is a key, before another attribute or ">": the expression reads the element's text or the
+    // attribute's value.
     if (q < text.size() && text[q] == u'>') return RegexRest::undecided;
+    if (q + 1 < text.size() && (text[q] == u'"' || text[q] == u'\'') && (text[q + 1] == u'>' || text[q + 1] == u' ' || text[q + 1] == u'\t')) {
+        std::size_t k = q + 1;
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        if (text[q + 1] == u'>' || text.substr(k, 5) == u"value") return RegexRest::undecided;
+    }
     // White space up to the next character, or undecided.
     const auto blanks = [&]() {
         for (; q < text.size(); ++q) {
@@ -2545,32 +2556,51 @@ struct KeyElement {
     std::size_t end = std::u16string_view::npos;
 };
 
-/// The first such tag whose name begins at or after `from` (`name` npos: none). The "<" are found
-/// eight units at a time: most texts hold none.
+/// The first "<" at or after `p`, or npos. Most texts hold none: their bytes are searched as
+/// bytes, and a byte of "<" that is half of another unit passed over.
+std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) {
+    const char* bytes = reinterpret_cast<const char*>(text.data());
+    const std::size_t size = text.size() * sizeof(char16_t);
+    for (std::size_t b = p * sizeof(char16_t); b < size;) {
+        const void* found = std::memchr(bytes + b, '<', size - b);
+        if (found == nullptr) return std::u16string_view::npos;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        if (text[at / sizeof(char16_t)] == u'<') return at / sizeof(char16_t);
+        b = at + 1;
+    }
+    return std::u16string_view::npos;
+}
+
+/// Whether a run [name, end) of key characters of ASCII, one to `longestKeyElement` of them,
+/// holds one of the key words.
+template <const auto& keyWords>
+bool isKeyElementName(std::u16string_view text, std::size_t name, std::size_t end) {
+    return end > name && end - name <= longestKeyElement && holdsKeyWord<keyWords>(text, name, end);
+}
+
+/// The first such tag, or attribute named "key" or "name" of a tag ("<add key=\"Password\"",
+/// "<property name=\"password\"") whose quoted value is a key, whose name begins at or after
+/// `from` (`name` npos: none). An attribute is read within `longestBeforeKeyAttribute` units
+/// after its tag's "<", so tags that open that far before `from` are read too.
 template <const auto& keyWords>
 KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
-    std::size_t p = from == 0 ? 0 : from - 1;
-    while (p < text.size()) {
-#if defined(__SSE2__)
-        const __m128i opening = _mm_set1_epi16(u'<');
-        while (p + 8 <= text.size()) {
-            const auto found = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p)), opening)));
-            if (found != 0) {
-                p += static_cast<std::size_t>(__builtin_ctz(found)) / 2;
-                break;
-            }
-            p += 8;
-        }
-#endif
-        while (p < text.size() && text[p] != u'<') ++p;
-        if (p == text.size()) return {};
+    const std::size_t back = from > longestBeforeKeyAttribute + 1 ? from - longestBeforeKeyAttribute - 1 : 0;
+    for (std::size_t p = nextOpeningAngle(text, back); p != npos; p = nextOpeningAngle(text, p + 1)) {
         const std::size_t name = p + 1;
         const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
-        if (end > name && end - name <= longestKeyElement && end < text.size() && text[end] == u'>' && holdsKeyWord<keyWords>(text, name, end))
-            return {name, end};
-        p = name;
+        if (name >= from && end < text.size() && text[end] == u'>' && isKeyElementName<keyWords>(text, name, end)) return {name, end};
+        // The tag's attributes, up to its end or the reach of an attribute's name.
+        const std::size_t reach = std::min(text.size(), name + longestBeforeKeyAttribute + 8);
+        for (std::size_t k = name + 1; k + 1 < reach && text[k] != u'<' && text[k] != u'>' && text[k] != u'\n'; ++k) {
+            if (text[k] != u'=' || (text[k + 1] != u'"' && text[k + 1] != u'\'')) continue;
+            const bool named = (k >= name + 5 && text.substr(k - 4, 4) == u"name") || (k >= name + 4 && text.substr(k - 3, 3) == u"key");
+            if (!named) continue;
+            const std::size_t value = k + 2;
+            const std::size_t valueEnd = ASCIIRuns::runEnd(text, value, keyCharacters);
+            if (value >= from && valueEnd < text.size() && text[valueEnd] == text[k + 1] && isKeyElementName<keyWords>(text, value, valueEnd))
+                return {value, valueEnd};
+        }
     }
     return {npos, npos};
 }
@@ -8037,14 +8067,29 @@ const std::string& keyElementSign() {
     static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))";
     return sign;
 }
+/// A tag's "key" or "name" attribute whose value is a key, up to the value's closing quote.
+std::string keyAttribute() {
+    return "(?-i:<[A-Za-z][^<>\\n]{0," + std::to_string(longestBeforeKeyAttribute - 1) + "}?[ \\t](?:key|name)=[\"'][A-Za-z0-9_.\\-]{1," +
+           std::to_string(longestKeyElement) + "}[\"'])";
+}
+/// The quote that ends such an attribute, and either the tag's "value" attribute up to its
+/// opening quote ("<add key=\"Password\" value=\"…\"/>") or its ">": the key's value is then the
+/// attribute's, or the element's text ("<property name=\"password\">…</property>").
+const std::string& keyAttributeSign() {
+    // The quote and what follows it first: a key's run is read back only where they stand.
+    static const std::string sign = "[\"'](?=[ \\t]+(?-i:value)[ \\t]*=[ \\t]*[\"']|>)(?<=" + keyAttribute() +
+                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>)";
+    return sign;
+}
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
-    static const std::string behind = "(?<=>)(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))";
+    static const std::string behind = "(?<=>)(?:(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))|(?<=" + keyAttribute() + ">))";
     return behind;
 }
 /// Anywhere else: the value is read up to white space, a quote, a comma or a semicolon.
 const std::string& notAfterKeyElement() {
-    static const std::string behind = "(?:(?<!>)|(?<!(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>)))";
+    static const std::string behind =
+        "(?:(?<!>)|(?<!(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?<!" + keyAttribute() + ">))";
     return behind;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -8064,8 +8109,10 @@ std::string inElementText(std::string expression) {
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
 /// sign, or the arrow or colon-equals of code ("'password' => …", "password := …").
 std::string keyExpression(std::string_view keyWords) {
+    // A key's run may end at many places in a long run of dotted words: one look at the unit
+    // after it tells most of them from an assignment.
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?:["']?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + ")";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:["']?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
