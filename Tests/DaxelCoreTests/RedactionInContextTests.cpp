@@ -628,6 +628,10 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
         {"clientSecret := \"Zx81kLmQ0pR7\"", "clientSecret := \"[REDACTED:secret]\""},
         {"client_secret := \"Zx81kLmQ0pR7\"", "client_secret := \"[REDACTED:secret]\""},
         {"token := abc123def456ghi", "token := [REDACTED:secret]"},
+        // An environment name at a line's start, as a Perl hash or a makefile writes one.
+        {"API_KEY => \"abc123def456ghi\",", "API_KEY => \"[REDACTED:env_secret]\","},
+        {"DB_PASSWORD := Hunter2024x", "DB_PASSWORD := [REDACTED:env_secret]"},
+        {"export AUTH_TOKEN := abc123def456ghi", "export AUTH_TOKEN := [REDACTED:env_secret]"},
         {"['user' => 'alice', 'password' => 'Hunter2024x', 'host' => 'db']",
          "['user' => 'alice', 'password' => '[REDACTED:password]', 'host' => 'db']"},
         // References read as after an equals sign.
@@ -715,6 +719,7 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         // element's text, is its value.
         {"<add key=\"Password\" value=\"Hunter2024x\"/>", "<add key=\"Password\" value=\"[REDACTED:password]\"/>"},
         {"<add key='db.password' value='Hunter2024x' />", "<add key='db.password' value='[REDACTED:password]' />"},
+        {"<add key=\"Password' value=\"Hunter2024x\"/>", "<add key=\"Password' value=\"[REDACTED:password]\"/>"},
         {"<add key=\"ApiKey\" value=\"abc123def456ghi\"/>", "<add key=\"ApiKey\" value=\"[REDACTED:secret]\"/>"},
         {"<property name=\"password\" value=\"Hunter2024x\"/>", "<property name=\"password\" value=\"[REDACTED:password]\"/>"},
         {"<property name=\"password\">Hunter2024x</property>", "<property name=\"password\">[REDACTED:password]</property>"},
@@ -726,6 +731,10 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"<field name=\"password\">see below</field>", "<field name=\"password\">see below</field>"},
         {"<add key=\"PasswordLength\" value=\"12\"/>", "<add key=\"PasswordLength\" value=\"12\"/>"},
         {"<input name=\"password\" type=\"password\">", "<input name=\"password\" type=\"password\">"},
+        // A key in angle brackets with no closing tag after it on its line is a placeholder.
+        {"connect(user=\"app\", authToken=\"<your-password>\") L\u00D6SEN:\"Mz7$vQ1!\"",
+         "connect(user=\"app\", authToken=\"[REDACTED:secret]\") L\u00D6SEN:\"[REDACTED:password]\""},
+        {"Enter <password> here", "Enter <password> here"},
         // A placeholder in angle brackets before blanks is none.
         {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
         {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},

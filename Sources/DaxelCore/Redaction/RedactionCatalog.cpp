@@ -184,6 +184,12 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
     if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
+/// The end of an environment assignment's sign at `q`: an equals sign, or "=>" or ":=" whole;
+/// `q` where none stands there.
+std::size_t environmentSignEnd(std::u16string_view text, std::size_t q) {
+    if (q < text.size() && text[q] == u'=') return q + 1 < text.size() && text[q + 1] == u'>' ? q + 2 : q + 1;
+    return q + 1 < text.size() && text[q] == u':' && text[q + 1] == u'=' ? q + 2 : q;
+}
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
@@ -2548,9 +2554,10 @@ bool holdsEnvironmentWord(std::u16string_view name) {
     return std::any_of(words.begin(), words.end(), [&](const std::u16string& word) { return name.find(word) != std::u16string_view::npos; });
 }
 
-/// The start tag of an element that a key names ("<password>", "<db.password>", "<api-key>"), as
-/// the key rules' expression reads one: after "<", one to `longestKeyElement` key characters of
-/// ASCII up to ">", holding one of the key words.
+/// A key that names an element ("<password>", "<db.password>", "<api-key>") or is the value of a
+/// tag's "key" or "name" attribute, as the key rules' expression reads one: one to
+/// `longestKeyElement` key characters of ASCII after "<" up to ">", or in quotes, holding one of
+/// the key words. Its run is [name, end).
 struct KeyElement {
     std::size_t name = std::u16string_view::npos;
     std::size_t end = std::u16string_view::npos;
@@ -2598,16 +2605,17 @@ KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
             if (!named) continue;
             const std::size_t value = k + 2;
             const std::size_t valueEnd = ASCIIRuns::runEnd(text, value, keyCharacters);
-            if (value >= from && valueEnd < text.size() && text[valueEnd] == text[k + 1] && isKeyElementName<keyWords>(text, value, valueEnd))
+            if (value >= from && valueEnd < text.size() && (text[valueEnd] == u'"' || text[valueEnd] == u'\'') &&
+                isKeyElementName<keyWords>(text, value, valueEnd))
                 return {value, valueEnd};
         }
     }
     return {npos, npos};
 }
 
-/// The key walk's starts, and the starts of keys that name an element: where the text holds such
-/// an element at or after `from`, its places where a key may begin (the name's start, and each
-/// word after a separator) are offered among the walk's, in order.
+/// The key walk's starts, and the starts of keys that name an element or are an attribute's
+/// value: where the text holds such a key at or after `from`, its places where a key may begin
+/// (the run's start, and each word after a separator) are offered among the walk's, in order.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
@@ -2656,8 +2664,8 @@ void passwordKeyStarts(std::u16string_view text, const LabelMarks& marks, std::s
 }
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
-/// and an equals sign, open with a letter and hold one of the words; a line whose names run
-/// into anything else holds none.
+/// and an equals sign (or "=>" or ":=", as Perl hashes and makefiles write one), open with a
+/// letter and hold one of the words; a line whose names run into anything else holds none.
 void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
     static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
@@ -2670,8 +2678,9 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
     // without a match.
     const auto equalsAfter = [&](std::size_t nameStart, std::size_t nameEnd) {
         const std::size_t q = blanks(nameEnd);
-        return q < text.size() && text[q] == u'=' && nameEnd > nameStart && text[nameStart] >= u'A' && text[nameStart] <= u'Z' &&
-               holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(q + 1), false);
+        const std::size_t signEnd = environmentSignEnd(text, q);
+        return signEnd > q && nameEnd > nameStart && text[nameStart] >= u'A' && text[nameStart] <= u'Z' &&
+               holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(signEnd), false);
     };
     const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     // A line's match has an equals sign after its name, before any line end: a line without one
@@ -2723,8 +2732,9 @@ std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
     if (nameStart >= text.size() || text[nameStart] < u'A' || text[nameStart] > u'Z') return RegexRest::none;
     const std::size_t nameEnd = ASCIIRuns::runEnd(text, nameStart, name);
     const std::size_t sign = blanks(nameEnd);
-    if (sign >= text.size() || text[sign] != u'=' || !holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart))) return RegexRest::none;
-    return blanks(sign + 1);
+    const std::size_t signEnd = environmentSignEnd(text, sign);
+    if (signEnd == sign || !holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart))) return RegexRest::none;
+    return blanks(signEnd);
 }
 
 /// The value of an environment assignment at `v`: in double or single quotes (a run up to the
@@ -8063,8 +8073,10 @@ constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
 /// The ">" that ends the start tag of an element named by a key ("<password>", "<db.password>"):
 /// "<" and key characters of ASCII up to it. Its text is the key's value.
 const std::string& keyElementSign() {
-    // The ">" first: a key's run is read back only where one follows it.
-    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))";
+    // The ">" first: a key's run is read back only where one follows it. The element's text ends
+    // at a closing tag on its line: a key in angle brackets with none after it is a placeholder
+    // ("<your-password>").
+    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?=[^<\\n]*</)";
     return sign;
 }
 /// A tag's "key" or "name" attribute whose value is a key, up to the value's closing quote.
@@ -8078,7 +8090,7 @@ std::string keyAttribute() {
 const std::string& keyAttributeSign() {
     // The quote and what follows it first: a key's run is read back only where they stand.
     static const std::string sign = "[\"'](?=[ \\t]+(?-i:value)[ \\t]*=[ \\t]*[\"']|>)(?<=" + keyAttribute() +
-                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>)";
+                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?=[^<\\n]*</))";
     return sign;
 }
 /// Right after such a ">": the value is the element's text.
@@ -8269,7 +8281,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // text beside it, or one that stood there already). A bare password value is no word
         // that describes a password ("Password: required").
         {"env_secret",
-         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*=[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|:=|=(?!>))[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          environmentValueBegins, judgedEnvironmentValue},
