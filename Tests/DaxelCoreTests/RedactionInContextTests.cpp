@@ -628,10 +628,9 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
         {"clientSecret := \"Zx81kLmQ0pR7\"", "clientSecret := \"[REDACTED:secret]\""},
         {"client_secret := \"Zx81kLmQ0pR7\"", "client_secret := \"[REDACTED:secret]\""},
         {"token := abc123def456ghi", "token := [REDACTED:secret]"},
-        // An environment name at a line's start, as a Perl hash or a makefile writes one.
+        // An environment name at a line's start, as a Perl hash writes one.
         {"API_KEY => \"abc123def456ghi\",", "API_KEY => \"[REDACTED:env_secret]\","},
-        {"DB_PASSWORD := Hunter2024x", "DB_PASSWORD := [REDACTED:env_secret]"},
-        {"export AUTH_TOKEN := abc123def456ghi", "export AUTH_TOKEN := [REDACTED:env_secret]"},
+        {"  DB_PASSWORD => 'Hunter2024x',", "  DB_PASSWORD => '[REDACTED:env_secret]',"},
         {"['user' => 'alice', 'password' => 'Hunter2024x', 'host' => 'db']",
          "['user' => 'alice', 'password' => '[REDACTED:password]', 'host' => 'db']"},
         // References read as after an equals sign.
@@ -662,6 +661,13 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
         expectRedactedOnceAlikeByBothRoads({c, {withEquals(c.text), withEquals(c.expected)}});
         if (HasFailure()) return;
     }
+    // A makefile's upper-case name before ":=" is read by the key rules, which take a label glued
+    // after its value with that label's own value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"DB_PASSWORD := Hunter2024x", "DB_PASSWORD := [REDACTED:password]"},
+        {"export AUTH_TOKEN := abc123def456ghi", "export AUTH_TOKEN := [REDACTED:secret]"},
+        {"PASSWORD:=x7Gq2LpW;passcode = Sommer2024", "PASSWORD:=[REDACTED:password];passcode = [REDACTED:password]"},
+    });
 }
 
 TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfterAnEqualsSign) {

@@ -184,11 +184,12 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
     if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
-/// The end of an environment assignment's sign at `q`: an equals sign, or "=>" or ":=" whole;
-/// `q` where none stands there.
+/// The end of an environment assignment's sign at `q`: an equals sign, or "=>" whole; `q` where
+/// none stands there. A name before ":=" (a makefile's) is left to the key rules, which read a
+/// value glued to a label after it.
 std::size_t environmentSignEnd(std::u16string_view text, std::size_t q) {
     if (q < text.size() && text[q] == u'=') return q + 1 < text.size() && text[q + 1] == u'>' ? q + 2 : q + 1;
-    return q + 1 < text.size() && text[q] == u':' && text[q + 1] == u'=' ? q + 2 : q;
+    return q;
 }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
@@ -2664,8 +2665,8 @@ void passwordKeyStarts(std::u16string_view text, const LabelMarks& marks, std::s
 }
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
-/// and an equals sign (or "=>" or ":=", as Perl hashes and makefiles write one), open with a
-/// letter and hold one of the words; a line whose names run into anything else holds none.
+/// and an equals sign (or "=>", as a Perl hash writes one), open with a letter and hold one of
+/// the words; a line whose names run into anything else holds none.
 void environmentStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
     static constexpr ASCIIRuns::CharacterClass name{false, u"AZ09", u"_"};
@@ -8281,7 +8282,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // text beside it, or one that stood there already). A bare password value is no word
         // that describes a password ("Password: required").
         {"env_secret",
-         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|:=|=(?!>))[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|=(?!>))[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
          environmentValueBegins, judgedEnvironmentValue},
