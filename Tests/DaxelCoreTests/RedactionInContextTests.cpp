@@ -386,6 +386,32 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
         {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
         {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        // A mark that no value is given, whole; a value that only opens with one is a value.
+        {"Password: n/a", "Password: n/a"},
+        {"PW: N/A", "PW: N/A"},
+        {"Password: TBD", "Password: TBD"},
+        {"PW: tbd.", "PW: tbd."},
+        {"password=n/a", "password=n/a"},
+        {"Passwort: k.A.", "Passwort: k.A."},
+        {"Wachtwoord: n.v.t.", "Wachtwoord: n.v.t."},
+        {"Contrase\u00F1a: n/d", "Contrase\u00F1a: n/d"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u041D/\u0414", "\u041F\u0430\u0440\u043E\u043B\u044C: \u041D/\u0414"},
+        {"Password: n/a2024x!", "Password: [REDACTED:password]"},
+        {"Password: TBD-Hunter24", "Password: [REDACTED:password]"},
+        {"Password: n/ab", "Password: [REDACTED:password]"},
+        // A number written as a quantity is kept; digits alone are what a PIN looks like.
+        {"Password: 12.50", "Password: 12.50"},
+        {"pass: 0/31", "pass: 0/31"},
+        {"PW: 3/5", "PW: 3/5"},
+        {"Password: 100%", "Password: 100%"},
+        {"Password: $12.50", "Password: $12.50"},
+        {"Pw (new):\u20AC12.50", "Pw (new):\u20AC12.50"},
+        {"\u5BC6\u7801 (neu) \u2013 12.50", "\u5BC6\u7801 (neu) \u2013 12.50"},
+        {"\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%", "\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%"},
+        {"Password: 482913", "Password: [REDACTED:password]"},
+        {"PIN: 8802", "PIN: [REDACTED:password]"},
+        {"Password: 12.500", "Password: [REDACTED:password]"},
+        {"Password: 12.5.3", "Password: [REDACTED:password]"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
         // values kept, a made-up value hidden.
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
@@ -393,6 +419,16 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
         {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
+        // Any sign typed twice reads as one.
+        {"PW:=:12.50", "PW:=:12.50"},
+        {"PW:::12.50", "PW:::12.50"},
+        {"PW::3/5", "PW::3/5"},
+        {"PW==see below", "PW==see below"},
+        {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},
+        {"PW\uFF1A\uFF1An/a", "PW\uFF1A\uFF1An/a"},
+        {"password::true", "password::true"},
+        {"PW:=:Hunter2024x", "PW:[REDACTED:password]"},
+        {"PW\uFF1A\uFF1A12.50x", "PW\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
     for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);
@@ -400,6 +436,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
     for (const auto& c : cases) {
         EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
         EXPECT_EQ(redactor.redactPlain(c.text).text, c.expected) << c.text;
+        EXPECT_EQ(redacted(c.expected).text, c.expected) << c.text;
         // Beside ordinary sentences, which stay as they are.
         for (std::size_t k = 0; k < sentences.size(); k += 7) {
             const std::string text = sentences[k] + "\n" + c.text + "\n" + sentences[k];
@@ -437,7 +474,7 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
         {"IBAN DE89370400440532013000 pass: Sommer2024", "IBAN [REDACTED:bank_account] pass: [REDACTED:password]"},
         {"Card 4111 1111 1111 1111 pass: 0000", "Card [REDACTED:card_number] pass: [REDACTED:password]"},
         {"Card 4111 1111 1111 1111\tPASS=0000", "Card [REDACTED:card_number]\tPASS=[REDACTED:password]"},
-        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:[REDACTED:password]"},
+        {"salalause:Day pass:250", "salalause:[REDACTED:password] pass:[REDACTED:password]"},
         {"salalause=bng pass:att", "salalause=[REDACTED:password] pass:[REDACTED:password]"},
         // A marker the text already held, as before.
         {"[REDACTED:api_key] pass: hunter2", "[REDACTED:api_key] pass: [REDACTED:password]"},
@@ -447,7 +484,10 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
         {"Boarding pass: attached", "Boarding pass: attached"},
         {"RO83878101708690358291 passport: at the desk", "[REDACTED:bank_account] passport: at the desk"},
         // Nine blanks or a line apart, "pass" was a key on its own anyway.
-        {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
+        {"RO83878101708690358291         pass: 1250", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
+        // A quantity after it is none, as after any key.
+        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:2.5"},
+        {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: 12.50"},
         {"RO83878101708690358291\npass: Day", "[REDACTED:bank_account]\npass: [REDACTED:password]"},
     });
 }

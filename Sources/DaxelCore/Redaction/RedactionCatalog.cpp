@@ -1352,23 +1352,62 @@ bool date(const Line& line, std::size_t v) {
 constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non",
                                             "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
 
-/// A truth value or a form's answer that ends the value (those written in ASCII).
+/// The marks that say no value is given, as forms, tickets and settings write them where a value
+/// would stand: "n/a" and "n.a." (not applicable, also in German and Polish text), "TBD", "TBA" and
+/// "TBC" (to be decided, announced, confirmed), "n/d" (not available: French, Spanish, Italian and
+/// Portuguese), "k.A." (German: no answer), "n.v.t." (Dutch: not applicable), "b.d." (Polish: no
+/// data), "н/д" (Russian: no data). Each is the whole value, as a truth value is; a value that only
+/// opens with one ("n/a2024x!", "TBD-Hunter24") is none of them.
+constexpr std::string_view noValueMarks[] = {"n/a", "n.a.", "tbd", "tba", "tbc", "n/d", "k.a.", "n.v.t.", "b.d.", "\u043D/\u0434"};
+
+/// A truth value, a form's answer or a mark that no value is given, that ends the value (those
+/// written in ASCII).
 bool answer(const Line& line, std::size_t v) {
-    const auto& words = answerWords;
     // The letters they open with: any other first unit opens none of them.
     static constexpr std::uint32_t openers = [] {
         std::uint32_t out = 0;
         for (const std::string_view word : answerWords) out |= 1U << (word[0] - 'a');
+        for (const std::string_view word : noValueMarks)
+            if (static_cast<unsigned char>(word[0]) < 0x80) out |= 1U << (word[0] - 'a');
         return out;
     }();
     if (v >= line.end) return false;
     if (const char16_t first = static_cast<char16_t>((line.text[v] | 0x20) - u'a'); first >= 26 || (openers >> first & 1U) == 0) return false;
-    for (const std::string_view word : words) {
+    // A plain line holds visible ASCII and blanks, none of which the case bit turns into a dot
+    // or a slash.
+    const auto ends = [&](std::string_view word) {
         std::size_t k = 0;
         while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == static_cast<char16_t>(word[k])) ++k;
-        if (k == word.size() && line.valueEndsAt(v + k)) return true;
+        return k == word.size() && line.valueEndsAt(v + k);
+    };
+    return std::ranges::any_of(answerWords, ends) || std::ranges::any_of(noValueMarks, ends);
+}
+
+/// A number written as a quantity, the whole value: a decimal with its separator and one or two
+/// digits after it ("12.50", "0,5"), a count or fraction ("0/31", "3/5"), or a percentage
+/// ("100%", "12.5%"), a currency sign before it or not ("$12.50"). A run of digits alone
+/// ("482913") is none: it is what a PIN or a password of digits looks like.
+bool amount(const Line& line, std::size_t v) {
+    std::size_t p = v;
+    if (line.at(p) == u'$') ++p;
+    const std::size_t whole = line.skip(p, &Line::digit);
+    if (whole == p || whole - p > 4) return false;
+    std::size_t e = whole;
+    const char16_t sign = line.at(whole);
+    bool shaped = false;
+    if (sign == u'.' || sign == u',') {
+        const std::size_t fraction = line.skip(whole + 1, &Line::digit);
+        if (fraction > whole + 1 && fraction - (whole + 1) <= 2) {
+            e = fraction;
+            shaped = true;
+        }
+    } else if (sign == u'/') {
+        const std::size_t of = line.skip(whole + 1, &Line::digit);
+        if (of > whole + 1 && of - (whole + 1) <= 4 && line.valueEndsAt(of)) return true;
+        return false;
     }
-    return false;
+    if (line.at(e) == u'%' && e - p <= 6 && whole - p <= 3) return line.valueEndsAt(e + 1);
+    return shaped && line.valueEndsAt(e);
 }
 
 /// A number alone after a label glued to the word before it with a capital, which ends the
@@ -1511,6 +1550,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
         }
+        for (const std::string_view mark : noValueMarks) out.whole.push_back(CaseFolding::folded(mark));
         for (const std::u16string& word : out.whole) out.wholeSet.insert(word);
         for (const std::u16string& word : out.opening) out.openingSet.insert(word);
         for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
@@ -1539,7 +1579,10 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     end = p;
     for (; p < text.size() && isBlank(text[p]); ++p) {}
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
-    if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
+    // A number opens a quantity or a date, with a currency sign before it or not.
+    const bool currency = text[v] == u'$' || text[v] == u'\u20AC' || text[v] == u'\u00A3' || text[v] == u'\u00A5';
+    if (end == v || isDigit(text[v]) || (currency && v + 1 < end && isDigit(text[v + 1])) || folded.find(u"redacted") != std::u16string::npos)
+        return Answer::unsure;
     // The word, then sentence punctuation or not.
     const auto holds = [&](const FoldedWordSet& list, std::u16string_view piece) {
         return words.mayHold(piece) && list.contains(piece);
@@ -1573,6 +1616,26 @@ constexpr char16_t answer = 1, describing = 2, opensDescribing = 4;
 }
 char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to);
 
+/// Whether a hint stands after one or two signs that open the value at `v` (the label's sign
+/// typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
+/// where the line after a sign is not plain or a soft hyphen or a combining mark opens it (the
+/// expression says).
+RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
+    using Verdict = RegexRest::Verdict;
+    for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
+        const hint::Line line(text, p);
+        if (!line.plain) return Verdict::undecided;
+        if (hint::wordsToTheEnd(line, p) || hint::lengthRange(line, p) || hint::quantity(line, p) || hint::date(line, p) ||
+            hint::answer(line, p) || hint::amount(line, p)) {
+            return Verdict::failed;
+        }
+        const hint::Answer count = hint::countAfterGluedLabel(line, p);
+        if (count == hint::Answer::unsure) return Verdict::undecided;
+        if (count == hint::Answer::yes) return Verdict::failed;
+    }
+    return Verdict::matched;
+}
+
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
@@ -1589,6 +1652,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     // counted by it: the expression says.
     if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
         return Verdict::undecided;
+    if (v < text.size() && isKeySign(text[v])) {
+        if (const Verdict afterSigns = hintAfterDoubledSign(text, v); afterSigns != Verdict::matched) return afterSigns;
+    }
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
     // symbol with more of the value after it), and no label with its sign (asked last: most
     // values the other readings refuse).
@@ -1643,7 +1709,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
-        hint::answer(line, v)) {
+        hint::answer(line, v) || hint::amount(line, v)) {
         return Verdict::failed;
     }
     const Answer count = hint::countAfterGluedLabel(line, v);
@@ -1673,7 +1739,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 }
 
 /// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
-/// sentence punctuation ends them ("Hunter2024x"); npos where none does. No hint, ordinary value
+/// sentence punctuation ends them ("Hunter2024x"); npos where none does, or where one letter and a
+/// slash open the value (see `hint::noValueMarks`). No hint, ordinary value
 /// nor describing word can stand at such a value: every alternative of the hint needs white
 /// space, a digit first or the value's end after its letters, and a describing word or an
 /// ordinary value the value's end.
@@ -1697,6 +1764,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^_|~")) out[c] = true;
         return out;
     }();
+    // One letter and a slash may open a mark that no value is given ("n/a", "n/d"): read whole.
+    if (end == v + 1 && end < text.size() && text[end] == u'/') return std::u16string_view::npos;
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
 }
 
@@ -4513,14 +4582,18 @@ constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 
 /// Ordinary values where a value would stand, each the whole value: a date ("2027-01-15",
 /// "31.12.2026", "14/02/2027"); a truth value, an empty one or a form's answer, as settings, code
-/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); and, after a label glued to
-/// the word before it with a capital ("passwordLength", "maxPasswordAge": names in code), a
-/// number alone, which there is a setting's count.
+/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); a mark that no value is given
+/// ("n/a", "TBD", see `hint::noValueMarks`); a number written as a quantity (see `hint::amount`:
+/// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
+/// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
+/// a number alone, which there is a setting's count.
 std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
            ends +
            R"re(|(?:true|false|null|nil|none|undefined|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
+           R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,2}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,2})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
@@ -4539,11 +4612,13 @@ std::string passwordTold() {
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 /// Soft hyphens and combining marks that open the value are not read: after them the hint is
 /// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
+/// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
+/// "PW：：n/a"): a hint after them is one after a single sign.
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){0,2}" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5577,7 +5652,8 @@ private:
         // as a truth value: every other shape of one opens with a digit or holds a second word.
         if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
             const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
-            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-'))
+                return truthAt(text, v, end) || noValueMarkAt(text, v);
             if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
         }
         return hintOfEveryShapeAt(r, v);
@@ -5742,9 +5818,64 @@ private:
                 }
             }
         }
+        if (amountAt(text, v)) return true;
         std::size_t end = v;
         while (end < text.size() && end - v <= 9 && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        return truthAt(text, v, end);
+        return truthAt(text, v, end) || noValueMarkAt(text, v);
+    }
+
+    /// Whether the value ends at `q`, as the hint's expression reads it (sentence punctuation
+    /// aside): at the text's end, white space by every reading, a quote, a comma or a semicolon.
+    static bool surelyEndsAt(std::u16string_view text, std::size_t q) {
+        if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
+        return q >= text.size() || isSurelySpace(text[q]) || text[q] == u'"' || text[q] == u'\'' || text[q] == u',' || text[q] == u';';
+    }
+
+    /// Whether a mark that no value is given, written in ASCII (see `hint::noValueMarks`), is all
+    /// of the value at `v`, in any case.
+    static bool noValueMarkAt(std::u16string_view text, std::size_t v) {
+        static constexpr std::uint32_t initials = [] {
+            std::uint32_t out = 0;
+            for (const std::string_view mark : hint::noValueMarks)
+                if (static_cast<unsigned char>(mark[0]) < 0x80) out |= std::uint32_t{1} << (mark[0] - 'a');
+            return out;
+        }();
+        if (v >= text.size()) return false;
+        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
+        for (const std::string_view mark : hint::noValueMarks) {
+            std::size_t k = 0;
+            while (k < mark.size() && v + k < text.size() && asciiLower(text[v + k]) == static_cast<char16_t>(static_cast<unsigned char>(mark[k]))) ++k;
+            if (k == mark.size() && surelyEndsAt(text, v + k)) return true;
+        }
+        return false;
+    }
+
+    /// Whether a number written as a quantity (see `hint::amount`) is all of the value at `v`:
+    /// a decimal, a count or fraction, or a percentage, a currency sign before it or not.
+    static bool amountAt(std::u16string_view text, std::size_t v) {
+        const auto digits = [&](std::size_t q) {
+            const std::size_t start = q;
+            while (q < text.size() && q - start < 5 && isASCIIDigit(text, q)) ++q;
+            return q - start;
+        };
+        std::size_t p = v;
+        if (p < text.size() && (text[p] == u'$' || text[p] == u'\u20AC' || text[p] == u'\u00A3' || text[p] == u'\u00A5')) ++p;
+        const std::size_t whole = digits(p);
+        if (whole == 0 || whole > 4) return false;
+        std::size_t e = p + whole;
+        if (e + 1 < text.size() && text[e] == u'/') {
+            const std::size_t of = digits(e + 1);
+            return of >= 1 && of <= 4 && surelyEndsAt(text, e + 1 + of);
+        }
+        bool decimal = false;
+        if (e + 1 < text.size() && (text[e] == u'.' || text[e] == u',')) {
+            if (const std::size_t fraction = digits(e + 1); fraction >= 1 && fraction <= 2) {
+                e += 1 + fraction;
+                decimal = true;
+            }
+        }
+        if (e < text.size() && text[e] == u'%' && whole <= 3) return surelyEndsAt(text, e + 1);
+        return decimal && surelyEndsAt(text, e);
     }
 
     /// Whether the ASCII letters [v, end) are a truth value or an answer, in any case, that the
@@ -6289,7 +6420,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
-    const Ending ending = c < 0x80 ? endings[c] : none;
+    // One letter and a slash may open a mark that no value is given ("n/a"): the hint reads it.
+    const Ending ending = c < 0x80 && !(c == u'/' && letters == v + 1) ? endings[c] : none;
     // Letters and an equals sign may be the label of a later line (the judge below reads it),
     // and letters and an underscore a key word ("access_token: …") with its sign.
     if (c == u'=' || c == u'_') {
@@ -6554,6 +6686,7 @@ bool endsAtLineEnd(std::u16string_view text, std::size_t p) {
     }
     qualifying::WordClasses out;
     out.add(hint::answerWords, valueWord::answer);
+    out.add(hint::noValueMarks, valueWord::answer);
     out.add(std::vector<std::string_view>(whole.begin(), whole.end()), valueWord::describing);
     out.add(std::vector<std::string_view>(openings.begin(), openings.end()), valueWord::opensDescribing);
     return out;
