@@ -412,6 +412,17 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"PIN: 8802", "PIN: [REDACTED:password]"},
         {"Password: 12.500", "Password: [REDACTED:password]"},
         {"Password: 12.5.3", "Password: [REDACTED:password]"},
+        // After a secret key, as after a password's: hints, truth values, marks that no value is
+        // given, and words that describe the value.
+        {"token: see below", "token: see below"},
+        {"api_key: see vault", "api_key: see vault"},
+        {"password = see below", "password = see below"},
+        {"  use_api_key: nil", "  use_api_key: nil"},
+        {"TOKEN_TTL: nil", "TOKEN_TTL: nil"},
+        {"api_key: n/a", "api_key: n/a"},
+        {"secret: expired", "secret: expired"},
+        {"token: sonnenblumen", "token: [REDACTED:secret]"},
+        {"api_key: abc123def456", "api_key: [REDACTED:secret]"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
         // values kept, a made-up value hidden.
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
@@ -1480,7 +1491,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Pass: Password was required", "Pass: Password was required"},
         {"Password: password - see below", "Password: [REDACTED:password] - see below"},
         {"Passwort: Kennwort ist gut", "Passwort: Kennwort ist gut"},
-        {"token: password is secret", "token: [REDACTED:secret] is secret"},
+        {"token: password is secret", "token: password is secret"},
+        {"token: password is Hunter2024x", "token: password is [REDACTED:password]"},
         // No label with its sign: a colon inside the value, a sign with no blank after it, a
         // word that is no label, a label that goes on into a longer word.
         {"Password: Hunter2024x", "Password: [REDACTED:password]"},

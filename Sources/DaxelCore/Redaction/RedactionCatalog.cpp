@@ -8099,10 +8099,9 @@ std::string keyValue(const std::string& bareGuard) {
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
 
-/// A secret's value.
-std::string secretKeyValue() { return keyValue(""); }
-
-/// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
+/// A password's or a secret's value: a bare one is no hint nor word that describes the value, after
+/// a secret key as after a password key or label ("Password: required", "token: see below",
+/// "api_key: n/a", "TOKEN_TTL: nil").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value = keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
@@ -8244,9 +8243,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(secretKeyAlternation) +
-             secretKeyValue(),
+             passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
-         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
+         "(?i)" + passwordKeyValue(), secretValueBeginsSeeded, judgedPasswordValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
