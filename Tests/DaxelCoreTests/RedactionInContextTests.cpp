@@ -1214,6 +1214,14 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nHunter2024x is my password", "Password:\n[REDACTED:password] is my password"},
         {"Password:\nsunflower\nUser: bob", "Password:\n[REDACTED:password]\nUser: bob"},
         {"Password:\n\"Mot de passe : bob\"", "Password:\n\"[REDACTED:password]\""},
+        // A settings file's section header on the next line is no value: the key has none.
+        {"[database]\npassword=\n[server]\nhost=db1", "[database]\npassword=\n[server]\nhost=db1"},
+        {"password = \r\n  [mail.smtp]  \r\n", "password = \r\n  [mail.smtp]  \r\n"},
+        {"token=\n[[users]]", "token=\n[[users]]"},
+        {"Password:\n[server]", "Password:\n[server]"},
+        {"password=\n[server] x", "password=\n[REDACTED:password] x"},
+        {"password=\n[Hunter2024x!]", "password=\n[REDACTED:password]"},
+        {"password = [server]", "password = [REDACTED:password]"},
     });
 }
 

@@ -688,6 +688,31 @@ constexpr int laterLineQualifierRuns = 4;
 /// Whether `c` is a blank as the expressions' `\h` reads one: a tab or a space separator.
 bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
 
+/// A section header of an INI or TOML settings file: one or two opening brackets, a name of ASCII
+/// letters, digits, underscores, dots, hyphens and spaces, as many closing brackets as opened and
+/// blanks to the line's end ("[server]", "[[users]]", "[mail.smtp]"). The expression that reads
+/// it for the key and label rules' values is `sectionHeader`.
+constexpr int sectionNameLength = 64;
+std::string sectionHeader() {
+    return R"re((?-i:\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]|\[\[[A-Za-z0-9_.\- ]{1,)re" +
+           std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
+}
+bool sectionHeaderAt(std::u16string_view text, std::size_t v) {
+    std::size_t p = v;
+    while (p < text.size() && p - v < 2 && text[p] == u'[') ++p;
+    const std::size_t brackets = p - v;
+    const std::size_t name = p;
+    const auto isNameUnit = [](char16_t c) {
+        return c < 0x80 && (isASCIIAlnum(c) || c == u'_' || c == u'.' || c == u'-' || c == u' ');
+    };
+    while (p < text.size() && isNameUnit(text[p])) ++p;
+    if (p == name || p - name > sectionNameLength) return false;
+    for (std::size_t k = 0; k < brackets; ++k, ++p)
+        if (p >= text.size() || text[p] != u']') return false;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+    return p >= text.size() || text[p] == u'\n' || text[p] == u'\r';
+}
+
 /// Whether the sign of a label stands at `k`, after the label's words, its qualifier and blanks:
 /// an equals sign with blanks and more of the line after it; a fullwidth colon whatever follows
 /// it, for Chinese and Japanese text puts no blank after one ("密码：Hunter2024x"); or a colon
@@ -719,6 +744,8 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
 /// ends at its sign has no value there; the next line is read for itself. A run that ends in an
 /// equals sign at its line's end ("dGhpcyBh=") is a value. As `passwordValue` reads it: at most
 /// 64 characters of white space after the line break.
+/// A section header of a settings file alone on that line is no value either ("password=\n[server]",
+/// see `sectionHeaderAt`).
 /// Out of line: most values are told by the unit or two before them (below).
 [[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
@@ -729,6 +756,7 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
         if (isBreak(c)) break;
         if (!isExpressionBlank(c)) return false;
     }
+    if (text[v] == u'[') return sectionHeaderAt(text, v);
     // The expression's `[^\W\d_]`.
     const auto isLetter = [](UChar32 c) {
         if (c < 0x80) return static_cast<char16_t>((c | 0x20) - u'a') < 26;
@@ -4754,7 +4782,7 @@ std::string bareValue(int fewest, const std::string& notLabel) {
     // The sets of characters with no case are read as they stand: folding them over each case
     // finds nothing new, but costs much where the rules are compiled. A loop of a set keeps no
     // place to go back to for each character, as a loop of a group or a counted one does.
-    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + "|" + sectionHeader() + ")" +
            std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
@@ -7712,8 +7740,8 @@ std::string labelLinePattern() {
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
            // password or secret label with its sign and a value of its own no value (see
-           // `labelWithItsSign`).
-           "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
+           // `labelWithItsSign`); nor is a settings file's section header (see `sectionHeader`).
+           "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")(?!" + sectionHeader() + ")" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
 
