@@ -371,6 +371,18 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Season pass: 2026-2027", "Season pass: 2026-2027"},
         {"pass: 12/12 tests", "pass: 12/12 tests"},
         {"Pass: Yes", "Pass: Yes"},
+        // Joined by a hyphen and written as a noun is, "pass" is no key; written as code writes a
+        // key (in small letters, or all in capitals), it is one, and so is a key word before it.
+        {"Bus-Pass = north", "Bus-Pass = north"},
+        {"My BUs-PAsS:off", "My BUs-PAsS:off"},
+        {"Day-Pass: 12.50 EUR", "Day-Pass: 12.50 EUR"},
+        {"db-pass = north", "db-pass = [REDACTED:password]"},
+        {"db_pass=north", "db_pass=[REDACTED:password]"},
+        {"smtp-pass: Hunter2024x", "smtp-pass: [REDACTED:password]"},
+        {"SMTP-PASS: Hunter2024x", "SMTP-PASS: [REDACTED:password]"},
+        {"Pwd-Pass: Hunter2024x", "Pwd-Pass: [REDACTED:password]"},
+        {"x.Bus-Pass: Hunter2024x", "x.Bus-Pass: [REDACTED:password]"},
+        {"Bus-Pass-Nr: Hunter2024x", "Bus-Pass-Nr: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
         {"Passwort g\u00FCltig bis: 31.12.2026", "Passwort g\u00FCltig bis: 31.12.2026"},
         {"showPassword: true", "showPassword: true"},

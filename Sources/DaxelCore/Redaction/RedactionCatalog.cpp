@@ -1916,6 +1916,40 @@ bool mayEndAnEmailAddress(std::u16string_view text, std::size_t end) {
 
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
 /// "contraseña" where it opens the key.
+/// Whether the key that starts at `s` is a compound noun whose last word is "pass", joined to the
+/// word before by a hyphen ("Bus-Pass", "Day-Pass", "BUs-PAsS"), where `s` is the word's start or
+/// that of "pass": the word of ASCII letters (31 at most) opens with a capital, no letter, digit,
+/// separator nor hyphen before it, and is no key word of its own; "pass" opens with a capital and
+/// no separated word goes on after it; and the two are not all in capitals. So prose writes a
+/// noun ("Bus-Pass = north"), while code writes a key in small letters or all in capitals
+/// ("db-pass", "smtp-pass", "SMTP-PASS"), which stays one. As `passAlone` reads it.
+bool passEndsAHyphenedNoun(std::u16string_view text, std::size_t s) {
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isLetter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26 && c < 0x80; };
+    // Where "pass" starts: at `s` after a hyphen, or after the word that starts at `s`.
+    std::size_t p = s;
+    if (!(s > 0 && text[s - 1] == u'-')) {
+        while (p < text.size() && isLetter(text[p])) ++p;
+        if (p >= text.size() || text[p] != u'-') return false;
+        ++p;
+    }
+    const std::size_t hyphen = p - 1;
+    if (hyphen == 0 || p + 4 > text.size() || text[p] != u'P' || asciiLower(text[p + 1]) != u'a' || asciiLower(text[p + 2]) != u's' ||
+        asciiLower(text[p + 3]) != u's') {
+        return false;
+    }
+    const std::size_t end = p + 4;
+    if (end < text.size() && (isASCIIAlnum(text[end]) || (isKeySeparator(text[end]) && end + 1 < text.size() && isASCIIAlnum(text[end + 1]))))
+        return false;
+    std::size_t w = hyphen;
+    while (w > 0 && hyphen - w < 31 && isLetter(text[w - 1])) --w;
+    if (w == hyphen || !isUpper(text[w])) return false;
+    if (w > 0 && (isASCIIAlnum(text[w - 1]) || isKeySeparator(text[w - 1]))) return false;
+    bool allCapitals = true;
+    for (std::size_t k = w; k < end && allCapitals; ++k) allCapitals = k == hyphen || isUpper(text[k]);
+    return !allCapitals && !isKeyWord<passwordKeys>(text, w, hyphen);
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -1959,7 +1993,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }
     }
     // "contraseña" may follow words and separators in the run.
-    return keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    if (begins != RegexRest::none && begins != RegexRest::undecided && passEndsAHyphenedNoun(text, s)) return RegexRest::none;
+    return begins;
 }
 
 /// The same, for a start the walk offered with the key it read there.
@@ -2406,7 +2442,8 @@ bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWo
               const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
     const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
-    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
+    // "pass" alone after a blank, or after a hyphen, may be the last word of a compound noun.
+    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t' || text[s - 1] == u'-');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
     if (!after || !isASCIIAlnum(text[s]) || lonePass ||
@@ -8140,11 +8177,12 @@ const std::string& passwordKeyValue() {
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …") or a password's own
 /// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
-/// compound noun ("Boarding pass", "Bus pass", "Day pass"). The address is looked for behind
+/// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
+/// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
+    R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
