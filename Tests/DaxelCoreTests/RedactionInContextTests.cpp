@@ -403,6 +403,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"PW: N/A", "PW: N/A"},
         {"Password: TBD", "Password: TBD"},
         {"PW: tbd.", "PW: tbd."},
+        {"Pw: blank", "Pw: blank"},
         {"password=n/a", "password=n/a"},
         {"Passwort: k.A.", "Passwort: k.A."},
         {"Wachtwoord: n.v.t.", "Wachtwoord: n.v.t."},
@@ -422,7 +423,8 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%", "\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%"},
         {"Password: 482913", "Password: [REDACTED:password]"},
         {"PIN: 8802", "PIN: [REDACTED:password]"},
-        {"Password: 12.500", "Password: [REDACTED:password]"},
+        {"Pw age\uFF1A1.000", "Pw age\uFF1A1.000"},
+        {"Password: 12.5000", "Password: [REDACTED:password]"},
         {"Password: 12.5.3", "Password: [REDACTED:password]"},
         // After a secret key, as after a password's: hints, truth values, marks that no value is
         // given, and words that describe the value.
@@ -442,14 +444,20 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
         {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
-        // Any sign typed twice reads as one.
+        // Any sign typed twice reads as one before an ordinary value or too short a one; words
+        // after it are a value, and a word of chat after that.
         {"PW:=:12.50", "PW:=:12.50"},
         {"PW:::12.50", "PW:::12.50"},
         {"PW::3/5", "PW::3/5"},
-        {"PW==see below", "PW==see below"},
+        {"PW==see below", "PW=[REDACTED:password] below"},
+        {"pw:=dsky thanks", "pw:[REDACTED:password] thanks"},
+        {"\u6697\u8A3C\u756A\u53F7::5532 und PIN: 5532", "\u6697\u8A3C\u756A\u53F7:[REDACTED:password] und PIN: [REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},
         {"PW\uFF1A\uFF1An/a", "PW\uFF1A\uFF1An/a"},
         {"password::true", "password::true"},
+        {"PW:=:12", "PW:=:12"},
+        {"PW:::\u2014", "PW:::\u2014"},
+        {"PW:::x9!", "PW:[REDACTED:password]"},
         {"PW:=:Hunter2024x", "PW:[REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50x", "PW\uFF1A\uFF1A[REDACTED:password]"},
     };

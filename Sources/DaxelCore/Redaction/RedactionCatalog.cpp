@@ -1381,12 +1381,12 @@ constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "non
                                             "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
 
 /// The marks that say no value is given, as forms, tickets and settings write them where a value
-/// would stand: "n/a" and "n.a." (not applicable, also in German and Polish text), "TBD", "TBA" and
+/// would stand: "blank", "n/a" and "n.a." (not applicable, also in German and Polish text), "TBD", "TBA" and
 /// "TBC" (to be decided, announced, confirmed), "n/d" (not available: French, Spanish, Italian and
 /// Portuguese), "k.A." (German: no answer), "n.v.t." (Dutch: not applicable), "b.d." (Polish: no
 /// data), "н/д" (Russian: no data). Each is the whole value, as a truth value is; a value that only
 /// opens with one ("n/a2024x!", "TBD-Hunter24") is none of them.
-constexpr std::string_view noValueMarks[] = {"n/a", "n.a.", "tbd", "tba", "tbc", "n/d", "k.a.", "n.v.t.", "b.d.", "\u043D/\u0434"};
+constexpr std::string_view noValueMarks[] = {"blank", "n/a", "n.a.", "tbd", "tba", "tbc", "n/d", "k.a.", "n.v.t.", "b.d.", "\u043D/\u0434"};
 
 /// A truth value, a form's answer or a mark that no value is given, that ends the value (those
 /// written in ASCII).
@@ -1411,8 +1411,8 @@ bool answer(const Line& line, std::size_t v) {
     return std::ranges::any_of(answerWords, ends) || std::ranges::any_of(noValueMarks, ends);
 }
 
-/// A number written as a quantity, the whole value: a decimal with its separator and one or two
-/// digits after it ("12.50", "0,5"), a count or fraction ("0/31", "3/5"), or a percentage
+/// A number written as a quantity, the whole value: a decimal with its separator and one to three
+/// digits after it ("12.50", "0,5", "1.000"), a count or fraction ("0/31", "3/5"), or a percentage
 /// ("100%", "12.5%"), a currency sign before it or not ("$12.50"). A run of digits alone
 /// ("482913") is none: it is what a PIN or a password of digits looks like.
 bool amount(const Line& line, std::size_t v) {
@@ -1425,7 +1425,7 @@ bool amount(const Line& line, std::size_t v) {
     bool shaped = false;
     if (sign == u'.' || sign == u',') {
         const std::size_t fraction = line.skip(whole + 1, &Line::digit);
-        if (fraction > whole + 1 && fraction - (whole + 1) <= 2) {
+        if (fraction > whole + 1 && fraction - (whole + 1) <= 3) {
             e = fraction;
             shaped = true;
         }
@@ -1644,8 +1644,8 @@ constexpr char16_t answer = 1, describing = 2, opensDescribing = 4;
 }
 char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to);
 
-/// Whether a hint stands after one or two signs that open the value at `v` (the label's sign
-/// typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
+/// Whether an ordinary value, or fewer than three characters, stand after one or two signs that
+/// open the value at `v` (the label's sign typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
 /// where the line after a sign is not plain or a soft hyphen or a combining mark opens it (the
 /// expression says).
 RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
@@ -1653,10 +1653,8 @@ RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v)
     for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
         const hint::Line line(text, p);
         if (!line.plain) return Verdict::undecided;
-        if (hint::wordsToTheEnd(line, p) || hint::lengthRange(line, p) || hint::quantity(line, p) || hint::date(line, p) ||
-            hint::answer(line, p) || hint::amount(line, p)) {
-            return Verdict::failed;
-        }
+        if (const std::size_t end = line.skip(p, &hint::Line::valueCharacter); end - p < 3) return Verdict::failed;
+        if (hint::date(line, p) || hint::answer(line, p) || hint::amount(line, p)) return Verdict::failed;
         const hint::Answer count = hint::countAfterGluedLabel(line, p);
         if (count == hint::Answer::unsure) return Verdict::undecided;
         if (count == hint::Answer::yes) return Verdict::failed;
@@ -4658,7 +4656,7 @@ std::string plainValue() {
            ends +
            R"re(|(?:true|false|null|nil|none|undefined|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
-           R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,2}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,2})?%))re" + ends +
+           R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
@@ -4678,12 +4676,14 @@ std::string passwordTold() {
 /// Soft hyphens and combining marks that open the value are not read: after them the hint is
 /// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
 /// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
-/// "PW：：n/a"): a hint after them is one after a single sign.
+/// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
+/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
+/// thanks"): a value and a word of chat after it look the same as a hint of words.
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){0,2}" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5934,7 +5934,7 @@ private:
         }
         bool decimal = false;
         if (e + 1 < text.size() && (text[e] == u'.' || text[e] == u',')) {
-            if (const std::size_t fraction = digits(e + 1); fraction >= 1 && fraction <= 2) {
+            if (const std::size_t fraction = digits(e + 1); fraction >= 1 && fraction <= 3) {
                 e += 1 + fraction;
                 decimal = true;
             }
