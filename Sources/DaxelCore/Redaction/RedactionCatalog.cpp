@@ -690,14 +690,42 @@ bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x8
 
 /// A section header of an INI or TOML settings file: one or two opening brackets, a name of ASCII
 /// letters, digits, underscores, dots, hyphens and spaces, as many closing brackets as opened and
-/// blanks to the line's end ("[server]", "[[users]]", "[mail.smtp]"). The expression that reads
-/// it for the key and label rules' values is `sectionHeader`.
+/// blanks to the line's end ("[server]", "[[users]]", "[mail.smtp]"), on the line right after a
+/// key whose sign ends its line ("password=\n[server]"): something that is no white space, blanks,
+/// the sign, blanks and one line break before it. Where the sign stands alone on its line, or
+/// another word or a blank line comes between, the bracketed run is read as a value, as a made-up
+/// one may be written so ("PW\n=\n[girasol]"). The expression that reads it for the key and label
+/// rules' values is `sectionHeader`.
 constexpr int sectionNameLength = 64;
 std::string sectionHeader() {
-    return R"re((?-i:\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]|\[\[[A-Za-z0-9_.\- ]{1,)re" +
-           std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
+    return R"re((?<=\S[ \t]{0,64}(?:[:=]|：)[ \t]{0,64}(?:\r\n|\n|\r)[ \t]{0,64})(?-i:\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) +
+           R"re(}\]|\[\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
 }
 bool sectionHeaderAt(std::u16string_view text, std::size_t v) {
+    // Blanks (no more than the expression reads), one line break, blanks, the sign, blanks and
+    // something that is no white space, read back from the header.
+    std::size_t b = v;
+    const auto blanksBack = [&] {
+        const std::size_t from = b;
+        while (b > 0 && from - b < 64 && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+        return b == 0 || (text[b - 1] != u' ' && text[b - 1] != u'\t');
+    };
+    if (!blanksBack() || b == 0) return false;
+    if (text[b - 1] == u'\n') {
+        --b;
+        if (b > 0 && text[b - 1] == u'\r') --b;
+    } else if (text[b - 1] == u'\r') {
+        --b;
+    } else {
+        return false;
+    }
+    if (!blanksBack() || b == 0 || !isKeySign(text[b - 1])) return false;
+    --b;
+    if (!blanksBack() || b == 0) return false;
+    UChar32 before;
+    std::size_t at = b;
+    U16_PREV(text.data(), 0, at, before);
+    if (u_isUWhiteSpace(before)) return false;
     std::size_t p = v;
     while (p < text.size() && p - v < 2 && text[p] == u'[') ++p;
     const std::size_t brackets = p - v;
@@ -7777,8 +7805,8 @@ std::string labelLinePattern() {
            std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
            // password or secret label with its sign and a value of its own no value (see
-           // `labelWithItsSign`); nor is a settings file's section header (see `sectionHeader`).
-           "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")(?!" + sectionHeader() + ")" +
+           // `labelWithItsSign`).
+           "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
 }
 
