@@ -426,15 +426,16 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Pw age\uFF1A1.000", "Pw age\uFF1A1.000"},
         {"Password: 12.5000", "Password: [REDACTED:password]"},
         {"Password: 12.5.3", "Password: [REDACTED:password]"},
-        // After a secret key, as after a password's: hints, truth values, marks that no value is
-        // given, and words that describe the value.
-        {"token: see below", "token: see below"},
-        {"api_key: see vault", "api_key: see vault"},
-        {"password = see below", "password = see below"},
+        // After a secret key: truth values, marks that no value is given, dates and quantities;
+        // words are its value, and the text after it (a hint of words stays after a password key).
         {"  use_api_key: nil", "  use_api_key: nil"},
         {"TOKEN_TTL: nil", "TOKEN_TTL: nil"},
         {"api_key: n/a", "api_key: n/a"},
-        {"secret: expired", "secret: expired"},
+        {"token = 2027-01-15", "token = 2027-01-15"},
+        {"token: 12.50", "token: 12.50"},
+        {"password = see below", "password = see below"},
+        {"auth_token: girasol db.password", "auth_token: [REDACTED:secret] db.password"},
+        {"my_Token: lighthouse\tcheers", "my_Token: [REDACTED:secret]\tcheers"},
         {"token: sonnenblumen", "token: [REDACTED:secret]"},
         {"api_key: abc123def456", "api_key: [REDACTED:secret]"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
@@ -1521,8 +1522,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Pass: Password was required", "Pass: Password was required"},
         {"Password: password - see below", "Password: [REDACTED:password] - see below"},
         {"Passwort: Kennwort ist gut", "Passwort: Kennwort ist gut"},
-        {"token: password is secret", "token: password is secret"},
-        {"token: password is Hunter2024x", "token: password is [REDACTED:password]"},
+        {"token: password is secret", "token: [REDACTED:secret] is secret"},
         // No label with its sign: a colon inside the value, a sign with no blank after it, a
         // word that is no label, a label that goes on into a longer word.
         {"Password: Hunter2024x", "Password: [REDACTED:password]"},

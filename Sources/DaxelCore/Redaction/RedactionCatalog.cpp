@@ -1823,6 +1823,20 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
 }
 
+/// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
+/// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
+RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
+        const hint::Line line(text, v);
+        if (!line.plain) return RegexRest::Verdict::undecided;
+        if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v)) return RegexRest::Verdict::failed;
+        const hint::Answer count = hint::countAfterGluedLabel(line, v);
+        if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
+        if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
+    }
+    return judgedSecretValue(text, v, match);
+}
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides.
@@ -8192,9 +8206,16 @@ std::string keyValue(const std::string& bareGuard) {
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
 
-/// A password's or a secret's value: a bare one is no hint nor word that describes the value, after
-/// a secret key as after a password key or label ("Password: required", "token: see below",
-/// "api_key: n/a", "TOKEN_TTL: nil").
+/// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
+/// "TOKEN_TTL: nil", "token = 2027-01-15"). Words after a secret key are its value, a word of the
+/// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
+/// token of letters and the text that goes on look the same as a hint of words.
+const std::string& secretKeyValue() {
+    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")");
+    return value;
+}
+
+/// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value = keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
@@ -8337,9 +8358,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
          keyExpression(secretKeyAlternation) +
-             passwordKeyValue(),
+             secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), secretValueBeginsSeeded, judgedPasswordValue},
+         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
