@@ -383,6 +383,11 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Pwd-Pass: Hunter2024x", "Pwd-Pass: [REDACTED:password]"},
         {"x.Bus-Pass: Hunter2024x", "x.Bus-Pass: [REDACTED:password]"},
         {"Bus-Pass-Nr: Hunter2024x", "Bus-Pass-Nr: [REDACTED:password]"},
+        // A value after the noun that looks made up is a password all the same.
+        {"Bus-Pass: Sommer2024;", "Bus-Pass: [REDACTED:password];"},
+        {"Bus-Pass: \"Hunter2024x\"", "Bus-Pass: \"[REDACTED:password]\""},
+        {"Bus-Pass\uFF1A\u9EC4\u9E64\u697C2024", "Bus-Pass\uFF1A[REDACTED:password]"},
+        {"Boarding-Pass: LH1234", "Boarding-Pass: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
         {"Passwort g\u00FCltig bis: 31.12.2026", "Passwort g\u00FCltig bis: 31.12.2026"},
         {"showPassword: true", "showPassword: true"},

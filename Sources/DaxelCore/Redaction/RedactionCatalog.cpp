@@ -2034,8 +2034,23 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     }
     // "contraseña" may follow words and separators in the run.
     const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
-    if (begins != RegexRest::none && begins != RegexRest::undecided && passEndsAHyphenedNoun(text, s)) return RegexRest::none;
-    return begins;
+    if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
+    // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
+    // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
+    // expression's.
+    const auto endsValue = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'' || c == u',' || c == u';'; };
+    std::size_t p = begins;
+    if (p < text.size() && (text[p] == u'"' || text[p] == u'\'')) ++p;
+    for (; p < text.size() && !endsValue(text[p]); ++p) {
+        const char16_t c = text[p];
+        if (c >= 0x80 || c < 0x20) return RegexRest::undecided;
+        if (hint::isDigit(c)) return begins;
+        if (isMadeUpSymbol(c) && p + 1 < text.size()) {
+            if (text[p + 1] >= 0x80 || text[p + 1] < 0x20) return RegexRest::undecided;
+            if (!endsValue(text[p + 1])) return begins;
+        }
+    }
+    return RegexRest::none;
 }
 
 /// The same, for a start the walk offered with the key it read there.
@@ -8227,11 +8242,12 @@ const std::string& passwordKeyValue() {
 /// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
-/// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`). The address is looked for behind
+/// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])))re"
+    R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
