@@ -1247,6 +1247,8 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password =\n[server]", "Password =\n[server]"},
         {"PW\n=\n[girasol]", "PW\n=\n[REDACTED:password]"},
         {"password=\n\n[server]", "password=\n\n[REDACTED:password]"},
+        {"password=\n[78JmYR3W]", "password=\n[REDACTED:password]"},
+        {"password=\n[db_main]", "password=\n[REDACTED:password]"},
         {"password=\n[server] x", "password=\n[REDACTED:password] x"},
         {"password=\n[Hunter2024x!]", "password=\n[REDACTED:password]"},
         {"password = [server]", "password = [REDACTED:password]"},

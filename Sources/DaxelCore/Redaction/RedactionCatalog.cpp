@@ -689,17 +689,18 @@ constexpr int laterLineQualifierRuns = 4;
 bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
 
 /// A section header of an INI or TOML settings file: one or two opening brackets, a name of ASCII
-/// letters, digits, underscores, dots, hyphens and spaces, as many closing brackets as opened and
+/// letters, dots, hyphens and spaces, as many closing brackets as opened and
 /// blanks to the line's end ("[server]", "[[users]]", "[mail.smtp]"), on the line right after a
 /// key whose sign ends its line ("password=\n[server]"): something that is no white space, blanks,
 /// the sign, blanks and one line break before it. Where the sign stands alone on its line, or
 /// another word or a blank line comes between, the bracketed run is read as a value, as a made-up
-/// one may be written so ("PW\n=\n[girasol]"). The expression that reads it for the key and label
-/// rules' values is `sectionHeader`.
+/// one may be written so ("PW\n=\n[girasol]"), and so is one with a digit or an underscore in it
+/// ("pas=\n[78JmYR3W]"), which a made-up value has more often than a section's name. The
+/// expression that reads it for the key and label rules' values is `sectionHeader`.
 constexpr int sectionNameLength = 64;
 std::string sectionHeader() {
-    return R"re((?<=\S[ \t]{0,64}(?:[:=]|：)[ \t]{0,64}(?:\r\n|\n|\r)[ \t]{0,64})(?-i:\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) +
-           R"re(}\]|\[\[[A-Za-z0-9_.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
+    return R"re((?<=\S[ \t]{0,64}(?:[:=]|：)[ \t]{0,64}(?:\r\n|\n|\r)[ \t]{0,64})(?-i:\[[A-Za-z.\- ]{1,)re" + std::to_string(sectionNameLength) +
+           R"re(}\]|\[\[[A-Za-z.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
 }
 bool sectionHeaderAt(std::u16string_view text, std::size_t v) {
     // Blanks (no more than the expression reads), one line break, blanks, the sign, blanks and
@@ -731,7 +732,7 @@ bool sectionHeaderAt(std::u16string_view text, std::size_t v) {
     const std::size_t brackets = p - v;
     const std::size_t name = p;
     const auto isNameUnit = [](char16_t c) {
-        return c < 0x80 && (isASCIIAlnum(c) || c == u'_' || c == u'.' || c == u'-' || c == u' ');
+        return c < 0x80 && (((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'.' || c == u'-' || c == u' ');
     };
     while (p < text.size() && isNameUnit(text[p])) ++p;
     if (p == name || p - name > sectionNameLength) return false;
