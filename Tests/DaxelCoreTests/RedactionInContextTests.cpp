@@ -371,6 +371,23 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Season pass: 2026-2027", "Season pass: 2026-2027"},
         {"pass: 12/12 tests", "pass: 12/12 tests"},
         {"Pass: Yes", "Pass: Yes"},
+        // Joined by a hyphen and written as a noun is, "pass" is no key; written as code writes a
+        // key (in small letters, or all in capitals), it is one, and so is a key word before it.
+        {"Bus-Pass = north", "Bus-Pass = north"},
+        {"My BUs-PAsS:off", "My BUs-PAsS:off"},
+        {"Day-Pass: 12.50 EUR", "Day-Pass: 12.50 EUR"},
+        {"db-pass = north", "db-pass = [REDACTED:password]"},
+        {"db_pass=north", "db_pass=[REDACTED:password]"},
+        {"smtp-pass: Hunter2024x", "smtp-pass: [REDACTED:password]"},
+        {"SMTP-PASS: Hunter2024x", "SMTP-PASS: [REDACTED:password]"},
+        {"Pwd-Pass: Hunter2024x", "Pwd-Pass: [REDACTED:password]"},
+        {"x.Bus-Pass: Hunter2024x", "x.Bus-Pass: [REDACTED:password]"},
+        {"Bus-Pass-Nr: Hunter2024x", "Bus-Pass-Nr: [REDACTED:password]"},
+        // A value after the noun that looks made up is a password all the same.
+        {"Bus-Pass: Sommer2024;", "Bus-Pass: [REDACTED:password];"},
+        {"Bus-Pass: \"Hunter2024x\"", "Bus-Pass: \"[REDACTED:password]\""},
+        {"Bus-Pass\uFF1A\u9EC4\u9E64\u697C2024", "Bus-Pass\uFF1A[REDACTED:password]"},
+        {"Boarding-Pass: LH1234", "Boarding-Pass: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
         {"Passwort g\u00FCltig bis: 31.12.2026", "Passwort g\u00FCltig bis: 31.12.2026"},
         {"showPassword: true", "showPassword: true"},
@@ -386,6 +403,46 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
         {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
         {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        // A mark that no value is given, whole; a value that only opens with one is a value.
+        {"Password: n/a", "Password: n/a"},
+        {"PW: N/A", "PW: N/A"},
+        {"Password: TBD", "Password: TBD"},
+        {"PW: tbd.", "PW: tbd."},
+        {"Pw: blank", "Pw: blank"},
+        {"password=n/a", "password=n/a"},
+        {"Passwort: k.A.", "Passwort: k.A."},
+        {"Wachtwoord: n.v.t.", "Wachtwoord: n.v.t."},
+        {"Contrase\u00F1a: n/d", "Contrase\u00F1a: n/d"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u041D/\u0414", "\u041F\u0430\u0440\u043E\u043B\u044C: \u041D/\u0414"},
+        {"Password: n/a2024x!", "Password: [REDACTED:password]"},
+        {"Password: TBD-Hunter24", "Password: [REDACTED:password]"},
+        {"Password: n/ab", "Password: [REDACTED:password]"},
+        // A number written as a quantity is kept; digits alone are what a PIN looks like.
+        {"Password: 12.50", "Password: 12.50"},
+        {"pass: 0/31", "pass: 0/31"},
+        {"PW: 3/5", "PW: 3/5"},
+        {"Password: 100%", "Password: 100%"},
+        {"Password: $12.50", "Password: $12.50"},
+        {"Pw (new):\u20AC12.50", "Pw (new):\u20AC12.50"},
+        {"\u5BC6\u7801 (neu) \u2013 12.50", "\u5BC6\u7801 (neu) \u2013 12.50"},
+        {"\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%", "\u6697\u8A3C\u756A\u53F7 (guest)\uFF1A100%"},
+        {"Password: 482913", "Password: [REDACTED:password]"},
+        {"PIN: 8802", "PIN: [REDACTED:password]"},
+        {"Pw age\uFF1A1.000", "Pw age\uFF1A1.000"},
+        {"Password: 12.5000", "Password: [REDACTED:password]"},
+        {"Password: 12.5.3", "Password: [REDACTED:password]"},
+        // After a secret key: truth values, marks that no value is given, dates and quantities;
+        // words are its value, and the text after it (a hint of words stays after a password key).
+        {"  use_api_key: nil", "  use_api_key: nil"},
+        {"TOKEN_TTL: nil", "TOKEN_TTL: nil"},
+        {"api_key: n/a", "api_key: n/a"},
+        {"token = 2027-01-15", "token = 2027-01-15"},
+        {"token: 12.50", "token: 12.50"},
+        {"password = see below", "password = see below"},
+        {"auth_token: girasol db.password", "auth_token: [REDACTED:secret] db.password"},
+        {"my_Token: lighthouse\tcheers", "my_Token: [REDACTED:secret]\tcheers"},
+        {"token: sonnenblumen", "token: [REDACTED:secret]"},
+        {"api_key: abc123def456", "api_key: [REDACTED:secret]"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
         // values kept, a made-up value hidden.
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
@@ -393,6 +450,22 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
         {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
+        // Any sign typed twice reads as one before an ordinary value or too short a one; words
+        // after it are a value, and a word of chat after that.
+        {"PW:=:12.50", "PW:=:12.50"},
+        {"PW:::12.50", "PW:::12.50"},
+        {"PW::3/5", "PW::3/5"},
+        {"PW==see below", "PW=[REDACTED:password] below"},
+        {"pw:=dsky thanks", "pw:[REDACTED:password] thanks"},
+        {"\u6697\u8A3C\u756A\u53F7::5532 und PIN: 5532", "\u6697\u8A3C\u756A\u53F7:[REDACTED:password] und PIN: [REDACTED:password]"},
+        {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},
+        {"PW\uFF1A\uFF1An/a", "PW\uFF1A\uFF1An/a"},
+        {"password::true", "password::true"},
+        {"PW:=:12", "PW:=:12"},
+        {"PW:::\u2014", "PW:::\u2014"},
+        {"PW:::x9!", "PW:[REDACTED:password]"},
+        {"PW:=:Hunter2024x", "PW:[REDACTED:password]"},
+        {"PW\uFF1A\uFF1A12.50x", "PW\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
     for (const auto& [language, sentence] : passwordSentences()) sentences.push_back(sentence);
@@ -400,6 +473,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
     for (const auto& c : cases) {
         EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
         EXPECT_EQ(redactor.redactPlain(c.text).text, c.expected) << c.text;
+        EXPECT_EQ(redacted(c.expected).text, c.expected) << c.text;
         // Beside ordinary sentences, which stay as they are.
         for (std::size_t k = 0; k < sentences.size(); k += 7) {
             const std::string text = sentences[k] + "\n" + c.text + "\n" + sentences[k];
@@ -437,7 +511,7 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
         {"IBAN DE89370400440532013000 pass: Sommer2024", "IBAN [REDACTED:bank_account] pass: [REDACTED:password]"},
         {"Card 4111 1111 1111 1111 pass: 0000", "Card [REDACTED:card_number] pass: [REDACTED:password]"},
         {"Card 4111 1111 1111 1111\tPASS=0000", "Card [REDACTED:card_number]\tPASS=[REDACTED:password]"},
-        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:[REDACTED:password]"},
+        {"salalause:Day pass:250", "salalause:[REDACTED:password] pass:[REDACTED:password]"},
         {"salalause=bng pass:att", "salalause=[REDACTED:password] pass:[REDACTED:password]"},
         // A marker the text already held, as before.
         {"[REDACTED:api_key] pass: hunter2", "[REDACTED:api_key] pass: [REDACTED:password]"},
@@ -447,7 +521,10 @@ TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) 
         {"Boarding pass: attached", "Boarding pass: attached"},
         {"RO83878101708690358291 passport: at the desk", "[REDACTED:bank_account] passport: at the desk"},
         // Nine blanks or a line apart, "pass" was a key on its own anyway.
-        {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
+        {"RO83878101708690358291         pass: 1250", "[REDACTED:bank_account]         pass: [REDACTED:password]"},
+        // A quantity after it is none, as after any key.
+        {"salalause:Day pass:2.5", "salalause:[REDACTED:password] pass:2.5"},
+        {"RO83878101708690358291         pass: 12.50", "[REDACTED:bank_account]         pass: 12.50"},
         {"RO83878101708690358291\npass: Day", "[REDACTED:bank_account]\npass: [REDACTED:password]"},
     });
 }
@@ -1305,6 +1382,18 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\nHunter2024x is my password", "Password:\n[REDACTED:password] is my password"},
         {"Password:\nsunflower\nUser: bob", "Password:\n[REDACTED:password]\nUser: bob"},
         {"Password:\n\"Mot de passe : bob\"", "Password:\n\"[REDACTED:password]\""},
+        // A settings file's section header on the next line is no value: the key has none.
+        {"[database]\npassword=\n[server]\nhost=db1", "[database]\npassword=\n[server]\nhost=db1"},
+        {"password = \r\n  [mail.smtp]  \r\n", "password = \r\n  [mail.smtp]  \r\n"},
+        {"token=\n[[users]]", "token=\n[[users]]"},
+        {"Password =\n[server]", "Password =\n[server]"},
+        {"PW\n=\n[girasol]", "PW\n=\n[REDACTED:password]"},
+        {"password=\n\n[server]", "password=\n\n[REDACTED:password]"},
+        {"password=\n[78JmYR3W]", "password=\n[REDACTED:password]"},
+        {"password=\n[db_main]", "password=\n[REDACTED:password]"},
+        {"password=\n[server] x", "password=\n[REDACTED:password] x"},
+        {"password=\n[Hunter2024x!]", "password=\n[REDACTED:password]"},
+        {"password = [server]", "password = [REDACTED:password]"},
     });
 }
 

@@ -718,6 +718,60 @@ constexpr int laterLineQualifierRuns = 4;
 /// Whether `c` is a blank as the expressions' `\h` reads one: a tab or a space separator.
 bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
 
+/// A section header of an INI or TOML settings file: one or two opening brackets, a name of ASCII
+/// letters, dots, hyphens and spaces, as many closing brackets as opened and
+/// blanks to the line's end ("[server]", "[[users]]", "[mail.smtp]"), on the line right after a
+/// key whose sign ends its line ("password=\n[server]"): something that is no white space, blanks,
+/// the sign, blanks and one line break before it. Where the sign stands alone on its line, or
+/// another word or a blank line comes between, the bracketed run is read as a value, as a made-up
+/// one may be written so ("PW\n=\n[girasol]"), and so is one with a digit or an underscore in it
+/// ("pas=\n[78JmYR3W]"), which a made-up value has more often than a section's name. The
+/// expression that reads it for the key and label rules' values is `sectionHeader`.
+constexpr int sectionNameLength = 64;
+std::string sectionHeader() {
+    return R"re((?<=\S[ \t]{0,64}(?:[:=]|：)[ \t]{0,64}(?:\r\n|\n|\r)[ \t]{0,64})(?-i:\[[A-Za-z.\- ]{1,)re" + std::to_string(sectionNameLength) +
+           R"re(}\]|\[\[[A-Za-z.\- ]{1,)re" + std::to_string(sectionNameLength) + R"re(}\]\])[ \t]*(?![^\r\n]))re";
+}
+bool sectionHeaderAt(std::u16string_view text, std::size_t v) {
+    // Blanks (no more than the expression reads), one line break, blanks, the sign, blanks and
+    // something that is no white space, read back from the header.
+    std::size_t b = v;
+    const auto blanksBack = [&] {
+        const std::size_t from = b;
+        while (b > 0 && from - b < 64 && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+        return b == 0 || (text[b - 1] != u' ' && text[b - 1] != u'\t');
+    };
+    if (!blanksBack() || b == 0) return false;
+    if (text[b - 1] == u'\n') {
+        --b;
+        if (b > 0 && text[b - 1] == u'\r') --b;
+    } else if (text[b - 1] == u'\r') {
+        --b;
+    } else {
+        return false;
+    }
+    if (!blanksBack() || b == 0 || !isKeySign(text[b - 1])) return false;
+    --b;
+    if (!blanksBack() || b == 0) return false;
+    UChar32 before;
+    std::size_t at = b;
+    U16_PREV(text.data(), 0, at, before);
+    if (u_isUWhiteSpace(before)) return false;
+    std::size_t p = v;
+    while (p < text.size() && p - v < 2 && text[p] == u'[') ++p;
+    const std::size_t brackets = p - v;
+    const std::size_t name = p;
+    const auto isNameUnit = [](char16_t c) {
+        return c < 0x80 && (((c | 0x20) >= u'a' && (c | 0x20) <= u'z') || c == u'.' || c == u'-' || c == u' ');
+    };
+    while (p < text.size() && isNameUnit(text[p])) ++p;
+    if (p == name || p - name > sectionNameLength) return false;
+    for (std::size_t k = 0; k < brackets; ++k, ++p)
+        if (p >= text.size() || text[p] != u']') return false;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+    return p >= text.size() || text[p] == u'\n' || text[p] == u'\r';
+}
+
 /// Whether the sign of a label stands at `k`, after the label's words, its qualifier and blanks:
 /// an equals sign with blanks and more of the line after it; a fullwidth colon whatever follows
 /// it, for Chinese and Japanese text puts no blank after one ("密码：Hunter2024x"); or a colon
@@ -749,6 +803,8 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
 /// ends at its sign has no value there; the next line is read for itself. A run that ends in an
 /// equals sign at its line's end ("dGhpcyBh=") is a value. As `passwordValue` reads it: at most
 /// 64 characters of white space after the line break.
+/// A section header of a settings file alone on that line is no value either ("password=\n[server]",
+/// see `sectionHeaderAt`).
 /// Out of line: most values are told by the unit or two before them (below).
 [[gnu::noinline]] bool labelOnLaterLineReadAt(std::u16string_view text, std::size_t v) {
     const auto isBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
@@ -759,6 +815,7 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
         if (isBreak(c)) break;
         if (!isExpressionBlank(c)) return false;
     }
+    if (text[v] == u'[') return sectionHeaderAt(text, v);
     // The expression's `[^\W\d_]`.
     const auto isLetter = [](UChar32 c) {
         if (c < 0x80) return static_cast<char16_t>((c | 0x20) - u'a') < 26;
@@ -1382,23 +1439,62 @@ bool date(const Line& line, std::size_t v) {
 constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non",
                                             "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
 
-/// A truth value or a form's answer that ends the value (those written in ASCII).
+/// The marks that say no value is given, as forms, tickets and settings write them where a value
+/// would stand: "blank", "n/a" and "n.a." (not applicable, also in German and Polish text), "TBD", "TBA" and
+/// "TBC" (to be decided, announced, confirmed), "n/d" (not available: French, Spanish, Italian and
+/// Portuguese), "k.A." (German: no answer), "n.v.t." (Dutch: not applicable), "b.d." (Polish: no
+/// data), "н/д" (Russian: no data). Each is the whole value, as a truth value is; a value that only
+/// opens with one ("n/a2024x!", "TBD-Hunter24") is none of them.
+constexpr std::string_view noValueMarks[] = {"blank", "n/a", "n.a.", "tbd", "tba", "tbc", "n/d", "k.a.", "n.v.t.", "b.d.", "\u043D/\u0434"};
+
+/// A truth value, a form's answer or a mark that no value is given, that ends the value (those
+/// written in ASCII).
 bool answer(const Line& line, std::size_t v) {
-    const auto& words = answerWords;
     // The letters they open with: any other first unit opens none of them.
     static constexpr std::uint32_t openers = [] {
         std::uint32_t out = 0;
         for (const std::string_view word : answerWords) out |= 1U << (word[0] - 'a');
+        for (const std::string_view word : noValueMarks)
+            if (static_cast<unsigned char>(word[0]) < 0x80) out |= 1U << (word[0] - 'a');
         return out;
     }();
     if (v >= line.end) return false;
     if (const char16_t first = static_cast<char16_t>((line.text[v] | 0x20) - u'a'); first >= 26 || (openers >> first & 1U) == 0) return false;
-    for (const std::string_view word : words) {
+    // A plain line holds visible ASCII and blanks, none of which the case bit turns into a dot
+    // or a slash.
+    const auto ends = [&](std::string_view word) {
         std::size_t k = 0;
         while (k < word.size() && v + k < line.end && static_cast<char16_t>(line.text[v + k] | 0x20) == static_cast<char16_t>(word[k])) ++k;
-        if (k == word.size() && line.valueEndsAt(v + k)) return true;
+        return k == word.size() && line.valueEndsAt(v + k);
+    };
+    return std::ranges::any_of(answerWords, ends) || std::ranges::any_of(noValueMarks, ends);
+}
+
+/// A number written as a quantity, the whole value: a decimal with its separator and one to three
+/// digits after it ("12.50", "0,5", "1.000"), a count or fraction ("0/31", "3/5"), or a percentage
+/// ("100%", "12.5%"), a currency sign before it or not ("$12.50"). A run of digits alone
+/// ("482913") is none: it is what a PIN or a password of digits looks like.
+bool amount(const Line& line, std::size_t v) {
+    std::size_t p = v;
+    if (line.at(p) == u'$') ++p;
+    const std::size_t whole = line.skip(p, &Line::digit);
+    if (whole == p || whole - p > 4) return false;
+    std::size_t e = whole;
+    const char16_t sign = line.at(whole);
+    bool shaped = false;
+    if (sign == u'.' || sign == u',') {
+        const std::size_t fraction = line.skip(whole + 1, &Line::digit);
+        if (fraction > whole + 1 && fraction - (whole + 1) <= 3) {
+            e = fraction;
+            shaped = true;
+        }
+    } else if (sign == u'/') {
+        const std::size_t of = line.skip(whole + 1, &Line::digit);
+        if (of > whole + 1 && of - (whole + 1) <= 4 && line.valueEndsAt(of)) return true;
+        return false;
     }
-    return false;
+    if (line.at(e) == u'%' && e - p <= 6 && whole - p <= 3) return line.valueEndsAt(e + 1);
+    return shaped && line.valueEndsAt(e);
 }
 
 /// A number alone after a label glued to the word before it with a capital, which ends the
@@ -1541,6 +1637,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
         }
+        for (const std::string_view mark : noValueMarks) out.whole.push_back(CaseFolding::folded(mark));
         for (const std::u16string& word : out.whole) out.wholeSet.insert(word);
         for (const std::u16string& word : out.opening) out.openingSet.insert(word);
         for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
@@ -1569,7 +1666,10 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     end = p;
     for (; p < text.size() && isBlank(text[p]); ++p) {}
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
-    if (end == v || isDigit(text[v]) || folded.find(u"redacted") != std::u16string::npos) return Answer::unsure;
+    // A number opens a quantity or a date, with a currency sign before it or not.
+    const bool currency = text[v] == u'$' || text[v] == u'\u20AC' || text[v] == u'\u00A3' || text[v] == u'\u00A5';
+    if (end == v || isDigit(text[v]) || (currency && v + 1 < end && isDigit(text[v + 1])) || folded.find(u"redacted") != std::u16string::npos)
+        return Answer::unsure;
     // The word, then sentence punctuation or not.
     const auto holds = [&](const FoldedWordSet& list, std::u16string_view piece) {
         return words.mayHold(piece) && list.contains(piece);
@@ -1603,6 +1703,24 @@ constexpr char16_t answer = 1, describing = 2, opensDescribing = 4;
 }
 char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to);
 
+/// Whether an ordinary value, or fewer than three characters, stand after one or two signs that
+/// open the value at `v` (the label's sign typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
+/// where the line after a sign is not plain or a soft hyphen or a combining mark opens it (the
+/// expression says).
+RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
+    using Verdict = RegexRest::Verdict;
+    for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
+        const hint::Line line(text, p);
+        if (!line.plain) return Verdict::undecided;
+        if (const std::size_t end = line.skip(p, &hint::Line::valueCharacter); end - p < 3) return Verdict::failed;
+        if (hint::date(line, p) || hint::answer(line, p) || hint::amount(line, p)) return Verdict::failed;
+        const hint::Answer count = hint::countAfterGluedLabel(line, p);
+        if (count == hint::Answer::unsure) return Verdict::undecided;
+        if (count == hint::Answer::yes) return Verdict::failed;
+    }
+    return Verdict::matched;
+}
+
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
@@ -1619,6 +1737,9 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     // counted by it: the expression says.
     if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
         return Verdict::undecided;
+    if (v < text.size() && isKeySign(text[v])) {
+        if (const Verdict afterSigns = hintAfterDoubledSign(text, v); afterSigns != Verdict::matched) return afterSigns;
+    }
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
     // symbol with more of the value after it), and no label with its sign (asked last: most
     // values the other readings refuse).
@@ -1673,7 +1794,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
-        hint::answer(line, v)) {
+        hint::answer(line, v) || hint::amount(line, v)) {
         return Verdict::failed;
     }
     const Answer count = hint::countAfterGluedLabel(line, v);
@@ -1703,7 +1824,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 }
 
 /// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
-/// sentence punctuation ends them ("Hunter2024x"); npos where none does. No hint, ordinary value
+/// sentence punctuation ends them ("Hunter2024x"); npos where none does, or where one letter and a
+/// slash open the value (see `hint::noValueMarks`). No hint, ordinary value
 /// nor describing word can stand at such a value: every alternative of the hint needs white
 /// space, a digit first or the value's end after its letters, and a describing word or an
 /// ordinary value the value's end.
@@ -1727,7 +1849,23 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
         for (const char16_t c : std::u16string_view(u"#$%&*+/<=>@^_|~")) out[c] = true;
         return out;
     }();
+    // One letter and a slash may open a mark that no value is given ("n/a", "n/d"): read whole.
+    if (end == v + 1 && end < text.size() && text[end] == u'/') return std::u16string_view::npos;
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
+}
+
+/// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
+/// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
+RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
+        const hint::Line line(text, v);
+        if (!line.plain) return RegexRest::Verdict::undecided;
+        if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v)) return RegexRest::Verdict::failed;
+        const hint::Answer count = hint::countAfterGluedLabel(line, v);
+        if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
+        if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
+    }
+    return judgedSecretValue(text, v, match);
 }
 
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
@@ -1849,6 +1987,40 @@ bool mayEndAnEmailAddress(std::u16string_view text, std::size_t end) {
 
 /// The password rule's key words: those written in ASCII, "mot de passe" with its spaces and
 /// "contraseña" where it opens the key.
+/// Whether the key that starts at `s` is a compound noun whose last word is "pass", joined to the
+/// word before by a hyphen ("Bus-Pass", "Day-Pass", "BUs-PAsS"), where `s` is the word's start or
+/// that of "pass": the word of ASCII letters (31 at most) opens with a capital, no letter, digit,
+/// separator nor hyphen before it, and is no key word of its own; "pass" opens with a capital and
+/// no separated word goes on after it; and the two are not all in capitals. So prose writes a
+/// noun ("Bus-Pass = north"), while code writes a key in small letters or all in capitals
+/// ("db-pass", "smtp-pass", "SMTP-PASS"), which stays one. As `passAlone` reads it.
+bool passEndsAHyphenedNoun(std::u16string_view text, std::size_t s) {
+    const auto isUpper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto isLetter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26 && c < 0x80; };
+    // Where "pass" starts: at `s` after a hyphen, or after the word that starts at `s`.
+    std::size_t p = s;
+    if (!(s > 0 && text[s - 1] == u'-')) {
+        while (p < text.size() && isLetter(text[p])) ++p;
+        if (p >= text.size() || text[p] != u'-') return false;
+        ++p;
+    }
+    const std::size_t hyphen = p - 1;
+    if (hyphen == 0 || p + 4 > text.size() || text[p] != u'P' || asciiLower(text[p + 1]) != u'a' || asciiLower(text[p + 2]) != u's' ||
+        asciiLower(text[p + 3]) != u's') {
+        return false;
+    }
+    const std::size_t end = p + 4;
+    if (end < text.size() && (isASCIIAlnum(text[end]) || (isKeySeparator(text[end]) && end + 1 < text.size() && isASCIIAlnum(text[end + 1]))))
+        return false;
+    std::size_t w = hyphen;
+    while (w > 0 && hyphen - w < 31 && isLetter(text[w - 1])) --w;
+    if (w == hyphen || !isUpper(text[w])) return false;
+    if (w > 0 && (isASCIIAlnum(text[w - 1]) || isKeySeparator(text[w - 1]))) return false;
+    bool allCapitals = true;
+    for (std::size_t k = w; k < end && allCapitals; ++k) allCapitals = k == hyphen || isUpper(text[k]);
+    return !allCapitals && !isKeyWord<passwordKeys>(text, w, hyphen);
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -1892,7 +2064,24 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }
     }
     // "contraseña" may follow words and separators in the run.
-    return keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
+    // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
+    // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
+    // expression's.
+    const auto endsValue = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'"' || c == u'\'' || c == u',' || c == u';'; };
+    std::size_t p = begins;
+    if (p < text.size() && (text[p] == u'"' || text[p] == u'\'')) ++p;
+    for (; p < text.size() && !endsValue(text[p]); ++p) {
+        const char16_t c = text[p];
+        if (c >= 0x80 || c < 0x20) return RegexRest::undecided;
+        if (hint::isDigit(c)) return begins;
+        if (isMadeUpSymbol(c) && p + 1 < text.size()) {
+            if (text[p + 1] >= 0x80 || text[p + 1] < 0x20) return RegexRest::undecided;
+            if (!endsValue(text[p + 1])) return begins;
+        }
+    }
+    return RegexRest::none;
 }
 
 /// The same, for a start the walk offered with the key it read there.
@@ -2339,7 +2528,8 @@ bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWo
               const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
     const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
-    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t');
+    // "pass" alone after a blank, or after a hyphen, may be the last word of a compound noun.
+    const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t' || text[s - 1] == u'-');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
     if (!after || !isASCIIAlnum(text[s]) || lonePass ||
@@ -4642,14 +4832,18 @@ constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 
 /// Ordinary values where a value would stand, each the whole value: a date ("2027-01-15",
 /// "31.12.2026", "14/02/2027"); a truth value, an empty one or a form's answer, as settings, code
-/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); and, after a label glued to
-/// the word before it with a capital ("passwordLength", "maxPasswordAge": names in code), a
-/// number alone, which there is a setting's count.
+/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); a mark that no value is given
+/// ("n/a", "TBD", see `hint::noValueMarks`); a number written as a quantity (see `hint::amount`:
+/// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
+/// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
+/// a number alone, which there is a setting's count.
 std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
            ends +
            R"re(|(?:true|false|null|nil|none|undefined|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
+           R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
@@ -4668,11 +4862,15 @@ std::string passwordTold() {
 /// a space ("8-64 characters") or a unit of a script written without spaces ("8–16位字符").
 /// Soft hyphens and combining marks that open the value are not read: after them the hint is
 /// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
+/// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
+/// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
+/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
+/// thanks"): a value and a word of chat after it look the same as a hint of words.
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -4808,7 +5006,7 @@ std::string bareValue(int fewest, const std::string& notLabel) {
     // The sets of characters with no case are read as they stand: folding them over each case
     // finds nothing new, but costs much where the rules are compiled. A loop of a set keeps no
     // place to go back to for each character, as a loop of a group or a counted one does.
-    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + ")" +
+    return R"re((?!\[?REDACTED\b)(?!(?-i:[^\s"',;]*)\[REDACTED:))re" + notLabel + "(?-i:(?!(?=" + laterLineLabel() + "|" + sectionHeader() + ")" +
            std::string(lineBreakBehind) + R"re()[^\s"',;]{)re" + std::to_string(fewest) + R"re(}[^\s"',;]*))re";
 }
 
@@ -5706,7 +5904,8 @@ private:
         // as a truth value: every other shape of one opens with a digit or holds a second word.
         if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
             const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
-            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-')) return truthAt(text, v, end);
+            if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-'))
+                return truthAt(text, v, end) || noValueMarkAt(text, v);
             if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
         }
         return hintOfEveryShapeAt(r, v);
@@ -5871,9 +6070,64 @@ private:
                 }
             }
         }
+        if (amountAt(text, v)) return true;
         std::size_t end = v;
         while (end < text.size() && end - v <= 9 && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
-        return truthAt(text, v, end);
+        return truthAt(text, v, end) || noValueMarkAt(text, v);
+    }
+
+    /// Whether the value ends at `q`, as the hint's expression reads it (sentence punctuation
+    /// aside): at the text's end, white space by every reading, a quote, a comma or a semicolon.
+    static bool surelyEndsAt(std::u16string_view text, std::size_t q) {
+        if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
+        return q >= text.size() || isSurelySpace(text[q]) || text[q] == u'"' || text[q] == u'\'' || text[q] == u',' || text[q] == u';';
+    }
+
+    /// Whether a mark that no value is given, written in ASCII (see `hint::noValueMarks`), is all
+    /// of the value at `v`, in any case.
+    static bool noValueMarkAt(std::u16string_view text, std::size_t v) {
+        static constexpr std::uint32_t initials = [] {
+            std::uint32_t out = 0;
+            for (const std::string_view mark : hint::noValueMarks)
+                if (static_cast<unsigned char>(mark[0]) < 0x80) out |= std::uint32_t{1} << (mark[0] - 'a');
+            return out;
+        }();
+        if (v >= text.size()) return false;
+        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
+        for (const std::string_view mark : hint::noValueMarks) {
+            std::size_t k = 0;
+            while (k < mark.size() && v + k < text.size() && asciiLower(text[v + k]) == static_cast<char16_t>(static_cast<unsigned char>(mark[k]))) ++k;
+            if (k == mark.size() && surelyEndsAt(text, v + k)) return true;
+        }
+        return false;
+    }
+
+    /// Whether a number written as a quantity (see `hint::amount`) is all of the value at `v`:
+    /// a decimal, a count or fraction, or a percentage, a currency sign before it or not.
+    static bool amountAt(std::u16string_view text, std::size_t v) {
+        const auto digits = [&](std::size_t q) {
+            const std::size_t start = q;
+            while (q < text.size() && q - start < 5 && isASCIIDigit(text, q)) ++q;
+            return q - start;
+        };
+        std::size_t p = v;
+        if (p < text.size() && (text[p] == u'$' || text[p] == u'\u20AC' || text[p] == u'\u00A3' || text[p] == u'\u00A5')) ++p;
+        const std::size_t whole = digits(p);
+        if (whole == 0 || whole > 4) return false;
+        std::size_t e = p + whole;
+        if (e + 1 < text.size() && text[e] == u'/') {
+            const std::size_t of = digits(e + 1);
+            return of >= 1 && of <= 4 && surelyEndsAt(text, e + 1 + of);
+        }
+        bool decimal = false;
+        if (e + 1 < text.size() && (text[e] == u'.' || text[e] == u',')) {
+            if (const std::size_t fraction = digits(e + 1); fraction >= 1 && fraction <= 3) {
+                e += 1 + fraction;
+                decimal = true;
+            }
+        }
+        if (e < text.size() && text[e] == u'%' && whole <= 3) return surelyEndsAt(text, e + 1);
+        return decimal && surelyEndsAt(text, e);
     }
 
     /// Whether the ASCII letters [v, end) are a truth value or an answer, in any case, that the
@@ -6418,7 +6672,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
-    const Ending ending = c < 0x80 ? endings[c] : none;
+    // One letter and a slash may open a mark that no value is given ("n/a"): the hint reads it.
+    const Ending ending = c < 0x80 && !(c == u'/' && letters == v + 1) ? endings[c] : none;
     // Letters and an equals sign may be the label of a later line (the judge below reads it),
     // and letters and an underscore a key word ("access_token: …") with its sign.
     if (c == u'=' || c == u'_') {
@@ -6683,6 +6938,7 @@ bool endsAtLineEnd(std::u16string_view text, std::size_t p) {
     }
     qualifying::WordClasses out;
     out.add(hint::answerWords, valueWord::answer);
+    out.add(hint::noValueMarks, valueWord::answer);
     out.add(std::vector<std::string_view>(whole.begin(), whole.end()), valueWord::describing);
     out.add(std::vector<std::string_view>(openings.begin(), openings.end()), valueWord::opensDescribing);
     return out;
@@ -8148,8 +8404,14 @@ std::string keyValue(const std::string& bareGuard) {
            bareValue(3, "") + ")))";
 }
 
-/// A secret's value.
-std::string secretKeyValue() { return keyValue(""); }
+/// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
+/// "TOKEN_TTL: nil", "token = 2027-01-15"). Words after a secret key are its value, a word of the
+/// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
+/// token of letters and the text that goes on look the same as a hint of words.
+const std::string& secretKeyValue() {
+    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")");
+    return value;
+}
 
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
 const std::string& passwordKeyValue() {
@@ -8162,11 +8424,13 @@ const std::string& passwordKeyValue() {
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …") or a password's own
 /// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
-/// compound noun ("Boarding pass", "Bus pass", "Day pass"). The address is looked for behind
+/// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
+/// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!\w[ \t]{1,8}pass))re"
+    R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
@@ -8295,7 +8559,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
-         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretValue},
+         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
