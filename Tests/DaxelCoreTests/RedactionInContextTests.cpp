@@ -1386,6 +1386,16 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password: parola d\u2019ordine:Sommer2024", "Password: parola d\u2019ordine:[REDACTED:password]"},
         {"token: api key:abc123", "token: api key:[REDACTED:secret]"},
         {"Password: mot de passe", "Password: mot de passe"},
+        // A sign written with two marks is one sign, before a bracket that opens the value too: the
+        // label is read with its own, and the labels glued after it with theirs.
+        {"passphrase:=\u201CGHm66MaN2g\u201D\u00BBcode d'acc\u00E8s:=\u300CQwerty!234\u300D\u3001\u5BC6\u7801:Bl4ckb1rd",
+         "passphrase:[REDACTED:password]\u00BBcode d'acc\u00E8s:=\u300C[REDACTED:password]\u300D\u3001\u5BC6\u7801:[REDACTED:password]"},
+        {"senha : aB3$dE6^paRolA D'OrdInE=>\u300Cmaple.leaf.77\u300D%palavra-chave:\u201Cc0rnflakes\u201D",
+         "senha : [REDACTED:password]paRolA D'OrdInE=>\u300C[REDACTED:password]\u300D%palavra-chave:\u201C[REDACTED:password]"},
+        {"Palavra passe=>\u3055\u304F\u30892025\uFF09PASAHITZA:=passw0rd!", "Palavra passe=>[REDACTED:password]\uFF09PASAHITZA:[REDACTED:password]"},
+        {"L\u00F8sen=>\u300CJupiter#9\u300D", "L\u00F8sen=>\u300C[REDACTED:password]\u300D"},
+        {"L\u00F8sen=>\u300C12\u300D", "L\u00F8sen=>\u300C12\u300D"},
+        {"x=>\u300CJupiter#9\u300D", "x=>\u300CJupiter#9\u300D"},
         // A PIN label of words apart by blanks, its sign glued to its digits, after a value it is
         // glued to: both are hidden.
         {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},

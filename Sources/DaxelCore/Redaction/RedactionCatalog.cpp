@@ -7792,15 +7792,18 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
         before.end = to;
         return before;
     }
-    if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
-    RedactionParts labelled = labelledTypedValue(text, from, to, typed);
+    // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
+    // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
+    const std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
+    if (!typed.refused || open >= to || !endsTypedValue(text[open])) return typed;
+    RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
     // Letters glued to a sign are a label of their own with its sign, no particle: what follows
     // is that label's ("parola = \n电话号码=S3cr3t!", "κωδικός:\n  ユーザー名：S3cr3t!").
     const auto isLetterAt = [&](std::size_t m) { return U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0; };
-    std::size_t k = from;
+    std::size_t k = open;
     for (; k < to && endsTypedValue(text[k]); ++k)
-        if (text[k] == u'\uFF1A' && k > from && isLetterAt(k - 1)) return typed;
+        if (text[k] == u'\uFF1A' && k > open && isLetterAt(k - 1)) return typed;
     if (k == to || isKeySign(text[k])) return typed;
     const RedactionParts after = typedValue(text, k, to);
     if (after.refused) return typed;
@@ -7817,9 +7820,9 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // Punctuation alone before it stays out ("Κωδικός：：Leto2026"), and what follows is read as a
     // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
-    for (std::size_t m = from; m < k && !letters; ++m) letters = isLetterAt(m);
+    for (std::size_t m = open; m < k && !letters; ++m) letters = isLetterAt(m);
     if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
-    const std::size_t begin = letters ? from : k;
+    const std::size_t begin = letters ? open : k;
     return {to, {{begin, end - begin}}};
 }
 
