@@ -1380,6 +1380,14 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS", "Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS"},
         {"Passord\uFF1APasswd\uFF1A12", "Passord\uFF1APasswd\uFF1A12"},
         {"PWD:PW\uFF1A\u00E9Geslo\uFF1A\u043B\u0435\u0442\u043E2026", "PWD:PW\uFF1A[REDACTED:password]Geslo\uFF1A[REDACTED:password]"},
+        // A typed value that ends at a bracket or letter of such a script, where a label glued after
+        // a mark ends in its colon or runs on into it: the label is read with its own value.
+        {"Adgangskoden\uFF1A`Qwerty!234`|Kodeordet:\u300C\u00C4rger2023!\u300D",
+         "Adgangskoden\uFF1A[REDACTED:password]Kodeordet:\u300C[REDACTED:password]\u300D"},
+        {"parola\uFF1A\u201C\u00F1and\u00FA77\u201D`PIN\u7801:8802", "parola\uFF1A\u201C[REDACTED:password]PIN\u7801:[REDACTED:password]"},
+        {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C[REDACTED:password]\u300D"},
+        {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300C12\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C12\u300D"},
+        {"pw\uFF1AP@ssw0rd99$12]xyz:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]\u300CMz7$vQ1!\u300D"},
         // A label of words apart by blanks, its sign glued to its value: no value before it takes
         // them in, so the label is read with its own.
         {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},

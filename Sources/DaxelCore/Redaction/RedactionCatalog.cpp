@@ -7779,6 +7779,26 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // after its sign is no value.
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
+        // A typed value up to such a unit that a label glued after a mark ends in, or runs on
+        // into, up to its colon or equals sign: that sign is the label's, and the label is read
+        // with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」", "ñandú77”`PIN码:8802"). The
+        // value ends where the label begins.
+        if (e < to) {
+            std::size_t scratch = 0;
+            for (std::size_t p = from + 1; p < e; ++p) {
+                const char16_t before = text[p - 1];
+                const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
+                                                : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
+                if (!mark || charactersUpTo(text, from, p, 3) < 3) continue;
+                bool ends = false;
+                signedLabelTable().endsAt(
+                    text, p, [&](std::size_t x) { return ends = x + 1 >= e && x < to && (text[x] == u':' || text[x] == u'='); }, scratch);
+                if (!ends) continue;
+                RedactionParts cut{to, {{from, p - from}}};
+                cut.readAgainAt = p;
+                return cut;
+            }
+        }
         if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
         std::size_t scratch = 0;
         bool whole = false;
