@@ -640,11 +640,14 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"Senha: \u00FC\uBE44\uBC88\u3082hunter2", "Senha: [REDACTED:password]"},
         {"Passphrase: \u00FC\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1ASommer2024", "Passphrase: [REDACTED:password]"},
         {"password: \u00E9\u6697\u8A3C\u756A\u53F7\u4E3AS3cr3t!", "password: [REDACTED:password]"},
-        // The second label's value joined by a particle after its sign: one that looks made up is
-        // that label's; one that does not leaves the mark and the label to the key's value.
+        // The second label's value joined by a particle after its sign is read as that label alone
+        // reads it: one that looks made up, or one of three characters that is no hint, is that
+        // label's; a hint or less leaves the label to the key's value.
         {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
-        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
-        {"Password: Pw\uFF1A\u4E3Adsky", "Password: [REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=>Pw\uFF1A[REDACTED:password]"},
+        {"Password: Pw\uFF1A\u4E3Adsky", "Password: Pw\uFF1A[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Aab", "pass=[REDACTED:password]"},
+        {"Password: \uBE44\uBC88\uFF1A\u70BAtrue", "Password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
@@ -1420,10 +1423,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
-        // only no hint. Glued after another value, a particle after the label's sign asks for a
-        // made-up value, so the label is no value of its own and the value before takes it in.
+        // only no hint, alone and glued after another value alike.
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},
-        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\t"},
+        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
         // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
         // after them is no value.

@@ -4781,9 +4781,11 @@ const std::string& labelWithItsSign() {
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
-        // A particle right after the sign joins the value as it does right after the label: the
-        // label's rule then reads its value only where it looks made up ("Pw：为dsky" gives none).
-        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + "))";
+        // A particle right after the sign opens the value as the sentence rule reads it there: a
+        // value that looks made up, or one of three characters at least that is no hint
+        // ("비번：為mars"; "비번：為true" gives none).
+        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + ")(?!" + notHintHere +
+                                                 R"re((?-i:[^\s"',;]){3})))re";
         // The readings with a sign, and the English one: a value that is no hint.
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
