@@ -1443,6 +1443,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"password is Contrase\u00F1a (i):S3cr3t!pw is ", "password is Contrase\u00F1a (i):[REDACTED:password] is "},
         {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
         {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
+        // Nor where a label after it and a blank takes the value with its own sign: the marker
+        // there is that label's, and a second call reads as the first.
+        {"pw=w\uFF1Apw pw::pw", "pw=w\uFF1Apw pw:[REDACTED:password]"},
         // A key's reading takes any value, but a hint after a glued key is none of its own.
         {"session id= h\u00EBllo&--apikey =\rsee below", "session id= [REDACTED:secret] =\rsee below"},
         {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},

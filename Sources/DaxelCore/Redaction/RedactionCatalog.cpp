@@ -7740,6 +7740,20 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             }
             if (v < readEnd && redactedWordAt(text, v) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, v, nullptr)) continue;
         }
+        // A marker read as this label's value taken already, where a label of the table stands
+        // between it and its sign, is that nearer label's: this one has none of its own
+        // ("w：pw pw:[REDACTED:password]" after "pw=", as "pw pw::pw" reads first).
+        if (const std::size_t marker = readEnd >= p + 10 ? readEnd - 10 : p; marker > p && text.substr(marker, 10) == u"[REDACTED:") {
+            std::size_t sign = marker;
+            while (sign > p && !isKeySign(text[sign - 1])) --sign;
+            std::size_t q = sign > p ? sign - 1 : p;
+            while (q > p && u_hasBinaryProperty(text[q - 1], UCHAR_ALPHABETIC) != 0) --q;
+            bool nearer = false;
+            std::size_t scratch = 0;
+            if (q > p && u_isUWhiteSpace(text[q - 1]) != 0)
+                table.endsAt(text, q, [&](std::size_t x) { return nearer = x + 1 == sign; }, scratch);
+            if (nearer) continue;
+        }
         // The rule reads that label once the value's marker stands, in the same pass; a quoted
         // value of its own is left to the next pass, where a key rule reads it whole before this
         // rule does ("Password: 'int Sommer2024'").
