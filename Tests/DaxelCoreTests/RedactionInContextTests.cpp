@@ -1391,6 +1391,14 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C[REDACTED:password]\u300D"},
         {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300C12\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C12\u300D"},
         {"pw\uFF1AP@ssw0rd99$12]xyz:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]\u300CMz7$vQ1!\u300D"},
+        // The same label after a small letter, or with a sign of two marks; a mark alone before it
+        // is no value.
+        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Passphrase:\u300C[REDACTED:password]"},
+        {"parol\u0103 = c0rnflakes-Parolei:=\u300Ctk_65xMaNHhngQl\u300D", "parol\u0103 = [REDACTED:password]Parolei:=\u300C[REDACTED:password]\u300D"},
+        // The label's value that a value glued before it runs into is read once that value's
+        // marker stands, before the labels glued in it are: each value is hidden.
+        {"Pasahitz:=girasol\u00B0PW = Hunter2024x\u00B0pasahitza:\u300C\u0141\u00F3d\u017A#44\u300D",
+         "Pasahitz:[REDACTED:password]\u00B0PW = [REDACTED:password]pasahitza:\u300C[REDACTED:password]\u300D"},
         // A label of words apart by blanks, its sign glued to its value: no value before it takes
         // them in, so the label is read with its own.
         {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},

@@ -7757,8 +7757,11 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // The rule reads that label once the value's marker stands, in the same pass; a quoted
         // value of its own is left to the next pass, where a key rule reads it whole before this
         // rule does ("Password: 'int Sommer2024'").
+        // The rule's later matches inside that label's reading wait for it: read there once this
+        // marker stands, it ends before them where they are its own ("girasol°PW = Hunter2024x°
+        // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
-        RedactionParts cut{to, {{from, end - from}}};
+        RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
         bool quoted = false;
         for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
         if (!quoted) cut.readAgainAt = p;
@@ -7795,20 +7798,30 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // after its sign is no value.
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
-        // A typed value up to such a unit that a label glued after a mark ends in, or runs on
-        // into, up to its colon or equals sign: that sign is the label's, and the label is read
-        // with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」", "ñandú77”`PIN码:8802"). The
-        // value ends where the label begins.
+        // A typed value up to such a unit that a label glued after a mark or a small letter ends
+        // in, or runs on into, up to its colon or equals sign: that sign is the label's, and the
+        // label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+        // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins,
+        // and holds a letter or digit.
         if (e < to) {
             std::size_t scratch = 0;
+            bool letters = false;
             for (std::size_t p = from + 1; p < e; ++p) {
                 const char16_t before = text[p - 1];
                 const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
                                                 : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
-                if (!mark || charactersUpTo(text, from, p, 3) < 3) continue;
+                letters = letters || !mark;
+                const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+                if (!letters || (!mark && !capital)) continue;
                 bool ends = false;
                 signedLabelTable().endsAt(
-                    text, p, [&](std::size_t x) { return ends = x + 1 >= e && x < to && (text[x] == u':' || text[x] == u'='); }, scratch);
+                    text, p,
+                    [&](std::size_t x) {
+                        // The sign may be written with two marks (":=", "=>").
+                        const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
+                        return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
+                    },
+                    scratch);
                 if (!ends) continue;
                 RedactionParts cut{to, {{from, p - from}}};
                 cut.readAgainAt = p;
