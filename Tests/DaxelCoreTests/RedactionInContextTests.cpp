@@ -620,6 +620,9 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"password: _ACCESSKEY\t: Hunter2024x", "password: _ACCESSKEY\t: [REDACTED:secret]"},
         {"password: __token\u00A0= abc123def", "password: __token\u00A0= [REDACTED:secret]"},
         {"passwort=password=\f_ACCESSKEY\t: Hunter2024x", "passwort=password=\f_ACCESSKEY\t: [REDACTED:secret]"},
+        // Glued to a password key and its sign: that key's run and the key's own value.
+        {"passwort=password=_ACCESSKEY\t: Hunter2031x", "passwort=[REDACTED:password]\t: [REDACTED:password]"},
+        {"passwort=password=_ACCESSKEY\t: see below", "passwort=[REDACTED:password]\t: see below"},
         {"password: _token", "password: [REDACTED:password]"},
         {"token = \u201EPasswort: Sommer2024\u201C", "token = \u201EPasswort: [REDACTED:password]"},
         {"TOKEN\uFF1A\u201Epw  :  hunter2\u201C", "TOKEN\uFF1A\u201Epw  :  [REDACTED:password]"},

@@ -7918,10 +7918,13 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
     if (!separated) return {to, {}};
     while (s < to && !isASCIIAlnum(text[s])) ++s;
     if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys))) return {to, {}};
-    // A key word whole, its separator too ("api_key"), is the key's value as it stands.
+    // A key word whole, its separator too ("api_key"), is the key's value as it stands, but after
+    // a sign in the run: a key glued to its own sign stands before it ("password=_ACCESSKEY\t: x").
+    bool signed_ = false;
+    for (std::size_t k = from; k < s && !signed_; ++k) signed_ = isKeySign(text[k]);
     for (const KeyWords words : {KeyWords(passwordKeys), KeyWords(secretKeys)}) {
         for (const std::u16string_view word : words)
-            if (spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
+            if (!signed_ && spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
     }
     const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
