@@ -1394,6 +1394,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C[REDACTED:password]\u300D"},
         {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300C12\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C12\u300D"},
         {"pw\uFF1AP@ssw0rd99$12]xyz:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]\u300CMz7$vQ1!\u300D"},
+        // The same after letters of such a script that open the value before the label.
+        {"passord: \u3055\u304F\u30892025]Lozinka:\u300CaB3$dE6^\u300D", "passord: [REDACTED:password]Lozinka:\u300C[REDACTED:password]\u300D"},
         // The same label after a small letter, or with a sign of two marks; a mark alone before it
         // is no value.
         {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Passphrase:\u300C[REDACTED:password]"},
