@@ -838,6 +838,9 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"password: _ACCESSKEY\t: Hunter2024x", "password: _ACCESSKEY\t: [REDACTED:secret]"},
         {"password: __token\u00A0= abc123def", "password: __token\u00A0= [REDACTED:secret]"},
         {"passwort=password=\f_ACCESSKEY\t: Hunter2024x", "passwort=password=\f_ACCESSKEY\t: [REDACTED:secret]"},
+        // Glued to a password key and its sign: that key's run and the key's own value.
+        {"passwort=password=_ACCESSKEY\t: Hunter2031x", "passwort=[REDACTED:password]\t: [REDACTED:password]"},
+        {"passwort=password=_ACCESSKEY\t: see below", "passwort=[REDACTED:password]\t: see below"},
         {"password: _token", "password: [REDACTED:password]"},
         {"token = \u201EPasswort: Sommer2024\u201C", "token = \u201EPasswort: [REDACTED:password]"},
         {"TOKEN\uFF1A\u201Epw  :  hunter2\u201C", "TOKEN\uFF1A\u201Epw  :  [REDACTED:password]"},
@@ -858,12 +861,15 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"Senha: \u00FC\uBE44\uBC88\u3082hunter2", "Senha: [REDACTED:password]"},
         {"Passphrase: \u00FC\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1ASommer2024", "Passphrase: [REDACTED:password]"},
         {"password: \u00E9\u6697\u8A3C\u756A\u53F7\u4E3AS3cr3t!", "password: [REDACTED:password]"},
-        // The second label's value joined by a particle after its sign: one that looks made up is
-        // that label's; one that does not leaves the mark and the label to the key's value.
+        // The second label's value joined by a particle after its sign is read as that label alone
+        // reads it: one that looks made up, or one of three characters that is no hint, is that
+        // label's; a hint or less leaves the label to the key's value.
         {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
-        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=>[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Adsky", "pass=>Pw\uFF1A[REDACTED:password]"},
+        {"Password: Pw\uFF1A\u4E3Adsky", "Password: Pw\uFF1A[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Aab", "pass=[REDACTED:password]"},
+        {"Password: \uBE44\uBC88\uFF1A\u70BAtrue", "Password: [REDACTED:password]"},
         {"pass=~Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
-        {"Password: Pw\uFF1A\u4E3Adsky", "Password: [REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
@@ -1611,12 +1617,40 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS", "Password:Passord\uFF1APasswd\uFF1Asonnenblumen\tS"},
         {"Passord\uFF1APasswd\uFF1A12", "Passord\uFF1APasswd\uFF1A12"},
         {"PWD:PW\uFF1A\u00E9Geslo\uFF1A\u043B\u0435\u0442\u043E2026", "PWD:PW\uFF1A[REDACTED:password]Geslo\uFF1A[REDACTED:password]"},
+        // A typed value that ends at a bracket or letter of such a script, where a label glued after
+        // a mark ends in its colon or runs on into it: the label is read with its own value.
+        {"Adgangskoden\uFF1A`Qwerty!234`|Kodeordet:\u300C\u00C4rger2023!\u300D",
+         "Adgangskoden\uFF1A[REDACTED:password]Kodeordet:\u300C[REDACTED:password]\u300D"},
+        {"parola\uFF1A\u201C\u00F1and\u00FA77\u201D`PIN\u7801:8802", "parola\uFF1A\u201C[REDACTED:password]PIN\u7801:[REDACTED:password]"},
+        {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C[REDACTED:password]\u300D"},
+        {"pw\uFF1AP@ssw0rd99$12]lozinke:\u300C12\u300D", "pw\uFF1A[REDACTED:password]lozinke:\u300C12\u300D"},
+        {"pw\uFF1AP@ssw0rd99$12]xyz:\u300CMz7$vQ1!\u300D", "pw\uFF1A[REDACTED:password]\u300CMz7$vQ1!\u300D"},
+        // The same after letters of such a script that open the value before the label.
+        {"passord: \u3055\u304F\u30892025]Lozinka:\u300CaB3$dE6^\u300D", "passord: [REDACTED:password]Lozinka:\u300C[REDACTED:password]\u300D"},
+        // The same label after a small letter, or with a sign of two marks; a mark alone before it
+        // is no value.
+        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Passphrase:\u300C[REDACTED:password]"},
+        {"parol\u0103 = c0rnflakes-Parolei:=\u300Ctk_65xMaNHhngQl\u300D", "parol\u0103 = [REDACTED:password]Parolei:=\u300C[REDACTED:password]\u300D"},
+        // The label's value that a value glued before it runs into is read once that value's
+        // marker stands, before the labels glued in it are: each value is hidden.
+        {"Pasahitz:=girasol\u00B0PW = Hunter2024x\u00B0pasahitza:\u300C\u0141\u00F3d\u017A#44\u300D",
+         "Pasahitz:[REDACTED:password]\u00B0PW = [REDACTED:password]pasahitza:\u300C[REDACTED:password]\u300D"},
         // A label of words apart by blanks, its sign glued to its value: no value before it takes
         // them in, so the label is read with its own.
         {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},
         {"Password: parola d\u2019ordine:Sommer2024", "Password: parola d\u2019ordine:[REDACTED:password]"},
         {"token: api key:abc123", "token: api key:[REDACTED:secret]"},
         {"Password: mot de passe", "Password: mot de passe"},
+        // A sign written with two marks is one sign, before a bracket that opens the value too: the
+        // label is read with its own, and the labels glued after it with theirs.
+        {"passphrase:=\u201CGHm66MaN2g\u201D\u00BBcode d'acc\u00E8s:=\u300CQwerty!234\u300D\u3001\u5BC6\u7801:Bl4ckb1rd",
+         "passphrase:[REDACTED:password]\u00BBcode d'acc\u00E8s:=\u300C[REDACTED:password]\u300D\u3001\u5BC6\u7801:[REDACTED:password]"},
+        {"senha : aB3$dE6^paRolA D'OrdInE=>\u300Cmaple.leaf.77\u300D%palavra-chave:\u201Cc0rnflakes\u201D",
+         "senha : [REDACTED:password]paRolA D'OrdInE=>\u300C[REDACTED:password]\u300D%palavra-chave:\u201C[REDACTED:password]"},
+        {"Palavra passe=>\u3055\u304F\u30892025\uFF09PASAHITZA:=passw0rd!", "Palavra passe=>[REDACTED:password]\uFF09PASAHITZA:[REDACTED:password]"},
+        {"L\u00F8sen=>\u300CJupiter#9\u300D", "L\u00F8sen=>\u300C[REDACTED:password]\u300D"},
+        {"L\u00F8sen=>\u300C12\u300D", "L\u00F8sen=>\u300C12\u300D"},
+        {"x=>\u300CJupiter#9\u300D", "x=>\u300CJupiter#9\u300D"},
         // A PIN label of words apart by blanks, its sign glued to its digits, after a value it is
         // glued to: both are hidden.
         {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
@@ -1633,10 +1667,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
-        // only no hint. Glued after another value, a particle after the label's sign asks for a
-        // made-up value, so the label is no value of its own and the value before takes it in.
+        // only no hint, alone and glued after another value alike.
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},
-        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\t"},
+        {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
         // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
         // after them is no value.
@@ -1654,6 +1687,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"password is Contrase\u00F1a (i):S3cr3t!pw is ", "password is Contrase\u00F1a (i):[REDACTED:password] is "},
         {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
         {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
+        // Nor where a label after it and a blank takes the value with its own sign: the marker
+        // there is that label's, and a second call reads as the first.
+        {"pw=w\uFF1Apw pw::pw", "pw=w\uFF1Apw pw:[REDACTED:password]"},
         // A key's reading takes any value, but a hint after a glued key is none of its own.
         {"session id= h\u00EBllo&--apikey =\rsee below", "session id= [REDACTED:secret] =\rsee below"},
         {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},

@@ -5108,9 +5108,11 @@ const std::string& labelWithItsSign() {
         const std::string value = std::string(openingQuote) + bareValue(3, notLabel);
         const std::string madeUp = std::string(openingQuote) + std::string(madeUpValue) + bareValue(4, notLabel);
         const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
-        // A particle right after the sign joins the value as it does right after the label: the
-        // label's rule then reads its value only where it looks made up ("Pw：为dsky" gives none).
-        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + "))";
+        // A particle right after the sign opens the value as the sentence rule reads it there: a
+        // value that looks made up, or one of three characters at least that is no hint
+        // ("비번：為mars"; "비번：為true" gives none).
+        const std::string notJoinedByAParticle = "(?!(?:" + alternativesOf(words.particles) + ")(?!" + std::string(madeUpValue) + ")(?!" + notHintHere +
+                                                 R"re((?-i:[^\s"',;]){3})))re";
         // The readings with a sign, and the English one: a value that is no hint.
         const std::string signedLabel = "(?:" + table + "(?:" + brackets + "\\h*(?::|：|=)|" + tableSign + "|\\h+(?::|=)|" + namingQualifier() + "\\s*(?:" +
                                         std::string(colon) + "|=))|(?:" +
@@ -8123,11 +8125,28 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             }
             if (v < readEnd && redactedWordAt(text, v) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, v, nullptr)) continue;
         }
+        // A marker read as this label's value taken already, where a label of the table stands
+        // between it and its sign, is that nearer label's: this one has none of its own
+        // ("w：pw pw:[REDACTED:password]" after "pw=", as "pw pw::pw" reads first).
+        if (const std::size_t marker = readEnd >= p + 10 ? readEnd - 10 : p; marker > p && text.substr(marker, 10) == u"[REDACTED:") {
+            std::size_t sign = marker;
+            while (sign > p && !isKeySign(text[sign - 1])) --sign;
+            std::size_t q = sign > p ? sign - 1 : p;
+            while (q > p && u_hasBinaryProperty(text[q - 1], UCHAR_ALPHABETIC) != 0) --q;
+            bool nearer = false;
+            std::size_t scratch = 0;
+            if (q > p && u_isUWhiteSpace(text[q - 1]) != 0)
+                table.endsAt(text, q, [&](std::size_t x) { return nearer = x + 1 == sign; }, scratch);
+            if (nearer) continue;
+        }
         // The rule reads that label once the value's marker stands, in the same pass; a quoted
         // value of its own is left to the next pass, where a key rule reads it whole before this
         // rule does ("Password: 'int Sommer2024'").
+        // The rule's later matches inside that label's reading wait for it: read there once this
+        // marker stands, it ends before them where they are its own ("girasol°PW = Hunter2024x°
+        // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
-        RedactionParts cut{to, {{from, end - from}}};
+        RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
         bool quoted = false;
         for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
         if (!quoted) cut.readAgainAt = p;
@@ -8157,6 +8176,38 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
+    // A typed value [begin, e) up to such a unit that a label glued after a mark or a small
+    // letter ends in, or runs on into, up to its colon or equals sign: that sign is the label's,
+    // and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins,
+    // and holds a letter or digit.
+    const auto cutAtGluedLabel = [&](std::size_t begin, std::size_t e) -> std::optional<RedactionParts> {
+        if (e >= to) return std::nullopt;
+        std::size_t scratch = 0;
+        bool letters = false;
+        for (std::size_t p = begin + 1; p < e; ++p) {
+            const char16_t before = text[p - 1];
+            const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
+                                            : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
+            letters = letters || !mark;
+            const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+            if (!letters || (!mark && !capital)) continue;
+            bool ends = false;
+            signedLabelTable().endsAt(
+                text, p,
+                [&](std::size_t x) {
+                    // The sign may be written with two marks (":=", "=>").
+                    const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
+                    return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
+                },
+                scratch);
+            if (!ends) continue;
+            RedactionParts cut{to, {{begin, p - begin}}};
+            cut.readAgainAt = p;
+            return cut;
+        }
+        return std::nullopt;
+    };
     RedactionParts typed = typedValue(text, from, to);
     // A typed value up to a fullwidth colon and more that a label ends, at the value's start or
     // glued to units before it: that colon is the label's sign, and the label is read with what
@@ -8164,6 +8215,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // after its sign is no value.
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
+        if (std::optional<RedactionParts> cut = cutAtGluedLabel(from, e)) return *cut;
         if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
         std::size_t scratch = 0;
         bool whole = false;
@@ -8177,15 +8229,18 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
         before.end = to;
         return before;
     }
-    if (!typed.refused || from >= to || !endsTypedValue(text[from])) return typed;
-    RedactionParts labelled = labelledTypedValue(text, from, to, typed);
+    // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
+    // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
+    const std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
+    if (!typed.refused || open >= to || !endsTypedValue(text[open])) return typed;
+    RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
     // Letters glued to a sign are a label of their own with its sign, no particle: what follows
     // is that label's ("parola = \n电话号码=S3cr3t!", "κωδικός:\n  ユーザー名：S3cr3t!").
     const auto isLetterAt = [&](std::size_t m) { return U16_IS_SURROGATE(text[m]) || u_hasBinaryProperty(text[m], UCHAR_ALPHABETIC) != 0; };
-    std::size_t k = from;
+    std::size_t k = open;
     for (; k < to && endsTypedValue(text[k]); ++k)
-        if (text[k] == u'\uFF1A' && k > from && isLetterAt(k - 1)) return typed;
+        if (text[k] == u'\uFF1A' && k > open && isLetterAt(k - 1)) return typed;
     if (k == to || isKeySign(text[k])) return typed;
     const RedactionParts after = typedValue(text, k, to);
     if (after.refused) return typed;
@@ -8202,9 +8257,10 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // Punctuation alone before it stays out ("Κωδικός：：Leto2026"), and what follows is read as a
     // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
-    for (std::size_t m = from; m < k && !letters; ++m) letters = isLetterAt(m);
+    for (std::size_t m = open; m < k && !letters; ++m) letters = isLetterAt(m);
     if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
-    const std::size_t begin = letters ? from : k;
+    const std::size_t begin = letters ? open : k;
+    if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
     return {to, {{begin, end - begin}}};
 }
 
@@ -8251,10 +8307,13 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
     if (!separated) return {to, {}};
     while (s < to && !isASCIIAlnum(text[s])) ++s;
     if (s == to || !(keySpans(text, s, to, passwordKeys) || keySpans(text, s, to, secretKeys))) return {to, {}};
-    // A key word whole, its separator too ("api_key"), is the key's value as it stands.
+    // A key word whole, its separator too ("api_key"), is the key's value as it stands, but after
+    // a sign in the run: a key glued to its own sign stands before it ("password=_ACCESSKEY\t: x").
+    bool signed_ = false;
+    for (std::size_t k = from; k < s && !signed_; ++k) signed_ = isKeySign(text[k]);
     for (const KeyWords words : {KeyWords(passwordKeys), KeyWords(secretKeys)}) {
         for (const std::u16string_view word : words)
-            if (spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
+            if (!signed_ && spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
     }
     const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
