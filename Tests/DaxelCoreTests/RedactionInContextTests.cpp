@@ -867,9 +867,9 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"pass=>Pw\uFF1A\u4E3Adsky9", "pass=>Pw\uFF1A[REDACTED:password]"},
         {"pass=>Pw\uFF1A\u4E3Adsky", "pass=>Pw\uFF1A[REDACTED:password]"},
         {"Password: Pw\uFF1A\u4E3Adsky", "Password: Pw\uFF1A[REDACTED:password]"},
-        {"pass=>Pw\uFF1A\u4E3Aab", "pass=[REDACTED:password]"},
+        {"pass=>Pw\uFF1A\u4E3Aab", "pass=>[REDACTED:password]"},
         {"Password: \uBE44\uBC88\uFF1A\u70BAtrue", "Password: [REDACTED:password]"},
-        {"pass=~Pw\uFF1A\u4E3Adsky", "pass=[REDACTED:password]"},
+        {"pass=~Pw\uFF1A\u4E3Adsky", "pass=~Pw\uFF1A[REDACTED:password]"},
         // A joining word, a dash or a qualifier after the second label, and a marker where its
         // value was taken (a second redaction reads the same).
         {"pwd\uFF1APASSWORD is Z\u00FCrich#88", "pwd\uFF1APASSWORD is [REDACTED:password]"},
@@ -1644,7 +1644,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // A sign written with two marks is one sign, before a bracket that opens the value too: the
         // label is read with its own, and the labels glued after it with theirs.
         {"passphrase:=\u201CGHm66MaN2g\u201D\u00BBcode d'acc\u00E8s:=\u300CQwerty!234\u300D\u3001\u5BC6\u7801:Bl4ckb1rd",
-         "passphrase:[REDACTED:password]\u00BBcode d'acc\u00E8s:=\u300C[REDACTED:password]\u300D\u3001\u5BC6\u7801:[REDACTED:password]"},
+         "passphrase:=[REDACTED:password]\u00BBcode d'acc\u00E8s:=\u300C[REDACTED:password]\u300D\u3001\u5BC6\u7801:[REDACTED:password]"},
         {"senha : aB3$dE6^paRolA D'OrdInE=>\u300Cmaple.leaf.77\u300D%palavra-chave:\u201Cc0rnflakes\u201D",
          "senha : [REDACTED:password]paRolA D'OrdInE=>\u300C[REDACTED:password]\u300D%palavra-chave:\u201C[REDACTED:password]"},
         {"Palavra passe=>\u3055\u304F\u30892025\uFF09PASAHITZA:=passw0rd!", "Palavra passe=>[REDACTED:password]\uFF09PASAHITZA:[REDACTED:password]"},
@@ -1688,8 +1688,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"passwd\uFF1APasswort (N):hunter2&Passwort f\u00FCr ", "passwd\uFF1APasswort (N):[REDACTED:password] f\u00FCr "},
         {"Password: Hunter2024x/Password is required", "Password: [REDACTED:password] is required"},
         // Nor where a label after it and a blank takes the value with its own sign: the marker
-        // there is that label's, and a second call reads as the first.
-        {"pw=w\uFF1Apw pw::pw", "pw=w\uFF1Apw pw:[REDACTED:password]"},
+        // there is that label's, and a second call reads as the first. Two characters after a
+        // doubled sign are no value, as after a single one.
+        {"pw=w\uFF1Apw pw::pwd", "pw=w\uFF1Apw pw:[REDACTED:password]"},
+        {"pw=w\uFF1Apw pw::pw", "pw=w\uFF1Apw pw::pw"},
         // A key's reading takes any value, but a hint after a glued key is none of its own.
         {"session id= h\u00EBllo&--apikey =\rsee below", "session id= [REDACTED:secret] =\rsee below"},
         {"session id= h\u00EBllo&--apikey = abc123def", "session id= [REDACTED:secret]apikey = [REDACTED:secret]"},
