@@ -1575,6 +1575,13 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         {"Pass: Password: Hunter2024xPassword: Sommer2024", "Pass: Password: [REDACTED:password]Password: [REDACTED:password]"},
         {"passphrase=\u015Eifre: dPassord \u2013 hunter2Jelsz\u00F3:", "passphrase=\u015Eifre: [REDACTED:password]Passord \u2013 [REDACTED:password]"},
+        // The value's letters beyond ASCII (Latin-1's small ones) or the marks that end it: the
+        // label still begins at a capital after them, or at a word after a mark.
+        {"Passwort: sonnenbl\u00FCmchenPasswort = Leto2026", "Passwort: [REDACTED:password]Passwort = [REDACTED:password]"},
+        {"Password: gr\u00FCn2024#pw = Leto2026", "Password: [REDACTED:password]pw = [REDACTED:password]"},
+        {"Passwort: bl\u00FCmchen!Passwort ist Leto2026", "Passwort: [REDACTED:password]Passwort ist [REDACTED:password]"},
+        {"Password: Sommer2024!Passwort = Leto2026", "Password: [REDACTED:password]Passwort = [REDACTED:password]"},
+        {"Password: Hunter2024x!!Password = Sommer2024", "Password: [REDACTED:password]Password = [REDACTED:password]"},
         // A run that ends in the glued label's sign, blanks and more after it: the label may be glued
         // to any unit before it, and a label glued to its sign and more is no label whole.
         {"password:Senha: \u00E9pwd: sonnenblumen", "password:Senha: [REDACTED:password]pwd: [REDACTED:password]"},

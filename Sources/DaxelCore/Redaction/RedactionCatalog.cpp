@@ -8007,14 +8007,24 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
 RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to);
 
 /// Whether the value [from, to) holds no place where such a label begins:
-/// small letters and digits after a first unit of ASCII that is no blank hold no start (after a
-/// mark alone no value stands before the label). Most values are told so eight units at a time
-/// ("Hunter2024x"); every unit of such a value is of ASCII. The value lies inside the text and
-/// is two units long at least.
+/// small letters (of ASCII and of Latin-1) and digits after a first unit of ASCII that is no
+/// blank hold no start (after a mark alone no value stands before the label; no script changes
+/// between them), nor do marks of ASCII but the key signs that end them, as no letter follows
+/// ("Sommer2024!"). Most values are told so eight units at a time ("Hunter2024x", "sonnenblümchen");
+/// every unit of such a value lies below U+0100. The value lies inside the text and is two units
+/// long at least.
 [[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
     static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
+    static constexpr ASCIIRuns::CharacterClass noStartToLatin1{false, u"09az\u00DF\u00F6\u00F8\u00FF", u"_"};
+    static constexpr ASCIIRuns::CharacterClass endingMark{false, u"!/;<>@[^{~", u"`"};
     const char16_t first = text[from];
-    return first < 0x80 && first != u' ' && (first < u'\t' || first > u'\r') && ASCIIRuns::runEnd(text.substr(0, to), from + 1, noStart) == to;
+    if (first >= 0x80 || first == u' ' || (first >= u'\t' && first <= u'\r')) return false;
+    const std::u16string_view value = text.substr(0, to);
+    // Most values are of ASCII, told with the fewest tests; the rest is read on from where they stop.
+    std::size_t run = ASCIIRuns::runEnd(value, from + 1, noStart);
+    if (run == to) return true;
+    run = ASCIIRuns::runEnd(value, run, noStartToLatin1);
+    return run == to || ASCIIRuns::runEnd(value, run, endingMark) == to;
 }
 
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
@@ -8170,8 +8180,8 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A value that holds no glued label's start is of ASCII, which no typed value ends in either:
-    // it is read once for both.
+    // A value that holds no glued label's start lies below U+0100, where no typed value ends
+    // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
