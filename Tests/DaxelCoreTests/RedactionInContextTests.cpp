@@ -386,6 +386,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Senha: m\u00EDnimo de 8 caracteres", "Senha: m\u00EDnimo de 8 caracteres"},
         {"Contrase\u00F1a: ver abajo", "Contrase\u00F1a: ver abajo"},
         {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        // Blanks before the colon: the value after it decides alone, whether the key rule read it
+        // first or the label rule reads it itself.
+        {"Heslo : Leto2026", "Heslo : [REDACTED:password]"},
+        {"Kennwort : Sommer-2024", "Kennwort : [REDACTED:password]"},
+        {"Heslo : viz n\u00ED\u017Ee", "Heslo : viz n\u00ED\u017Ee"},
+        {"Password : see below", "Password : see below"},
+        {"Mot de passe : au-dessus du clavier", "Mot de passe : au-dessus du clavier"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
         // values kept, a made-up value hidden.
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},

@@ -5310,6 +5310,7 @@ public:
           particles_(wordsOf(&PasswordLabels::Language::particles)),
           englishCopulas_(PasswordLabels::languages().front().copulas),
           folding_(CaseFolding::shared()) {
+        colonOpensNoJoin_ = !copulas_.mayOpenWith(u':') && !particles_.mayOpenWith(u':');
         for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
             englishLabels_.push_back(CaseFolding::folded(label));
             longestEnglishLabel_ = std::max(longestEnglishLabel_, englishLabels_.back().size());
@@ -5367,6 +5368,10 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1), marks)) return true;
+            // After a colon of ASCII that value is the whole answer: no qualifier's word, bracket or
+            // dash begins at the colon, nor any joining word (`colonOpensNoJoin_`). So a label whose
+            // value the key rule turned down is read no further.
+            if (r.at(q, u':') && colonOpensNoJoin_) return false;
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
@@ -6082,6 +6087,8 @@ private:
     LabelStartTable copulas_;
     LabelStartTable particles_;
     std::vector<std::string_view> englishCopulas_;
+    /// Whether no joining word nor particle begins with a colon.
+    bool colonOpensNoJoin_ = false;
     std::vector<std::u16string> englishLabels_;
     std::size_t longestEnglishLabel_ = 0;
     /// The ASCII characters that fold to the last unit of an English label.
