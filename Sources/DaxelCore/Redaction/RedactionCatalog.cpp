@@ -2339,6 +2339,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                             const std::function<bool(std::size_t)>& tryAt) {
     // Held here once: the walk is asked again after every key it took.
     static const CaselessClass& alnum = alphanumerics();
+    // Asked at every character beyond ASCII that ends a run.
+    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -2386,8 +2388,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // letter of another script, "für"): a key and its assignment hold only key
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
-            if (!signed_ && !enye && !CaseFolding::shared().keyMayGoOnOver(text, stop, true)) {
-                const CaseFolding& folding = CaseFolding::shared();
+            if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
