@@ -5647,20 +5647,28 @@ private:
 
     /// The same as `hintAt` for a value that opens with words of ASCII letters apart by blanks,
     /// the first ending at `end`, read in one pass over them: where no unit beyond ASCII nor a
-    /// hyphen stands at a word's end or after its blanks, every shape of a hint that opens with
-    /// a letter reads those words alike. A quantity's words (three at most, each before blanks)
-    /// with its number after them, a truth value as the first word, or two words and more up to
-    /// the line's or sentence's end. Where such a unit stands, nothing (every shape is read in turn).
+    /// hyphen other than one between letters of ASCII stands at a word's end or after its blanks,
+    /// every shape of a hint that opens with a letter reads those words alike. A quantity's words
+    /// (three at most, each before blanks) with its number after them, a truth value as the first
+    /// word, or two words and more up to the line's or sentence's end, a word's letters going on
+    /// over a hyphen between them ("ci-dessous"). Where such a unit stands, nothing (every shape
+    /// is read in turn).
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
         // Whether another password may be told after the first word or later (see
         // `hint::passwordToldAt`): then the words are not surely a hint.
         bool told = false;
+        // Whether a word went on over a hyphen: a quantity's words end at blanks.
+        bool hyphened = false;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
         for (;;) {
+            while (last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26) {
+                hyphened = true;
+                last = ASCIIRuns::runEnd(text, last + 1, asciiLetters);
+            }
             if (stopsWords(last)) return std::nullopt;
             after = last;
             while (after < text.size() && (text[after] == u' ' || text[after] == u'\t')) ++after;
@@ -5671,7 +5679,7 @@ private:
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
-        if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
+        if (!hyphened && after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
         if (words < 2 || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
