@@ -7417,8 +7417,10 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     };
     // Characters that end a line, or may be white space to the search.
     const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    // White space as `CaseFolding::isSpace` reads it, told in line for ASCII.
+    const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
     std::size_t k = blanks(feed + 1), characters = 0;
-    for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
+    for (; k < text.size() && !isSpace(text[k]); ++k)
         if (!U16_IS_TRAIL(text[k])) ++characters;
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
     if (characters < 4) return ValueLine::no;
