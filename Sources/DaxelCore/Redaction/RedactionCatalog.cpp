@@ -1835,14 +1835,31 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
+        // What each unit of ASCII is to the reading: one that leaves the key to the expression (a
+        // sign, a control character but the tab), the "@", an address's character, or another.
+        enum Back : std::uint8_t { other, addressed, at, undecides };
+        static constexpr std::array<Back, 0x80> backs = [] {
+            std::array<Back, 0x80> out{};
+            for (char16_t c = 0; c < 0x80; ++c) {
+                if (c == u':' || c == u'=' || (c < 0x20 && c != u'\t')) {
+                    out[c] = undecides;
+                } else if (c == u'@') {
+                    out[c] = at;
+                } else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.' || c == u'-' ||
+                           c == u'_' || c == u'%' || c == u'+') {
+                    out[c] = addressed;
+                }
+            }
+            return out;
+        }();
         bool inAddress = true;
         std::size_t back = k;
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
-            if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
+            if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
             if (inAddress) {
-                if (c == u'@') return RegexRest::undecided;
-                inAddress = isASCIIAlnum(c) || c == u'.' || c == u'-' || c == u'_' || c == u'%' || c == u'+';
+                if (backs[c] == at) return RegexRest::undecided;
+                inAddress = backs[c] == addressed;
             }
         }
         // An address's characters all the way back to where the sign was looked for: the
