@@ -505,6 +505,7 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
         // A user name and its sign, as before.
         {"user: bob pass: hunter2", "user: bob pass: [REDACTED:password]"},
         {"user: bob pass: x", "user: bob pass: x"},
+        {"login=bob pass=hunter2", "login=bob pass=[REDACTED:password]"},
         // "pass" of another word, or with nothing assigned.
         {"Mail from bob@example.com passed the filter.", "Mail from bob@example.com passed the filter."},
         {"bob@example.com passport: at the desk", "bob@example.com passport: at the desk"},
