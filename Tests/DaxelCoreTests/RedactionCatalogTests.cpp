@@ -1019,7 +1019,9 @@ TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInT
     for (const std::u16string word : {u"", u"a", u"no", u"Yes", u"TRUE", u"nEiN", u"attached", u"undefined", u"undefinedx", u"abcdefghij"}) {
         for (const std::u16string after : {u"", u" ", u"\t", u"-", u"-x", u".", u"!", u"?.", u".x", u",", u";", u"'", u"\"", u"\n", u"\r", u"\v",
                                            u"\u0085", u"\u00A0", u"\u2028", u"\u00E9", u"\u0663", u"2", u"2x", u":", u"=", u"_", u" 12 characters",
-                                           u" least 8 chars", u"-long words\n", u" two words.", u"\U0001F600"}) {
+                                           u" least 8 chars", u"-long words\n", u" two words.", u"\U0001F600", u" ci-dessous\n",
+                                           u"-x 12 characters", u" at-least 8 chars", u"-a-b c.", u"-\u00E9t\u00E9 mots", u"--x y", u"-2 words",
+                                           u" voir-la suite-\u00E9"}) {
             texts.push_back(word + after);
         }
     }

@@ -443,6 +443,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"my_Token: lighthouse\tcheers", "my_Token: [REDACTED:secret]\tcheers"},
         {"token: sonnenblumen", "token: [REDACTED:secret]"},
         {"api_key: abc123def456", "api_key: [REDACTED:secret]"},
+        // Blanks before the colon: the value after it decides alone, whether the key rule read it
+        // first or the label rule reads it itself.
+        {"Heslo : Leto2026", "Heslo : [REDACTED:password]"},
+        {"Kennwort : Sommer-2024", "Kennwort : [REDACTED:password]"},
+        {"Heslo : viz n\u00ED\u017Ee", "Heslo : viz n\u00ED\u017Ee"},
+        {"Password : see below", "Password : see below"},
+        {"Mot de passe : au-dessus du clavier", "Mot de passe : au-dessus du clavier"},
         // A fullwidth colon typed twice: the value after it is read as after one, hints and short
         // values kept, a made-up value hidden.
         {"\u5BC6\u78BC\uFF1A\uFF1A12", "\u5BC6\u78BC\uFF1A\uFF1A12"},
@@ -575,6 +582,7 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
         // A user name and its sign, as before.
         {"user: bob pass: hunter2", "user: bob pass: [REDACTED:password]"},
         {"user: bob pass: x", "user: bob pass: x"},
+        {"login=bob pass=hunter2", "login=bob pass=[REDACTED:password]"},
         // "pass" of another word, or with nothing assigned.
         {"Mail from bob@example.com passed the filter.", "Mail from bob@example.com passed the filter."},
         {"bob@example.com passport: at the desk", "bob@example.com passport: at the desk"},

@@ -2037,14 +2037,31 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
+        // What each unit of ASCII is to the reading: one that leaves the key to the expression (a
+        // sign, a control character but the tab), the "@", an address's character, or another.
+        enum Back : std::uint8_t { other, addressed, at, undecides };
+        static constexpr std::array<Back, 0x80> backs = [] {
+            std::array<Back, 0x80> out{};
+            for (char16_t c = 0; c < 0x80; ++c) {
+                if (c == u':' || c == u'=' || (c < 0x20 && c != u'\t')) {
+                    out[c] = undecides;
+                } else if (c == u'@') {
+                    out[c] = at;
+                } else if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.' || c == u'-' ||
+                           c == u'_' || c == u'%' || c == u'+') {
+                    out[c] = addressed;
+                }
+            }
+            return out;
+        }();
         bool inAddress = true;
         std::size_t back = k;
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
-            if (c == u':' || c == u'=' || c >= 0x80 || (c < 0x20 && c != u'\t')) return RegexRest::undecided;
+            if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
             if (inAddress) {
-                if (c == u'@') return RegexRest::undecided;
-                inAddress = isASCIIAlnum(c) || c == u'.' || c == u'-' || c == u'_' || c == u'%' || c == u'+';
+                if (backs[c] == at) return RegexRest::undecided;
+                inAddress = backs[c] == addressed;
             }
         }
         // An address's characters all the way back to where the sign was looked for: the
@@ -2559,6 +2576,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                             const std::function<bool(std::size_t)>& tryAt) {
     // Held here once: the walk is asked again after every key it took.
     static const CaselessClass& alnum = alphanumerics();
+    // Asked at every character beyond ASCII that ends a run.
+    const CaseFolding& folding = CaseFolding::shared();
     std::size_t reached = std::u16string_view::npos;
     std::size_t runEnd = 0;
     bool runMayHoldKey = false;
@@ -2606,8 +2625,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // letter of another script, "für"): a key and its assignment hold only key
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
-            if (!signed_ && !enye && !CaseFolding::shared().keyMayGoOnOver(text, stop, true)) {
-                const CaseFolding& folding = CaseFolding::shared();
+            if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
@@ -5639,6 +5657,7 @@ public:
           particles_(wordsOf(&PasswordLabels::Language::particles)),
           englishCopulas_(PasswordLabels::languages().front().copulas),
           folding_(CaseFolding::shared()) {
+        colonOpensNoJoin_ = !copulas_.mayOpenWith(u':') && !particles_.mayOpenWith(u':');
         for (const std::string_view label : PasswordLabels::languages().front().passwordLabels) {
             englishLabels_.push_back(CaseFolding::folded(label));
             longestEnglishLabel_ = std::max(longestEnglishLabel_, englishLabels_.back().size());
@@ -5696,6 +5715,10 @@ public:
             // After a colon or equals sign, a value that is no hint nor describing word; after a
             // qualifier and a colon, one that looks made up.
             if ((r.isColon(q) || r.at(q, u'=')) && valueMayStand(r, r.spaces(q + 1), marks)) return true;
+            // After a colon of ASCII that value is the whole answer: no qualifier's word, bracket or
+            // dash begins at the colon, nor any joining word (`colonOpensNoJoin_`). So a label whose
+            // value the key rule turned down is read no further.
+            if (r.at(q, u':') && colonOpensNoJoin_) return false;
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
@@ -5971,20 +5994,28 @@ private:
 
     /// The same as `hintAt` for a value that opens with words of ASCII letters apart by blanks,
     /// the first ending at `end`, read in one pass over them: where no unit beyond ASCII nor a
-    /// hyphen stands at a word's end or after its blanks, every shape of a hint that opens with
-    /// a letter reads those words alike. A quantity's words (three at most, each before blanks)
-    /// with its number after them, a truth value as the first word, or two words and more up to
-    /// the line's or sentence's end. Where such a unit stands, nothing (every shape is read in turn).
+    /// hyphen other than one between letters of ASCII stands at a word's end or after its blanks,
+    /// every shape of a hint that opens with a letter reads those words alike. A quantity's words
+    /// (three at most, each before blanks) with its number after them, a truth value as the first
+    /// word, or two words and more up to the line's or sentence's end, a word's letters going on
+    /// over a hyphen between them ("ci-dessous"). Where such a unit stands, nothing (every shape
+    /// is read in turn).
     static std::optional<bool> asciiWordsHintAt(std::u16string_view text, std::size_t v, std::size_t end) {
         const auto stopsWords = [&](std::size_t q) { return q < text.size() && (text[q] >= 0x80 || text[q] == u'-'); };
         std::size_t words = 1;
         // Whether another password may be told after the first word or later (see
         // `hint::passwordToldAt`): then the words are not surely a hint.
         bool told = false;
+        // Whether a word went on over a hyphen: a quantity's words end at blanks.
+        bool hyphened = false;
         // The last word's end, and the first unit after its blanks (the same where none follow it).
         std::size_t last = end;
         std::size_t after = end;
         for (;;) {
+            while (last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26) {
+                hyphened = true;
+                last = ASCIIRuns::runEnd(text, last + 1, asciiLetters);
+            }
             if (stopsWords(last)) return std::nullopt;
             after = last;
             while (after < text.size() && (text[after] == u' ' || text[after] == u'\t')) ++after;
@@ -5995,7 +6026,7 @@ private:
             last = ASCIIRuns::runEnd(text, after, asciiLetters);
             ++words;
         }
-        if (after > last && words <= 3 && quantityNumberAt(text, after)) return true;
+        if (!hyphened && after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
         if (words < 2 || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
@@ -6467,6 +6498,8 @@ private:
     LabelStartTable copulas_;
     LabelStartTable particles_;
     std::vector<std::string_view> englishCopulas_;
+    /// Whether no joining word nor particle begins with a colon.
+    bool colonOpensNoJoin_ = false;
     std::vector<std::u16string> englishLabels_;
     std::size_t longestEnglishLabel_ = 0;
     /// The ASCII characters that fold to the last unit of an English label.
@@ -7788,8 +7821,10 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     };
     // Characters that end a line, or may be white space to the search.
     const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    // White space as `CaseFolding::isSpace` reads it, told in line for ASCII.
+    const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
     std::size_t k = blanks(feed + 1), characters = 0;
-    for (; k < text.size() && !CaseFolding::isSpace(text[k]); ++k)
+    for (; k < text.size() && !isSpace(text[k]); ++k)
         if (!U16_IS_TRAIL(text[k])) ++characters;
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
     if (characters < 4) return ValueLine::no;
