@@ -721,7 +721,8 @@ CODE_FORMS = [
     ("java:props", "{k}={v}", "b"), ("java:propsd", "spring.datasource.{i}={v}", "b"), ("cs:var", 'var {c} = "{v}";', "Q"),
     ("sql:identified", "CREATE USER app IDENTIFIED BY '{v}';", "q"), ("sql:with", "ALTER USER app WITH PASSWORD '{v}';", "q"),
 ]
-# What stands in a value's place where no secret is written; by family where the spelling differs.
+# What stands in a value's place where no secret is written; by family where the spelling differs
+# (TOML has no null: false stands in for it there).
 CODE_NULLS = {"php": ["null", "NULL", "false"], "perl": ["undef"], "ruby": ["nil"], "go": ["nil"], "py": ["None"],
               "js": ["null", "undefined"], "json": ["null"], "yaml": ["null", "~"], "toml": ["false"], "cs": ["null"]}
 CODE_REFS = {
@@ -788,8 +789,8 @@ def gen_code(ctx):
         family = name.split(":")[0]
         ident = re.sub(r"[ .-]", "_", key)
         camel = re.sub(r"[_ .-](\w)", lambda m: m.group(1).upper(), key.lower() if key.isupper() else key)
-        fields = dict(k=key, i=ident, K=re.sub(r"([a-z])([A-Z])", r"\1_\2", ident).upper(), c=camel[:1].lower() + camel[1:], C=camel[:1].upper() + camel[1:],
-                      d=re.sub(r"[_ .]", "-", key).lower())
+        fields = dict(k=key, i=ident, K=re.sub(r"([a-z])([A-Z])", r"\1_\2", ident).upper(),
+                      c=camel[:1].lower() + camel[1:], C=camel[:1].upper() + camel[1:], d=re.sub(r"[_ .]", "-", key).lower())
         r = rng.random()
         if r < 0.04:
             yield [(rng.choice(CODE_PROSE), "")], "code:prose", "keep", []
