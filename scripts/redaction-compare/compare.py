@@ -13,7 +13,9 @@ A run dir holds the driver's output for each set, <set>.out or <set>.out.zst. Fo
   failed         B cannot redact the text, A could
 Also B's own state, whatever A does: b-visible (a secret of the text visible in B's gated output)
 and b-keep-changed (a keep text B changes), written as the classes are (their every-text lists,
-which are large, only with --all-states).
+which are large, only with --all-states), and <report dir>/shapes.tsv: per set and shape with a
+claim, its texts, how many A and B get wrong (a keep changed, a secret visible) and the shortest
+text B gets wrong, so a set's weak shapes read at a glance.
 The counts go to stdout and <report dir>/counts.txt. Each class's texts go to <report dir>/<class>.tsv
 (every text, shortest first: set, shape, text, A, B) and <report dir>/<class>.short.tsv (one text
 per shape, the shortest, with how many texts the shape has: read these first) and
@@ -102,6 +104,9 @@ def main():
 
     found = {c: [] for c in CLASSES + STATES}
     table = []
+    # Per set and shape: texts, how many A and B get wrong (a keep changed, a secret visible), and
+    # the shortest text B gets wrong.
+    shapes = collections.OrderedDict()
     totals_b = collections.Counter()
     totals_a = collections.Counter()
     for name in sets_in(args.sets):
@@ -143,6 +148,15 @@ def main():
             totals_b["b-roads-differ"] += b.roads_differ()
             totals_b["b-not-idempotent"] += b.not_idempotent()
             totals_b["b-failed"] += b.failed()
+            if kind == "keep" or secrets:
+                wrong_a = a.gated != text if kind == "keep" else any(visible(s, a.gated) for s in secrets)
+                wrong_b = b.gated != text if kind == "keep" else any(visible(s, b.gated) for s in secrets)
+                st = shapes.setdefault((name, shape, kind), [0, 0, 0, None, None])
+                st[0] += 1
+                st[1] += wrong_a
+                st[2] += wrong_b
+                if wrong_b and (st[3] is None or len(text) < len(st[3])):
+                    st[3], st[4] = text, b.gated
             if kind == "keep":
                 totals_b["keeps"] += 1
                 totals_b["keeps-changed"] += b.gated != text
@@ -188,6 +202,11 @@ def main():
     sys.stdout.write(report)
     with open(os.path.join(args.report, "counts.txt"), "w") as f:
         f.write(report)
+
+    with open(os.path.join(args.report, "shapes.tsv"), "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write("# set\tshape\tclaim\ttexts\twrong in A\twrong in B\tshortest text wrong in B\tB's result\n")
+        for (name, shape, kind), (n, wa, wb, text, out) in sorted(shapes.items()):
+            f.write("\t".join([name, shape, kind, str(n), str(wa), str(wb), text or "", out or ""]) + "\n")
 
     for c in CLASSES + STATES:
         entries = sorted(found[c], key=lambda e: (len(e[2]), e[2]))

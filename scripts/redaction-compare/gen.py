@@ -10,7 +10,8 @@ back as it is; "any": no claim), and the made-up secret values it holds.
 
 The label words of every language are read from the redactor's own table (PasswordLabels.cpp of
 this tree). Every other word, sentence and value here (hints, joining words beyond the table,
-qualifiers, key spellings, compound nouns, the made-up secrets, the mail and chat lines) was
+qualifiers, key spellings, compound nouns, the made-up secrets, the mail and chat lines, the lines
+of code and settings files with their references, the "no value given" words of each language) was
 written for this tool by its developer from their own knowledge of the languages; none comes
 from another tool's rules or test data. The same seed gives the same sets.
 """
@@ -666,6 +667,255 @@ def gen_long(ctx, sources):
         yield parts, "long:%d" % pieces, kind, secrets
 
 
+# ---------------------------------------------------------------------------------------------
+# Code and settings files, and ordinary values after labels. Written for this tool like the
+# lists above: every key spelling, value, reference and sentence below is the developer's own.
+
+# Keys a program or a settings file names a secret with.
+CODE_KEYS = ["password", "password", "passwd", "pwd", "pass", "db_password", "dbPassword", "DB_PASSWORD", "db_pass", "mysql_password",
+             "admin_password", "adminPass", "smtp_password", "mail_password", "redis_password", "root_password", "user_password",
+             "api_key", "apiKey", "API_KEY", "api-key", "secret", "client_secret", "clientSecret", "secret_key", "SECRET_KEY",
+             "access_token", "accessToken", "auth_token", "token", "private_key", "passphrase", "Password", "PASSWORD",
+             "db.password", "spring.datasource.password", "mail.smtp.password", "database.password", "passwort", "kennwort",
+             "mot_de_passe", "contrasena", "senha", "wachtwoord", "haslo", "salasana", "parola", "heslo", "app_secret", "webhook_secret"]
+
+# A form: (family and name, template, what the value may not hold). The template's fields: {k} the key as
+# written, {i} the key as an identifier, {K} upper snake case, {c} camel case, {d} lower dashed, {v} the value.
+# "q" quoted with "'", "Q" with '"', "x" inside XML, "u" inside a URL or a connection string, "b" bare.
+CODE_FORMS = [
+    ("php:arrow", "'{k}' => '{v}',", "q"), ("php:arrowdq", '"{k}" => "{v}",', "Q"), ("php:tight", "'{k}'=>'{v}'", "q"),
+    ("php:indent", "        '{k}'   => '{v}',", "q"), ("php:assign", "$config['{k}'] = '{v}';", "q"),
+    ("php:define", "define('{K}', '{v}');", "q"), ("php:var", "${c} = '{v}';", "q"), ("php:array", "return ['{k}' => '{v}'];", "q"),
+    ("perl:hash", "my %c = ({i} => '{v}');", "q"), ("perl:pair", "    {i} => \"{v}\",", "Q"), ("perl:env", "$ENV{{{K}}} = '{v}';", "q"),
+    ("perl:elem", "$opts{{{i}}} = '{v}';", "q"), ("perl:bare", "{i} => '{v}'", "q"),
+    ("ruby:rocket", ":{i} => '{v}',", "q"), ("ruby:rocketdq", ':{i} => "{v}"', "Q"), ("ruby:sym", "{i}: '{v}',", "q"),
+    ("ruby:env", "ENV['{K}'] = '{v}'", "q"), ("ruby:config", "config.{i} = '{v}'", "q"), ("ruby:hash", "{{ {i}: \"{v}\" }}", "Q"),
+    ("go:short", '{c} := "{v}"', "Q"), ("go:shortk", '{i} := "{v}"', "Q"), ("go:tab", '\t{c} := "{v}"', "Q"),
+    ("go:var", 'var {c} = "{v}"', "Q"), ("go:const", 'const {c} = "{v}"', "Q"), ("go:field", '\t{C}: "{v}",', "Q"),
+    ("go:setenv", 'os.Setenv("{K}", "{v}")', "Q"), ("go:raw", "{c} := `{v}`", "b"),
+    ("xml:elem", "<{k}>{v}</{k}>", "x"), ("xml:elemc", "<{c}>{v}</{c}>", "x"), ("xml:elemd", "<{d}>{v}</{d}>", "x"),
+    ("xml:indent", "    <{k}>{v}</{k}>", "x"), ("xml:add", '<add key="{k}" value="{v}"/>', "x"),
+    ("xml:addsp", '<add key="{k}" value="{v}" />', "x"), ("xml:property", '<property name="{k}" value="{v}"/>', "x"),
+    ("xml:entry", '<entry key="{k}">{v}</entry>', "x"), ("xml:attr", '<user name="app" {i}="{v}"/>', "x"),
+    ("xml:param", '<param name="{k}">{v}</param>', "x"), ("xml:cdata", "<{k}><![CDATA[{v}]]></{k}>", "x"),
+    ("json:pair", '"{k}": "{v}"', "Q"), ("json:tight", '{{"{k}":"{v}"}}', "Q"), ("json:indent", '    "{k}" : "{v}",', "Q"),
+    ("json:obj", '{{"user": "app", "{k}": "{v}"}}', "Q"),
+    ("yaml:plain", "{k}: {v}", "b"), ("yaml:dq", '{k}: "{v}"', "Q"), ("yaml:sq", "  {k}: '{v}'", "q"), ("yaml:list", "  - {K}={v}", "b"),
+    ("yaml:nested", "database:\n  host: db.internal\n  {k}: {v}", "b"),
+    ("toml:dq", '{k} = "{v}"', "Q"), ("toml:sq", "{k} = '{v}'", "q"), ("toml:table", '[database]\nuser = "app"\n{k} = "{v}"', "Q"),
+    ("ini:tight", "{k}={v}", "b"), ("ini:spaced", "{k} = {v}", "b"), ("ini:section", "[database]\nhost = db.internal\n{k} = {v}\nport = 5432", "b"),
+    ("ini:after", "[mail]\n{k}={v}\n[server]\nhost=app.internal", "b"),
+    ("env:plain", "{K}={v}", "b"), ("env:dq", '{K}="{v}"', "Q"), ("env:export", "export {K}={v}", "b"), ("env:exportq", "export {K}='{v}'", "q"),
+    ("sh:flag", "--{d} {v}", "b"), ("sh:flageq", "--{d}={v}", "b"), ("sh:flagq", "--{d} '{v}'", "q"),
+    ("sh:mysql", "mysql -u root --password={v} app", "b"), ("sh:mysqlp", "mysql -u root -p{v} app", "b"),
+    ("sh:pg", "PGPASSWORD={v} psql -h db.internal -U app", "b"), ("sh:curl", "curl -u admin:{v} https://nas.local/api", "u"),
+    ("sh:sshpass", "sshpass -p '{v}' ssh anna@backup", "q"), ("sh:docker", "docker login -u anna -p {v} registry.example.org", "b"),
+    ("sh:cli", "app-cli login --user anna --{d} {v}", "b"),
+    ("conn:mssql", "Server=db;Database=app;User Id=sa;Password={v};", "u"), ("conn:pwd", "Data Source=db;User ID=sa;Pwd={v}", "u"),
+    ("conn:pg", "postgres://app:{v}@db.internal:5432/app", "u"), ("conn:mysql", "mysql://root:{v}@localhost/shop", "u"),
+    ("conn:redis", "redis://:{v}@cache:6379/0", "u"), ("conn:amqp", "amqp://guest:{v}@rabbit:5672/", "u"),
+    ("conn:jdbc", "jdbc:mysql://db/app?user=app&password={v}", "u"), ("conn:odbc", "DRIVER={{PostgreSQL}};SERVER=db;UID=app;PWD={v};", "u"),
+    ("py:assign", '{i} = "{v}"', "Q"), ("py:kw", 'connect(host="db", user="app", {i}="{v}")', "Q"), ("py:dict", "config['{k}'] = '{v}'", "q"),
+    ("py:environ", 'os.environ["{K}"] = "{v}"', "Q"),
+    ("js:const", "const {c} = '{v}';", "q"), ("js:prop", "  {c}: '{v}',", "q"), ("js:env", "process.env.{K} = \"{v}\";", "Q"),
+    ("java:props", "{k}={v}", "b"), ("java:propsd", "spring.datasource.{i}={v}", "b"), ("cs:var", 'var {c} = "{v}";', "Q"),
+    ("sql:identified", "CREATE USER app IDENTIFIED BY '{v}';", "q"), ("sql:with", "ALTER USER app WITH PASSWORD '{v}';", "q"),
+]
+# What stands in a value's place where no secret is written; by family where the spelling differs
+# (TOML has no null: false stands in for it there).
+CODE_NULLS = {"php": ["null", "NULL", "false"], "perl": ["undef"], "ruby": ["nil"], "go": ["nil"], "py": ["None"],
+              "js": ["null", "undefined"], "json": ["null"], "yaml": ["null", "~"], "toml": ["false"], "cs": ["null"]}
+CODE_REFS = {
+    "php": ["env('DB_PASSWORD')", "env('DB_PASSWORD', '')", "getenv('DB_PASSWORD')", "$_ENV['DB_PASSWORD']", "config('database.password')",
+            "$password", "$request->input('password')", "Hash::make($request->password)", "bcrypt($data['password'])"],
+    "perl": ["$ENV{DB_PASSWORD}", "$opts{password}", "$cfg->{password}"],
+    "ruby": ["ENV['DB_PASSWORD']", "ENV.fetch('DB_PASSWORD')", "Rails.application.credentials.db_password", "params[:password]"],
+    "go": ['os.Getenv("DB_PASSWORD")', 'r.FormValue("password")', "cfg.Password", 'viper.GetString("db.password")'],
+    "py": ['os.environ["DB_PASSWORD"]', 'os.environ.get("DB_PASSWORD")', 'os.getenv("DB_PASSWORD")', "getpass.getpass()",
+           "settings.DB_PASSWORD", "args.password"],
+    "js": ["process.env.DB_PASSWORD", "config.get('db.password')", "req.body.password"],
+    "cs": ['Environment.GetEnvironmentVariable("DB_PASSWORD")', 'Configuration["Db:Password"]'],
+}
+# References written inside the value's own quotes or in its place in a settings file.
+TEXT_REFS = ["${DB_PASSWORD}", "$DB_PASSWORD", "${DB_PASSWORD:-}", "%(password)s", "%(db_password)s", "${db.password}", "%DB_PASSWORD%",
+             "{{ vault_db_password }}", "%env(DB_PASSWORD)%", "${env:DB_PASSWORD}"]
+CODE_PROSE = ["In Perl a hash pair is written key => value, e.g. (name => 'anna').",
+              "Go declares and assigns in one step with :=, e.g. n := len(items).",
+              "The mapping is old => new; see the table below.",
+              "status => 'done', count => 3",
+              "'user' => 'anna', 'role' => 'admin',",
+              "Rewrite a := b as var a = b when the type matters.",
+              "The migration renames the columns: pass_hash => password_hash, pw_salt => salt.",
+              "Use the fat comma (=>) instead of a plain comma between a key and its value.",
+              "x := 5 // the loop bound",
+              "err := db.Ping()",
+              "The arrow => points from the old setting to the new one.",
+              "total := price * qty",
+              "Ruby: {:name => 'anna', :age => 31}",
+              "password => hashed before it is stored, never logged",
+              "Rule of thumb: token := the id of the session, never the secret itself.",
+              "Checklist: tests => green, docs => updated, release => Friday",
+              "user := r.FormValue(\"user\")",
+              "'password' => 'required|string|min:8|confirmed',",
+              "'password' => 'hashed',",
+              "'password' => ['required', 'min:12'],",
+              "'email' => 'required|email', 'password' => 'required|min:8',",
+              "password := r.FormValue(\"password\")",
+              "password := strings.TrimSpace(input)",
+              "if password := os.Getenv(\"DB_PASSWORD\"); password == \"\" {",
+              "$password = $_POST['password'] ?? '';",
+              "password = getpass.getpass(\"Password: \")",
+              "passwordHash := sha256.Sum256([]byte(password))",
+              "The field password => is left out of the export on purpose."]
+
+
+def code_value(rng, avoid):
+    """A made-up value a form can hold as it is written: no quote of its own kind, nothing XML or a URL escapes."""
+    bad = {"q": "'", "Q": '"\\', "x": "<>&\"'", "u": "@:/?#&;={}% ", "b": " '\"`#;"}[avoid]
+    while True:
+        v = secret_value(rng)
+        if not any(c in bad for c in v):
+            return v
+
+
+def gen_code(ctx):
+    """Lines of code and settings files: a key with a made-up value, and the same forms holding no secret."""
+    rng = ctx.rng
+    while True:
+        key = rng.choice(CODE_KEYS)
+        name, form, avoid = rng.choice(CODE_FORMS)
+        if "{K}" in form and key.lower() in ("pwd", "pass"):
+            key = "db_" + key.lower()  # PWD in a shell's environment is the working directory
+        family = name.split(":")[0]
+        ident = re.sub(r"[ .-]", "_", key)
+        camel = re.sub(r"[_ .-](\w)", lambda m: m.group(1).upper(), key.lower() if key.isupper() else key)
+        fields = dict(k=key, i=ident, K=re.sub(r"([a-z])([A-Z])", r"\1_\2", ident).upper(),
+                      c=camel[:1].lower() + camel[1:], C=camel[:1].upper() + camel[1:], d=re.sub(r"[_ .]", "-", key).lower())
+        r = rng.random()
+        if r < 0.04:
+            yield [(rng.choice(CODE_PROSE), "")], "code:prose", "keep", []
+            continue
+        text = form.format(v="\u0000V\u0000", **fields)
+        before, _, after = text.partition("\u0000V\u0000")
+        indent = rng.choice(["", "", "", "", "  ", "\t", "    "]) if "\n" not in before else ""
+        if r < 0.55:
+            value = code_value(rng, avoid)
+            parts = [(indent + before, ""), (value, "v"), (after, "")]
+            if rng.random() < 0.1:
+                comment = {"go": "//", "js": "//", "php": "//", "cs": "//", "java": "#", "sql": "--", "xml": "<!--"}.get(family, "#")
+                parts.append((rng.choice([" %s prod", "  %s staging", " %s change me", "\n"]).replace("%s", comment)
+                              + (" -->" if comment == "<!--" else ""), ""))
+            yield parts, "code:" + name, "secret", [value]
+            continue
+        # The same form holding no secret.
+        what = rng.random()
+        quoted = before[-1:] in ("'", '"', "`")
+        if what < 0.22:
+            kind, value = "empty", ""
+        elif what < 0.4 and family in CODE_NULLS:
+            kind, value = "null", rng.choice(CODE_NULLS[family])
+        elif what < 0.5 and family in ("php", "ruby", "js", "json", "yaml", "toml", "py", "go", "cs"):
+            kind, value = "bool", rng.choice(["True", "False"] if family == "py" else ["true", "false"])
+        elif what < 0.62:
+            kind, value = "num", rng.choice(["0", "1", "8", "12", "64", "3600"])
+        elif what < 0.82 and family in CODE_REFS:
+            kind, value = "ref", rng.choice(CODE_REFS[family])
+        else:
+            kind, value = "textref", rng.choice(TEXT_REFS)
+        if family == "xml" and kind in ("null", "bool", "ref") or kind == "ref" and "const " in before:
+            continue
+        if kind in ("null", "bool", "num", "ref") and quoted and family != "xml":
+            # Written in the value's place, without the quotes the form puts around a string.
+            if after[:1] != before[-1:]:
+                continue
+            before, after = before[:-1], after[1:]
+        if kind == "empty" and family == "xml" and rng.random() < 0.4 and before.startswith("<") and after.startswith("</"):
+            before, after = before[:-1] + "/>", ""
+        yield [(indent + before, ""), (value, ""), (after, "")], "code:" + name + ":" + kind, "keep", []
+
+
+# "No value given" and what stands in its place, per language where the word is known; English for the rest.
+NO_VALUE = {
+    "en": ["n/a", "N/A", "NA", "n.a.", "TBD", "tbd", "TBA", "none", "None", "NONE", "nil", "null", "-", "--", "—", "?", "unknown",
+           "not set", "not given", "(none)", "(empty)", "<none>", "empty", "blank", "pending"],
+    "de": ["k. A.", "keine Angabe", "entfällt", "keins", "keines", "noch offen", "folgt", "unbekannt", "nicht gesetzt"],
+    "fr": ["néant", "aucun", "à définir", "non renseigné", "N.C.", "sans objet", "inconnu"],
+    "es": ["ninguna", "no aplica", "N/D", "por definir", "sin definir", "desconocida"],
+    "it": ["nessuna", "da definire", "non disponibile", "N.D.", "sconosciuta"],
+    "pt": ["nenhuma", "não se aplica", "a definir", "N/D", "desconhecida"],
+    "nl": ["geen", "n.v.t.", "nvt", "nog niet bekend", "onbekend"],
+    "pl": ["brak", "nie dotyczy", "b.d.", "nieznane"],
+    "cs": ["není", "žádné", "neuvedeno"], "sk": ["nie je", "žiadne", "neuvedené"],
+    "ru": ["нет", "не задан", "отсутствует", "неизвестно"], "uk": ["немає", "не задано", "невідомо"],
+    "sv": ["ingen", "saknas", "ej angivet"], "da": ["ingen", "ikke angivet"], "nb": ["ingen", "ikke oppgitt"],
+    "fi": ["ei ole", "puuttuu"], "tr": ["yok", "belirtilmemiş"], "hu": ["nincs", "nincs megadva"], "ro": ["niciuna", "nu este cazul"],
+    "el": ["κανένας", "δεν υπάρχει"], "ja": ["なし", "未設定", "無し", "未定"], "zh": ["无", "未设置", "暂无", "待定"],
+    "ko": ["없음", "미정", "미설정"], "ca": ["cap", "no aplicable"], "hr": ["nema"], "sr": ["нема"], "bg": ["няма"],
+}
+QUANTITIES = ["12.50", "3/5", "0/31", "100%", "12,50", "8/8", "1/3", "0.5", "99.9%", "3 / 5", "12.5%", "2,5", "1.000", "0/0", "7/10",
+              "50 %", "4.99", "1 / 2", "0", "15", "64", "0.0", "10/10"]
+SEE = ["see below", "see above", "see ticket", "see vault", "see the letter", "see 1Password", "ask Anna", "ask IT", "on request",
+       "siehe unten", "voir ci-dessous", "ver abajo", "vedi sotto", "zie hieronder", "см. ниже", "下記参照", "见下文"]
+# The first nine are written after a label of any language, the describing words only after an English one.
+HINT_QUALIFIERS = ["(wifi)", "(WLAN)", "[router]", "(admin)", "for the guest network", "(alt)", "(new)", "für das WLAN", "(2)",
+                   "strength", "attempts", "score", "length", "age", "changes", "resets"]
+HINT_KEYS = ["token", "api_key", "API key", "secret", "client_secret", "access_token", "apiKey", "use_api_key", "password", "pass",
+             "passwd", "pwd", "auth_token", "secret_key", "Token", "API_KEY"]
+PASS_COMPOUNDS = ["Bus-Pass", "bus-pass", "Ski-Pass", "Day-Pass", "Tages-Pass", "Boarding-Pass", "Museums-Pass", "Backstage-Pass",
+                  "Hall-Pass", "Rail-Pass", "Season-Pass", "Guest-Pass", "Press-Pass", "Park-Pass", "Monats-Pass", "Wochen-Pass",
+                  "Fast-Pass", "City-Pass", "Bahn-Pass", "Kultur-Pass"]
+PASS_COMPOUND_VALUES = ["north", "south", "Zone 2", "Zone 1-3", "Gate 12", "valid", "monthly", "12.50", "attached", "yes", "2 adults",
+                        "printed", "in the app", "Zermatt", "noir", "expired", "Tuesday", "group 3", "none", "n/a"]
+# Made-up endings that make a value from a word that starts like a hint.
+LOOKALIKE_TAILS = ["2024x!", "-Hunter24", "Ab!x", "_Kx9#", "#77q", "x9Z!", "$ecure8", "!Qw3", "-7fJ2", ".Mz7$", "Tr0b#"]
+
+
+def gen_hints(ctx):
+    """Ordinary values after bare and qualified labels and keys, and made-up values that start like them."""
+    rng = ctx.rng
+    closers = ["", "", "", "", ".", " (see mail)", ", thanks", "\nUser: anna", " – danke", ";"]
+    while True:
+        lang = ctx.lang()
+        r = rng.random()
+        if r < 0.12:
+            noun = rng.choice(PASS_COMPOUNDS)
+            sign = rng.choice([" = ", "=", ": ", ":", " – ", " - ", "："])
+            secret = rng.random() < 0.15
+            value = rng.choice(SECRETS) if secret else rng.choice(PASS_COMPOUND_VALUES)
+            parts = [(noun, ""), (sign, ""), (value, "v" if secret else ""), (rng.choice(closers), "")]
+            # A compound's value is no password: the made-up one only says whether the compound is read as a label.
+            yield parts, "hints:compound" + ("+value" if secret else ""), "any" if secret else "keep", []
+            continue
+        if r < 0.3:
+            label = rng.choice(HINT_KEYS)
+            sign = rng.choice([": ", ":", " = ", "=", " : ", ": "])
+            pool = rng.choice([NO_VALUE["en"], SEE, QUANTITIES])
+            word = rng.choice(pool)
+            head = [(rng.choice(["", "", "", "  ", "# "]), ""), (label, ""), (sign, "")]
+            shape, pin = "key", False
+        else:
+            qualified = rng.random() < 0.35
+            pin = rng.random() < 0.1
+            head = [(ctx.label(lang, pin), "")]
+            if qualified:
+                quals = HINT_QUALIFIERS if lang["code"] == "en" else HINT_QUALIFIERS[:9]
+                head.append((rng.choice([" ", " ", ""]) + rng.choice(quals), ""))
+            head.append((rng.choice([": ", ":", " = ", "=", " - ", " – ", "：", " : "]), ""))
+            own = NO_VALUE.get(lang["code"], [])
+            k = rng.random()
+            pool = (own if own and k < 0.3 else NO_VALUE["en"] if k < 0.55 else QUANTITIES if k < 0.85 else SEE)
+            word = rng.choice(pool)
+            shape = "qual" if qualified else "bare"
+        kind = "none" if word in sum(NO_VALUE.values(), []) else "qty" if word in QUANTITIES else "see"
+        if rng.random() < 0.3 and not pin:
+            # A made-up value that starts like the hint (a PIN's label asks for digits: none after it).
+            stem = word.split(" ")[0] if " " in word else word
+            value = stem + rng.choice(LOOKALIKE_TAILS)
+            yield head + [(value, "v"), (rng.choice(closers), "")], "hints:%s:%s+made-up" % (shape, kind), "secret", [value]
+        else:
+            yield head + [(word, ""), (rng.choice(closers), "")], "hints:%s:%s" % (shape, kind), "keep", []
+
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -677,6 +927,8 @@ SETS = [
     ("hostile", None, 300000),
     ("runs", gen_runs, 250000),
     ("long", None, 10000),
+    ("code", gen_code, 200000),
+    ("hints", gen_hints, 150000),
 ]
 
 
