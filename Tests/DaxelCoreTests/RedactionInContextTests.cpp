@@ -756,6 +756,30 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
     });
 }
 
+TEST(RedactionInContext, AQualifierInBracketsAfterTheSignIsPassedOverToTheValue) {
+    // After a label's or key's sign, a qualifier in brackets with more of its line after blanks
+    // is no value: the value is what follows, read as right after the sign (hints and describing
+    // words kept). Before a line break, or alone, the brackets are read as the value, as before;
+    // a marker is no qualifier.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
+        {"Passwort: (WLAN) Sommer2024", "Passwort: (WLAN) [REDACTED:password]"},
+        {"Contrase\u00F1a: (wifi) girasol77", "Contrase\u00F1a: (wifi) [REDACTED:password]"},
+        {"Mot de passe : (wifi) Soleil2024", "Mot de passe : (wifi) [REDACTED:password]"},
+        {"Heslo : [router] sunflower", "Heslo : [router] [REDACTED:password]"},
+        {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
+        {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
+        {"Password: (wifi) \"my pass phrase\"", "Password: (wifi) \"[REDACTED:password]\""},
+        {"Password: (wifi) see below", "Password: (wifi) see below"},
+        {"Password: (wifi) required", "Password: (wifi) required"},
+        {"Mot de passe : (wifi) voir ci-dessous", "Mot de passe : (wifi) voir ci-dessous"},
+        {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
+        {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},
+        {"Password: [REDACTED:password] Sommer2024", "Password: [REDACTED:password] Sommer2024"},
+        {"Password: (wifi) [REDACTED:password]", "Password: (wifi) [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
     // value and then a line of text, whatever breaks the line.

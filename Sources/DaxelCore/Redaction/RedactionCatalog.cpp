@@ -670,6 +670,14 @@ Boundary redactedWordAt(std::u16string_view text, std::size_t p) {
     return boundaryAfter(text, p + word.size());
 }
 
+/// Whether a qualifier in brackets may open what follows a password's sign at `v` (see
+/// `qualifierAfterSign`): then the expression reads the value. A marker opens none.
+bool qualifierMayOpen(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return false;
+    if (text[v] == u'(') return true;
+    return text[v] == u'[' && redactedWordAt(text, v) != Boundary::yes;
+}
+
 /// The number of characters (code points) in [from, to), counted up to `enough`.
 std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
     std::size_t count = 0;
@@ -1705,6 +1713,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
+    // A qualifier in brackets may stand before the value: the expression says.
+    if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         // Marks that open the value before a label with its sign: the expression says.
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
@@ -4690,6 +4700,21 @@ const std::string& placeholderBefore() {
     return expression;
 }
 
+/// A qualifier in brackets after a password's label or key and its sign, with more of its line
+/// after blanks: no value, and the value is what follows it, read as right after the sign
+/// ("Password: (wifi) Hunter2024x", "Passwort: [WLAN] Sommer2024"; "Password: (wifi) see below"
+/// keeps its hint). Alone on its line, or before a line break, the brackets are read as a value,
+/// as any other. A marker is never such a qualifier.
+const std::string& qualifierAfterSign() {
+    static const std::string expression = [] {
+        const std::string inside = "(?-i:[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) + "})";
+        const std::string qualifier =
+            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=\\S)";
+        return "(?:" + qualifier + "|(?!" + qualifier + "))";
+    }();
+    return expression;
+}
+
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
 /// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
@@ -4864,7 +4889,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -6810,7 +6835,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     while (q < text.size() && hint::isBlank(text[q])) ++q;
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided) {
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
+               !qualifierMayOpen(text, q)) {
+        // A qualifier in brackets may stand before the value: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
@@ -7993,10 +8020,10 @@ std::string keyExpression(std::string_view keyWords) {
 /// the key's ("\"Password: Hunter2024x\"").
 /// A placeholder in angle brackets with more on its line after blanks is no value: the value is
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
-std::string keyValue(const std::string& bareGuard) {
+std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|)re" + bareGuard + "(" + bareValue(3, "") + "))";
 }
@@ -8007,7 +8034,8 @@ std::string secretKeyValue() { return keyValue(""); }
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
-    static const std::string value = keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
+    static const std::string value =
+        keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)), qualifierAfterSign());
     return value;
 }
 
