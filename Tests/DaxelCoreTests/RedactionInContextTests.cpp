@@ -756,11 +756,12 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
     });
 }
 
-TEST(RedactionInContext, AQualifierInBracketsAfterTheSignIsPassedOverToTheValue) {
-    // After a label's or key's sign, a qualifier in brackets with more of its line after blanks
-    // is no value: the value is what follows, read as right after the sign (hints and describing
-    // words kept). Before a line break, or alone, the brackets are read as the value, as before;
-    // a marker is no qualifier.
+TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
+    // After a label's or key's sign, a qualifier in brackets or a joining word with more of its
+    // line after blanks is no value: the value is what follows, read as right after the sign
+    // (hints and describing words kept); after a joining word other than an English one, only a
+    // value that looks made up. Before a line break, or alone, the brackets are read as the
+    // value, as before; a marker is no qualifier.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
         {"Passwort: (WLAN) Sommer2024", "Passwort: (WLAN) [REDACTED:password]"},
@@ -777,6 +778,26 @@ TEST(RedactionInContext, AQualifierInBracketsAfterTheSignIsPassedOverToTheValue)
         {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},
         {"Password: [REDACTED:password] Sommer2024", "Password: [REDACTED:password] Sommer2024"},
         {"Password: (wifi) [REDACTED:password]", "Password: (wifi) [REDACTED:password]"},
+        {"Password: is Hunter2024x", "Password: is [REDACTED:password]"},
+        {"Password : IS sunflower", "Password : IS [REDACTED:password]"},
+        {"pwd: was \"hunter two\"", "pwd: was \"[REDACTED:password]\""},
+        {"Mot de passe : est Soleil2024", "Mot de passe : est [REDACTED:password]"},
+        {"Passwort: ist Sommer2024", "Passwort: ist [REDACTED:password]"},
+        {"Contrase\u00F1a: es girasol77", "Contrase\u00F1a: es [REDACTED:password]"},
+        {"Heslo: je Leto2026", "Heslo: je [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u044D\u0442\u043E Leto2026", "\u041F\u0430\u0440\u043E\u043B\u044C: \u044D\u0442\u043E [REDACTED:password]"},
+        {"Password: c\u2019est Soleil2024", "Password: c\u2019est [REDACTED:password]"},
+        {"Password: is\u00A0Hunter2024x", "Password: is\u00A0[REDACTED:password]"},
+        {"Password: is in the vault", "Password: is in the vault"},
+        {"Password: is the same as before", "Password: is the same as before"},
+        {"Password: is required", "Password: is required"},
+        {"Password: is 12 chars", "Password: is 12 chars"},
+        {"Passwort: ist falsch", "Passwort: ist falsch"},
+        {"Mot de passe : est tournesol", "Mot de passe : est tournesol"},
+        {"Password: on file", "Password: on file"},
+        {"Password: to follow", "Password: to follow"},
+        {"Password: is", "Password: is"},
+        {"Password: is\nHunter2024x", "Password: is\nHunter2024x"},
     });
 }
 

@@ -678,6 +678,45 @@ bool qualifierMayOpen(std::u16string_view text, std::size_t v) {
     return text[v] == u'[' && redactedWordAt(text, v) != Boundary::yes;
 }
 
+/// Whether a joining word of the label table and a blank may open what follows a password's sign
+/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
+/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
+/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
+bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
+    struct Words {
+        std::vector<std::u16string> folded;
+        std::size_t longest = 0;
+    };
+    static constexpr std::size_t most = 24;
+    static const Words words = [] {
+        Words out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.copulas) {
+                out.folded.push_back(CaseFolding::folded(word));
+                out.longest = std::max(out.longest, out.folded.back().size());
+            }
+        }
+        if (out.longest >= most) throw std::logic_error("joining word longer than its look-up reads");
+        std::sort(out.folded.begin(), out.folded.end());
+        return out;
+    }();
+    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word.
+    std::size_t p = v;
+    while (p < text.size() && p - v <= words.longest && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
+    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\'') return false;
+    const CaseFolding& folding = CaseFolding::shared();
+    std::array<char16_t, most + 1> word{};
+    for (p = v; p < text.size() && p - v <= words.longest; ++p) {
+        const char16_t c = text[p];
+        if (c == u' ' || c == u'\t') break;
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c))) return true;
+        word[p - v] = c == u'\u2019' ? u'\'' : folding.fold[c];
+    }
+    if (p == v || p >= text.size() || (text[p] != u' ' && text[p] != u'\t')) return false;
+    return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string(word.data(), p - v));
+}
+
 /// The number of characters (code points) in [from, to), counted up to `enough`.
 std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
     std::size_t count = 0;
@@ -1720,6 +1759,8 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
+            // A joining word may stand before the value: the expression says.
+            if (joiningWordMayOpen(text, v)) return RegexRest::Verdict::undecided;
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -4700,17 +4741,25 @@ const std::string& placeholderBefore() {
     return expression;
 }
 
-/// A qualifier in brackets after a password's label or key and its sign, with more of its line
-/// after blanks: no value, and the value is what follows it, read as right after the sign
-/// ("Password: (wifi) Hunter2024x", "Passwort: [WLAN] Sommer2024"; "Password: (wifi) see below"
-/// keeps its hint). Alone on its line, or before a line break, the brackets are read as a value,
-/// as any other. A marker is never such a qualifier.
+/// A qualifier in brackets or a joining word after a password's label or key and its sign, with
+/// more of its line after blanks: no value, and the value is what follows it, read as right
+/// after the sign ("Password: (wifi) Hunter2024x", "Passwort: [WLAN] Sommer2024", "Password: is
+/// Hunter2024x"; "Password: (wifi) see below" keeps its hint). Alone on its line, or before a
+/// line break, the brackets are read as a value, as any other. A marker is never such a qualifier.
 const std::string& qualifierAfterSign() {
     static const std::string expression = [] {
         const std::string inside = "(?-i:[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) + "})";
-        const std::string qualifier =
+        const std::string brackets =
             "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=\\S)";
-        return "(?:" + qualifier + "|(?!" + qualifier + "))";
+        // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
+        // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
+        // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
+        // word is never the value itself.
+        const std::vector<std::string_view> copulas = labelWords(&PasswordLabels::Language::passwordLabels).copulas;
+        const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
+        const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
+        const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + ")(?!" + joining + "(?=\\S)))";
     }();
     return expression;
 }
@@ -5584,7 +5633,9 @@ private:
 
     /// A marker's word opens no value the label rules take.
     bool valueMayStand(Reading& r, std::size_t v) const {
-        return redactedWordAt(r.text, v) != Boundary::yes && !hintAt(r, v) && !ordinaryValueAt(r, v);
+        if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        // After a joining word, the value is read past it (see `qualifierAfterSign`).
+        return (!hintAt(r, v) && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
     /// The same, read from the verdict the key rule put down for the value where it did.
     /// `hint`: whether a hint stands there, where it was read.
@@ -5595,7 +5646,7 @@ private:
         }
         if (redactedWordAt(r.text, v) == Boundary::yes) return false;
         hint = hintAt(r, v);
-        return !*hint && !ordinaryValueAt(r, v);
+        return (!*hint && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
     bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
         std::optional<bool> hint;
@@ -6836,8 +6887,8 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
-               !qualifierMayOpen(text, q)) {
-        // A qualifier in brackets may stand before the value: the expression says.
+               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q)) {
+        // A qualifier in brackets or a joining word may stand before the value: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
