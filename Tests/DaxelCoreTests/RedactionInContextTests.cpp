@@ -757,11 +757,11 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
 }
 
 TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
-    // After a label's or key's sign, a qualifier in brackets or a joining word with more of its
-    // line after blanks is no value: the value is what follows, read as right after the sign
-    // (hints and describing words kept); after a joining word other than an English one, only a
-    // value that looks made up. Before a line break, or alone, the brackets are read as the
-    // value, as before; a marker is no qualifier.
+    // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
+    // a joining word with more of its line after blanks is no value: the value is what follows,
+    // read as right after the sign; after a joining word other than an English one, only a value
+    // that looks made up. Where no value follows the brackets, or they hold what looks made up,
+    // they are the value, as before; a marker is no qualifier.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
         {"Passwort: (WLAN) Sommer2024", "Passwort: (WLAN) [REDACTED:password]"},
@@ -771,9 +771,10 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
         {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
         {"Password: (wifi) \"my pass phrase\"", "Password: (wifi) \"[REDACTED:password]\""},
-        {"Password: (wifi) see below", "Password: (wifi) see below"},
-        {"Password: (wifi) required", "Password: (wifi) required"},
-        {"Mot de passe : (wifi) voir ci-dessous", "Mot de passe : (wifi) voir ci-dessous"},
+        {"PW = [lighthouse] :)", "PW = [REDACTED:password] :)"},
+        {"pwd: (none) (see mail)", "pwd: [REDACTED:password] (see mail)"},
+        {"Clave: [aB3$dE6^] thanks", "Clave: [REDACTED:password] thanks"},
+        {"Password: (5 GHz) Hunter2024x", "Password: (5 GHz) [REDACTED:password]"},
         {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
         {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},
         {"Password: [REDACTED:password] Sommer2024", "Password: [REDACTED:password] Sommer2024"},

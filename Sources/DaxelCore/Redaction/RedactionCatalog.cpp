@@ -697,9 +697,16 @@ bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
             }
         }
         if (out.longest >= most) throw std::logic_error("joining word longer than its look-up reads");
+        for (const std::u16string& word : out.folded) {
+            if (word.empty() || (word[0] < 0x80 && word[0] != u'-' && (word[0] < u'a' || word[0] > u'z')))
+                throw std::logic_error("a joining word opens with neither a letter, a dash nor a unit beyond ASCII");
+        }
         std::sort(out.folded.begin(), out.folded.end());
         return out;
     }();
+    // Every joining word opens with a letter, a dash or a unit beyond ASCII.
+    if (v >= text.size()) return false;
+    if (const char16_t first = text[v]; first < 0x80 && first != u'-' && ((first | 0x20) < u'a' || (first | 0x20) > u'z')) return false;
     // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word.
     std::size_t p = v;
     while (p < text.size() && p - v <= words.longest && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
@@ -714,7 +721,7 @@ bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
         word[p - v] = c == u'\u2019' ? u'\'' : folding.fold[c];
     }
     if (p == v || p >= text.size() || (text[p] != u' ' && text[p] != u'\t')) return false;
-    return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string(word.data(), p - v));
+    return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string_view(word.data(), p - v), std::less<>());
 }
 
 /// The number of characters (code points) in [from, to), counted up to `enough`.
@@ -4748,9 +4755,13 @@ const std::string& placeholderBefore() {
 /// line break, the brackets are read as a value, as any other. A marker is never such a qualifier.
 const std::string& qualifierAfterSign() {
     static const std::string expression = [] {
-        const std::string inside = "(?-i:[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) + "})";
+        // Up to four words, each of letters or of digits ("(wifi)", "(5 GHz)", "[home router]"):
+        // what looks made up inside the brackets is the value.
+        const std::string inside = "(?=[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) +
+                                   "}[)\\]])(?-i:(?:[^\\W\\d_]+|\\d+)(?:[ \\-](?:[^\\W\\d_]+|\\d+)){0,3})";
+        // Then blanks and what may be a value, no other brackets (or a marker in its place).
         const std::string brackets =
-            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=\\S)";
+            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=\\[?REDACTED\\b|[^\\s(\\[])";
         // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
         // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
         // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
@@ -4759,7 +4770,9 @@ const std::string& qualifierAfterSign() {
         const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
         const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
         const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
-        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + ")(?!" + joining + "(?=\\S)))";
+        // Where no value follows the brackets, they are the value, as before; but not where a marker
+        // follows them, which is the value read after them (a second redaction reads the same).
+        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + std::string(openingQuote) + "\\[?REDACTED\\b)(?!" + joining + "(?=\\S)))";
     }();
     return expression;
 }
