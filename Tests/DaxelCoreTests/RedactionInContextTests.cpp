@@ -759,18 +759,19 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
 TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
     // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
     // a joining word with more of its line after blanks is no value: the value is what follows,
-    // read as right after the sign; after a joining word other than an English one, only a value
-    // that looks made up. Where no value follows the brackets, or they hold what looks made up,
-    // they are the value, as before; a marker is no qualifier.
+    // read as right after the sign; after brackets, or a joining word other than an English one,
+    // only a value that looks made up. Where none follows the brackets, or they hold what looks
+    // made up, they are the value, as before; a marker is no qualifier.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
         {"Passwort: (WLAN) Sommer2024", "Passwort: (WLAN) [REDACTED:password]"},
         {"Contrase\u00F1a: (wifi) girasol77", "Contrase\u00F1a: (wifi) [REDACTED:password]"},
         {"Mot de passe : (wifi) Soleil2024", "Mot de passe : (wifi) [REDACTED:password]"},
-        {"Heslo : [router] sunflower", "Heslo : [router] [REDACTED:password]"},
+        {"Heslo : [router] Leto2026", "Heslo : [router] [REDACTED:password]"},
+        {"the salasana=[girasol] thanks", "the salasana=[REDACTED:password] thanks"},
         {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
         {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
-        {"Password: (wifi) \"my pass phrase\"", "Password: (wifi) \"[REDACTED:password]\""},
+        {"Password: (wifi) \"Hunter2024 x\"", "Password: (wifi) \"[REDACTED:password]\""},
         {"PW = [lighthouse] :)", "PW = [REDACTED:password] :)"},
         {"pwd: (none) (see mail)", "pwd: [REDACTED:password] (see mail)"},
         {"Clave: [aB3$dE6^] thanks", "Clave: [REDACTED:password] thanks"},

@@ -4759,9 +4759,10 @@ const std::string& qualifierAfterSign() {
         // what looks made up inside the brackets is the value.
         const std::string inside = "(?=[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) +
                                    "}[)\\]])(?-i:(?:[^\\W\\d_]+|\\d+)(?:[ \\-](?:[^\\W\\d_]+|\\d+)){0,3})";
-        // Then blanks and what may be a value, no other brackets (or a marker in its place).
+        // Then blanks and a value that looks made up, no other brackets (or a marker in its place):
+        // before a word, the brackets may well be the value ("pw=[girasol] thanks").
         const std::string brackets =
-            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=\\[?REDACTED\\b|[^\\s(\\[])";
+            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" + std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + std::string(madeUpValue) + ")";
         // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
         // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
         // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
