@@ -981,6 +981,53 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
     });
 }
 
+TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
+    // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
+    // a joining word with more of its line after blanks is no value: the value is what follows,
+    // read as right after the sign; after brackets, or a joining word other than an English one,
+    // only a value that looks made up. Where none follows the brackets, or they hold what looks
+    // made up, they are the value, as before; a marker is no qualifier.
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
+        {"Passwort: (WLAN) Sommer2024", "Passwort: (WLAN) [REDACTED:password]"},
+        {"Contrase\u00F1a: (wifi) girasol77", "Contrase\u00F1a: (wifi) [REDACTED:password]"},
+        {"Mot de passe : (wifi) Soleil2024", "Mot de passe : (wifi) [REDACTED:password]"},
+        {"Heslo : [router] Leto2026", "Heslo : [router] [REDACTED:password]"},
+        {"the salasana=[girasol] thanks", "the salasana=[REDACTED:password] thanks"},
+        {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
+        {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
+        {"Password: (wifi) \"Hunter2024 x\"", "Password: (wifi) \"[REDACTED:password]\""},
+        {"PW = [lighthouse] :)", "PW = [REDACTED:password] :)"},
+        {"pwd: (none) (see mail)", "pwd: [REDACTED:password] (see mail)"},
+        {"Clave: [aB3$dE6^] thanks", "Clave: [REDACTED:password] thanks"},
+        {"Password: (5 GHz) Hunter2024x", "Password: (5 GHz) [REDACTED:password]"},
+        {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
+        {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},
+        {"Password: [REDACTED:password] Sommer2024", "Password: [REDACTED:password] Sommer2024"},
+        {"Password: (wifi) [REDACTED:password]", "Password: (wifi) [REDACTED:password]"},
+        {"Password: is Hunter2024x", "Password: is [REDACTED:password]"},
+        {"Password : IS sunflower", "Password : IS [REDACTED:password]"},
+        {"pwd: was \"hunter two\"", "pwd: was \"[REDACTED:password]\""},
+        {"Mot de passe : est Soleil2024", "Mot de passe : est [REDACTED:password]"},
+        {"Passwort: ist Sommer2024", "Passwort: ist [REDACTED:password]"},
+        {"Contrase\u00F1a: es girasol77", "Contrase\u00F1a: es [REDACTED:password]"},
+        {"Heslo: je Leto2026", "Heslo: je [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u044D\u0442\u043E Leto2026", "\u041F\u0430\u0440\u043E\u043B\u044C: \u044D\u0442\u043E [REDACTED:password]"},
+        {"Password: c\u2019est Soleil2024", "Password: c\u2019est [REDACTED:password]"},
+        {"Password: is\u00A0Hunter2024x", "Password: is\u00A0[REDACTED:password]"},
+        {"Password: is in the vault", "Password: is in the vault"},
+        {"Password: is the same as before", "Password: is the same as before"},
+        {"Password: is required", "Password: is required"},
+        {"Password: is 12 chars", "Password: is 12 chars"},
+        {"Passwort: ist falsch", "Passwort: ist falsch"},
+        {"Mot de passe : est tournesol", "Mot de passe : est tournesol"},
+        {"Password: on file", "Password: on file"},
+        {"Password: to follow", "Password: to follow"},
+        {"Password: is", "Password: is"},
+        {"Password: is\nHunter2024x", "Password: is\nHunter2024x"},
+    });
+}
+
 TEST(RedactionInContext, ADescribingPhraseIsReadOnTheValuesLineOnly) {
     // "mar an gcéanna" (Irish, "the same") describes the password; its words on two lines are a
     // value and then a line of text, whatever breaks the line.

@@ -700,6 +700,60 @@ Boundary redactedWordAt(std::u16string_view text, std::size_t p) {
     return boundaryAfter(text, p + word.size());
 }
 
+/// Whether a qualifier in brackets may open what follows a password's sign at `v` (see
+/// `qualifierAfterSign`): then the expression reads the value. A marker opens none.
+bool qualifierMayOpen(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return false;
+    if (text[v] == u'(') return true;
+    return text[v] == u'[' && redactedWordAt(text, v) != Boundary::yes;
+}
+
+/// Whether a joining word of the label table and a blank may open what follows a password's sign
+/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
+/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
+/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
+bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
+    struct Words {
+        std::vector<std::u16string> folded;
+        std::size_t longest = 0;
+    };
+    static constexpr std::size_t most = 24;
+    static const Words words = [] {
+        Words out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            for (const std::string_view word : language.copulas) {
+                out.folded.push_back(CaseFolding::folded(word));
+                out.longest = std::max(out.longest, out.folded.back().size());
+            }
+        }
+        if (out.longest >= most) throw std::logic_error("joining word longer than its look-up reads");
+        for (const std::u16string& word : out.folded) {
+            if (word.empty() || (word[0] < 0x80 && word[0] != u'-' && (word[0] < u'a' || word[0] > u'z')))
+                throw std::logic_error("a joining word opens with neither a letter, a dash nor a unit beyond ASCII");
+        }
+        std::sort(out.folded.begin(), out.folded.end());
+        return out;
+    }();
+    // Every joining word opens with a letter, a dash or a unit beyond ASCII.
+    if (v >= text.size()) return false;
+    if (const char16_t first = text[v]; first < 0x80 && first != u'-' && ((first | 0x20) < u'a' || (first | 0x20) > u'z')) return false;
+    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word.
+    std::size_t p = v;
+    while (p < text.size() && p - v <= words.longest && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
+    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\'') return false;
+    const CaseFolding& folding = CaseFolding::shared();
+    std::array<char16_t, most + 1> word{};
+    for (p = v; p < text.size() && p - v <= words.longest; ++p) {
+        const char16_t c = text[p];
+        if (c == u' ' || c == u'\t') break;
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c))) return true;
+        word[p - v] = c == u'\u2019' ? u'\'' : folding.fold[c];
+    }
+    if (p == v || p >= text.size() || (text[p] != u' ' && text[p] != u'\t')) return false;
+    return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string_view(word.data(), p - v), std::less<>());
+}
+
 /// The number of characters (code points) in [from, to), counted up to `enough`.
 std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
     std::size_t count = 0;
@@ -1873,11 +1927,15 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
+    // A qualifier in brackets may stand before the value: the expression says.
+    if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         // Marks that open the value before a label with its sign: the expression says.
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
+            // A joining word may stand before the value: the expression says.
+            if (joiningWordMayOpen(text, v)) return RegexRest::Verdict::undecided;
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -5017,6 +5075,36 @@ const std::string& placeholderBefore() {
     return expression;
 }
 
+/// A qualifier in brackets or a joining word after a password's label or key and its sign, with
+/// more of its line after blanks: no value, and the value is what follows it, read as right
+/// after the sign ("Password: (wifi) Hunter2024x", "Passwort: [WLAN] Sommer2024", "Password: is
+/// Hunter2024x"; "Password: (wifi) see below" keeps its hint). Alone on its line, or before a
+/// line break, the brackets are read as a value, as any other. A marker is never such a qualifier.
+const std::string& qualifierAfterSign() {
+    static const std::string expression = [] {
+        // Up to four words, each of letters or of digits ("(wifi)", "(5 GHz)", "[home router]"):
+        // what looks made up inside the brackets is the value.
+        const std::string inside = "(?=[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) +
+                                   "}[)\\]])(?-i:(?:[^\\W\\d_]+|\\d+)(?:[ \\-](?:[^\\W\\d_]+|\\d+)){0,3})";
+        // Then blanks and a value that looks made up, no other brackets (or a marker in its place):
+        // before a word, the brackets may well be the value ("pw=[girasol] thanks").
+        const std::string brackets =
+            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" + std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
+        // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
+        // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
+        // word is never the value itself.
+        const std::vector<std::string_view> copulas = labelWords(&PasswordLabels::Language::passwordLabels).copulas;
+        const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
+        const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
+        const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        // Where no value follows the brackets, they are the value, as before; but not where a marker
+        // follows them, which is the value read after them (a second redaction reads the same).
+        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + std::string(openingQuote) + "\\[?REDACTED\\b)(?!" + joining + "(?=\\S)))";
+    }();
+    return expression;
+}
+
 /// A bare value of at least `fewest` characters up to white space, a quote, a comma or a
 /// semicolon, which is no marker and takes none in with it, nor the label of a line after its
 /// key's with its sign (see `laterLineLabel`), nor what `notLabel` refuses. No group.
@@ -5193,7 +5281,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -5888,7 +5976,9 @@ private:
 
     /// A marker's word opens no value the label rules take.
     bool valueMayStand(Reading& r, std::size_t v) const {
-        return redactedWordAt(r.text, v) != Boundary::yes && !hintAt(r, v) && !ordinaryValueAt(r, v);
+        if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        // After a joining word, the value is read past it (see `qualifierAfterSign`).
+        return (!hintAt(r, v) && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
     /// The same, read from the verdict the key rule put down for the value where it did.
     /// `hint`: whether a hint stands there, where it was read.
@@ -5899,7 +5989,7 @@ private:
         }
         if (redactedWordAt(r.text, v) == Boundary::yes) return false;
         hint = hintAt(r, v);
-        return !*hint && !ordinaryValueAt(r, v);
+        return (!*hint && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
     bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
         std::optional<bool> hint;
@@ -7197,7 +7287,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     while (q < text.size() && hint::isBlank(text[q])) ++q;
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided) {
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
+               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q)) {
+        // A qualifier in brackets or a joining word may stand before the value: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
@@ -8498,10 +8590,10 @@ std::string keyExpression(std::string_view keyWords) {
 /// the key's ("\"Password: Hunter2024x\"").
 /// A placeholder in angle brackets with more on its line after blanks is no value: the value is
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
-std::string keyValue(const std::string& bareGuard) {
+std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            notAfterKeyElement() + bareGuard + ")((?:" + afterKeyElement() + inElementText(bareValue(3, "")) + "|" + notAfterKeyElement() +
@@ -8520,7 +8612,8 @@ const std::string& secretKeyValue() {
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
-    static const std::string value = keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)));
+    static const std::string value =
+        keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)), qualifierAfterSign());
     return value;
 }
 
