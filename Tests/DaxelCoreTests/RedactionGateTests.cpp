@@ -746,6 +746,7 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         // Keys: "pass" after a word, a user name or a sign; "mot de passe" spelled every way;
         // "contraseña" in either case and glued.
         "Boarding pass: x1y2 user: alice pass: x1y2 Day  pass: 12 x pass: y1z2 a=b pass: c1d2 Bus\tpass: Zone2",
+        "user bob pass: x1y2 for every user bus pass: x1y2 (login alice\tpass=x1y2 USER NAME bob  pass: x1y2 user bob@a.io pass: x1y2",
         "MOT-DE PASSE: x1y2 mot de  passe: x1y2 de passe: x1y2 mot de passes: x1y2 motde passe: abcd mot de passe.x: abcd",
         "CONTRASE\u00D1A: ver abajo contrase\u00F1as: x1y2 contrase\u00F1a_x: x1y2 xcontrase\u00F1a: x1y2 Contrase\u00F1a : x1y2",
         // Labels that open beyond ASCII: in either case, glued to a word or a mark before them,

@@ -353,6 +353,16 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         // "pass" alone is a label; a glued label takes a value that could be a password.
         {"pass: hunter2", "pass: [REDACTED:password]"},
         {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},
+        // A user name after an account word, with no sign, at the line's start or after a mark;
+        // "pass" after a word of prose stays a noun.
+        {"user bob pass: Hunter2024x", "user bob pass: [REDACTED:password]"},
+        {"- login alice pass=Sommer2024", "- login alice pass=[REDACTED:password]"},
+        {"User name bob Pass: hunter2", "User name bob Pass: [REDACTED:password]"},
+        {"Benutzer alice pass: Sommer2024", "Benutzer alice pass: [REDACTED:password]"},
+        {"for every user bus pass: Zone 2", "for every user bus pass: Zone 2"},
+        {"the user day pass: 12.50", "the user day pass: 12.50"},
+        {"user bob pass: attached", "user bob pass: attached"},
+        {"user bob pass Hunter2024x", "user bob pass Hunter2024x"},
         {"smtp_pass=hunter2", "smtp_pass=[REDACTED:password]"},
         {"userPassword: Hunter2024x", "userPassword: [REDACTED:password]"},
         // Words after other words and a colon only where the value looks made up.

@@ -2079,6 +2079,48 @@ bool passEndsAHyphenedNoun(std::u16string_view text, std::size_t s) {
     return !allCapitals && !isKeyWord<passwordKeys>(text, w, hyphen);
 }
 
+/// Whether the word that ends at `k` (up to 64 units of ASCII with no blank) is a user name
+/// given after an account word and blanks ("user bob", "login alice", "user name bob"), the
+/// account word at the line's start or after a mark, as `passAlone` reads the same. Only looked
+/// for where the line before holds no sign, so read loosely here: the expression decides.
+bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    const auto letter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26 && c < 0x80; };
+    std::size_t n = k;
+    while (n > 0 && k - n < 64 && !blank(text[n - 1]) && text[n - 1] != u'\n') --n;
+    if (n == k || n == 0 || !blank(text[n - 1])) return false;
+    std::size_t a = n;
+    while (a > 0 && n - a < 4 && blank(text[a - 1])) --a;
+    const auto wordBefore = [&](std::size_t end) {
+        std::size_t w = end;
+        while (w > 0 && end - w < 16 && letter(text[w - 1])) --w;
+        return w;
+    };
+    const auto is = [&](std::size_t from, std::size_t to, std::u16string_view word) {
+        if (to - from != word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (asciiLower(text[from + i]) != word[i]) return false;
+        return true;
+    };
+    std::size_t w = wordBefore(a);
+    bool account = false;
+    if (is(w, a, u"name") && w > 1 && text[w - 1] == u' ') {
+        // "user name" is two words.
+        const std::size_t u = wordBefore(w - 1);
+        account = is(u, w - 1, u"user");
+        w = account ? u : w;
+    }
+    for (const std::u16string_view word : {u"user", u"username", u"login", u"benutzer", u"benutzername", u"nutzer", u"utilisateur",
+                                           u"identifiant", u"usuario", u"utente", u"gebruiker", u"gebruikersnaam"}) {
+        if (account) break;
+        account = is(w, a, word);
+    }
+    if (!account) return false;
+    std::size_t b = w;
+    while (b > 0 && w - b < 4 && blank(text[b - 1])) --b;
+    return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]));
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2125,6 +2167,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         // An address's characters all the way back to where the sign was looked for: the
         // address may go on further.
         if (inAddress && back > 0 && text[back - 1] != u'\n' && mayEndAnEmailAddress(text, k)) return RegexRest::undecided;
+        if (followsAnAccountWordAndName(text, k)) return RegexRest::undecided;
         return RegexRest::none;
     }
     // The key words that hold a space or a letter beyond ASCII, where one opens the key: none
@@ -8618,7 +8661,8 @@ const std::string& passwordKeyValue() {
 }
 
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
-/// several words ("smtp_pass"), after a user name ("user: alice pass: …") or a password's own
+/// several words ("smtp_pass"), after a user name ("user: alice pass: …", or with no sign after an
+/// account word that opens the line or follows a mark: "user bob pass: …") or a password's own
 /// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
@@ -8629,6 +8673,7 @@ const std::string& passwordKeyValue() {
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=(?:^|[^\w \t])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
