@@ -353,16 +353,6 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         // "pass" alone is a label; a glued label takes a value that could be a password.
         {"pass: hunter2", "pass: [REDACTED:password]"},
         {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},
-        // A user name after an account word, with no sign, at the line's start or after a mark;
-        // "pass" after a word of prose stays a noun.
-        {"user bob pass: Hunter2024x", "user bob pass: [REDACTED:password]"},
-        {"- login alice pass=Sommer2024", "- login alice pass=[REDACTED:password]"},
-        {"User name bob Pass: hunter2", "User name bob Pass: [REDACTED:password]"},
-        {"Benutzer alice pass: Sommer2024", "Benutzer alice pass: [REDACTED:password]"},
-        {"for every user bus pass: Zone 2", "for every user bus pass: Zone 2"},
-        {"the user day pass: 12.50", "the user day pass: 12.50"},
-        {"user bob pass: attached", "user bob pass: attached"},
-        {"user bob pass Hunter2024x", "user bob pass Hunter2024x"},
         {"smtp_pass=hunter2", "smtp_pass=[REDACTED:password]"},
         {"userPassword: Hunter2024x", "userPassword: [REDACTED:password]"},
         // Words after other words and a colon only where the value looks made up.
@@ -599,6 +589,31 @@ TEST(RedactionInContext, PassAfterAnEmailAddressIsAKey) {
         {"bob@example.com pass", "bob@example.com pass"},
         {"bob@example.com pass:", "bob@example.com pass:"},
         {"Write to bob@example.com pass it on.", "Write to bob@example.com pass it on."},
+    });
+}
+
+TEST(RedactionInContext, PassAfterAnAccountWordAndAUserNameIsAKey) {
+    // "user bob pass: …" names the account, then its password, as "user: bob pass: …" does: an
+    // account word that opens the line or follows a mark, a user name, "pass". After a word of
+    // prose "pass" is a compound's last word again.
+    expectRedactedOnceAlikeByBothRoads({
+        {"user bob pass: Hunter2024x", "user bob pass: [REDACTED:password]"},
+        {"- login alice pass=Sommer2024", "- login alice pass=[REDACTED:password]"},
+        {"User name bob Pass: hunter2", "User name bob Pass: [REDACTED:password]"},
+        {"Benutzer alice pass: Sommer2024", "Benutzer alice pass: [REDACTED:password]"},
+        {"WLAN\n  user bob@example.com\tPASS : Sommer2024", "WLAN\n  user bob@example.com\tPASS : [REDACTED:password]"},
+        // What a key keeps stays.
+        {"user bob pass: attached", "user bob pass: attached"},
+        {"user bob pass: 12.50", "user bob pass: 12.50"},
+        // A word of prose before the account word, a second word after the name, no sign.
+        {"for every user bus pass: Zone 2", "for every user bus pass: Zone 2"},
+        {"the user day pass: 12.50", "the user day pass: 12.50"},
+        {"user bob day pass: 12 x", "user bob day pass: 12 x"},
+        {"user bob pass Hunter2024x", "user bob pass Hunter2024x"},
+        // After a value the first call hides, as before it: a marker stands for the word it
+        // replaced, so one call gives the settled answer.
+        {"Password:\n  Hunter2024x user anna Pass:maple.leaf.77.", "Password:\n  [REDACTED:password] user anna Pass:maple.leaf.77."},
+        {"pw: \nSommer2024\tuser anna PASS=leto2026", "pw: \n[REDACTED:password]\tuser anna PASS=leto2026"},
     });
 }
 

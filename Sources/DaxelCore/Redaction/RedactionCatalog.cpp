@@ -2118,7 +2118,9 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
     if (!account) return false;
     std::size_t b = w;
     while (b > 0 && w - b < 4 && blank(text[b - 1])) --b;
-    return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]));
+    // A bracket that closes there may close a redaction marker, which stands for the value it
+    // replaced: a word, as it was before the marker was put there.
+    return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]) || text[b - 1] == u']');
 }
 
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
@@ -2167,7 +2169,8 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         // An address's characters all the way back to where the sign was looked for: the
         // address may go on further.
         if (inAddress && back > 0 && text[back - 1] != u'\n' && mayEndAnEmailAddress(text, k)) return RegexRest::undecided;
-        if (followsAnAccountWordAndName(text, k)) return RegexRest::undecided;
+        // A blank among the units read: an account word and a user name may stand there.
+        if (!inAddress && followsAnAccountWordAndName(text, k)) return RegexRest::undecided;
         return RegexRest::none;
     }
     // The key words that hold a space or a letter beyond ASCII, where one opens the key: none
@@ -8662,7 +8665,8 @@ const std::string& passwordKeyValue() {
 
 /// "pass" is a key where it stands alone: at the start of a line or after a sign, in a key of
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …", or with no sign after an
-/// account word that opens the line or follows a mark: "user bob pass: …") or a password's own
+/// account word that opens the line or follows a mark but a closing bracket: "user bob pass: …")
+/// or a password's own
 /// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
@@ -8673,7 +8677,7 @@ const std::string& passwordKeyValue() {
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
-    R"re(|(?<=(?:^|[^\w \t])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+    R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
 
 /// One rule as written in the catalogue.
