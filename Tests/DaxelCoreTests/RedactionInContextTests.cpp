@@ -832,6 +832,87 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
     });
 }
 
+TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqualsSignWouldGiveIt) {
+    // Code sets a secret in a map or array by its quoted key ("$config['password'] = …", Ruby's
+    // ENV['…'], Python's os.environ["…"]), or hands a setter the key's name and its value
+    // ("define('DB_PASSWORD', '…')" of PHP, Go's os.Setenv, Java's System.setProperty). Each is
+    // redacted as its twin "cfg.KEY = VALUE" is.
+    struct Assigned {
+        std::string key, value, expected;
+    };
+    const std::vector<Assigned> quoted = {
+        {"password", "'Hunter2024x'", "'[REDACTED:password]'"},
+        {"DB_PASSWORD", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
+        {"db.password", "'Hunter2024x'", "'[REDACTED:password]'"},
+        {"smtp_pass", "\"hunter2\"", "\"[REDACTED:password]\""},
+        {"Passwort", "'Sommer2024'", "'[REDACTED:password]'"},
+        {"token", "'abc123def456ghi'", "'[REDACTED:secret]'"},
+        {"API_KEY", "\"abcdef1234567890abcd\"", "\"[REDACTED:secret]\""},
+        {"client_secret", "'Zx81kLmQ0pR7'", "'[REDACTED:secret]'"},
+        {"password", "\"${DB_PASSWORD}\"", "\"[REDACTED:password]\""},
+        {"password", "'Pw: Hunter2024x'", "'[REDACTED:password]'"},
+        // Values kept: empty, too short, a marker.
+        {"password", "''", "''"},
+        {"DB_PASSWORD", "\"\"", "\"\""},
+        {"token", "'ab'", "'ab'"},
+        {"password", "'[REDACTED:password]'", "'[REDACTED:password]'"},
+        // No key: a key word glued to another word.
+        {"passwordLength", "'12'", "'12'"},
+    };
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {
+        {"$config['", "'] = ", ";"},  {"ENV[\"", "\"]=", ""},        {"settings['db']['", "'] = ", ""},
+        {"define('", "', ", ");"},    {"os.Setenv(\"", "\", ", ")"}, {"System.setProperty(\"", "\", ", ");"},
+    };
+    for (const Assigned& a : quoted) {
+        for (const auto& [before, sign, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + a.key + sign + a.value + after, before + a.key + sign + a.expected + after},
+                                                {"cfg." + a.key + " = " + a.value, "cfg." + a.key + " = " + a.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    // A bare value after an indexed key is read as after an equals sign: truth values and null are
+    // kept, references and words as "=" reads them.
+    const std::vector<Assigned> bare = {
+        {"password", "Hunter2024x", "[REDACTED:password]"},
+        {"password", "null", "null"},
+        {"token", "true", "true"},
+        {"password", "None", "None"},
+        {"password", "getenv('DB_PASSWORD')", "[REDACTED:password]'DB_PASSWORD')"},
+        {"token", "see below", "[REDACTED:secret] below"},
+    };
+    for (const Assigned& a : bare) {
+        for (const auto& [before, sign, after] : {frames[0], frames[1]}) {
+            expectRedactedOnceAlikeByBothRoads({{before + a.key + sign + a.value + after, before + a.key + sign + a.expected + after},
+                                                {"cfg." + a.key + " = " + a.value, "cfg." + a.key + " = " + a.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Several on a line, and blanks inside the setter's brackets.
+        {"define('DB_USER', 'root'); define('DB_PASSWORD', 'Hunter2024x'); define('DB_HOST', 'localhost');",
+         "define('DB_USER', 'root'); define('DB_PASSWORD', '[REDACTED:password]'); define('DB_HOST', 'localhost');"},
+        {"define( 'DB_PASSWORD', 'Hunter2024x' );", "define( 'DB_PASSWORD', '[REDACTED:password]' );"},
+        {"setenv(\"API_TOKEN\", \"abc123def456ghi\", 1);", "setenv(\"API_TOKEN\", \"[REDACTED:secret]\", 1);"},
+        {"std::env::set_var(\"DB_PASSWORD\", \"Hunter2024x\");", "std::env::set_var(\"DB_PASSWORD\", \"[REDACTED:password]\");"},
+        {"os.environ[\"DB_PASSWORD\"] = \"Hunter2024x\"", "os.environ[\"DB_PASSWORD\"] = \"[REDACTED:password]\""},
+        {"$cfg['password']='Hunter2024x';", "$cfg['password']='[REDACTED:password]';"},
+        // A setter's second argument that is no quoted text is code.
+        {"os.Setenv(\"DB_PASSWORD\", pw)", "os.Setenv(\"DB_PASSWORD\", pw)"},
+        {"define('DB_PASSWORD', getenv('DB_PASSWORD'));", "define('DB_PASSWORD', getenv('DB_PASSWORD'));"},
+        // Calls of other names, lists of names, and a key read or compared.
+        {"t('password', 'Your password')", "t('password', 'Your password')"},
+        {"$form->add('password', 'password');", "$form->add('password', 'password');"},
+        {"undefine('DB_PASSWORD', 'Hunter2024x')", "undefine('DB_PASSWORD', 'Hunter2024x')"},
+        {"fields = [\"username\", \"password\", \"email\"]", "fields = [\"username\", \"password\", \"email\"]"},
+        {"if ($_POST['password'] == $row['password']) {", "if ($_POST['password'] == $row['password']) {"},
+        {"echo $row['password'];", "echo $row['password'];"},
+        {"$x = $config['password'];", "$x = $config['password'];"},
+    });
+}
+
 TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
     // A key whose value is itself a password or secret label, which its own rule reads with a
     // value beyond the key's: the key has none there, and that label's value is redacted, after

@@ -184,6 +184,13 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
     if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
+/// The end of the quote that closes a quoted key at `q`, and of the bracket after it where the key
+/// indexes a map or array ("$config['password'] = …", "ENV[\"DB_PASSWORD\"] = …"); `q` where no
+/// quote stands there.
+[[gnu::always_inline]] inline std::size_t keyQuoteEnd(std::u16string_view text, std::size_t q) {
+    if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) return q;
+    return q + 1 < text.size() && text[q + 1] == u']' ? q + 2 : q + 1;
+}
 /// The end of an environment assignment's sign at `q`: an equals sign, or "=>" whole; `q` where
 /// none stands there. A name before ":=" (a makefile's) is left to the key rules, which read a
 /// value glued to a label after it.
@@ -339,6 +346,19 @@ constexpr std::size_t longestKeyElement = 96;
 /// value of ("<add key=\"Password\" …", "<property name=\"password\" …").
 constexpr std::size_t longestBeforeKeyAttribute = 120;
 
+/// The setters of code that take a name and its value as their first two arguments: PHP's
+/// "define", the environment's setters of C, Go, Python, Rust and .NET, a Java system property,
+/// and Python's "setdefault" of a map. Their names are written in this case.
+constexpr std::array<std::u16string_view, 8> keySetters = {u"define", u"setenv", u"Setenv", u"putenv", u"set_var", u"setProperty", u"setdefault",
+                                                           u"SetEnvironmentVariable"};
+constexpr std::size_t longestSetter = 22;
+/// The most blanks around a setter's "(".
+constexpr std::size_t setterBlanks = 4;
+/// Whether `name` is one of the setters.
+bool isKeySetter(std::u16string_view name) {
+    return std::find(keySetters.begin(), keySetters.end(), name) != keySetters.end();
+}
+
 /// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
 /// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
 std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
@@ -352,7 +372,7 @@ std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
 /// punctuation and symbols ("8–64") other than the fullwidth colon, which are neither white
 /// space nor letters that may go on with a key word.
 bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    q = keyQuoteEnd(text, q);
     while (q < text.size() && (text[q] == u' ' || (text[q] >= u'\t' && text[q] <= u'\r'))) ++q;
     if (q >= text.size()) return false;
     const char16_t c = text[q];
@@ -382,8 +402,7 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
         while (k < text.size() && (text[k] == u' ' || (text[k] >= u'\t' && text[k] <= u'\r'))) ++k;
         return k;
     };
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-    q = blanks(q);
+    q = blanks(keyQuoteEnd(text, q));
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return false;
     return valueIsGuarded(text, blanks(keySignEnd(text, q)), true);
 }
@@ -668,6 +687,13 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         if (text[q + 1] == u'>' || text.substr(k, 5) == u"value") return RegexRest::undecided;
     }
+    // The quote that ends a setter's first argument, before its comma: the expression reads the
+    // setter and its second argument.
+    if (q + 1 < text.size() && (text[q] == u'"' || text[q] == u'\'')) {
+        std::size_t k = q + 1;
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        if (k < text.size() && text[k] == u',') return RegexRest::undecided;
+    }
     // White space up to the next character, or undecided.
     const auto blanks = [&]() {
         for (; q < text.size(); ++q) {
@@ -677,7 +703,7 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
         }
         return true;
     };
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    q = keyQuoteEnd(text, q);
     // The fullwidth colon is the one unit beyond ASCII that ends the white space as a sign.
     if (!blanks() && text[q] != u'\uFF1A') return RegexRest::undecided;
     if (q == text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return failed;
@@ -2214,6 +2240,8 @@ template <const auto& seconds>
 [[gnu::noinline]] KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
+    // The quote, and the bracket after it where the key indexes a map (see `keyQuoteEnd`).
+    if (k > 1 && text[k - 1] == u']' && (text[k - 2] == u'"' || text[k - 2] == u'\'')) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
     KeyZone zone;
     zone.assigned = k;
@@ -2280,9 +2308,10 @@ WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
             const unsigned keys = keyCharacterBytes(bytes);
             if (at == 0) return {p, npos};
             if ((keys >> (at - 1) & 1u) == 0) {
-                // "(wifi):", "std::": no key ends at a sign after such a unit.
+                // "(wifi):", "std::": no key ends at a sign after such a unit, but a quoted key's
+                // bracket ("$config['password']=…").
                 const char16_t c = text[p + at - 1];
-                return {p + at, c == u' ' || c == u'"' || c == u'\'' || (c >= u'\t' && c <= u'\r') ? npos : p + at};
+                return {p + at, c == u' ' || c == u'"' || c == u'\'' || c == u']' || (c >= u'\t' && c <= u'\r') ? npos : p + at};
             }
             const unsigned others = ~keys & ((1u << at) - 1u);
             if (others != 0) {
@@ -2477,9 +2506,7 @@ struct ZoneValue {
             while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
             return q;
         };
-        std::size_t q = assigned;
-        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-        q = blanks(q);
+        const std::size_t q = blanks(keyQuoteEnd(text, assigned));
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return std::u16string_view::npos;
         return blanks(keySignEnd(text, q));
     }
@@ -2830,20 +2857,21 @@ struct KeyElement {
     std::size_t end = std::u16string_view::npos;
 };
 
-/// The first "<" at or after `p`, or npos. Most texts hold none: their bytes are searched as
-/// bytes, and a byte of "<" that is half of another unit passed over.
-std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) {
+/// The first unit `c` (of ASCII) at or after `p`, or npos. Most texts hold few: their bytes are
+/// searched as bytes, and a byte of `c` that is half of another unit passed over.
+std::size_t nextASCIIUnit(std::u16string_view text, std::size_t p, char c) {
     const char* bytes = reinterpret_cast<const char*>(text.data());
     const std::size_t size = text.size() * sizeof(char16_t);
     for (std::size_t b = p * sizeof(char16_t); b < size;) {
-        const void* found = std::memchr(bytes + b, '<', size - b);
+        const void* found = std::memchr(bytes + b, c, size - b);
         if (found == nullptr) return std::u16string_view::npos;
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-        if (text[at / sizeof(char16_t)] == u'<') return at / sizeof(char16_t);
+        if (text[at / sizeof(char16_t)] == static_cast<char16_t>(c)) return at / sizeof(char16_t);
         b = at + 1;
     }
     return std::u16string_view::npos;
 }
+std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) { return nextASCIIUnit(text, p, '<'); }
 
 /// Whether a run [name, end) of key characters of ASCII, one to `longestKeyElement` of them,
 /// holds one of the key words.
@@ -2880,29 +2908,69 @@ KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// The key walk's starts, and the starts of keys that name an element or are an attribute's
-/// value: where the text holds such a key at or after `from`, its places where a key may begin
-/// (the run's start, and each word after a separator) are offered among the walk's, in order.
+/// The first key at or after `from` that a setter of code takes as its first argument, quoted,
+/// with its value as the second (see `keySetterSign`: "define('DB_PASSWORD', …)",
+/// "os.Setenv(\"DB_PASSWORD\", …)"), as the expression reads one: the setter's name whole, up to
+/// `setterBlanks` blanks, "(", as many blanks, a quote, one to `longestKeyElement` key characters
+/// of ASCII holding one of the key words, a quote, blanks and a comma. Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextSetterKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    // The key's "(" stands at most this far before it.
+    constexpr std::size_t reach = setterBlanks + 2;
+    for (std::size_t p = nextASCIIUnit(text, from > reach ? from - reach : 0, '('); p != npos; p = nextASCIIUnit(text, p + 1, '(')) {
+        std::size_t nameEnd = p;
+        while (nameEnd > 0 && p - nameEnd < setterBlanks && blank(nameEnd - 1)) --nameEnd;
+        std::size_t nameBegin = nameEnd;
+        while (nameBegin > 0 && nameEnd - nameBegin <= longestSetter && isASCIIWord(text[nameBegin - 1])) --nameBegin;
+        // A letter beyond ASCII before the name is left to the expression.
+        if (nameBegin == nameEnd || !isKeySetter(text.substr(nameBegin, nameEnd - nameBegin))) continue;
+        std::size_t q = p + 1;
+        while (q < text.size() && q - p <= setterBlanks && blank(q)) ++q;
+        if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) continue;
+        const std::size_t name = q + 1;
+        const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if (name < from || end >= text.size() || (text[end] != u'"' && text[end] != u'\'') || !isKeyElementName<keyWords>(text, name, end)) continue;
+        std::size_t comma = end + 1;
+        while (comma < text.size() && blank(comma)) ++comma;
+        if (comma < text.size() && text[comma] == u',') return {name, end};
+    }
+    return {npos, npos};
+}
+
+/// The key walk's starts, and the starts of keys that name an element, are an attribute's value
+/// or a setter's first argument: where the text holds such a key at or after `from`, its places
+/// where a key may begin (the run's start, and each word after a separator) are offered among
+/// the walk's, in order.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
     KeyElement element = nextKeyElement<keyWords>(text, from);
-    if (element.name == std::u16string_view::npos) {
+    KeyElement setter = nextSetterKey<keyWords>(text, from);
+    if (element.name == std::u16string_view::npos && setter.name == std::u16string_view::npos) {
         walk(tryAt);
         return;
     }
-    // Every place of the elements before `offered` was tried; whether one of those before `s`
-    // starts a match.
+    // Every place of the keys before `offered` was tried; whether one of those before `s` starts
+    // a match. The two kinds never share a place: the nearer is offered first.
     std::size_t offered = from;
     const auto offerBefore = [&](std::size_t s) {
-        for (; element.name != std::u16string_view::npos; element = nextKeyElement<keyWords>(text, element.end)) {
-            for (std::size_t k = std::max(element.name, offered); k < element.end; ++k) {
+        for (;;) {
+            const bool isSetter = setter.name < element.name;
+            const KeyElement key = isSetter ? setter : element;
+            if (key.name == std::u16string_view::npos) return false;
+            for (std::size_t k = std::max(key.name, offered); k < key.end; ++k) {
                 if (k >= s) return false;
                 offered = k + 1;
-                if (isASCIIAlnum(text[k]) && (k == element.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+                if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+            }
+            if (isSetter) {
+                setter = nextSetterKey<keyWords>(text, key.end);
+            } else {
+                element = nextKeyElement<keyWords>(text, key.end);
             }
         }
-        return false;
     };
     bool matched = false;
     const std::function<bool(std::size_t)> both = [&](std::size_t s) {
@@ -5888,8 +5956,7 @@ public:
     /// `marks`, where given, gets the verdict on a bare value.
     bool assignedValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) const {
         Reading r{text};
-        if (r.at(q, u'"') || r.at(q, u'\'')) ++q;
-        q = r.spaces(q);
+        q = r.spaces(keyQuoteEnd(text, q));
         if (!r.at(q, u':') && !r.at(q, u'=')) return true;
         const std::size_t v = r.spaces(keySignEnd(text, q));
         if (r.at(v, u'"') || r.at(v, u'\'')) return true;
@@ -8546,6 +8613,21 @@ const std::string& keyAttributeSign() {
                                     ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?=[^<\\n]*</))";
     return sign;
 }
+/// The quote that ends a key a setter of code takes as its first argument, quoted, and the comma
+/// after it, where a quoted value follows as its second ("define('DB_PASSWORD', '…')",
+/// "os.Setenv(\"DB_PASSWORD\", \"…\")", "System.setProperty(\"db.password\", \"…\")"). An
+/// argument that is no quoted text is code ("os.Setenv(\"DB_PASSWORD\", pw)"), not a value.
+const std::string& keySetterSign() {
+    static const std::string sign = [] {
+        std::string setters;
+        for (const std::u16string_view name : keySetters) setters += (setters.empty() ? "" : "|") + std::string(name.begin(), name.end());
+        const std::string blanks = "[ \\t]{0," + std::to_string(setterBlanks) + "}";
+        // The quote and the comma first: a key's run is read back only where they stand.
+        return "[\"'](?=[ \\t]*,[ \\t]*[\"'])(?<=(?-i:\\b(?:" + setters + ")" + blanks + "\\(" + blanks + "[\"'][A-Za-z0-9_.\\-]{1," +
+               std::to_string(longestKeyElement) + "}[\"']))[ \\t]*,[ \\t]*";
+    }();
+    return sign;
+}
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
     static const std::string behind = "(?<=>)(?:(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))|(?<=" + keyAttribute() + ">))";
@@ -8572,12 +8654,14 @@ std::string inElementText(std::string expression) {
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
-/// sign, or the arrow or colon-equals of code ("'password' => …", "password := …").
+/// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
+/// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
+/// name a setter of code takes ("define('DB_PASSWORD', '…')").
 std::string keyExpression(std::string_view keyWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment.
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:["']?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + ")";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
