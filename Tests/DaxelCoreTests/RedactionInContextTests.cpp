@@ -913,6 +913,22 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, AnAddressThatGivesAPasswordWithNoUserHidesThePassword) {
+    // A cache or a queue is often reached with a password alone ("redis://:…@host"): the empty
+    // user stays, as a user's name does.
+    expectRedactedOnceAlikeByBothRoads({
+        {"redis://:Hunter2024x@localhost:6379", "redis://:[REDACTED:url_credentials]@localhost:6379"},
+        {"REDIS_URL=redis://:s3cr3tpass@localhost:6379/0", "REDIS_URL=redis://:[REDACTED:url_credentials]@localhost:6379/0"},
+        {"url = \"rediss://:Hunter2024x@cache.example.com:6380/0\"", "url = \"rediss://:[REDACTED:url_credentials]@cache.example.com:6380/0\""},
+        {"amqp://:guestpw@rabbit/", "amqp://:[REDACTED:url_credentials]@rabbit/"},
+        // No password, a port with no host, a path's "@", a marker.
+        {"ftp://:@host/", "ftp://:@host/"},
+        {"http://:8080/path", "http://:8080/path"},
+        {"https://example.com:443/a@b", "https://example.com:443/a@b"},
+        {"redis://:[REDACTED:url_credentials]@localhost", "redis://:[REDACTED:url_credentials]@localhost"},
+    });
+}
+
 TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
     // A key whose value is itself a password or secret label, which its own rule reads with a
     // value beyond the key's: the key has none there, and that label's value is redacted, after

@@ -254,7 +254,7 @@ Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
 }
 
 /// Whether a user, a colon, a password and an at sign may follow an address marker that ends
-/// at `q` (`[^\s/:@]+:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
+/// at `q` (`[^\s/:@]*:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
 /// leaves it open.
 bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
     const auto partEnd = [&](std::size_t p, bool colonEnds) {
@@ -264,8 +264,9 @@ bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
             if (c >= 0x80) return std::u16string_view::npos - 1;
             if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'/' || c == u'@' || (colonEnds && c == u':')) break;
         }
-        return k > p ? k : std::u16string_view::npos;
+        return k > p || colonEnds ? k : std::u16string_view::npos;
     };
+    // The user may be empty: an address that gives only a password ("redis://:…@host").
     const std::size_t user = partEnd(q, true);
     if (user == std::u16string_view::npos - 1) return true;
     if (user == std::u16string_view::npos || user == text.size() || text[user] != u':') return false;
@@ -3127,7 +3128,7 @@ std::size_t urlPasswordBegins(std::u16string_view text, std::size_t p) {
     const std::size_t user = k + 3;
     std::size_t e = user;
     while (e < text.size() && text[e] != u'/' && text[e] != u':' && text[e] != u'@' && !CaseFolding::isSpace(text[e])) ++e;
-    if (e == user || e >= text.size() || text[e] != u':') return RegexRest::none;
+    if (e >= text.size() || text[e] != u':') return RegexRest::none;
     constexpr std::u16string_view opening = u"[redacted:";
     if (e + 1 >= user + opening.size()) {
         bool marker = true;
@@ -8812,7 +8813,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // counted class one step at a time, keeping a place to go back to for each character,
         // and a value can run to the end of a long line.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8}[^\n'"]*))re", {1}},
-        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
+        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]*:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
          urlCredentialStarts, std::nullopt, nullptr, false, nullptr, std::nullopt, R"re((?i)(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re",
          urlPasswordBegins, judgedURLPassword},
         {"basic_auth",
