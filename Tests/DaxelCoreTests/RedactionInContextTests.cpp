@@ -913,6 +913,54 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
+    // A page or a mail writes the label in bold or in a table's cell and the value after its
+    // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are
+    // markup, and the value after them is read as after the label alone ("Password: Hunter2024x").
+    struct Labelled {
+        std::string label, value, expected;
+    };
+    const std::vector<Labelled> labelled = {
+        {"Password:", "Hunter2024x", "[REDACTED:password]"},
+        {"Passwort:", "Sommer2024!", "[REDACTED:password]"},
+        {"Mot de passe :", "Soleil2024", "[REDACTED:password]"},
+        {"Contrase\u00F1a:", "girasol77", "[REDACTED:password]"},
+        {"L\u00F6senord:", "Hunter2024x", "[REDACTED:password]"},
+        {"Heslo:", "Leto2024!", "[REDACTED:password]"},
+        {"WLAN-Passwort:", "Sommer2024", "[REDACTED:password]"},
+        {"Token:", "abc123def456ghi", "[REDACTED:secret]"},
+        // Hints and ordinary values stay, as after the label alone.
+        {"Password:", "see below", "see below"},
+        {"Password:", "n/a", "n/a"},
+        {"Passwort:", "12.50", "12.50"},
+        {"L\u00F6senord:", "minimum 8 characters", "minimum 8 characters"},
+        {"Password:", "[REDACTED:password]", "[REDACTED:password]"},
+    };
+    struct Frame {
+        std::string before, between;
+    };
+    const std::vector<Frame> frames = {{"<b>", "</b> "}, {"<strong>", "</strong>\t"}, {"<th>", "</th> <td>"}, {"<li><b>", "</b>"}};
+    for (const Labelled& l : labelled) {
+        for (const auto& [before, between] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value, before + l.label + between + l.expected},
+                                                {l.label + " " + l.value, l.label + " " + l.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // A table's cells: a key word's value ends at the cell's closing tag.
+        {"<td>Password:</td><td>Hunter2024x</td>", "<td>Password:</td><td>[REDACTED:password]</td>"},
+        {"<dt>Password:</dt><dd>Hunter2024x</dd>", "<dt>Password:</dt><dd>[REDACTED:password]</dd>"},
+        {"<tr><td>Token:</td><td>abc123def456ghi</td></tr>", "<tr><td>Token:</td><td>[REDACTED:secret]</td></tr>"},
+        {"<td>Password:</td><td>minimum 8 characters</td>", "<td>Password:</td><td>minimum 8 characters</td>"},
+        // No value after the markup, or a closing tag alone as the value.
+        {"<b>Password:</b>", "<b>Password:</b>"},
+        {"<b>Password:</b> <i>", "<b>Password:</b> <i>"},
+        {"Password: </x>", "Password: </x>"},
+        {"<label>Password:</label><input type=\"password\" name=\"pw\">", "<label>Password:</label><input type=\"password\" name=\"pw\">"},
+    });
+}
+
 TEST(RedactionInContext, AnAddressThatGivesAPasswordWithNoUserHidesThePassword) {
     // A cache or a queue is often reached with a password alone ("redis://:…@host"): the empty
     // user stays, as a user's name does.

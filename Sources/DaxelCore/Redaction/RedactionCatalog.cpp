@@ -5131,6 +5131,8 @@ constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@
 /// holds no digit: up to four words of letters apart by single spaces ("<x>", "<password>",
 /// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
 /// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
+/// A closing tag (with an opening one glued after it) is markup, not a value: the value is what
+/// follows it and its blanks.
 const std::string& placeholderBefore() {
     static const std::string expression = [] {
         const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
@@ -5139,7 +5141,11 @@ const std::string& placeholderBefore() {
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        return "(?:" + placeholder + "|(?!" + placeholder + "))";
+        // Markup that closes the label's element, and may open the value's ("<b>Password:</b>
+        // Hunter2024x", "<td>Password:</td><td>…"), is never the value: the value follows it.
+        const std::string tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
+        const std::string closingTag = "</" + tagName + ">\\h*(?:<" + tagName + ">\\h*)?(?!<)";
+        return "(?:" + placeholder + "|" + closingTag + "|(?!" + placeholder + ")(?!</))";
     }();
     return expression;
 }
