@@ -353,7 +353,13 @@ constexpr std::size_t longestBeforeKeyAttribute = 120;
 constexpr std::array<std::u16string_view, 8> keySetters = {u"define", u"setenv", u"Setenv", u"putenv", u"set_var", u"setProperty", u"setdefault",
                                                            u"SetEnvironmentVariable"};
 constexpr std::size_t longestSetter = 22;
-/// The most blanks around a setter's "(".
+/// The letters the setters' names end with.
+constexpr std::array<bool, 0x80> setterLastLetters = [] {
+    std::array<bool, 0x80> out{};
+    for (const std::u16string_view name : keySetters) out[name.back()] = true;
+    return out;
+}();
+/// The most blanks after a setter's "(".
 constexpr std::size_t setterBlanks = 4;
 /// Whether `name` is one of the setters.
 bool isKeySetter(std::u16string_view name) {
@@ -2909,33 +2915,41 @@ KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
+/// The key a setter's call whose "(" stands at `p` takes, where it begins at or after `from`
+/// (see `nextSetterKey`); npos where none.
+template <const auto& keyWords>
+KeyElement setterKeyAt(std::u16string_view text, std::size_t p, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    std::size_t nameBegin = p;
+    while (nameBegin > 0 && p - nameBegin <= longestSetter && isASCIIWord(text[nameBegin - 1])) --nameBegin;
+    // A letter beyond ASCII before the name is left to the expression.
+    if (!isKeySetter(text.substr(nameBegin, p - nameBegin))) return {npos, npos};
+    std::size_t q = p + 1;
+    while (q < text.size() && q - p <= setterBlanks && blank(q)) ++q;
+    if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) return {npos, npos};
+    const std::size_t name = q + 1;
+    const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+    if (name < from || end >= text.size() || (text[end] != u'"' && text[end] != u'\'') || !isKeyElementName<keyWords>(text, name, end)) return {npos, npos};
+    std::size_t comma = end + 1;
+    while (comma < text.size() && blank(comma)) ++comma;
+    return comma < text.size() && text[comma] == u',' ? KeyElement{name, end} : KeyElement{npos, npos};
+}
+
 /// The first key at or after `from` that a setter of code takes as its first argument, quoted,
 /// with its value as the second (see `keySetterSign`: "define('DB_PASSWORD', …)",
-/// "os.Setenv(\"DB_PASSWORD\", …)"), as the expression reads one: the setter's name whole, up to
-/// `setterBlanks` blanks, "(", as many blanks, a quote, one to `longestKeyElement` key characters
+/// "os.Setenv(\"DB_PASSWORD\", …)"), as the expression reads one: the setter's name whole, "(",
+/// up to `setterBlanks` blanks, a quote, one to `longestKeyElement` key characters
 /// of ASCII holding one of the key words, a quote, blanks and a comma. Its run is [name, end).
 template <const auto& keyWords>
 KeyElement nextSetterKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
-    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     // The key's "(" stands at most this far before it.
     constexpr std::size_t reach = setterBlanks + 2;
     for (std::size_t p = nextASCIIUnit(text, from > reach ? from - reach : 0, '('); p != npos; p = nextASCIIUnit(text, p + 1, '(')) {
-        std::size_t nameEnd = p;
-        while (nameEnd > 0 && p - nameEnd < setterBlanks && blank(nameEnd - 1)) --nameEnd;
-        std::size_t nameBegin = nameEnd;
-        while (nameBegin > 0 && nameEnd - nameBegin <= longestSetter && isASCIIWord(text[nameBegin - 1])) --nameBegin;
-        // A letter beyond ASCII before the name is left to the expression.
-        if (nameBegin == nameEnd || !isKeySetter(text.substr(nameBegin, nameEnd - nameBegin))) continue;
-        std::size_t q = p + 1;
-        while (q < text.size() && q - p <= setterBlanks && blank(q)) ++q;
-        if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) continue;
-        const std::size_t name = q + 1;
-        const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
-        if (name < from || end >= text.size() || (text[end] != u'"' && text[end] != u'\'') || !isKeyElementName<keyWords>(text, name, end)) continue;
-        std::size_t comma = end + 1;
-        while (comma < text.size() && blank(comma)) ++comma;
-        if (comma < text.size() && text[comma] == u',') return {name, end};
+        // Most "(" of a text follow no letter a setter's name ends with ("Password (wifi)").
+        if (p == 0 || text[p - 1] >= 0x80 || !setterLastLetters[text[p - 1]]) continue;
+        if (const KeyElement key = setterKeyAt<keyWords>(text, p, from); key.name != npos) return key;
     }
     return {npos, npos};
 }
@@ -8630,7 +8644,7 @@ const std::string& keySetterSign() {
         for (const std::u16string_view name : keySetters) setters += (setters.empty() ? "" : "|") + std::string(name.begin(), name.end());
         const std::string blanks = "[ \\t]{0," + std::to_string(setterBlanks) + "}";
         // The quote and the comma first: a key's run is read back only where they stand.
-        return "[\"'](?=[ \\t]*,[ \\t]*[\"'])(?<=(?-i:\\b(?:" + setters + ")" + blanks + "\\(" + blanks + "[\"'][A-Za-z0-9_.\\-]{1," +
+        return "[\"'](?=[ \\t]*,[ \\t]*[\"'])(?<=(?-i:\\b(?:" + setters + ")\\(" + blanks + "[\"'][A-Za-z0-9_.\\-]{1," +
                std::to_string(longestKeyElement) + "}[\"']))[ \\t]*,[ \\t]*";
     }();
     return sign;
