@@ -790,6 +790,9 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
     for (const Element& e : elements) {
         expectRedactedOnceAlikeByBothRoads({{"<" + e.name + ">" + e.text + "</" + e.name + ">", "<" + e.name + ">" + e.expected + "</" + e.name + ">"},
                                             {e.name + " = " + e.text, e.name + " = " + e.expected}});
+        // The same text as a section of character data, all the element holds.
+        expectRedactedOnceAlikeByBothRoads({{"<" + e.name + "><![CDATA[" + e.text + "]]></" + e.name + ">",
+                                             "<" + e.name + "><![CDATA[" + e.expected + "]]></" + e.name + ">"}});
         if (HasFailure()) return;
     }
     expectRedactedOnceAlikeByBothRoads({
@@ -816,6 +819,8 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"<property name=\"password\">Hunter2024x</property>", "<property name=\"password\">[REDACTED:password]</property>"},
         {"<property name=\"password\">${DB_PASSWORD}</property>", "<property name=\"password\">[REDACTED:password]</property>"},
         {"<entry key=\"pwd\">Hunter2024x</entry>", "<entry key=\"pwd\">[REDACTED:password]</entry>"},
+        {"<property name=\"password\"><![CDATA[Hunter2024x]]></property>", "<property name=\"password\"><![CDATA[[REDACTED:password]]]></property>"},
+        {"<password><![CDATA[ab]c!d9]]></password>", "<password><![CDATA[[REDACTED:password]]]></password>"},
         {"<input type=\"password\" name=\"password\" value=\"Hunter2024x\">", "<input type=\"password\" name=\"password\" value=\"[REDACTED:password]\">"},
         {"<add key=\"Password\" value=\"\"/>", "<add key=\"Password\" value=\"\"/>"},
         {"<property name=\"password\"></property>", "<property name=\"password\"></property>"},

@@ -8611,13 +8611,18 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
 /// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
 /// is never read again from their second unit.
 constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
+/// The opening of a section of character data, whose text a settings file writes as it stands
+/// ("<password><![CDATA[Hunter2024x]]></password>").
+constexpr std::string_view cdataOpening = "<!\\[CDATA\\[";
 /// The ">" that ends the start tag of an element named by a key ("<password>", "<db.password>"):
-/// "<" and key characters of ASCII up to it. Its text is the key's value.
+/// "<" and key characters of ASCII up to it. Its text is the key's value, or that of a section of
+/// character data that is all its text.
 const std::string& keyElementSign() {
     // The ">" first: a key's run is read back only where one follows it. The element's text ends
     // at a closing tag on its line: a key in angle brackets with none after it is a placeholder
     // ("<your-password>").
-    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?=[^<\\n]*</)";
+    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?:(?=[^<\\n]*</)|" +
+                                    std::string(cdataOpening) + "(?=[^\\n]*?\\]\\]></))";
     return sign;
 }
 /// A tag's "key" or "name" attribute whose value is a key, up to the value's closing quote.
@@ -8631,7 +8636,7 @@ std::string keyAttribute() {
 const std::string& keyAttributeSign() {
     // The quote and what follows it first: a key's run is read back only where they stand.
     static const std::string sign = "[\"'](?=[ \\t]+(?-i:value)[ \\t]*=[ \\t]*[\"']|>)(?<=" + keyAttribute() +
-                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?=[^<\\n]*</))";
+                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?:(?=[^<\\n]*</)|" + std::string(cdataOpening) + "(?=[^\\n]*?\\]\\]></)))";
     return sign;
 }
 /// The quote that ends a key a setter of code takes as its first argument, quoted, and the comma
@@ -8659,6 +8664,26 @@ const std::string& notAfterKeyElement() {
     static const std::string behind =
         "(?:(?<!>)|(?<!(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?<!" + keyAttribute() + ">))";
     return behind;
+}
+/// Right after the opening of a section of character data: the value is the section's text.
+const std::string& afterCharacterData() {
+    static const std::string behind = "(?<=" + std::string(cdataOpening) + ")";
+    return behind;
+}
+const std::string& notAfterCharacterData() {
+    static const std::string behind = "(?<!" + std::string(cdataOpening) + ")";
+    return behind;
+}
+/// The reading of a bare value inside a section of character data: the same, with the section's
+/// end "]]>" ending it as white space does.
+std::string inCharacterData(std::string expression) {
+    const auto replaceAll = [&](std::string_view from, std::string_view to) {
+        for (std::size_t at = expression.find(from); at != std::string::npos; at = expression.find(from, at + to.size()))
+            expression.replace(at, from.size(), to);
+    };
+    replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
+    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
+    return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
 /// space does (the closing tag is no part of the value, "<password>Hunter2024x</password>").
@@ -8701,8 +8726,9 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
-           notAfterKeyElement() + bareGuard + ")((?:" + afterKeyElement() + inElementText(bareValue(3, "")) + "|" + notAfterKeyElement() +
-           bareValue(3, "") + ")))";
+           afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
+           afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
+           notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
