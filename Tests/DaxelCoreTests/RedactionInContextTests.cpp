@@ -934,6 +934,11 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Heslo:", "Leto2024!", "[REDACTED:password]"},
         {"WLAN-Passwort:", "Sommer2024", "[REDACTED:password]"},
         {"Token:", "abc123def456ghi", "[REDACTED:secret]"},
+        // Labels of several words, which the label rule also reads as a word and a qualifier.
+        {"Parola chiave:", "Sommer2024", "[REDACTED:password]"},
+        {"Clave de acceso:", "Hunter2024x", "[REDACTED:password]"},
+        {"паролата ми:", "S3cr3t!", "[REDACTED:password]"},
+        {"Parola chiave:", "see below", "see below"},
         // Hints and ordinary values stay, as after the label alone.
         {"Password:", "see below", "see below"},
         {"Password:", "n/a", "n/a"},

@@ -5140,6 +5140,22 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// Markup that closes a label's element, with blanks and an opening tag of the value's element
+/// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
+/// follows it.
+const std::string& closingMarkup() {
+    static const std::string expression = [] {
+        const std::string tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
+        return "</" + tagName + ">\\h*(?:<" + tagName + ">\\h*)?(?!<)";
+    }();
+    return expression;
+}
+/// Such markup passed over where it stands; a closing tag is no value.
+const std::string& closingMarkupBefore() {
+    static const std::string expression = "(?:" + closingMarkup() + "|(?!</))";
+    return expression;
+}
+
 /// A placeholder in angle brackets before a value that looks made up, on the same line after
 /// blanks: no value, and the value is what follows ("passphrase：<x> Zürich#88"). A placeholder
 /// holds no digit: up to four words of letters apart by single spaces ("<x>", "<password>",
@@ -5155,11 +5171,7 @@ const std::string& placeholderBefore() {
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        // Markup that closes the label's element, and may open the value's ("<b>Password:</b>
-        // Hunter2024x", "<td>Password:</td><td>…"), is never the value: the value follows it.
-        const std::string tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
-        const std::string closingTag = "</" + tagName + ">\\h*(?:<" + tagName + ">\\h*)?(?!<)";
-        return "(?:" + placeholder + "|" + closingTag + "|(?!" + placeholder + ")(?!</))";
+        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")(?!</))";
     }();
     return expression;
 }
@@ -5367,16 +5379,16 @@ std::string passwordSentenceRest() {
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
+           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
-           std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
-           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + ")\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -5387,9 +5399,9 @@ std::string passwordSentenceRest() {
 std::string passwordSentenceCutPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
-           "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + std::string(openingQuote) +
+           "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
