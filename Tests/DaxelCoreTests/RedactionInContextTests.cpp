@@ -943,16 +943,20 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Password:", "see below", "see below"},
         {"Password:", "n/a", "n/a"},
         {"Passwort:", "12.50", "12.50"},
+        {"pw:", "\u2014", "\u2014"},
         {"L\u00F6senord:", "minimum 8 characters", "minimum 8 characters"},
         {"Password:", "[REDACTED:password]", "[REDACTED:password]"},
     };
+    // The value's own element ends it at its closing tag, as an element's text ends.
     struct Frame {
-        std::string before, between;
+        std::string before, between, after;
     };
-    const std::vector<Frame> frames = {{"<b>", "</b> "}, {"<strong>", "</strong>\t"}, {"<th>", "</th> <td>"}, {"<li><b>", "</b>"}};
+    const std::vector<Frame> frames = {{"<b>", "</b> ", ""},           {"<strong>", "</strong>\t", ""}, {"<th>", "</th> <td>", ""},
+                                       {"<li><b>", "</b>", ""},        {"<td>", "</td><td>", "</td>"},   {"<li><b>", "</b> ", "</li>"},
+                                       {"<p><b>", "</b> ", "<br></p>"}};
     for (const Labelled& l : labelled) {
-        for (const auto& [before, between] : frames) {
-            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value, before + l.label + between + l.expected},
+        for (const auto& [before, between, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value + after, before + l.label + between + l.expected + after},
                                                 {l.label + " " + l.value, l.label + " " + l.expected}});
             if (HasFailure()) return;
         }
