@@ -971,6 +971,11 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"<b>Password:</b>", "<b>Password:</b>"},
         {"<b>Password:</b> <i>", "<b>Password:</b> <i>"},
         {"Password: </x>", "Password: </x>"},
+        // A value that opens with "</" and is no tag, and a closing tag right after an empty
+        // element, which holds no value.
+        {"password : </tVUoGKAofv9OYSZupDBW0RN6hIH8xxLfmUF/PIU=>", "password : [REDACTED:password]"},
+        {"<PASSWORD><secret></PASSWORD>\tapi_key\uFF1A'sec_Diqx343rm5dEDfwWgRFEUZev'",
+         "<PASSWORD><secret></PASSWORD>\tapi_key\uFF1A'[REDACTED:secret]'"},
         {"<label>Password:</label><input type=\"password\" name=\"pw\">", "<label>Password:</label><input type=\"password\" name=\"pw\">"},
     });
 }

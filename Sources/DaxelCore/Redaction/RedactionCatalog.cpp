@@ -5140,14 +5140,19 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// The name of a tag of markup.
+constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// Markup that closes a label's element, with blanks and an opening tag of the value's element
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
-/// follows it.
+/// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
+/// value is none.
 const std::string& closingMarkup() {
-    static const std::string expression = [] {
-        const std::string tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
-        return "</" + tagName + ">\\h*(?:<" + tagName + ">\\h*)?(?!<)";
-    }();
+    static const std::string expression = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
+    return expression;
+}
+/// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
+const std::string& notAClosingTag() {
+    static const std::string expression = "(?!</" + std::string(tagName) + ">)";
     return expression;
 }
 /// Right after such markup: the value is an element's text, which "<" ends (see `inElementText`).
@@ -5166,7 +5171,7 @@ std::string inMarkupOrNot(const std::string& expression) {
 }
 /// Such markup passed over where it stands; a closing tag is no value.
 const std::string& closingMarkupBefore() {
-    static const std::string expression = "(?:" + closingMarkup() + "|(?!</))";
+    static const std::string expression = "(?:" + closingMarkup() + "|" + notAClosingTag() + ")";
     return expression;
 }
 
@@ -5185,7 +5190,7 @@ const std::string& placeholderBefore() {
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")(?!</))";
+        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
     }();
     return expression;
 }
