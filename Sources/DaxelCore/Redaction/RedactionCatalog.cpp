@@ -5155,20 +5155,6 @@ const std::string& notAClosingTag() {
     static const std::string expression = "(?!</" + std::string(tagName) + ">)";
     return expression;
 }
-/// Right after such markup: the value is an element's text, which "<" ends (see `inElementText`).
-const std::string& afterClosingMarkup() {
-    static const std::string behind = "(?<=</[A-Za-z][A-Za-z0-9]{0,15}>\\h{0,8}(?:<[A-Za-z][A-Za-z0-9]{0,15}>\\h{0,8})?)";
-    return behind;
-}
-const std::string& notAfterClosingMarkup() {
-    static const std::string behind = "(?<!</[A-Za-z][A-Za-z0-9]{0,15}>\\h{0,8}(?:<[A-Za-z][A-Za-z0-9]{0,15}>\\h{0,8})?)";
-    return behind;
-}
-std::string inElementText(std::string expression);
-/// An expression read as an element's text right after such markup, and as it stands elsewhere.
-std::string inMarkupOrNot(const std::string& expression) {
-    return "(?:" + afterClosingMarkup() + inElementText(expression) + "|" + notAfterClosingMarkup() + expression + ")";
-}
 /// Such markup passed over where it stands; a closing tag is no value.
 const std::string& closingMarkupBefore() {
     static const std::string expression = "(?:" + closingMarkup() + "|" + notAClosingTag() + ")";
@@ -5370,10 +5356,7 @@ const std::string& labelWithItsSign() {
 /// its sign (see `labelOnLaterLineAt`), nor a password or secret label that its rule reads with a
 /// value of its own: the label before it then has no value, and that label is read with its own
 /// (see `labelReadWithAValueAt`).
-std::string passwordValue(int fewest) {
-    const std::string value = bareValue(fewest, "(?!" + labelWithItsSign() + ")");
-    return "(" + inMarkupOrNot(value) + ")";
-}
+std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + labelWithItsSign() + ")") + ")"; }
 
 /// Passwords told in a sentence or after a colon. English first, as it always was: a password
 /// word, "is" or "was", and a value that no describing word opens. Then every language of the
@@ -5404,7 +5387,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + inMarkupOrNot(hint + ordinary) + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -8760,10 +8743,9 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
-           afterCharacterData() + inCharacterData(bareGuard) + "|" + afterClosingMarkup() + inElementText(bareGuard) + "|" + notAfterKeyElement() +
-           notAfterCharacterData() + notAfterClosingMarkup() + bareGuard + ")((?:" + afterKeyElement() + inElementText(bareValue(3, "")) + "|" +
-           afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" + afterClosingMarkup() + inElementText(bareValue(3, "")) + "|" +
-           notAfterKeyElement() + notAfterCharacterData() + notAfterClosingMarkup() + bareValue(3, "") + ")))";
+           afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
+           afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
+           notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
