@@ -815,6 +815,9 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
     for (const Element& e : elements) {
         expectRedactedOnceAlikeByBothRoads({{"<" + e.name + ">" + e.text + "</" + e.name + ">", "<" + e.name + ">" + e.expected + "</" + e.name + ">"},
                                             {e.name + " = " + e.text, e.name + " = " + e.expected}});
+        // The same text as a section of character data, all the element holds.
+        expectRedactedOnceAlikeByBothRoads({{"<" + e.name + "><![CDATA[" + e.text + "]]></" + e.name + ">",
+                                             "<" + e.name + "><![CDATA[" + e.expected + "]]></" + e.name + ">"}});
         if (HasFailure()) return;
     }
     expectRedactedOnceAlikeByBothRoads({
@@ -841,6 +844,8 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"<property name=\"password\">Hunter2024x</property>", "<property name=\"password\">[REDACTED:password]</property>"},
         {"<property name=\"password\">${DB_PASSWORD}</property>", "<property name=\"password\">[REDACTED:password]</property>"},
         {"<entry key=\"pwd\">Hunter2024x</entry>", "<entry key=\"pwd\">[REDACTED:password]</entry>"},
+        {"<property name=\"password\"><![CDATA[Hunter2024x]]></property>", "<property name=\"password\"><![CDATA[[REDACTED:password]]]></property>"},
+        {"<password><![CDATA[ab]c!d9]]></password>", "<password><![CDATA[[REDACTED:password]]]></password>"},
         {"<input type=\"password\" name=\"password\" value=\"Hunter2024x\">", "<input type=\"password\" name=\"password\" value=\"[REDACTED:password]\">"},
         {"<add key=\"Password\" value=\"\"/>", "<add key=\"Password\" value=\"\"/>"},
         {"<property name=\"password\"></property>", "<property name=\"password\"></property>"},
@@ -854,6 +859,161 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         // A placeholder in angle brackets before blanks is none.
         {"Temporary password: <password> (change it after first login)", "Temporary password: [REDACTED:password] (change it after first login)"},
         {"token: <TOKEN> expires in 1h", "token: [REDACTED:secret] expires in 1h"},
+    });
+}
+
+TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqualsSignWouldGiveIt) {
+    // Code sets a secret in a map or array by its quoted key ("$config['password'] = …", Ruby's
+    // ENV['…'], Python's os.environ["…"]), or hands a setter the key's name and its value
+    // ("define('DB_PASSWORD', '…')" of PHP, Go's os.Setenv, Java's System.setProperty). Each is
+    // redacted as its twin "cfg.KEY = VALUE" is.
+    struct Assigned {
+        std::string key, value, expected;
+    };
+    const std::vector<Assigned> quoted = {
+        {"password", "'Hunter2024x'", "'[REDACTED:password]'"},
+        {"DB_PASSWORD", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
+        {"db.password", "'Hunter2024x'", "'[REDACTED:password]'"},
+        {"smtp_pass", "\"hunter2\"", "\"[REDACTED:password]\""},
+        {"Passwort", "'Sommer2024'", "'[REDACTED:password]'"},
+        {"token", "'abc123def456ghi'", "'[REDACTED:secret]'"},
+        {"API_KEY", "\"abcdef1234567890abcd\"", "\"[REDACTED:secret]\""},
+        {"client_secret", "'Zx81kLmQ0pR7'", "'[REDACTED:secret]'"},
+        {"password", "\"${DB_PASSWORD}\"", "\"[REDACTED:password]\""},
+        {"password", "'Pw: Hunter2024x'", "'[REDACTED:password]'"},
+        // Values kept: empty, too short, a marker.
+        {"password", "''", "''"},
+        {"DB_PASSWORD", "\"\"", "\"\""},
+        {"token", "'ab'", "'ab'"},
+        {"password", "'[REDACTED:password]'", "'[REDACTED:password]'"},
+        // No key: a key word glued to another word.
+        {"passwordLength", "'12'", "'12'"},
+    };
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {
+        {"$config['", "'] = ", ";"},  {"ENV[\"", "\"]=", ""},        {"settings['db']['", "'] = ", ""},
+        {"define('", "', ", ");"},    {"os.Setenv(\"", "\", ", ")"}, {"System.setProperty(\"", "\", ", ");"},
+    };
+    for (const Assigned& a : quoted) {
+        for (const auto& [before, sign, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + a.key + sign + a.value + after, before + a.key + sign + a.expected + after},
+                                                {"cfg." + a.key + " = " + a.value, "cfg." + a.key + " = " + a.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    // A bare value after an indexed key is read as after an equals sign: truth values and null are
+    // kept, references and words as "=" reads them.
+    const std::vector<Assigned> bare = {
+        {"password", "Hunter2024x", "[REDACTED:password]"},
+        {"password", "null", "null"},
+        {"token", "true", "true"},
+        {"password", "None", "None"},
+        {"password", "getenv('DB_PASSWORD')", "[REDACTED:password]'DB_PASSWORD')"},
+        {"token", "see below", "[REDACTED:secret] below"},
+    };
+    for (const Assigned& a : bare) {
+        for (const auto& [before, sign, after] : {frames[0], frames[1]}) {
+            expectRedactedOnceAlikeByBothRoads({{before + a.key + sign + a.value + after, before + a.key + sign + a.expected + after},
+                                                {"cfg." + a.key + " = " + a.value, "cfg." + a.key + " = " + a.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Several on a line, and blanks inside the setter's brackets.
+        {"define('DB_USER', 'root'); define('DB_PASSWORD', 'Hunter2024x'); define('DB_HOST', 'localhost');",
+         "define('DB_USER', 'root'); define('DB_PASSWORD', '[REDACTED:password]'); define('DB_HOST', 'localhost');"},
+        {"define( 'DB_PASSWORD', 'Hunter2024x' );", "define( 'DB_PASSWORD', '[REDACTED:password]' );"},
+        {"setenv(\"API_TOKEN\", \"abc123def456ghi\", 1);", "setenv(\"API_TOKEN\", \"[REDACTED:secret]\", 1);"},
+        {"std::env::set_var(\"DB_PASSWORD\", \"Hunter2024x\");", "std::env::set_var(\"DB_PASSWORD\", \"[REDACTED:password]\");"},
+        {"os.environ[\"DB_PASSWORD\"] = \"Hunter2024x\"", "os.environ[\"DB_PASSWORD\"] = \"[REDACTED:password]\""},
+        {"$cfg['password']='Hunter2024x';", "$cfg['password']='[REDACTED:password]';"},
+        // A setter's second argument that is no quoted text is code.
+        {"os.Setenv(\"DB_PASSWORD\", pw)", "os.Setenv(\"DB_PASSWORD\", pw)"},
+        {"define('DB_PASSWORD', getenv('DB_PASSWORD'));", "define('DB_PASSWORD', getenv('DB_PASSWORD'));"},
+        // Calls of other names, lists of names, and a key read or compared.
+        {"t('password', 'Your password')", "t('password', 'Your password')"},
+        {"$form->add('password', 'password');", "$form->add('password', 'password');"},
+        {"undefine('DB_PASSWORD', 'Hunter2024x')", "undefine('DB_PASSWORD', 'Hunter2024x')"},
+        {"fields = [\"username\", \"password\", \"email\"]", "fields = [\"username\", \"password\", \"email\"]"},
+        {"if ($_POST['password'] == $row['password']) {", "if ($_POST['password'] == $row['password']) {"},
+        {"echo $row['password'];", "echo $row['password'];"},
+        {"$x = $config['password'];", "$x = $config['password'];"},
+    });
+}
+
+TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
+    // A page or a mail writes the label in bold or in a table's cell and the value after its
+    // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are
+    // markup, and the value after them is read as after the label alone ("Password: Hunter2024x").
+    struct Labelled {
+        std::string label, value, expected;
+    };
+    const std::vector<Labelled> labelled = {
+        {"Password:", "Hunter2024x", "[REDACTED:password]"},
+        {"Passwort:", "Sommer2024!", "[REDACTED:password]"},
+        {"Mot de passe :", "Soleil2024", "[REDACTED:password]"},
+        {"Contrase\u00F1a:", "girasol77", "[REDACTED:password]"},
+        {"L\u00F6senord:", "Hunter2024x", "[REDACTED:password]"},
+        {"Heslo:", "Leto2024!", "[REDACTED:password]"},
+        {"WLAN-Passwort:", "Sommer2024", "[REDACTED:password]"},
+        {"Token:", "abc123def456ghi", "[REDACTED:secret]"},
+        // Labels of several words, which the label rule also reads as a word and a qualifier.
+        {"Parola chiave:", "Sommer2024", "[REDACTED:password]"},
+        {"Clave de acceso:", "Hunter2024x", "[REDACTED:password]"},
+        {"паролата ми:", "S3cr3t!", "[REDACTED:password]"},
+        {"Parola chiave:", "see below", "see below"},
+        // Hints and ordinary values stay, as after the label alone.
+        {"Password:", "see below", "see below"},
+        {"Password:", "n/a", "n/a"},
+        {"Passwort:", "12.50", "12.50"},
+        {"L\u00F6senord:", "minimum 8 characters", "minimum 8 characters"},
+        {"Password:", "[REDACTED:password]", "[REDACTED:password]"},
+    };
+    struct Frame {
+        std::string before, between;
+    };
+    const std::vector<Frame> frames = {{"<b>", "</b> "}, {"<strong>", "</strong>\t"}, {"<th>", "</th> <td>"}, {"<li><b>", "</b>"}};
+    for (const Labelled& l : labelled) {
+        for (const auto& [before, between] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value, before + l.label + between + l.expected},
+                                                {l.label + " " + l.value, l.label + " " + l.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // A table's cells: a key word's value ends at the cell's closing tag.
+        {"<td>Password:</td><td>Hunter2024x</td>", "<td>Password:</td><td>[REDACTED:password]</td>"},
+        {"<dt>Password:</dt><dd>Hunter2024x</dd>", "<dt>Password:</dt><dd>[REDACTED:password]</dd>"},
+        {"<tr><td>Token:</td><td>abc123def456ghi</td></tr>", "<tr><td>Token:</td><td>[REDACTED:secret]</td></tr>"},
+        {"<td>Password:</td><td>minimum 8 characters</td>", "<td>Password:</td><td>minimum 8 characters</td>"},
+        // No value after the markup, or a closing tag alone as the value.
+        {"<b>Password:</b>", "<b>Password:</b>"},
+        {"<b>Password:</b> <i>", "<b>Password:</b> <i>"},
+        {"Password: </x>", "Password: </x>"},
+        // A value that opens with "</" and is no tag, and a closing tag right after an empty
+        // element, which holds no value.
+        {"password : </tVUoGKAofv9OYSZupDBW0RN6hIH8xxLfmUF/PIU=>", "password : [REDACTED:password]"},
+        {"<PASSWORD><secret></PASSWORD>\tapi_key\uFF1A'sec_Diqx343rm5dEDfwWgRFEUZev'",
+         "<PASSWORD><secret></PASSWORD>\tapi_key\uFF1A'[REDACTED:secret]'"},
+        {"<label>Password:</label><input type=\"password\" name=\"pw\">", "<label>Password:</label><input type=\"password\" name=\"pw\">"},
+    });
+}
+
+TEST(RedactionInContext, AnAddressThatGivesAPasswordWithNoUserHidesThePassword) {
+    // A cache or a queue is often reached with a password alone ("redis://:…@host"): the empty
+    // user stays, as a user's name does.
+    expectRedactedOnceAlikeByBothRoads({
+        {"redis://:Hunter2024x@localhost:6379", "redis://:[REDACTED:url_credentials]@localhost:6379"},
+        {"REDIS_URL=redis://:s3cr3tpass@localhost:6379/0", "REDIS_URL=redis://:[REDACTED:url_credentials]@localhost:6379/0"},
+        {"url = \"rediss://:Hunter2024x@cache.example.com:6380/0\"", "url = \"rediss://:[REDACTED:url_credentials]@cache.example.com:6380/0\""},
+        {"amqp://:guestpw@rabbit/", "amqp://:[REDACTED:url_credentials]@rabbit/"},
+        // No password, a port with no host, a path's "@", a marker.
+        {"ftp://:@host/", "ftp://:@host/"},
+        {"http://:8080/path", "http://:8080/path"},
+        {"https://example.com:443/a@b", "https://example.com:443/a@b"},
+        {"redis://:[REDACTED:url_credentials]@localhost", "redis://:[REDACTED:url_credentials]@localhost"},
     });
 }
 

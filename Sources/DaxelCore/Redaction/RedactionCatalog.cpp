@@ -184,6 +184,13 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
     if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
+/// The end of the quote that closes a quoted key at `q`, and of the bracket after it where the key
+/// indexes a map or array ("$config['password'] = …", "ENV[\"DB_PASSWORD\"] = …"); `q` where no
+/// quote stands there.
+[[gnu::always_inline]] inline std::size_t keyQuoteEnd(std::u16string_view text, std::size_t q) {
+    if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) return q;
+    return q + 1 < text.size() && text[q + 1] == u']' ? q + 2 : q + 1;
+}
 /// The end of an environment assignment's sign at `q`: an equals sign, or "=>" whole; `q` where
 /// none stands there. A name before ":=" (a makefile's) is left to the key rules, which read a
 /// value glued to a label after it.
@@ -247,7 +254,7 @@ Boundary boundaryAfter(std::u16string_view text, std::size_t q) {
 }
 
 /// Whether a user, a colon, a password and an at sign may follow an address marker that ends
-/// at `q` (`[^\s/:@]+:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
+/// at `q` (`[^\s/:@]*:[^\s/@]+@`): a character beyond ASCII may be white space or not, and
 /// leaves it open.
 bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
     const auto partEnd = [&](std::size_t p, bool colonEnds) {
@@ -257,8 +264,9 @@ bool credentialsMayFollow(std::u16string_view text, std::size_t q) {
             if (c >= 0x80) return std::u16string_view::npos - 1;
             if (c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'/' || c == u'@' || (colonEnds && c == u':')) break;
         }
-        return k > p ? k : std::u16string_view::npos;
+        return k > p || colonEnds ? k : std::u16string_view::npos;
     };
+    // The user may be empty: an address that gives only a password ("redis://:…@host").
     const std::size_t user = partEnd(q, true);
     if (user == std::u16string_view::npos - 1) return true;
     if (user == std::u16string_view::npos || user == text.size() || text[user] != u':') return false;
@@ -339,6 +347,25 @@ constexpr std::size_t longestKeyElement = 96;
 /// value of ("<add key=\"Password\" …", "<property name=\"password\" …").
 constexpr std::size_t longestBeforeKeyAttribute = 120;
 
+/// The setters of code that take a name and its value as their first two arguments: PHP's
+/// "define", the environment's setters of C, Go, Python, Rust and .NET, a Java system property,
+/// and Python's "setdefault" of a map. Their names are written in this case.
+constexpr std::array<std::u16string_view, 8> keySetters = {u"define", u"setenv", u"Setenv", u"putenv", u"set_var", u"setProperty", u"setdefault",
+                                                           u"SetEnvironmentVariable"};
+constexpr std::size_t longestSetter = 22;
+/// The letters the setters' names end with.
+constexpr std::array<bool, 0x80> setterLastLetters = [] {
+    std::array<bool, 0x80> out{};
+    for (const std::u16string_view name : keySetters) out[name.back()] = true;
+    return out;
+}();
+/// The most blanks after a setter's "(".
+constexpr std::size_t setterBlanks = 4;
+/// Whether `name` is one of the setters.
+bool isKeySetter(std::u16string_view name) {
+    return std::find(keySetters.begin(), keySetters.end(), name) != keySetters.end();
+}
+
 /// The end of the run of key characters (letters, digits, separators) that starts at `p`: ASCII
 /// eight units at a time, and beyond ASCII the letters that fold to ASCII ones.
 std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
@@ -352,7 +379,7 @@ std::size_t keyRunEnd(std::u16string_view text, std::size_t p) {
 /// punctuation and symbols ("8–64") other than the fullwidth colon, which are neither white
 /// space nor letters that may go on with a key word.
 bool assignmentMayFollow(std::u16string_view text, std::size_t q) {
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    q = keyQuoteEnd(text, q);
     while (q < text.size() && (text[q] == u' ' || (text[q] >= u'\t' && text[q] <= u'\r'))) ++q;
     if (q >= text.size()) return false;
     const char16_t c = text[q];
@@ -382,8 +409,7 @@ bool guardedAssignmentFollows(std::u16string_view text, std::size_t q) {
         while (k < text.size() && (text[k] == u' ' || (text[k] >= u'\t' && text[k] <= u'\r'))) ++k;
         return k;
     };
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-    q = blanks(q);
+    q = blanks(keyQuoteEnd(text, q));
     if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return false;
     return valueIsGuarded(text, blanks(keySignEnd(text, q)), true);
 }
@@ -668,6 +694,13 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         if (text[q + 1] == u'>' || text.substr(k, 5) == u"value") return RegexRest::undecided;
     }
+    // The quote that ends a setter's first argument, before its comma: the expression reads the
+    // setter and its second argument.
+    if (q + 1 < text.size() && (text[q] == u'"' || text[q] == u'\'')) {
+        std::size_t k = q + 1;
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        if (k < text.size() && text[k] == u',') return RegexRest::undecided;
+    }
     // White space up to the next character, or undecided.
     const auto blanks = [&]() {
         for (; q < text.size(); ++q) {
@@ -677,7 +710,7 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
         }
         return true;
     };
-    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    q = keyQuoteEnd(text, q);
     // The fullwidth colon is the one unit beyond ASCII that ends the white space as a sign.
     if (!blanks() && text[q] != u'\uFF1A') return RegexRest::undecided;
     if (q == text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return failed;
@@ -2260,6 +2293,8 @@ template <const auto& seconds>
 [[gnu::noinline]] KeyZone keyZoneBefore(std::u16string_view text, std::size_t sign) {
     std::size_t k = sign;
     while (k > 0 && (text[k - 1] == u' ' || (text[k - 1] >= u'\t' && text[k - 1] <= u'\r'))) --k;
+    // The quote, and the bracket after it where the key indexes a map (see `keyQuoteEnd`).
+    if (k > 1 && text[k - 1] == u']' && (text[k - 2] == u'"' || text[k - 2] == u'\'')) --k;
     if (k > 0 && (text[k - 1] == u'"' || text[k - 1] == u'\'')) --k;
     KeyZone zone;
     zone.assigned = k;
@@ -2326,9 +2361,10 @@ WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
             const unsigned keys = keyCharacterBytes(bytes);
             if (at == 0) return {p, npos};
             if ((keys >> (at - 1) & 1u) == 0) {
-                // "(wifi):", "std::": no key ends at a sign after such a unit.
+                // "(wifi):", "std::": no key ends at a sign after such a unit, but a quoted key's
+                // bracket ("$config['password']=…").
                 const char16_t c = text[p + at - 1];
-                return {p + at, c == u' ' || c == u'"' || c == u'\'' || (c >= u'\t' && c <= u'\r') ? npos : p + at};
+                return {p + at, c == u' ' || c == u'"' || c == u'\'' || c == u']' || (c >= u'\t' && c <= u'\r') ? npos : p + at};
             }
             const unsigned others = ~keys & ((1u << at) - 1u);
             if (others != 0) {
@@ -2523,9 +2559,7 @@ struct ZoneValue {
             while (q < text.size() && (text[q] == u' ' || text[q] == u'\t' || text[q] == u'\n' || text[q] == u'\f' || text[q] == u'\r')) ++q;
             return q;
         };
-        std::size_t q = assigned;
-        if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
-        q = blanks(q);
+        const std::size_t q = blanks(keyQuoteEnd(text, assigned));
         if (q >= text.size() || (text[q] != u':' && text[q] != u'=' && text[q] != u'\uFF1A')) return std::u16string_view::npos;
         return blanks(keySignEnd(text, q));
     }
@@ -2876,20 +2910,21 @@ struct KeyElement {
     std::size_t end = std::u16string_view::npos;
 };
 
-/// The first "<" at or after `p`, or npos. Most texts hold none: their bytes are searched as
-/// bytes, and a byte of "<" that is half of another unit passed over.
-std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) {
+/// The first unit `c` (of ASCII) at or after `p`, or npos. Most texts hold few: their bytes are
+/// searched as bytes, and a byte of `c` that is half of another unit passed over.
+std::size_t nextASCIIUnit(std::u16string_view text, std::size_t p, char c) {
     const char* bytes = reinterpret_cast<const char*>(text.data());
     const std::size_t size = text.size() * sizeof(char16_t);
     for (std::size_t b = p * sizeof(char16_t); b < size;) {
-        const void* found = std::memchr(bytes + b, '<', size - b);
+        const void* found = std::memchr(bytes + b, c, size - b);
         if (found == nullptr) return std::u16string_view::npos;
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-        if (text[at / sizeof(char16_t)] == u'<') return at / sizeof(char16_t);
+        if (text[at / sizeof(char16_t)] == static_cast<char16_t>(c)) return at / sizeof(char16_t);
         b = at + 1;
     }
     return std::u16string_view::npos;
 }
+std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) { return nextASCIIUnit(text, p, '<'); }
 
 /// Whether a run [name, end) of key characters of ASCII, one to `longestKeyElement` of them,
 /// holds one of the key words.
@@ -2926,29 +2961,77 @@ KeyElement nextKeyElement(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// The key walk's starts, and the starts of keys that name an element or are an attribute's
-/// value: where the text holds such a key at or after `from`, its places where a key may begin
-/// (the run's start, and each word after a separator) are offered among the walk's, in order.
+/// The key a setter's call whose "(" stands at `p` takes, where it begins at or after `from`
+/// (see `nextSetterKey`); npos where none.
+template <const auto& keyWords>
+KeyElement setterKeyAt(std::u16string_view text, std::size_t p, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    std::size_t nameBegin = p;
+    while (nameBegin > 0 && p - nameBegin <= longestSetter && isASCIIWord(text[nameBegin - 1])) --nameBegin;
+    // A letter beyond ASCII before the name is left to the expression.
+    if (!isKeySetter(text.substr(nameBegin, p - nameBegin))) return {npos, npos};
+    std::size_t q = p + 1;
+    while (q < text.size() && q - p <= setterBlanks && blank(q)) ++q;
+    if (q >= text.size() || (text[q] != u'"' && text[q] != u'\'')) return {npos, npos};
+    const std::size_t name = q + 1;
+    const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+    if (name < from || end >= text.size() || (text[end] != u'"' && text[end] != u'\'') || !isKeyElementName<keyWords>(text, name, end)) return {npos, npos};
+    std::size_t comma = end + 1;
+    while (comma < text.size() && blank(comma)) ++comma;
+    return comma < text.size() && text[comma] == u',' ? KeyElement{name, end} : KeyElement{npos, npos};
+}
+
+/// The first key at or after `from` that a setter of code takes as its first argument, quoted,
+/// with its value as the second (see `keySetterSign`: "define('DB_PASSWORD', …)",
+/// "os.Setenv(\"DB_PASSWORD\", …)"), as the expression reads one: the setter's name whole, "(",
+/// up to `setterBlanks` blanks, a quote, one to `longestKeyElement` key characters
+/// of ASCII holding one of the key words, a quote, blanks and a comma. Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextSetterKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // The key's "(" stands at most this far before it.
+    constexpr std::size_t reach = setterBlanks + 2;
+    for (std::size_t p = nextASCIIUnit(text, from > reach ? from - reach : 0, '('); p != npos; p = nextASCIIUnit(text, p + 1, '(')) {
+        // Most "(" of a text follow no letter a setter's name ends with ("Password (wifi)").
+        if (p == 0 || text[p - 1] >= 0x80 || !setterLastLetters[text[p - 1]]) continue;
+        if (const KeyElement key = setterKeyAt<keyWords>(text, p, from); key.name != npos) return key;
+    }
+    return {npos, npos};
+}
+
+/// The key walk's starts, and the starts of keys that name an element, are an attribute's value
+/// or a setter's first argument: where the text holds such a key at or after `from`, its places
+/// where a key may begin (the run's start, and each word after a separator) are offered among
+/// the walk's, in order.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
     KeyElement element = nextKeyElement<keyWords>(text, from);
-    if (element.name == std::u16string_view::npos) {
+    KeyElement setter = nextSetterKey<keyWords>(text, from);
+    if (element.name == std::u16string_view::npos && setter.name == std::u16string_view::npos) {
         walk(tryAt);
         return;
     }
-    // Every place of the elements before `offered` was tried; whether one of those before `s`
-    // starts a match.
+    // Every place of the keys before `offered` was tried; whether one of those before `s` starts
+    // a match. The two kinds never share a place: the nearer is offered first.
     std::size_t offered = from;
     const auto offerBefore = [&](std::size_t s) {
-        for (; element.name != std::u16string_view::npos; element = nextKeyElement<keyWords>(text, element.end)) {
-            for (std::size_t k = std::max(element.name, offered); k < element.end; ++k) {
+        for (;;) {
+            const bool isSetter = setter.name < element.name;
+            const KeyElement key = isSetter ? setter : element;
+            if (key.name == std::u16string_view::npos) return false;
+            for (std::size_t k = std::max(key.name, offered); k < key.end; ++k) {
                 if (k >= s) return false;
                 offered = k + 1;
-                if (isASCIIAlnum(text[k]) && (k == element.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+                if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+            }
+            if (isSetter) {
+                setter = nextSetterKey<keyWords>(text, key.end);
+            } else {
+                element = nextKeyElement<keyWords>(text, key.end);
             }
         }
-        return false;
     };
     bool matched = false;
     const std::function<bool(std::size_t)> both = [&](std::size_t s) {
@@ -3105,7 +3188,7 @@ std::size_t urlPasswordBegins(std::u16string_view text, std::size_t p) {
     const std::size_t user = k + 3;
     std::size_t e = user;
     while (e < text.size() && text[e] != u'/' && text[e] != u':' && text[e] != u'@' && !CaseFolding::isSpace(text[e])) ++e;
-    if (e == user || e >= text.size() || text[e] != u':') return RegexRest::none;
+    if (e >= text.size() || text[e] != u':') return RegexRest::none;
     constexpr std::u16string_view opening = u"[redacted:";
     if (e + 1 >= user + opening.size()) {
         bool marker = true;
@@ -5103,11 +5186,34 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// The name of a tag of markup.
+constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
+/// Markup that closes a label's element, with blanks and an opening tag of the value's element
+/// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
+/// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
+/// value is none.
+const std::string& closingMarkup() {
+    static const std::string expression = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
+    return expression;
+}
+/// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
+const std::string& notAClosingTag() {
+    static const std::string expression = "(?!</" + std::string(tagName) + ">)";
+    return expression;
+}
+/// Such markup passed over where it stands; a closing tag is no value.
+const std::string& closingMarkupBefore() {
+    static const std::string expression = "(?:" + closingMarkup() + "|" + notAClosingTag() + ")";
+    return expression;
+}
+
 /// A placeholder in angle brackets before a value that looks made up, on the same line after
 /// blanks: no value, and the value is what follows ("passphrase：<x> Zürich#88"). A placeholder
 /// holds no digit: up to four words of letters apart by single spaces ("<x>", "<password>",
 /// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
 /// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
+/// A closing tag (with an opening one glued after it) is markup, not a value: the value is what
+/// follows it and its blanks.
 const std::string& placeholderBefore() {
     static const std::string expression = [] {
         const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
@@ -5116,7 +5222,7 @@ const std::string& placeholderBefore() {
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        return "(?:" + placeholder + "|(?!" + placeholder + "))";
+        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
     }();
     return expression;
 }
@@ -5324,16 +5430,16 @@ std::string passwordSentenceRest() {
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")" + joined + "\\s*:?\\s*" + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
+           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
-           std::string(colon) + "?\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
-           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + ")\\s*" + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -5344,9 +5450,9 @@ std::string passwordSentenceRest() {
 std::string passwordSentenceCutPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
-           "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + std::string(openingQuote) +
+           "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -5934,8 +6040,7 @@ public:
     /// `marks`, where given, gets the verdict on a bare value.
     bool assignedValueMayStand(std::u16string_view text, std::size_t q, const LabelMarks* marks) const {
         Reading r{text};
-        if (r.at(q, u'"') || r.at(q, u'\'')) ++q;
-        q = r.spaces(q);
+        q = r.spaces(keyQuoteEnd(text, q));
         if (!r.at(q, u':') && !r.at(q, u'=')) return true;
         const std::size_t v = r.spaces(keySignEnd(text, q));
         if (r.at(v, u'"') || r.at(v, u'\'')) return true;
@@ -8569,13 +8674,18 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
 /// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
 /// is never read again from their second unit.
 constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
+/// The opening of a section of character data, whose text a settings file writes as it stands
+/// ("<password><![CDATA[Hunter2024x]]></password>").
+constexpr std::string_view cdataOpening = "<!\\[CDATA\\[";
 /// The ">" that ends the start tag of an element named by a key ("<password>", "<db.password>"):
-/// "<" and key characters of ASCII up to it. Its text is the key's value.
+/// "<" and key characters of ASCII up to it. Its text is the key's value, or that of a section of
+/// character data that is all its text.
 const std::string& keyElementSign() {
     // The ">" first: a key's run is read back only where one follows it. The element's text ends
     // at a closing tag on its line: a key in angle brackets with none after it is a placeholder
     // ("<your-password>").
-    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?=[^<\\n]*</)";
+    static const std::string sign = ">(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?:(?=[^<\\n]*</)|" +
+                                    std::string(cdataOpening) + "(?=[^\\n]*?\\]\\]></))";
     return sign;
 }
 /// A tag's "key" or "name" attribute whose value is a key, up to the value's closing quote.
@@ -8589,7 +8699,22 @@ std::string keyAttribute() {
 const std::string& keyAttributeSign() {
     // The quote and what follows it first: a key's run is read back only where they stand.
     static const std::string sign = "[\"'](?=[ \\t]+(?-i:value)[ \\t]*=[ \\t]*[\"']|>)(?<=" + keyAttribute() +
-                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?=[^<\\n]*</))";
+                                    ")(?:[ \\t]+(?-i:value)[ \\t]*=[ \\t]*|>(?:(?=[^<\\n]*</)|" + std::string(cdataOpening) + "(?=[^\\n]*?\\]\\]></)))";
+    return sign;
+}
+/// The quote that ends a key a setter of code takes as its first argument, quoted, and the comma
+/// after it, where a quoted value follows as its second ("define('DB_PASSWORD', '…')",
+/// "os.Setenv(\"DB_PASSWORD\", \"…\")", "System.setProperty(\"db.password\", \"…\")"). An
+/// argument that is no quoted text is code ("os.Setenv(\"DB_PASSWORD\", pw)"), not a value.
+const std::string& keySetterSign() {
+    static const std::string sign = [] {
+        std::string setters;
+        for (const std::u16string_view name : keySetters) setters += (setters.empty() ? "" : "|") + std::string(name.begin(), name.end());
+        const std::string blanks = "[ \\t]{0," + std::to_string(setterBlanks) + "}";
+        // The quote and the comma first: a key's run is read back only where they stand.
+        return "[\"'](?=[ \\t]*,[ \\t]*[\"'])(?<=(?-i:\\b(?:" + setters + ")\\(" + blanks + "[\"'][A-Za-z0-9_.\\-]{1," +
+               std::to_string(longestKeyElement) + "}[\"']))[ \\t]*,[ \\t]*";
+    }();
     return sign;
 }
 /// Right after such a ">": the value is the element's text.
@@ -8602,6 +8727,26 @@ const std::string& notAfterKeyElement() {
     static const std::string behind =
         "(?:(?<!>)|(?<!(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))(?<!" + keyAttribute() + ">))";
     return behind;
+}
+/// Right after the opening of a section of character data: the value is the section's text.
+const std::string& afterCharacterData() {
+    static const std::string behind = "(?<=" + std::string(cdataOpening) + ")";
+    return behind;
+}
+const std::string& notAfterCharacterData() {
+    static const std::string behind = "(?<!" + std::string(cdataOpening) + ")";
+    return behind;
+}
+/// The reading of a bare value inside a section of character data: the same, with the section's
+/// end "]]>" ending it as white space does.
+std::string inCharacterData(std::string expression) {
+    const auto replaceAll = [&](std::string_view from, std::string_view to) {
+        for (std::size_t at = expression.find(from); at != std::string::npos; at = expression.find(from, at + to.size()))
+            expression.replace(at, from.size(), to);
+    };
+    replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
+    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
+    return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
 /// space does (the closing tag is no part of the value, "<password>Hunter2024x</password>").
@@ -8618,12 +8763,14 @@ std::string inElementText(std::string expression) {
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
-/// sign, or the arrow or colon-equals of code ("'password' => …", "password := …").
+/// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
+/// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
+/// name a setter of code takes ("define('DB_PASSWORD', '…')").
 std::string keyExpression(std::string_view keyWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment.
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:["']?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + ")";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
@@ -8642,8 +8789,9 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
-           notAfterKeyElement() + bareGuard + ")((?:" + afterKeyElement() + inElementText(bareValue(3, "")) + "|" + notAfterKeyElement() +
-           bareValue(3, "") + ")))";
+           afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
+           afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
+           notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
@@ -8777,7 +8925,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // counted class one step at a time, keeping a place to go back to for each character,
         // and a value can run to the end of a long line.
         {"cookie", R"re((?i)\b(?:set-)?cookie\s*:\s*((?!\s*\[?REDACTED\b)[^\n'"]{8}[^\n'"]*))re", {1}},
-        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]+:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
+        {"url_credentials", R"re((?i)\b[a-z][a-z0-9+\-.]*://[^\s/:@]*:(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re", {1}, nullptr,
          urlCredentialStarts, std::nullopt, nullptr, false, nullptr, std::nullopt, R"re((?i)(?<!\[REDACTED:)((?!\[?REDACTED\b)[^\s/@]+)@)re",
          urlPasswordBegins, judgedURLPassword},
         {"basic_auth",
