@@ -915,6 +915,13 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"pass :\n\tapi_key-letmeincredential \uFF1Agirasol!", "pass :\n\t[REDACTED:password] \uFF1A[REDACTED:password]"},
         {"token=api.token :Sommer2024", "token=[REDACTED:secret] :[REDACTED:secret]"},
         {"token: db2_password = Hunter2024x", "token: [REDACTED:secret] = [REDACTED:password]"},
+        // The key's own value opening with a letter beyond ASCII, after any sign of the key before.
+        {"clave:=Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave:=[REDACTED:password] = \"[REDACTED:password]\""},
+        {"clave=>Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave=>[REDACTED:password] = \"[REDACTED:password]\""},
+        {"clave=Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave=[REDACTED:password] = \"[REDACTED:password]\""},
+        {"token=api.token = \"\u017C\u00F3\u0142w2023\"", "token=[REDACTED:secret] = \"[REDACTED:secret]\""},
+        {"token: Sommer2024_api_key = \"\u03A9mega2024\"", "token: [REDACTED:secret] = \"[REDACTED:secret]\""},
+        {"pwd: db_password : \"\u00F1\"", "pwd: [REDACTED:password] : \"\u00F1\""},
         {"client secret\uFF1A \n\ngithub_token\t: Sommer2024!", "client secret\uFF1A \n\n[REDACTED:secret]\t: [REDACTED:secret]"},
         {"APIKEY\uFF1A\n\tsecret_key  =  \rHunter2024x", "APIKEY\uFF1A\n\t[REDACTED:secret]  =  \r[REDACTED:secret]"},
         {"secret: x.password = \nHunter2024x", "secret: [REDACTED:secret] = \n[REDACTED:password]"},

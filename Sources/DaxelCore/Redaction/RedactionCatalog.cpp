@@ -8471,7 +8471,9 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
             ++end;
         }
     }
-    if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
+    // A marker's word is of ASCII letters, which no unit beyond ASCII folds to: a value opening
+    // with one is no marker ("\"ñandú77\"").
+    if (charactersUpTo(text, begin, end, 3) < 3 || (text[begin] < 0x80 && redactedWordAt(text, begin) != Boundary::no)) return {to, {}};
     // The key's value ends its line: anything after it may be read as more of it, or as a label of its own.
     for (std::size_t k = end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
          k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
