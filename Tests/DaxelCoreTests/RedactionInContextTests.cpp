@@ -1740,6 +1740,17 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},
         {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
+        // One or two marks of ASCII before such letters open the value with them, as a quote does;
+        // the same marks after the value close it, and what is between them is judged alike.
+        {"mdp: `\u3055\u304F\u30892025`", "mdp: [REDACTED:password]"},
+        {"mdp: (\u9EC4\u9E64\u697C2024)", "mdp: [REDACTED:password]"},
+        {"mdp: `\u4E3Amars`", "mdp: [REDACTED:password]"},
+        {"mdp: `\u4E3Atrue`", "mdp: `\u4E3Atrue`"},
+        {"mdp: `\u306A\u3057`", "mdp: `\u306A\u3057`"},
+        {"\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",
+         "\u0160ifru : [REDACTED:password]\u3002\u0448\u0438\u0444\u0440\u0430:[REDACTED:password]"},
+        {"passord:\u300CJupiter#9\u300D\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",
+         "passord:\u300C[REDACTED:password]\u300D\u0160ifru : [REDACTED:password]\u3002\u0448\u0438\u0444\u0440\u0430:[REDACTED:password]"},
         // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
         // after them is no value.
         {"PW\uFF1A\u3055\u304F\u30892025 bis morgen", "PW\uFF1A[REDACTED:password] bis morgen"},

@@ -8368,8 +8368,14 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     }
     // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
     // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
-    const std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
-    if (!typed.refused || open >= to || !endsTypedValue(text[open])) return typed;
+    if (!typed.refused) return typed;
+    std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
+    // One or two marks of ASCII may open such a value ("`黄鹤楼2024`", "(さくら2025)"): they are
+    // the value's, and its letters are read after them, as right after the sign.
+    const std::size_t lead = open;
+    for (int marks = 0; marks < 2 && open + 1 < to && text[open] < 0x80 && text[open] > u' ' && !isASCIIWord(text[open]) && !isKeySign(text[open]); ++marks)
+        ++open;
+    if (open >= to || !endsTypedValue(text[open])) return typed;
     RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
     // Letters glued to a sign are a label of their own with its sign, no particle: what follows
@@ -8395,8 +8401,13 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
     for (std::size_t m = open; m < k && !letters; ++m) letters = isLetterAt(m);
-    if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
-    const std::size_t begin = letters ? open : k;
+    // Marks that opened the value close it too: the hint is read without them ("`为true`").
+    std::size_t close = end;
+    if (lead != open)
+        while (close > k && text[close - 1] < 0x80 && text[close - 1] > u' ' && !isASCIIWord(text[close - 1])) --close;
+    if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(text.substr(0, close), k, nullptr)))
+        return typed;
+    const std::size_t begin = letters ? lead : k;
     if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
     return {to, {{begin, end - begin}}};
 }
