@@ -1725,6 +1725,16 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
         {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=>[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
         {"pin number:8802", "pin number:[REDACTED:password]"},
+        // A sign of code written with two marks is one; fewer than four digits are no PIN, nor is a
+        // number after a name in code that a PIN word ends, glued after a small letter with its capital.
+        {"Passphrase=lighthouse&pw\uFF1AHunter2024x\u3002Pin-code=>739216",
+         "Passphrase=[REDACTED:password]pw\uFF1A[REDACTED:password]\u3002Pin-code=>[REDACTED:password]"},
+        {"PIN:=4821", "PIN:=[REDACTED:password]"},
+        {"PIN := 5532", "PIN := [REDACTED:password]"},
+        {"PIN=>12", "PIN=>12"},
+        {"hidePin := 3600", "hidePin := 3600"},
+        {"hidePin => 3600", "hidePin => 3600"},
+        {"pinCount => 4", "pinCount => 4"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

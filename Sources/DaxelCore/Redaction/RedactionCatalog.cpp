@@ -5861,7 +5861,11 @@ public:
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
-            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) return r.mayBeDigit(r.spaces(q + 1));
+            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) {
+                // A sign written with two marks (":=", "=>") is one.
+                const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
+                return r.mayBeDigit(r.spaces(two ? q + 2 : q + 1));
+            }
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
@@ -8052,12 +8056,14 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
     labelLineStarts(text, LabelMarks(text), from, allowed, tryAt);
 }
 
-/// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign.
+/// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign,
+/// or a sign of code written with two marks (":=", "=>"), where the label is no word of a name
+/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|(?::=|=>)(?<!(?-i:[a-z][A-Z])[^\\W\\d_]{0,40}\\s{0,4}(?::=|=>))))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
