@@ -1745,6 +1745,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // After a joining word, a run of such letters glued to a value with a symbol inside is one
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
+        // A typed value that ends where a label of such a script begins, glued after a mark: the
+        // label is read with its own value in the same call.
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:\u201Cx7Gq2LpW\u201D&pin:4821",
+         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:\u201C[REDACTED:password]"},
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D&pin:=4821",
+         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:[REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
         // only no hint, alone and glued after another value alike.
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},

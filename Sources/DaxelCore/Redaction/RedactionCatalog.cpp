@@ -8320,15 +8320,15 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     // A typed value [begin, e) up to such a unit that a label glued after a mark or a small
-    // letter ends in, or runs on into, up to its colon or equals sign: that sign is the label's,
-    // and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
-    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins,
-    // and holds a letter or digit.
+    // letter ends in, runs on into or begins at, up to its colon or equals sign: that sign is the
+    // label's, and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred", "none»パスワード:“x7Gq2LpW”"). The value
+    // ends where the label begins, and holds a letter or digit.
     const auto cutAtGluedLabel = [&](std::size_t begin, std::size_t e) -> std::optional<RedactionParts> {
         if (e >= to) return std::nullopt;
         std::size_t scratch = 0;
         bool letters = false;
-        for (std::size_t p = begin + 1; p < e; ++p) {
+        for (std::size_t p = begin + 1; p <= e; ++p) {
             const char16_t before = text[p - 1];
             const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
                                             : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
