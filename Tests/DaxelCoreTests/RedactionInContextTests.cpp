@@ -1735,6 +1735,17 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"hidePin := 3600", "hidePin := 3600"},
         {"hidePin => 3600", "hidePin => 3600"},
         {"pinCount => 4", "pinCount => 4"},
+        // A PIN in quotes or brackets after its label, whatever its sign; fewer than four digits,
+        // or letters after them, are none.
+        {"PIN: \"8802\"", "PIN: \"[REDACTED:password]\""},
+        {"Pin:'739216'", "Pin:'[REDACTED:password]'"},
+        {"pin-koodi:\u300C2468\u300D", "pin-koodi:\u300C[REDACTED:password]\u300D"},
+        {"Die PIN ist \u201E4821\u201C", "Die PIN ist \u201E[REDACTED:password]\u201C"},
+        {"Zaporka = `sonnenblumen-57`\uFF09Pin-koden=>\u201C90417\u201D\u00B0\u5408\u8A00\u8449 = n/a",
+         "Zaporka = [REDACTED:password]\uFF09Pin-koden=>\u201C[REDACTED:password]\u201D\u00B0\u5408\u8A00\u8449 = n/a"},
+        {"PIN: \"12\"", "PIN: \"12\""},
+        {"PIN: \"8802abc\"", "PIN: \"8802abc\""},
+        {"hidePin := \"3600\"", "hidePin := \"3600\""},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

@@ -176,6 +176,8 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 /// Whether `c` is the sign between a key or label and its value: a colon, a fullwidth one, an
 /// equals sign.
 bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
+/// The quotes that may open a PIN after its label ("PIN: \"8802\"", "pin-code：「2468」").
+constexpr std::u16string_view pinQuotes = u"\"'`\u201C\u2018\u201E\u00AB\u2039\u300C\u300E";
 /// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
 /// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
 /// stands there.
@@ -5864,13 +5866,13 @@ public:
             if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) {
                 // A sign written with two marks (":=", "=>") is one.
                 const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
-                return r.mayBeDigit(r.spaces(two ? q + 2 : q + 1));
+                return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
             }
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
                 if (r.isColon(v)) v = r.spaces(v + 1);
-                found = r.mayBeDigit(v);
+                found = r.mayBeQuotedDigit(v);
                 return found;
             };
             std::size_t scratch = 0;
@@ -5976,6 +5978,10 @@ private:
         }
         /// A digit (by ICU's \d) or a character beyond the first plane, which may be one.
         bool mayBeDigit(std::size_t q) const { return q < text.size() && LabelTails::mayBeDigit(text[q]); }
+        /// The same, or an opening quote before one (see `pinQuote`).
+        bool mayBeQuotedDigit(std::size_t q) const {
+            return mayBeDigit(q) || (q + 1 < text.size() && pinQuotes.find(text[q]) != std::u16string_view::npos && mayBeDigit(q + 1));
+        }
     };
 
     /// A marker's word opens no value the label rules take.
@@ -8061,9 +8067,14 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
 /// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
+    // Those beyond ASCII as alternatives of their own, which the gate's reading of the
+    // expression takes, as it takes no set holding them.
+    std::string ascii, beyond;
+    for (const char16_t c : pinQuotes) (c < 0x80 ? ascii : beyond) += c < 0x80 ? std::string(1, static_cast<char>(c)) : "|" + Text::toUTF8(std::u16string(1, c));
+    const std::string quote = "(?:[" + ascii + "]" + beyond + ")?";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|(?::=|=>)(?<!(?-i:[a-z][A-Z])[^\\W\\d_]{0,40}\\s{0,4}(?::=|=>))))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|(?::=|=>)(?<!(?-i:[a-z][A-Z])[^\\W\\d_]{0,40}\\s{0,4}(?::=|=>))))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
