@@ -922,6 +922,17 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"token=api.token = \"\u017C\u00F3\u0142w2023\"", "token=[REDACTED:secret] = \"[REDACTED:secret]\""},
         {"token: Sommer2024_api_key = \"\u03A9mega2024\"", "token: [REDACTED:secret] = \"[REDACTED:secret]\""},
         {"pwd: db_password : \"\u00F1\"", "pwd: [REDACTED:password] : \"\u00F1\""},
+        // The key's own value in quotes of any kind, backticks or a CJK bracket, whatever follows
+        // it on its line once they close.
+        {"password=x.passphrase = \"Hunter2024\" and more", "password=[REDACTED:password] = \"[REDACTED:password]\" and more"},
+        {"password=lighthouse.Password = \u201C5eb6f76c\u201D\u00B7next", "password=[REDACTED:password] = \u201C[REDACTED:password]\u201D\u00B7next"},
+        {"passphrase=>sonnenblumen-passcode : \u201E\u017C\u00F3\u0142w2023-75\u201C and more",
+         "passphrase=>[REDACTED:password] : \u201E[REDACTED:password]\u201C and more"},
+        {"password:=K1w1Fru1t.passcode = \u300C9j3YRkEZ=\u300D", "password:=[REDACTED:password] = \u300C[REDACTED:password]\u300D"},
+        {"passcode:=dsky-Password : `S3cr3t!`;x", "passcode:=[REDACTED:password] : `[REDACTED:password]`;x"},
+        {"password=Ros3nGart3n.passphrase = \u00F1and\u00FA77", "password=[REDACTED:password] = [REDACTED:password]"},
+        {"password=x.passphrase = \u00ABab\u00BB", "password=[REDACTED:password] = \u00ABab\u00BB"},
+        {"password=x.passphrase = \u300C\u306A\u3057\u300D", "password=[REDACTED:password] = \u300C\u306A\u3057\u300D"},
         {"client secret\uFF1A \n\ngithub_token\t: Sommer2024!", "client secret\uFF1A \n\n[REDACTED:secret]\t: [REDACTED:secret]"},
         {"APIKEY\uFF1A\n\tsecret_key  =  \rHunter2024x", "APIKEY\uFF1A\n\t[REDACTED:secret]  =  \r[REDACTED:secret]"},
         {"secret: x.password = \nHunter2024x", "secret: [REDACTED:secret] = \n[REDACTED:password]"},

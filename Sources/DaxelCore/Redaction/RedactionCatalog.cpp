@@ -8451,6 +8451,22 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return own;
 }
 
+/// Where the value begins after a key that ends at `e`, its blanks of ASCII and its sign, where
+/// the value opens with a unit beyond ASCII that is no white space ("= “Hunter2024x”", "=
+/// ñandú77"), which `assignedValueBegins` leaves undecided; else undecided.
+std::size_t valueOpeningBeyondASCIIAfter(std::u16string_view text, std::size_t e) {
+    std::size_t q = e;
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    const auto blanks = [&] {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    };
+    blanks();
+    if (q >= text.size() || !isKeySign(text[q])) return RegexRest::undecided;
+    q = keySignEnd(text, q);
+    blanks();
+    return q < text.size() && text[q] >= 0x80 && !U16_IS_SURROGATE(text[q]) && u_isUWhiteSpace(text[q]) == 0 ? q : RegexRest::undecided;
+}
+
 /// A key-value rule's value whose run ends in a key with words and separators before or after
 /// its key word, which the key rules read with a value of its own after its quote or white space
 /// and its sign ("Hunter2024x_secret_key : x", "github_token\t: x", "api_key-letmein = x"): the
@@ -8480,17 +8496,26 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
         for (const std::u16string_view word : words)
             if (!signed_ && spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
     }
-    const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    if (value == RegexRest::undecided) value = valueOpeningBeyondASCIIAfter(text, to);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
     // The key's own value, which no hint nor describing word is, nor a label that may be read
     // with a value of its own (the run is then left whole, as that label's rule reads it).
-    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr) || valueIsNoLabel(text, value, value) != RegexRest::Verdict::matched) return {to, {}};
+    // A quote that opens the value closes it on its line: straight, typographic ("“…”", "„…“",
+    // "«…»"), a CJK bracket ("「…」") or backticks. What follows the closing one is no more of it.
+    // Within one beyond ASCII the value is judged from its first unit inside.
+    static constexpr std::u16string_view opening = u"\"'`\u201C\u201E\u00AB\u2039\u2018\u300C\u300E";
+    static constexpr std::u16string_view closing = u"\"'`\u201D\u201C\u00BB\u203A\u2019\u300D\u300F";
+    const std::size_t quote = opening.find(text[value]);
+    const std::size_t judged = quote != std::u16string_view::npos && text[value] >= 0x80 ? value + 1 : value;
+    if (!passwordValueAfterAssignmentMayStand(text, judged, nullptr) || valueIsNoLabel(text, judged, judged) != RegexRest::Verdict::matched) return {to, {}};
     std::size_t begin = value, end = value;
-    if (text[value] == u'"' || text[value] == u'\'') {
+    if (quote != std::u16string_view::npos) {
         begin = value + 1;
         end = begin;
-        while (end < text.size() && text[end] != text[value] && text[end] != u'\n') ++end;
-        if (end == text.size() || text[end] != text[value]) return {to, {}};
+        const auto closes = [&](char16_t c) { return c == closing[quote] || (text[value] == u'\u201C' && c == u'\u201C') || (text[value] == u'\u201E' && c == u'\u201D'); };
+        while (end < text.size() && !closes(text[end]) && text[end] != u'\n') ++end;
+        if (end == text.size() || !closes(text[end])) return {to, {}};
     } else {
         // A bare one opens with a letter or digit, and holds no sign that a label of its own may end in.
         if (text[value] < 0x80 && !isASCIIAlnum(text[value])) return {to, {}};
@@ -8502,8 +8527,9 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
     // A marker's word is of ASCII letters, which no unit beyond ASCII folds to: a value opening
     // with one is no marker ("\"ñandú77\"").
     if (charactersUpTo(text, begin, end, 3) < 3 || (text[begin] < 0x80 && redactedWordAt(text, begin) != Boundary::no)) return {to, {}};
-    // The key's value ends its line: anything after it may be read as more of it, or as a label of its own.
-    for (std::size_t k = end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
+    // A bare value ends its line: anything after it may be read as more of it, or as a label of
+    // its own. After a closing quote the rule reads on, as after any value it takes.
+    for (std::size_t k = quote != std::u16string_view::npos ? text.size() : end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
          k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         if (text[k] != u' ' && text[k] != u'\t') return {to, {}};
     }
