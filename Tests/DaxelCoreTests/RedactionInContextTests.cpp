@@ -1785,6 +1785,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"mdp: `\u4E3Amars`", "mdp: [REDACTED:password]"},
         {"mdp: `\u4E3Atrue`", "mdp: `\u4E3Atrue`"},
         {"mdp: `\u306A\u3057`", "mdp: `\u306A\u3057`"},
+        // Without such marks the hint is read to its line's end, after a doubled sign too.
+        {"PW\uFF1A\uFF1Asee below", "PW\uFF1A\uFF1Asee below"},
+        {"\u5BC6\u7801\uFF1A\uFF1Asiehe unten", "\u5BC6\u7801\uFF1A\uFF1Asiehe unten"},
         {"\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",
          "\u0160ifru : [REDACTED:password]\u3002\u0448\u0438\u0444\u0440\u0430:[REDACTED:password]"},
         {"passord:\u300CJupiter#9\u300D\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",

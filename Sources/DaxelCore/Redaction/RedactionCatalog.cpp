@@ -8422,7 +8422,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     std::size_t close = end;
     if (lead != open)
         while (close > k && text[close - 1] < 0x80 && text[close - 1] > u' ' && !isASCIIWord(text[close - 1])) --close;
-    if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(text.substr(0, close), k, nullptr)))
+    if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(close < end ? text.substr(0, close) : text, k, nullptr)))
         return typed;
     const std::size_t begin = letters ? lead : k;
     if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
