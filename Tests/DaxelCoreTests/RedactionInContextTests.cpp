@@ -1757,6 +1757,13 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"PIN: \"12\"", "PIN: \"12\""},
         {"PIN: \"8802abc\"", "PIN: \"8802abc\""},
         {"hidePin := \"3600\"", "hidePin := \"3600\""},
+        // A value glued before a PIN label and its sign of code, or before a label of a script
+        // written without spaces, ends where that label begins: both are read with their own.
+        {"\u5408\u8A00\u8449=P@ssw0rd99\uFF09Salasanan:c0rnflakes&Il-pin:=5532", "\u5408\u8A00\u8449=[REDACTED:password]Il-pin:=[REDACTED:password]"},
+        {"zugangspasswort: Qwerty!234%zugangspasswort:=Kx9#mP2q\u3001\u043F\u0430\u0440\u043E\u043B\u0430:\u201Clighthouse\u201D%Pin-nummer=>8802",
+         "zugangspasswort: [REDACTED:password]Pin-nummer=>[REDACTED:password]"},
+        {"lozinku=>\u0141\u00F3d\u017A#44_\u767B\u5F55\u5BC6\u7801=>Hunter2024x\u20ACgeheimzahl:4821",
+         "lozinku=[REDACTED:password]\u767B\u5F55\u5BC6\u7801=[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
@@ -1771,8 +1778,11 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // label is read with its own value in the same call.
         {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:\u201Cx7Gq2LpW\u201D&pin:4821",
          "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:\u201C[REDACTED:password]"},
-        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D&pin:=4821",
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D",
          "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:[REDACTED:password]"},
+        // With a PIN label and its sign of code glued after that label's value, the value before
+        // ends where the PIN label begins, and takes the label between in with it.
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D&pin:=4821", "Salasanan:[REDACTED:password]pin:=[REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
         // only no hint, alone and glued after another value alike.
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},

@@ -5139,6 +5139,10 @@ std::string keyWithItsSign(std::string_view keyWords) {
     return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
+/// A PIN label's sign of code written with two marks (":=", "=>"), where the label is no word of
+/// a name in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
+std::string pinCodeSign() { return R"re((?::=|=>)(?<!(?-i:[a-z][A-Z])[^\W\d_]{0,40}\s{0,4}(?::=|=>)))re"; }
+
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
 /// quote or a hyphen may stand before it ("«Pw: S3cr3t!", "-pw is Hunter2024x").
@@ -5239,8 +5243,9 @@ const std::string& labelWithItsSign() {
         std::vector<std::string_view> spacedPins;
         for (const std::string_view word : pinLabels)
             if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
-        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + "|(?:" + alternativesByFirstCharacter(spacedPins) +
-                                R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+        // A sign of code glued to its digits too, which the PIN rule reads so.
+        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")(?:" + tableSign + "|" + pinCodeSign() + ")|(?:" +
+                                alternativesByFirstCharacter(spacedPins) + R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
@@ -8074,7 +8079,7 @@ std::string pinPattern() {
     const std::string quote = "(?:[" + ascii + "]" + beyond + ")?";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|(?::=|=>)(?<!(?-i:[a-z][A-Z])[^\\W\\d_]{0,40}\\s{0,4}(?::=|=>))))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
@@ -8370,7 +8375,12 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
         if (std::optional<RedactionParts> cut = cutAtGluedLabel(from, e)) return *cut;
-        if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
+        // What follows is read again: a label may stand there, or begin inside its letters
+        // ("Łódź#44_登录密码=>Hunter2024x").
+        if (e + 1 >= to || text[e] != u'\uFF1A') {
+            typed.readAgainAt = e;
+            return typed;
+        }
         std::size_t scratch = 0;
         bool whole = false;
         signedLabelTable().endsAt(text, from, [&](std::size_t x) { return whole = x == e; }, scratch);
