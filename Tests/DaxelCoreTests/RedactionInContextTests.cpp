@@ -1832,6 +1832,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // there, whatever that label keeps.
         {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=[REDACTED:password]gesla = min. 10 Zeichen"},
         {"Pw:\u3055\u304F\u30892025\u20ACpincode\uFF1A4821", "Pw:[REDACTED:password]\u20ACpincode\uFF1A[REDACTED:password]"},
+        // A label glued with a capital after a digit or an underscore, up to a unit of a script
+        // written without spaces, is cut there too.
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Pin\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]Pin\u7801:[REDACTED:password]"},
+        {"passphrase: \u300Cmot2passe\u300D\uFF0Clykilor\u00F0i\u00F0 = `lighthouse`_Passcode=\u300C3xtra$ecure\u300D",
+         "passphrase: [REDACTED:password]\uFF0Clykilor\u00F0i\u00F0 = [REDACTED:password]Passcode=\u300C[REDACTED:password]\u300D"},
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Zeit\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]\u7801:739216"},
         {"kodeordet : N/A.PIN : 4821", "kodeordet : [REDACTED:password]PIN : [REDACTED:password]"},
         {"\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=sonnenblumen", "\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=[REDACTED:password]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is

@@ -8349,7 +8349,8 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
             const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
                                             : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
             letters = letters || !mark;
-            const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+            // A capital after a small letter, a digit or an underscore ("2024Pin码:", "`_Passcode=").
+            const bool capital = ((before >= u'a' && before <= u'z') || (before >= u'0' && before <= u'9') || before == u'_') && text[p] >= u'A' && text[p] <= u'Z';
             if (!letters || (!mark && !capital)) continue;
             bool ends = false;
             signedLabelTable().endsAt(
