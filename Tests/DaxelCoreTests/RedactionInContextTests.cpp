@@ -1757,6 +1757,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"PIN: \"12\"", "PIN: \"12\""},
         {"PIN: \"8802abc\"", "PIN: \"8802abc\""},
         {"hidePin := \"3600\"", "hidePin := \"3600\""},
+        // A PIN label glued to its sign and a quote that opens its digits, glued after a value: the
+        // value ends where the label begins, and both are hidden.
+        {"Password: Hunter2024x&pin:\"5532\"", "Password: [REDACTED:password]pin:\"[REDACTED:password]\""},
+        {"tilgangskode:P@ssw0rd99\u3001geslo:\u0141\u00F3d\u017A#44/pin:\u201C4821\u201D", "tilgangskode:[REDACTED:password]pin:\u201C[REDACTED:password]\u201D"},
+        {"cyfrinair = \u300Cx7Gq2LpW\u300D\u00BBlozinku:`S3cr3t!`\u00B0pin\uFF1A`4821`", "cyfrinair = \u300C[REDACTED:password]\u00B0pin\uFF1A`[REDACTED:password]`"},
+        {"Password: Hunter2024x&pin:5532", "Password: [REDACTED:password]"},
         // A value glued before a PIN label and its sign of code, or before a label of a script
         // written without spaces, ends where that label begins: both are read with their own.
         {"\u5408\u8A00\u8449=P@ssw0rd99\uFF09Salasanan:c0rnflakes&Il-pin:=5532", "\u5408\u8A00\u8449=[REDACTED:password]Il-pin:=[REDACTED:password]"},

@@ -5141,6 +5141,16 @@ std::string keyWithItsSign(std::string_view keyWords) {
 
 /// A PIN label's sign of code written with two marks (":=", "=>"), where the label is no word of
 /// a name in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
+std::string pinCodeSign();
+
+/// One of the quotes that may open a PIN (see `pinQuotes`); those beyond ASCII as alternatives of
+/// their own, which the gate's reading of an expression takes, as it takes no set holding them.
+std::string pinQuote() {
+    std::string ascii, beyond;
+    for (const char16_t c : pinQuotes) (c < 0x80 ? ascii : beyond) += c < 0x80 ? std::string(1, static_cast<char>(c)) : "|" + Text::toUTF8(std::u16string(1, c));
+    return "(?:[" + ascii + "]" + beyond + ")";
+}
+
 std::string pinCodeSign() { return R"re((?::=|=>)(?<!(?-i:[a-z][A-Z])[^\W\d_]{0,40}\s{0,4}(?::=|=>)))re"; }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
@@ -5243,9 +5253,12 @@ const std::string& labelWithItsSign() {
         std::vector<std::string_view> spacedPins;
         for (const std::string_view word : pinLabels)
             if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
-        // A sign of code glued to its digits too, which the PIN rule reads so.
+        // A sign of code glued to its digits too, and any sign glued to a quote that opens them,
+        // which the PIN rule reads so.
+        const std::string pinDigits = "(?:" + pinQuote() + "?\\d{4,8}(?![0-9A-Za-z_])|\\[REDACTED:)";
         const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")(?:" + tableSign + "|" + pinCodeSign() + ")|(?:" +
-                                alternativesByFirstCharacter(spacedPins) + R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+                                alternativesByFirstCharacter(spacedPins) + ")[:=])\\s*" + pinDigits + "|(?:" + alternativesByFirstCharacter(pinLabels) +
+                                ")\\h*(?:[:=]|：)(?=" + pinQuote() + "\\d)" + pinDigits;
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
@@ -8072,11 +8085,7 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
 /// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
-    // Those beyond ASCII as alternatives of their own, which the gate's reading of the
-    // expression takes, as it takes no set holding them.
-    std::string ascii, beyond;
-    for (const char16_t c : pinQuotes) (c < 0x80 ? ascii : beyond) += c < 0x80 ? std::string(1, static_cast<char>(c)) : "|" + Text::toUTF8(std::u16string(1, c));
-    const std::string quote = "(?:[" + ascii + "]" + beyond + ")?";
+    const std::string quote = pinQuote() + "?";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
            "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
