@@ -1381,6 +1381,10 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
     expectRedactedOnceAlikeByBothRoads({
         {"Password:\nPassword: Hunter2024x", "Password:\nPassword: [REDACTED:password]"},
         {"Password:\nPIN: 4821", "Password:\nPIN: [REDACTED:password]"},
+        // A PIN label glued to a sign of code, or to its sign and a quote, on the next line.
+        {"lozinku:\npin-kodas:=2468", "lozinku:\npin-kodas:=[REDACTED:password]"},
+        {"lozinku:\npin-kodas:\u20392468\u203A", "lozinku:\npin-kodas:\u2039[REDACTED:password]\u203A"},
+        {"Neues password: \npin:\"4821\" GesLo:x7Gq2LpW", "Neues password: \npin:\"[REDACTED:password]\" GesLo:[REDACTED:password]"},
         {"Passwort:\nKennwort: Sommer2024", "Passwort:\nKennwort: [REDACTED:password]"},
         {"pwd:\ntoken: abc123def456", "pwd:\ntoken: [REDACTED:secret]"},
         {"token:\ntoken: abc123def456", "token:\ntoken: [REDACTED:secret]"},

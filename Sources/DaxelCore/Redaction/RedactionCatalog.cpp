@@ -5255,10 +5255,10 @@ const std::string& labelWithItsSign() {
             if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
         // A sign of code glued to its digits too, and any sign glued to a quote that opens them,
         // which the PIN rule reads so.
-        const std::string pinDigits = "(?:" + pinQuote() + "?\\d{4,8}(?![0-9A-Za-z_])|\\[REDACTED:)";
+        const std::string pinDigits = pinQuote() + "?(?:\\d{4,8}(?![0-9A-Za-z_])|\\[REDACTED:)";
         const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")(?:" + tableSign + "|" + pinCodeSign() + ")|(?:" +
                                 alternativesByFirstCharacter(spacedPins) + ")[:=])\\s*" + pinDigits + "|(?:" + alternativesByFirstCharacter(pinLabels) +
-                                ")\\h*(?:[:=]|：)(?=" + pinQuote() + "\\d)" + pinDigits;
+                                ")\\h*(?:[:=]|：)(?=" + pinQuote() + "(?:\\d|\\[REDACTED:))" + pinDigits;
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
@@ -6724,6 +6724,11 @@ const LabelStartTable& signedLabelTable() {
             if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
         if (labelSignAt(text, k) || equalsBeforeLineBreak(k)) return valueAfter(k);
+        // A sign of code, or a sign and a quote before a digit or a marker, glued to the label: a
+        // PIN label's reading with its own value ("pin:=2468", "pin:「2468」"); the expression says.
+        if (k == e && k + 2 < text.size() && isKeySign(text[k]) &&
+            (text[k + 1] == u'=' || text[k + 1] == u'>' || (pinQuotes.find(text[k + 1]) != std::u16string_view::npos && (LabelTails::mayBeDigit(text[k + 2]) || text[k + 2] == u'['))))
+            return true;
         // A label of words apart by blanks, its sign glued to more.
         if (k != e || k + 1 >= text.size() || (text[k] != u':' && text[k] != u'=') || u_isUWhiteSpace(text[k + 1]) != 0) return false;
         for (std::size_t p = v; p < e; ++p)
