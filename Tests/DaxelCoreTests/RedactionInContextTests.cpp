@@ -1100,6 +1100,24 @@ TEST(RedactionInContext, AKeysValueThatIsALabelReadWithAValueOfItsOwnIsNone) {
         {"pass :\n\tapi_key-letmeincredential \uFF1Agirasol!", "pass :\n\t[REDACTED:password] \uFF1A[REDACTED:password]"},
         {"token=api.token :Sommer2024", "token=[REDACTED:secret] :[REDACTED:secret]"},
         {"token: db2_password = Hunter2024x", "token: [REDACTED:secret] = [REDACTED:password]"},
+        // The key's own value opening with a letter beyond ASCII, after any sign of the key before.
+        {"clave:=Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave:=[REDACTED:password] = \"[REDACTED:password]\""},
+        {"clave=>Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave=>[REDACTED:password] = \"[REDACTED:password]\""},
+        {"clave=Ros3nGart3n.passphrase = \"\u00F1and\u00FA77\"", "clave=[REDACTED:password] = \"[REDACTED:password]\""},
+        {"token=api.token = \"\u017C\u00F3\u0142w2023\"", "token=[REDACTED:secret] = \"[REDACTED:secret]\""},
+        {"token: Sommer2024_api_key = \"\u03A9mega2024\"", "token: [REDACTED:secret] = \"[REDACTED:secret]\""},
+        {"pwd: db_password : \"\u00F1\"", "pwd: [REDACTED:password] : \"\u00F1\""},
+        // The key's own value in quotes of any kind, backticks or a CJK bracket, whatever follows
+        // it on its line once they close.
+        {"password=x.passphrase = \"Hunter2024\" and more", "password=[REDACTED:password] = \"[REDACTED:password]\" and more"},
+        {"password=lighthouse.Password = \u201C5eb6f76c\u201D\u00B7next", "password=[REDACTED:password] = \u201C[REDACTED:password]\u201D\u00B7next"},
+        {"passphrase=>sonnenblumen-passcode : \u201E\u017C\u00F3\u0142w2023-75\u201C and more",
+         "passphrase=>[REDACTED:password] : \u201E[REDACTED:password]\u201C and more"},
+        {"password:=K1w1Fru1t.passcode = \u300C9j3YRkEZ=\u300D", "password:=[REDACTED:password] = \u300C[REDACTED:password]\u300D"},
+        {"passcode:=dsky-Password : `S3cr3t!`;x", "passcode:=[REDACTED:password] : `[REDACTED:password]`;x"},
+        {"password=Ros3nGart3n.passphrase = \u00F1and\u00FA77", "password=[REDACTED:password] = [REDACTED:password]"},
+        {"password=x.passphrase = \u00ABab\u00BB", "password=[REDACTED:password] = \u00ABab\u00BB"},
+        {"password=x.passphrase = \u300C\u306A\u3057\u300D", "password=[REDACTED:password] = \u300C\u306A\u3057\u300D"},
         {"client secret\uFF1A \n\ngithub_token\t: Sommer2024!", "client secret\uFF1A \n\n[REDACTED:secret]\t: [REDACTED:secret]"},
         {"APIKEY\uFF1A\n\tsecret_key  =  \rHunter2024x", "APIKEY\uFF1A\n\t[REDACTED:secret]  =  \r[REDACTED:secret]"},
         {"secret: x.password = \nHunter2024x", "secret: [REDACTED:secret] = \n[REDACTED:password]"},
@@ -1548,6 +1566,10 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
     expectRedactedOnceAlikeByBothRoads({
         {"Password:\nPassword: Hunter2024x", "Password:\nPassword: [REDACTED:password]"},
         {"Password:\nPIN: 4821", "Password:\nPIN: [REDACTED:password]"},
+        // A PIN label glued to a sign of code, or to its sign and a quote, on the next line.
+        {"lozinku:\npin-kodas:=2468", "lozinku:\npin-kodas:=[REDACTED:password]"},
+        {"lozinku:\npin-kodas:\u20392468\u203A", "lozinku:\npin-kodas:\u2039[REDACTED:password]\u203A"},
+        {"Neues password: \npin:\"4821\" GesLo:x7Gq2LpW", "Neues password: \npin:\"[REDACTED:password]\" GesLo:[REDACTED:password]"},
         {"Passwort:\nKennwort: Sommer2024", "Passwort:\nKennwort: [REDACTED:password]"},
         {"pwd:\ntoken: abc123def456", "pwd:\ntoken: [REDACTED:secret]"},
         {"token:\ntoken: abc123def456", "token:\ntoken: [REDACTED:secret]"},
@@ -1903,6 +1925,40 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Kelma sigrieta=sonnenblumen\u00B2pin number:8802", "Kelma sigrieta=[REDACTED:password]\u00B2pin number:[REDACTED:password]"},
         {"Mot de passe=>\u300Clighthouse\u300DCODE CONFIDENTIEL:4821", "Mot de passe=>[REDACTED:password]\u300DCODE CONFIDENTIEL:[REDACTED:password]"},
         {"pin number:8802", "pin number:[REDACTED:password]"},
+        // A sign of code written with two marks is one; fewer than four digits are no PIN, nor is a
+        // number after a name in code that a PIN word ends, glued after a small letter with its capital.
+        {"Passphrase=lighthouse&pw\uFF1AHunter2024x\u3002Pin-code=>739216",
+         "Passphrase=[REDACTED:password]pw\uFF1A[REDACTED:password]\u3002Pin-code=>[REDACTED:password]"},
+        {"PIN:=4821", "PIN:=[REDACTED:password]"},
+        {"PIN := 5532", "PIN := [REDACTED:password]"},
+        {"PIN=>12", "PIN=>12"},
+        {"hidePin := 3600", "hidePin := 3600"},
+        {"hidePin => 3600", "hidePin => 3600"},
+        {"pinCount => 4", "pinCount => 4"},
+        // A PIN in quotes or brackets after its label, whatever its sign; fewer than four digits,
+        // or letters after them, are none.
+        {"PIN: \"8802\"", "PIN: \"[REDACTED:password]\""},
+        {"Pin:'739216'", "Pin:'[REDACTED:password]'"},
+        {"pin-koodi:\u300C2468\u300D", "pin-koodi:\u300C[REDACTED:password]\u300D"},
+        {"Die PIN ist \u201E4821\u201C", "Die PIN ist \u201E[REDACTED:password]\u201C"},
+        {"Zaporka = `sonnenblumen-57`\uFF09Pin-koden=>\u201C90417\u201D\u00B0\u5408\u8A00\u8449 = n/a",
+         "Zaporka = [REDACTED:password]\uFF09Pin-koden=>\u201C[REDACTED:password]\u201D\u00B0\u5408\u8A00\u8449 = n/a"},
+        {"PIN: \"12\"", "PIN: \"12\""},
+        {"PIN: \"8802abc\"", "PIN: \"8802abc\""},
+        {"hidePin := \"3600\"", "hidePin := \"3600\""},
+        // A PIN label glued to its sign and a quote that opens its digits, glued after a value: the
+        // value ends where the label begins, and both are hidden.
+        {"Password: Hunter2024x&pin:\"5532\"", "Password: [REDACTED:password]pin:\"[REDACTED:password]\""},
+        {"tilgangskode:P@ssw0rd99\u3001geslo:\u0141\u00F3d\u017A#44/pin:\u201C4821\u201D", "tilgangskode:[REDACTED:password]pin:\u201C[REDACTED:password]\u201D"},
+        {"cyfrinair = \u300Cx7Gq2LpW\u300D\u00BBlozinku:`S3cr3t!`\u00B0pin\uFF1A`4821`", "cyfrinair = \u300C[REDACTED:password]\u00B0pin\uFF1A`[REDACTED:password]`"},
+        {"Password: Hunter2024x&pin:5532", "Password: [REDACTED:password]"},
+        // A value glued before a PIN label and its sign of code, or before a label of a script
+        // written without spaces, ends where that label begins: both are read with their own.
+        {"\u5408\u8A00\u8449=P@ssw0rd99\uFF09Salasanan:c0rnflakes&Il-pin:=5532", "\u5408\u8A00\u8449=[REDACTED:password]Il-pin:=[REDACTED:password]"},
+        {"zugangspasswort: Qwerty!234%zugangspasswort:=Kx9#mP2q\u3001\u043F\u0430\u0440\u043E\u043B\u0430:\u201Clighthouse\u201D%Pin-nummer=>8802",
+         "zugangspasswort: [REDACTED:password]Pin-nummer=>[REDACTED:password]"},
+        {"lozinku=>\u0141\u00F3d\u017A#44_\u767B\u5F55\u5BC6\u7801=>Hunter2024x\u20ACgeheimzahl:4821",
+         "lozinku=[REDACTED:password]\u767B\u5F55\u5BC6\u7801=[REDACTED:password]"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},
@@ -1913,11 +1969,34 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // After a joining word, a run of such letters glued to a value with a symbol inside is one
         // value that looks made up, the letters too.
         {"La password \u00E8 \u65E5\u672C\u8A9E\u30D1\u30B9name=svc", "La password \u00E8 [REDACTED:password]"},
+        // A typed value that ends where a label of such a script begins, glued after a mark: the
+        // label is read with its own value in the same call.
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:\u201Cx7Gq2LpW\u201D&pin:4821",
+         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:\u201C[REDACTED:password]"},
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D",
+         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:[REDACTED:password]"},
+        // With a PIN label and its sign of code glued after that label's value, the value before
+        // ends where the PIN label begins, and takes the label between in with it.
+        {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D&pin:=4821", "Salasanan:[REDACTED:password]pin:=[REDACTED:password]"},
         // After a sign, letters of such a script before the value need no made-up value after them,
         // only no hint, alone and glued after another value alike.
         {"\uBE44\uBC88\uFF1A\u70BAmars", "\uBE44\uBC88\uFF1A[REDACTED:password]"},
         {"Password:l-\uBE44\uBC88\uFF1A\u70BAmars\t", "Password:[REDACTED:password]\uBE44\uBC88\uFF1A[REDACTED:password]\t"},
         {"\uBE44\uBC88\uFF1A\u70BAtrue", "\uBE44\uBC88\uFF1A\u70BAtrue"},
+        // One or two marks of ASCII before such letters open the value with them, as a quote does;
+        // the same marks after the value close it, and what is between them is judged alike.
+        {"mdp: `\u3055\u304F\u30892025`", "mdp: [REDACTED:password]"},
+        {"mdp: (\u9EC4\u9E64\u697C2024)", "mdp: [REDACTED:password]"},
+        {"mdp: `\u4E3Amars`", "mdp: [REDACTED:password]"},
+        {"mdp: `\u4E3Atrue`", "mdp: `\u4E3Atrue`"},
+        {"mdp: `\u306A\u3057`", "mdp: `\u306A\u3057`"},
+        // Without such marks the hint is read to its line's end, after a doubled sign too.
+        {"PW\uFF1A\uFF1Asee below", "PW\uFF1A\uFF1Asee below"},
+        {"\u5BC6\u7801\uFF1A\uFF1Asiehe unten", "\u5BC6\u7801\uFF1A\uFF1Asiehe unten"},
+        {"\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",
+         "\u0160ifru : [REDACTED:password]\u3002\u0448\u0438\u0444\u0440\u0430:[REDACTED:password]"},
+        {"passord:\u300CJupiter#9\u300D\u0160ifru : `\u9EC4\u9E64\u697C2024`\u3002\u0448\u0438\u0444\u0440\u0430:Hunter2024x",
+         "passord:\u300C[REDACTED:password]\u300D\u0160ifru : [REDACTED:password]\u3002\u0448\u0438\u0444\u0440\u0430:[REDACTED:password]"},
         // A made-up value after them is taken as it stands, whatever words follow it; a mark alone
         // after them is no value.
         {"PW\uFF1A\u3055\u304F\u30892025 bis morgen", "PW\uFF1A[REDACTED:password] bis morgen"},
@@ -1948,6 +2027,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // there, whatever that label keeps.
         {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=[REDACTED:password]gesla = min. 10 Zeichen"},
         {"Pw:\u3055\u304F\u30892025\u20ACpincode\uFF1A4821", "Pw:[REDACTED:password]\u20ACpincode\uFF1A[REDACTED:password]"},
+        // A label glued with a capital after a digit or an underscore, up to a unit of a script
+        // written without spaces, is cut there too.
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Pin\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]Pin\u7801:[REDACTED:password]"},
+        {"passphrase: \u300Cmot2passe\u300D\uFF0Clykilor\u00F0i\u00F0 = `lighthouse`_Passcode=\u300C3xtra$ecure\u300D",
+         "passphrase: [REDACTED:password]\uFF0Clykilor\u00F0i\u00F0 = [REDACTED:password]Passcode=\u300C[REDACTED:password]\u300D"},
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Zeit\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]\u7801:739216"},
         {"kodeordet : N/A.PIN : 4821", "kodeordet : [REDACTED:password]PIN : [REDACTED:password]"},
         {"\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=sonnenblumen", "\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=[REDACTED:password]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is

@@ -176,6 +176,8 @@ bool isKeySeparator(char16_t c) { return c == u'_' || c == u'-' || c == u'.'; }
 /// Whether `c` is the sign between a key or label and its value: a colon, a fullwidth one, an
 /// equals sign.
 bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
+/// The quotes that may open a PIN after its label ("PIN: \"8802\"", "pin-code：「2468」").
+constexpr std::u16string_view pinQuotes = u"\"'`\u201C\u2018\u201E\u00AB\u2039\u300C\u300E";
 /// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
 /// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
 /// stands there.
@@ -5289,6 +5291,20 @@ std::string keyWithItsSign(std::string_view keyWords) {
     return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
+/// A PIN label's sign of code written with two marks (":=", "=>"), where the label is no word of
+/// a name in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
+std::string pinCodeSign();
+
+/// One of the quotes that may open a PIN (see `pinQuotes`); those beyond ASCII as alternatives of
+/// their own, which the gate's reading of an expression takes, as it takes no set holding them.
+std::string pinQuote() {
+    std::string ascii, beyond;
+    for (const char16_t c : pinQuotes) (c < 0x80 ? ascii : beyond) += c < 0x80 ? std::string(1, static_cast<char>(c)) : "|" + Text::toUTF8(std::u16string(1, c));
+    return "(?:[" + ascii + "]" + beyond + ")";
+}
+
+std::string pinCodeSign() { return R"re((?::=|=>)(?<!(?-i:[a-z][A-Z])[^\W\d_]{0,40}\s{0,4}(?::=|=>)))re"; }
+
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
 /// quote or a hyphen may stand before it ("«Pw: S3cr3t!", "-pw is Hunter2024x").
@@ -5389,8 +5405,12 @@ const std::string& labelWithItsSign() {
         std::vector<std::string_view> spacedPins;
         for (const std::string_view word : pinLabels)
             if (word.find(' ') != std::string_view::npos) spacedPins.push_back(word);
-        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")" + tableSign + "|(?:" + alternativesByFirstCharacter(spacedPins) +
-                                R"re()[:=])\s*(?:\d{4,8}(?![0-9A-Za-z_])|\[REDACTED:))re";
+        // A sign of code glued to its digits too, and any sign glued to a quote that opens them,
+        // which the PIN rule reads so.
+        const std::string pinDigits = pinQuote() + "?(?:\\d{4,8}(?![0-9A-Za-z_])|\\[REDACTED:)";
+        const std::string pin = "(?:(?:" + alternativesByFirstCharacter(pinLabels) + ")(?:" + tableSign + "|" + pinCodeSign() + ")|(?:" +
+                                alternativesByFirstCharacter(spacedPins) + ")[:=])\\s*" + pinDigits + "|(?:" + alternativesByFirstCharacter(pinLabels) +
+                                ")\\h*(?:[:=]|：)(?=" + pinQuote() + "(?:\\d|\\[REDACTED:))" + pinDigits;
         return std::string(openingMarks) + R"re((?:(?:)re" + signedLabel + "|" + englishJoined + "|" + secretSigned + ")(?:" + redacted + "|" + value + ")|" + joined +
                "(?:" + redacted + "|" + notHintHere + madeUp + ")|" + pin + ")";
     }();
@@ -6013,12 +6033,16 @@ public:
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
-            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) return r.mayBeDigit(r.spaces(q + 1));
+            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) {
+                // A sign written with two marks (":=", "=>") is one.
+                const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
+                return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
+            }
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
                 if (r.isColon(v)) v = r.spaces(v + 1);
-                found = r.mayBeDigit(v);
+                found = r.mayBeQuotedDigit(v);
                 return found;
             };
             std::size_t scratch = 0;
@@ -6123,6 +6147,10 @@ private:
         }
         /// A digit (by ICU's \d) or a character beyond the first plane, which may be one.
         bool mayBeDigit(std::size_t q) const { return q < text.size() && LabelTails::mayBeDigit(text[q]); }
+        /// The same, or an opening quote before one (see `pinQuote`).
+        bool mayBeQuotedDigit(std::size_t q) const {
+            return mayBeDigit(q) || (q + 1 < text.size() && pinQuotes.find(text[q]) != std::u16string_view::npos && mayBeDigit(q + 1));
+        }
     };
 
     /// A marker's word opens no value the label rules take.
@@ -6847,6 +6875,11 @@ const LabelStartTable& signedLabelTable() {
             if (k < text.size() && (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A')) return valueAfter(k);
         }
         if (labelSignAt(text, k) || equalsBeforeLineBreak(k)) return valueAfter(k);
+        // A sign of code, or a sign and a quote before a digit or a marker, glued to the label: a
+        // PIN label's reading with its own value ("pin:=2468", "pin:「2468」"); the expression says.
+        if (k == e && k + 2 < text.size() && isKeySign(text[k]) &&
+            (text[k + 1] == u'=' || text[k + 1] == u'>' || (pinQuotes.find(text[k + 1]) != std::u16string_view::npos && (LabelTails::mayBeDigit(text[k + 2]) || text[k + 2] == u'['))))
+            return true;
         // A label of words apart by blanks, its sign glued to more.
         if (k != e || k + 1 >= text.size() || (text[k] != u':' && text[k] != u'=') || u_isUWhiteSpace(text[k + 1]) != 0) return false;
         for (std::size_t p = v; p < e; ++p)
@@ -8203,12 +8236,15 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
     labelLineStarts(text, LabelMarks(text), from, allowed, tryAt);
 }
 
-/// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign.
+/// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign,
+/// or a sign of code written with two marks (":=", "=>"), where the label is no word of a name
+/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
+    const std::string quote = pinQuote() + "?";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#))\\s*(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
@@ -8465,20 +8501,21 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     // A typed value [begin, e) up to such a unit that a label glued after a mark or a small
-    // letter ends in, or runs on into, up to its colon or equals sign: that sign is the label's,
-    // and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
-    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins,
-    // and holds a letter or digit.
+    // letter ends in, runs on into or begins at, up to its colon or equals sign: that sign is the
+    // label's, and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred", "none»パスワード:“x7Gq2LpW”"). The value
+    // ends where the label begins, and holds a letter or digit.
     const auto cutAtGluedLabel = [&](std::size_t begin, std::size_t e) -> std::optional<RedactionParts> {
         if (e >= to) return std::nullopt;
         std::size_t scratch = 0;
         bool letters = false;
-        for (std::size_t p = begin + 1; p < e; ++p) {
+        for (std::size_t p = begin + 1; p <= e; ++p) {
             const char16_t before = text[p - 1];
             const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
                                             : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
             letters = letters || !mark;
-            const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+            // A capital after a small letter, a digit or an underscore ("2024Pin码:", "`_Passcode=").
+            const bool capital = ((before >= u'a' && before <= u'z') || (before >= u'0' && before <= u'9') || before == u'_') && text[p] >= u'A' && text[p] <= u'Z';
             if (!letters || (!mark && !capital)) continue;
             bool ends = false;
             signedLabelTable().endsAt(
@@ -8504,7 +8541,12 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
         if (std::optional<RedactionParts> cut = cutAtGluedLabel(from, e)) return *cut;
-        if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
+        // What follows is read again: a label may stand there, or begin inside its letters
+        // ("Łódź#44_登录密码=>Hunter2024x").
+        if (e + 1 >= to || text[e] != u'\uFF1A') {
+            typed.readAgainAt = e;
+            return typed;
+        }
         std::size_t scratch = 0;
         bool whole = false;
         signedLabelTable().endsAt(text, from, [&](std::size_t x) { return whole = x == e; }, scratch);
@@ -8519,8 +8561,14 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     }
     // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
     // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
-    const std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
-    if (!typed.refused || open >= to || !endsTypedValue(text[open])) return typed;
+    if (!typed.refused) return typed;
+    std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
+    // One or two marks of ASCII may open such a value ("`黄鹤楼2024`", "(さくら2025)"): they are
+    // the value's, and its letters are read after them, as right after the sign.
+    const std::size_t lead = open;
+    for (int marks = 0; marks < 2 && open + 1 < to && text[open] < 0x80 && text[open] > u' ' && !isASCIIWord(text[open]) && !isKeySign(text[open]); ++marks)
+        ++open;
+    if (open >= to || !endsTypedValue(text[open])) return typed;
     RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
     // Letters glued to a sign are a label of their own with its sign, no particle: what follows
@@ -8546,8 +8594,13 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // value right after the sign is ("密碼：：12", "PW：：2027-01-15").
     bool letters = false;
     for (std::size_t m = open; m < k && !letters; ++m) letters = isLetterAt(m);
-    if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
-    const std::size_t begin = letters ? open : k;
+    // Marks that opened the value close it too: the hint is read without them ("`为true`").
+    std::size_t close = end;
+    if (lead != open)
+        while (close > k && text[close - 1] < 0x80 && text[close - 1] > u' ' && !isASCIIWord(text[close - 1])) --close;
+    if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(close < end ? text.substr(0, close) : text, k, nullptr)))
+        return typed;
+    const std::size_t begin = letters ? lead : k;
     if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
     return {to, {{begin, end - begin}}};
 }
@@ -8572,6 +8625,22 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     if (own.refused) return typed;
     if (own.parts.empty()) own.parts = {{sign + 1, to - sign - 1}};
     return own;
+}
+
+/// Where the value begins after a key that ends at `e`, its blanks of ASCII and its sign, where
+/// the value opens with a unit beyond ASCII that is no white space ("= “Hunter2024x”", "=
+/// ñandú77"), which `assignedValueBegins` leaves undecided; else undecided.
+std::size_t valueOpeningBeyondASCIIAfter(std::u16string_view text, std::size_t e) {
+    std::size_t q = e;
+    if (q < text.size() && (text[q] == u'"' || text[q] == u'\'')) ++q;
+    const auto blanks = [&] {
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    };
+    blanks();
+    if (q >= text.size() || !isKeySign(text[q])) return RegexRest::undecided;
+    q = keySignEnd(text, q);
+    blanks();
+    return q < text.size() && text[q] >= 0x80 && !U16_IS_SURROGATE(text[q]) && u_isUWhiteSpace(text[q]) == 0 ? q : RegexRest::undecided;
 }
 
 /// A key-value rule's value whose run ends in a key with words and separators before or after
@@ -8603,17 +8672,26 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
         for (const std::u16string_view word : words)
             if (!signed_ && spelledWordEnd(text.substr(0, to), s, word) == to) return {to, {}};
     }
-    const std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    std::size_t value = assignedValueBegins(text, to, RegexRest::none);
+    if (value == RegexRest::undecided) value = valueOpeningBeyondASCIIAfter(text, to);
     if (value == RegexRest::none || value == RegexRest::undecided || value >= text.size()) return {to, {}};
     // The key's own value, which no hint nor describing word is, nor a label that may be read
     // with a value of its own (the run is then left whole, as that label's rule reads it).
-    if (!passwordValueAfterAssignmentMayStand(text, value, nullptr) || valueIsNoLabel(text, value, value) != RegexRest::Verdict::matched) return {to, {}};
+    // A quote that opens the value closes it on its line: straight, typographic ("“…”", "„…“",
+    // "«…»"), a CJK bracket ("「…」") or backticks. What follows the closing one is no more of it.
+    // Within one beyond ASCII the value is judged from its first unit inside.
+    static constexpr std::u16string_view opening = u"\"'`\u201C\u201E\u00AB\u2039\u2018\u300C\u300E";
+    static constexpr std::u16string_view closing = u"\"'`\u201D\u201C\u00BB\u203A\u2019\u300D\u300F";
+    const std::size_t quote = opening.find(text[value]);
+    const std::size_t judged = quote != std::u16string_view::npos && text[value] >= 0x80 ? value + 1 : value;
+    if (!passwordValueAfterAssignmentMayStand(text, judged, nullptr) || valueIsNoLabel(text, judged, judged) != RegexRest::Verdict::matched) return {to, {}};
     std::size_t begin = value, end = value;
-    if (text[value] == u'"' || text[value] == u'\'') {
+    if (quote != std::u16string_view::npos) {
         begin = value + 1;
         end = begin;
-        while (end < text.size() && text[end] != text[value] && text[end] != u'\n') ++end;
-        if (end == text.size() || text[end] != text[value]) return {to, {}};
+        const auto closes = [&](char16_t c) { return c == closing[quote] || (text[value] == u'\u201C' && c == u'\u201C') || (text[value] == u'\u201E' && c == u'\u201D'); };
+        while (end < text.size() && !closes(text[end]) && text[end] != u'\n') ++end;
+        if (end == text.size() || !closes(text[end])) return {to, {}};
     } else {
         // A bare one opens with a letter or digit, and holds no sign that a label of its own may end in.
         if (text[value] < 0x80 && !isASCIIAlnum(text[value])) return {to, {}};
@@ -8622,9 +8700,12 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
             ++end;
         }
     }
-    if (charactersUpTo(text, begin, end, 3) < 3 || redactedWordAt(text, begin) != Boundary::no) return {to, {}};
-    // The key's value ends its line: anything after it may be read as more of it, or as a label of its own.
-    for (std::size_t k = end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
+    // A marker's word is of ASCII letters, which no unit beyond ASCII folds to: a value opening
+    // with one is no marker ("\"ñandú77\"").
+    if (charactersUpTo(text, begin, end, 3) < 3 || (text[begin] < 0x80 && redactedWordAt(text, begin) != Boundary::no)) return {to, {}};
+    // A bare value ends its line: anything after it may be read as more of it, or as a label of
+    // its own. After a closing quote the rule reads on, as after any value it takes.
+    for (std::size_t k = quote != std::u16string_view::npos ? text.size() : end + (end > begin && end < text.size() && text[end] != u' ' && text[end] != u'\t' && text[end] != u'\n' && text[end] != u'\r' ? 1 : 0);
          k < text.size() && text[k] != u'\n' && text[k] != u'\r'; ++k) {
         if (text[k] != u' ' && text[k] != u'\t') return {to, {}};
     }
