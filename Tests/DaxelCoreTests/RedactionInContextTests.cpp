@@ -1007,6 +1007,17 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: (wifi) [REDACTED:password]", "Password: (wifi) [REDACTED:password]"},
         {"Password: is Hunter2024x", "Password: is [REDACTED:password]"},
         {"Password : IS sunflower", "Password : IS [REDACTED:password]"},
+        // Joining words in capitals, and those that open with a unit beyond ASCII, a dash or a
+        // letter and an apostrophe.
+        {"Passwort: IST Sommer2024", "Passwort: IST [REDACTED:password]"},
+        {"Contrase\u00F1a: Es girasol77", "Contrase\u00F1a: Es [REDACTED:password]"},
+        {"Heslo: JE Leto2026", "Heslo: JE [REDACTED:password]"},
+        {"Password: Was Hunter2024x", "Password: Was [REDACTED:password]"},
+        {"Salasana: ON Kes\u00E42024x", "Salasana: ON [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u042D\u0422\u041E Leto2026", "\u041F\u0430\u0440\u043E\u043B\u044C: \u042D\u0422\u041E [REDACTED:password]"},
+        {"Mot de passe : \u00C9TAIT Soleil2024", "Mot de passe : \u00C9TAIT [REDACTED:password]"},
+        {"Mot de passe : C'EST Soleil2024", "Mot de passe : C'EST [REDACTED:password]"},
+        {"PW: - S3cr3t!", "PW: - [REDACTED:password]"},
         {"pwd: was \"hunter two\"", "pwd: was \"[REDACTED:password]\""},
         {"Mot de passe : est Soleil2024", "Mot de passe : est [REDACTED:password]"},
         {"Passwort: ist Sommer2024", "Passwort: ist [REDACTED:password]"},

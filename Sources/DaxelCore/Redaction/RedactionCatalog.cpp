@@ -708,41 +708,56 @@ bool qualifierMayOpen(std::u16string_view text, std::size_t v) {
     return text[v] == u'[' && redactedWordAt(text, v) != Boundary::yes;
 }
 
-/// Whether a joining word of the label table and a blank may open what follows a password's sign
-/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
-/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
-/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
-bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
-    struct Words {
-        std::vector<std::u16string> folded;
-        std::size_t longest = 0;
-    };
+/// The joining words of the label table, folded as a case-insensitive match folds them.
+struct JoiningWords {
     static constexpr std::size_t most = 24;
-    static const Words words = [] {
-        Words out;
+    std::vector<std::u16string> folded;
+    std::size_t longest = 0;
+    // For each unit of ASCII, as it folds: the lengths (a bit each) of the folded words that open
+    // with it, none where no word does; and their second units, a bit for each small letter of
+    // ASCII and one (`notALetter`) for anything else or none.
+    std::array<std::uint32_t, 0x80> lengths{};
+    std::array<std::uint32_t, 0x80> seconds{};
+    static constexpr std::uint32_t notALetter = std::uint32_t{1} << 26;
+    static std::uint32_t secondBit(char16_t c) { return c >= u'a' && c <= u'z' ? std::uint32_t{1} << (c - u'a') : notALetter; }
+};
+const JoiningWords& joiningWords() {
+    static const JoiningWords words = [] {
+        JoiningWords out;
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.copulas) {
                 out.folded.push_back(CaseFolding::folded(word));
                 out.longest = std::max(out.longest, out.folded.back().size());
             }
         }
-        if (out.longest >= most) throw std::logic_error("joining word longer than its look-up reads");
+        if (out.longest >= JoiningWords::most) throw std::logic_error("joining word longer than its look-up reads");
         for (const std::u16string& word : out.folded) {
             if (word.empty() || (word[0] < 0x80 && word[0] != u'-' && (word[0] < u'a' || word[0] > u'z')))
                 throw std::logic_error("a joining word opens with neither a letter, a dash nor a unit beyond ASCII");
+            if (word[0] < 0x80) {
+                out.lengths[word[0]] |= std::uint32_t{1} << word.size();
+                out.seconds[word[0]] |= JoiningWords::secondBit(word.size() > 1 ? word[1] : u' ');
+            }
         }
         std::sort(out.folded.begin(), out.folded.end());
         return out;
     }();
-    // Every joining word opens with a letter, a dash or a unit beyond ASCII.
-    if (v >= text.size()) return false;
-    if (const char16_t first = text[v]; first < 0x80 && first != u'-' && ((first | 0x20) < u'a' || (first | 0x20) > u'z')) return false;
-    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word.
+    return words;
+}
+
+/// The same as `joiningWordMayOpen` from the first unit on, which may open a joining word of
+/// `lengths` (all lengths where it is beyond ASCII).
+[[gnu::noinline]] bool joiningWordMayOpenWith(std::u16string_view text, std::size_t v, const JoiningWords& words, std::uint32_t lengths) {
+    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word,
+    // and those a blank ends, one only of a joining word's length.
     std::size_t p = v;
     while (p < text.size() && p - v <= words.longest && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
-    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\'') return false;
+    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u'\'') {
+        if (text[p] != u' ' && text[p] != u'\t') return false;
+        if (((lengths >> (p - v)) & 1) == 0) return false;
+    }
     const CaseFolding& folding = CaseFolding::shared();
-    std::array<char16_t, most + 1> word{};
+    std::array<char16_t, JoiningWords::most + 1> word{};
     for (p = v; p < text.size() && p - v <= words.longest; ++p) {
         const char16_t c = text[p];
         if (c == u' ' || c == u'\t') break;
@@ -752,6 +767,25 @@ bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     }
     if (p == v || p >= text.size() || (text[p] != u' ' && text[p] != u'\t')) return false;
     return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string_view(word.data(), p - v), std::less<>());
+}
+
+/// Whether a joining word of the label table and a blank may open what follows a password's sign
+/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
+/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
+/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
+/// Asked of most hints and describing words, so a unit of ASCII that opens none is told in line.
+inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return false;
+    const JoiningWords& words = joiningWords();
+    // A unit of ASCII folds to itself, or a capital to its small letter; one beyond ASCII may fold
+    // to a letter of ASCII, so only the second unit of ASCII tells.
+    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
+    const char16_t first = text[v];
+    if (first >= 0x80) return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    const std::uint32_t lengths = words.lengths[folded(first)];
+    if (lengths == 0) return false;
+    if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[folded(first)] & JoiningWords::secondBit(folded(text[v + 1]))) == 0) return false;
+    return joiningWordMayOpenWith(text, v, words, lengths);
 }
 
 /// The number of characters (code points) in [from, to), counted up to `enough`.
