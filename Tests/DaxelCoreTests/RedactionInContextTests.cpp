@@ -1000,6 +1000,15 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"PW = [lighthouse] :)", "PW = [REDACTED:password] :)"},
         {"pwd: (none) (see mail)", "pwd: [REDACTED:password] (see mail)"},
         {"Clave: [aB3$dE6^] thanks", "Clave: [REDACTED:password] thanks"},
+        // The next label, with marks before or after it, is no value the brackets stand before:
+        // they are the value then. A label word that a value goes on from is a value's part.
+        {"Pw=[girasol] _Passcode, thanks", "Pw=[REDACTED:password] _Passcode, thanks"},
+        {"Heslo: [lighthouse] wachtzin/wachtwoord", "Heslo: [REDACTED:password] wachtzin/wachtwoord"},
+        {"wachtwoord=[Tango-Mike-88] \u03C3\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03BF:Kx9#mP2q",
+         "wachtwoord=[REDACTED:password] \u03C3\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03BF:[REDACTED:password]"},
+        {"Password: [router] \u5BC6\u7801:abc123x", "Password: [REDACTED:password] \u5BC6\u7801:[REDACTED:password]"},
+        {"Password: (wifi) Passwort2024!", "Password: (wifi) [REDACTED:password]"},
+        {"Password: (wifi) pw-2024x", "Password: (wifi) [REDACTED:password]"},
         {"Password: (5 GHz) Hunter2024x", "Password: (5 GHz) [REDACTED:password]"},
         {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
         {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},

@@ -5121,9 +5121,16 @@ const std::string& qualifierAfterSign() {
         const std::string inside = "(?=[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) +
                                    "}[)\\]])(?-i:(?:[^\\W\\d_]+|\\d+)(?:[ \\-](?:[^\\W\\d_]+|\\d+)){0,3})";
         // Then blanks and a value that looks made up, no other brackets (or a marker in its place):
-        // before a word, the brackets may well be the value ("pw=[girasol] thanks").
-        const std::string brackets =
-            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" + std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        // before a word, the brackets may well be the value ("pw=[girasol] thanks"). Nor is the
+        // next label, with marks before it or after, the value ("Pw=[girasol] _Passcode,…",
+        // "[lighthouse]\twachtzin/wachtwoord *: …"); a label word that a letter, digit, hyphen or
+        // dot goes on from is a value's part ("(wifi) pw-2024x").
+        const LabelWords labels = labelWords(&PasswordLabels::Language::passwordLabels);
+        const std::string nextLabel = "(?:_|[^\\w\\s]){0,3}(?:" + alternativesByFirstCharacter(labels.apart) + "|" +
+                                      alternativesByFirstCharacter(labels.glued) + ")(?![^\\W_]|[\\-.])";
+        const std::string brackets = "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" +
+                                     std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")" +
+                                     std::string(madeUpValue) + ")";
         // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
         // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
         // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
