@@ -1045,6 +1045,21 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: to follow", "Password: to follow"},
         {"Password: is", "Password: is"},
         {"Password: is\nHunter2024x", "Password: is\nHunter2024x"},
+        // A short word with its own sign on the sign's line: the value after it as after the sign.
+        // Alone before a line break it is the value, as any; a label, a key word or a field's name
+        // with its sign is none of these words (its own value follows it).
+        {"Password: wifi: Hunter2024x", "Password: wifi: [REDACTED:password]"},
+        {"Passwort: WLAN = Sommer2024", "Passwort: WLAN = [REDACTED:password]"},
+        {"Password: Wi-Fi: marigoldsky", "Password: Wi-Fi: [REDACTED:password]"},
+        {"Mot de passe : wifi : Soleil2024", "Mot de passe : wifi : [REDACTED:password]"},
+        {"pw=router:\tKx9#mP2q", "pw=router:\t[REDACTED:password]"},
+        {"Password: wifi: see below", "Password: wifi: see below"},
+        {"Password: wifi: n/a", "Password: wifi: n/a"},
+        {"Password: wifi:\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
+        {"Password: wifi:Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: Username: bob", "Password: [REDACTED:password] bob"},
+        {"Password: Hint: see below", "Password: [REDACTED:password] see below"},
+        {"Password: PIN: 4821", "Password: PIN: [REDACTED:password]"},
     });
 }
 

@@ -788,6 +788,19 @@ inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     return joiningWordMayOpenWith(text, v, words, lengths);
 }
 
+/// Whether a short word with a sign of its own may open what follows a password's sign at `v`
+/// (see `qualifierAfterSign`): letters (or units beyond ASCII), blanks, a colon or equals sign
+/// and a blank. Then the expression reads the value, and which words are none.
+bool wordWithSignMayOpen(std::u16string_view text, std::size_t v) {
+    const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+    if (v >= text.size() || (text[v] < 0x80 && !isLetter(text[v]))) return false;
+    // The word and the blanks after it; a unit beyond ASCII may be either.
+    std::size_t p = v;
+    while (p < text.size() && (text[p] >= 0x80 ? text[p] != u'\uFF1A' : isLetter(text[p]) || text[p] == u'-' || text[p] == u' ' || text[p] == u'\t')) ++p;
+    if (p + 1 >= text.size() || (text[p] != u':' && text[p] != u'=' && text[p] != u'\uFF1A')) return false;
+    return text[p + 1] == u' ' || text[p + 1] == u'\t' || text[p + 1] >= 0x80;
+}
+
 /// The number of characters (code points) in [from, to), counted up to `enough`.
 std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size_t to, std::size_t enough) {
     std::size_t count = 0;
@@ -1968,8 +1981,9 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
-            // A joining word may stand before the value: the expression says.
-            if (joiningWordMayOpen(text, v)) return RegexRest::Verdict::undecided;
+            // A joining word, or a word with its own sign, may stand before the value: the
+            // expression says.
+            if (joiningWordMayOpen(text, v) || wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -5007,6 +5021,12 @@ constexpr std::string_view namingWords[] = {
 constexpr std::string_view accountWords[] = {"user",    "users",     "username", "account", "login", "e-mail", "email",   "benutzer",
                                              "benutzername", "konto", "utilisateur", "compte", "usuario", "cuenta", "usuário", "conta",
                                              "utente",  "gebruiker"};
+/// The names of fields other than an account's that a form or note writes before their own
+/// value, in lower case ("Note: see below").
+constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name", "notiz", "hinweis", "remarque", "nota"};
+/// The most letters of a word with a sign of its own after a password's sign, or of each of its
+/// two parts joined by a hyphen ("wifi:", "WLAN =", "Wi-Fi:").
+constexpr int qualifierWordWithSignLength = 12;
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
@@ -5139,9 +5159,25 @@ const std::string& qualifierAfterSign() {
         const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
         const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
         const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        // A short word with a sign of its own, on the sign's line ("Password: wifi: Hunter2024x",
+        // "Passwort: WLAN = Sommer2024"): the value is read after it as right after the sign, and
+        // where none may stand there ("Password: wifi: see below") the word is none either. No
+        // label or key word with its sign is such a word, nor one that names an account or
+        // another field ("Username:", "Note:"), whose own value follows it, nor one that holds
+        // any of them ("mypassword:", "pPassord:", "日pw=").
+        std::vector<std::string_view> notQualifying = signedLabelWords();
+        notQualifying.insert(notQualifying.end(), std::begin(accountWords), std::end(accountWords));
+        notQualifying.insert(notQualifying.end(), std::begin(otherFieldWords), std::end(otherFieldWords));
+        // The word's shape first, which most values fail at once.
+        const std::string length = std::to_string(qualifierWordWithSignLength);
+        const std::string wordAndSign = "[^\\W\\d_]{2," + length + "}(?:-[^\\W\\d_]{1," + length + "})?\\h*(?::|：|=)\\h+(?=\\S)";
+        const std::string wordWithSign = "(?=" + wordAndSign + ")(?<=(?::|=|：)\\h{0,16})(?!(?:[^\\W\\d_]|-){0," +
+                                         std::to_string(2 * qualifierWordWithSignLength + 1) + "}?(?:" + alternativesByFirstCharacter(notQualifying) + "))" +
+                                         wordAndSign;
         // Where no value follows the brackets, they are the value, as before; but not where a marker
         // follows them, which is the value read after them (a second redaction reads the same).
-        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + std::string(openingQuote) + "\\[?REDACTED\\b)(?!" + joining + "(?=\\S)))";
+        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|" + wordWithSign + "|(?!" + brackets + std::string(openingQuote) +
+               "\\[?REDACTED\\b)(?!" + joining + "(?=\\S))(?!" + wordWithSign + "))";
     }();
     return expression;
 }
@@ -6845,6 +6881,9 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     if (c == u'=' || c == u'_') {
         if (const RegexRest::Verdict label = valueIsNoLabel(text, v, letters); label != RegexRest::Verdict::matched) return label;
     }
+    // Letters and a sign of their own, or blanks, may be a word with its sign before the value
+    // (see `qualifierAfterSign`): the expression says.
+    if ((c == u':' || c == u' ' || c == u'\t' || c == u'=' || c >= 0x80) && wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
@@ -7329,8 +7368,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
-               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q)) {
-        // A qualifier in brackets or a joining word may stand before the value: the expression says.
+               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
+        // A qualifier in brackets, a joining word or a word with its own sign may stand before the
+        // value: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
