@@ -984,8 +984,8 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
 TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
     // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
     // a joining word with more of its line after blanks is no value: the value is what follows,
-    // read as right after the sign; after brackets, or a joining word other than an English one,
-    // only a value that looks made up. Where none follows the brackets, or they hold what looks
+    // read as right after the sign; after brackets, or a joining word that opens English phrases
+    // too ("on", "to", "je", "war"), only a value that looks made up. Where none follows the brackets, or they hold what looks
     // made up, they are the value, as before; a marker is no qualifier.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
@@ -1040,7 +1040,12 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: is required", "Password: is required"},
         {"Password: is 12 chars", "Password: is 12 chars"},
         {"Passwort: ist falsch", "Passwort: ist falsch"},
-        {"Mot de passe : est tournesol", "Mot de passe : est tournesol"},
+        {"Mot de passe : est tournesol", "Mot de passe : est [REDACTED:password]"},
+        {"Passwort: ist sonnenblumen", "Passwort: ist [REDACTED:password]"},
+        {"Has\u0142o: jest s\u0142onecznik", "Has\u0142o: jest [REDACTED:password]"},
+        {"Mot de passe : est trop court", "Mot de passe : est trop court"},
+        {"Password: war games", "Password: war games"},
+        {"Heslo: je leto", "Heslo: je leto"},
         {"Password: on file", "Password: on file"},
         {"Password: to follow", "Password: to follow"},
         {"Password: is", "Password: is"},

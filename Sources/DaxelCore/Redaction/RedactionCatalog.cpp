@@ -5151,13 +5151,19 @@ const std::string& qualifierAfterSign() {
         const std::string brackets = "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" +
                                      std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")" +
                                      std::string(madeUpValue) + ")";
-        // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
-        // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
-        // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
-        // word is never the value itself.
+        // A joining word: after an English one ("Password: is Hunter2024x"), or one of three
+        // letters or more that opens no English phrase ("Mot de passe : est tournesol"), the value
+        // as after the sign; after any other, one that looks made up, as after the label, since
+        // "on", "to", "hi", "era" or "war" open English phrases too ("Password: on file"). Either
+        // way the joining word is never the value itself.
         const std::vector<std::string_view> copulas = labelWords(&PasswordLabels::Language::passwordLabels).copulas;
         const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
-        const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
+        std::vector<std::string_view> readAsEnglish(PasswordLabels::languages().front().copulas);
+        for (const std::string_view word : copulas) {
+            const auto letters = std::count_if(word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+            if (letters >= 3 && word != "era" && word != "war") readAsEnglish.push_back(word);
+        }
+        const std::string englishJoining = "(?:" + alternativesByFirstCharacter(readAsEnglish) + ")\\h+(?=\\S)";
         const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
         // A short word with a sign of its own, on the sign's line ("Password: wifi: Hunter2024x",
         // "Passwort: WLAN = Sommer2024"): the value is read after it as right after the sign, and
