@@ -788,15 +788,21 @@ inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     return joiningWordMayOpenWith(text, v, words, lengths);
 }
 
+/// The most letters of a word with a sign of its own after a password's sign, or of each of its
+/// two parts joined by a hyphen ("wifi:", "WLAN =", "Wi-Fi:").
+constexpr int qualifierWordWithSignLength = 12;
 /// Whether a short word with a sign of its own may open what follows a password's sign at `v`
 /// (see `qualifierAfterSign`): letters (or units beyond ASCII), blanks, a colon or equals sign
 /// and a blank. Then the expression reads the value, and which words are none.
 bool wordWithSignMayOpen(std::u16string_view text, std::size_t v) {
     const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
     if (v >= text.size() || (text[v] < 0x80 && !isLetter(text[v]))) return false;
-    // The word and the blanks after it; a unit beyond ASCII may be either.
+    // The word (no longer than the expression's, of two parts each of units up to two a letter),
+    // then the blanks after it; a unit beyond ASCII may be either.
+    constexpr std::size_t longest = 4 * qualifierWordWithSignLength + 1;
     std::size_t p = v;
-    while (p < text.size() && (text[p] >= 0x80 ? text[p] != u'\uFF1A' : isLetter(text[p]) || text[p] == u'-' || text[p] == u' ' || text[p] == u'\t')) ++p;
+    while (p < text.size() && p - v <= longest && (text[p] >= 0x80 ? text[p] != u'\uFF1A' : isLetter(text[p]) || text[p] == u'-')) ++p;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t' || (text[p] >= 0x80 && text[p] != u'\uFF1A'))) ++p;
     if (p + 1 >= text.size() || (text[p] != u':' && text[p] != u'=' && text[p] != u'\uFF1A')) return false;
     return text[p + 1] == u' ' || text[p + 1] == u'\t' || text[p + 1] >= 0x80;
 }
@@ -5024,9 +5030,6 @@ constexpr std::string_view accountWords[] = {"user",    "users",     "username",
 /// The names of fields other than an account's that a form or note writes before their own
 /// value, in lower case ("Note: see below").
 constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name", "notiz", "hinweis", "remarque", "nota"};
-/// The most letters of a word with a sign of its own after a password's sign, or of each of its
-/// two parts joined by a hyphen ("wifi:", "WLAN =", "Wi-Fi:").
-constexpr int qualifierWordWithSignLength = 12;
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
@@ -6887,9 +6890,6 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     if (c == u'=' || c == u'_') {
         if (const RegexRest::Verdict label = valueIsNoLabel(text, v, letters); label != RegexRest::Verdict::matched) return label;
     }
-    // Letters and a sign of their own, or blanks, may be a word with its sign before the value
-    // (see `qualifierAfterSign`): the expression says.
-    if ((c == u':' || c == u' ' || c == u'\t' || c == u'=' || c >= 0x80) && wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (ending == none || (ending == unlessDescribed && describedAtWordStart)) {
         // A value that must look made up and surely holds no digit nor symbol fails, whatever
         // the hint and the describing words say of it.
