@@ -1009,6 +1009,17 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: [router] \u5BC6\u7801:abc123x", "Password: [REDACTED:password] \u5BC6\u7801:[REDACTED:password]"},
         {"Password: (wifi) Passwort2024!", "Password: (wifi) [REDACTED:password]"},
         {"Password: (wifi) pw-2024x", "Password: (wifi) [REDACTED:password]"},
+        // A word of letters alone to its line's end after the brackets is the value, but one that
+        // closes a message, a hint or an ordinary value.
+        {"Password: [router] marigoldsky", "Password: [router] [REDACTED:password]"},
+        {"Passwort: (WLAN) sonnenblumen.", "Passwort: (WLAN) [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) \u043F\u043E\u0434\u0441\u043E\u043B\u043D\u0443\u0445\nnext",
+         "\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) [REDACTED:password]\nnext"},
+        {"Password: [girasol] Thanks!", "Password: [REDACTED:password] Thanks!"},
+        {"Password: [girasol] bis morgen", "Password: [REDACTED:password] bis morgen"},
+        {"Password: (wifi) marigoldsky thanks", "Password: [REDACTED:password] marigoldsky thanks"},
+        {"Password: (wifi) true", "Password: [REDACTED:password] true"},
+        {"Password: (wifi) Passwort", "Password: [REDACTED:password] Passwort"},
         {"Password: (5 GHz) Hunter2024x", "Password: (5 GHz) [REDACTED:password]"},
         {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
         {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},

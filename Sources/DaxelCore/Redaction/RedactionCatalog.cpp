@@ -5030,6 +5030,10 @@ constexpr std::string_view accountWords[] = {"user",    "users",     "username",
 /// The names of fields other than an account's that a form or note writes before their own
 /// value, in lower case ("Note: see below").
 constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name", "notiz", "hinweis", "remarque", "nota"};
+/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
+constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
+                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
+                                             "спасибо"};
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
@@ -5151,9 +5155,14 @@ const std::string& qualifierAfterSign() {
         const LabelWords labels = labelWords(&PasswordLabels::Language::passwordLabels);
         const std::string nextLabel = "(?:_|[^\\w\\s]){0,3}(?:" + alternativesByFirstCharacter(labels.apart) + "|" +
                                       alternativesByFirstCharacter(labels.glued) + ")(?![^\\W_]|[\\-.])";
+        // Or a word of letters alone to the line's end ("Password: [router] marigoldsky"), which
+        // a word that closes a message is not ("[girasol] thanks": the brackets are the value).
+        std::string closing;
+        for (const std::string_view word : closingWords) closing += (closing.empty() ? "" : "|") + std::string(word);
+        const std::string wordToLineEnd = "(?!(?:" + closing + ")(?![^\\W\\d_]))[^\\W\\d_]{3,}\\h*[.!]?\\h*(?![^\\r\\n])";
         const std::string brackets = "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" +
-                                     std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")" +
-                                     std::string(madeUpValue) + ")";
+                                     std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")(?:" +
+                                     std::string(madeUpValue) + "|" + wordToLineEnd + "))";
         // A joining word: after an English one ("Password: is Hunter2024x"), or one of three
         // letters or more that opens no English phrase ("Mot de passe : est tournesol"), the value
         // as after the sign; after any other, one that looks made up, as after the label, since
