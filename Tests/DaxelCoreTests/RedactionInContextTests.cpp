@@ -1016,6 +1016,8 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) \u043F\u043E\u0434\u0441\u043E\u043B\u043D\u0443\u0445\nnext",
          "\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) [REDACTED:password]\nnext"},
         {"Password: [girasol] Thanks!", "Password: [REDACTED:password] Thanks!"},
+        {"PASSWORD\uFF1A[dsky] " + std::string(65, 'x'), "PASSWORD\uFF1A[REDACTED:password] " + std::string(65, 'x')},
+        {"PASSWORD\uFF1A[router] " + std::string(64, 'x'), "PASSWORD\uFF1A[router] [REDACTED:password]"},
         {"Password: [girasol] bis morgen", "Password: [REDACTED:password] bis morgen"},
         {"Password: (wifi) marigoldsky thanks", "Password: [REDACTED:password] marigoldsky thanks"},
         {"Password: (wifi) true", "Password: [REDACTED:password] true"},

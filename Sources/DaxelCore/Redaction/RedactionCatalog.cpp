@@ -5030,6 +5030,8 @@ constexpr std::string_view accountWords[] = {"user",    "users",     "username",
 /// The names of fields other than an account's that a form or note writes before their own
 /// value, in lower case ("Note: see below").
 constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name", "notiz", "hinweis", "remarque", "nota"};
+/// The most letters of a word after brackets that is taken as the value (see `qualifierAfterSign`).
+constexpr int wordAfterBracketsLength = 64;
 /// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
 constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
                                              "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
@@ -5156,10 +5158,11 @@ const std::string& qualifierAfterSign() {
         const std::string nextLabel = "(?:_|[^\\w\\s]){0,3}(?:" + alternativesByFirstCharacter(labels.apart) + "|" +
                                       alternativesByFirstCharacter(labels.glued) + ")(?![^\\W_]|[\\-.])";
         // Or a word of letters alone to the line's end ("Password: [router] marigoldsky"), which
-        // a word that closes a message is not ("[girasol] thanks": the brackets are the value).
+        // a word that closes a message is not ("[girasol] thanks": the brackets are the value),
+        // nor a run of letters longer than a password is written.
         std::string closing;
         for (const std::string_view word : closingWords) closing += (closing.empty() ? "" : "|") + std::string(word);
-        const std::string wordToLineEnd = "(?!(?:" + closing + ")(?![^\\W\\d_]))[^\\W\\d_]{3,}\\h*[.!]?\\h*(?![^\\r\\n])";
+        const std::string wordToLineEnd = "(?!(?:" + closing + ")(?![^\\W\\d_]))[^\\W\\d_]{3," + std::to_string(wordAfterBracketsLength) + "}\\h*[.!]?\\h*(?![^\\r\\n])";
         const std::string brackets = "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" +
                                      std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")(?:" +
                                      std::string(madeUpValue) + "|" + wordToLineEnd + "))";
