@@ -1077,6 +1077,8 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: wifi:Hunter2024x", "Password: [REDACTED:password]"},
         {"Password: Username: bob", "Password: [REDACTED:password] bob"},
         {"Password: Hint: see below", "Password: [REDACTED:password] see below"},
+        {"\u0161ifra: Port: 8080", "\u0161ifra: [REDACTED:password] 8080"},
+        {"Password: Re: hall pass", "Password: [REDACTED:password] hall pass"},
         {"Password: PIN: 4821", "Password: PIN: [REDACTED:password]"},
     });
 }

@@ -5028,8 +5028,9 @@ constexpr std::string_view accountWords[] = {"user",    "users",     "username",
                                              "benutzername", "konto", "utilisateur", "compte", "usuario", "cuenta", "usuário", "conta",
                                              "utente",  "gebruiker"};
 /// The names of fields other than an account's that a form or note writes before their own
-/// value, in lower case ("Note: see below").
-constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name", "notiz", "hinweis", "remarque", "nota"};
+/// value, in lower case ("Note: see below", "Port: 8080", "Re: …").
+constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name",   "notiz", "hinweis", "remarque", "nota",
+                                                "info", "reminder", "re", "fwd", "subject", "port", "host", "server", "betreff"};
 /// The most letters of a word after brackets that is taken as the value (see `qualifierAfterSign`).
 constexpr int wordAfterBracketsLength = 64;
 /// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
