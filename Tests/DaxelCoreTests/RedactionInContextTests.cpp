@@ -1187,8 +1187,8 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
 TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
     // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
     // a joining word with more of its line after blanks is no value: the value is what follows,
-    // read as right after the sign; after brackets, or a joining word other than an English one,
-    // only a value that looks made up. Where none follows the brackets, or they hold what looks
+    // read as right after the sign; after brackets, or a joining word that opens English phrases
+    // too ("on", "to", "je", "war"), only a value that looks made up. Where none follows the brackets, or they hold what looks
     // made up, they are the value, as before; a marker is no qualifier.
     expectRedactedOnceAlikeByBothRoads({
         {"Password: (wifi) Hunter2024x", "Password: (wifi) [REDACTED:password]"},
@@ -1203,6 +1203,28 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"PW = [lighthouse] :)", "PW = [REDACTED:password] :)"},
         {"pwd: (none) (see mail)", "pwd: [REDACTED:password] (see mail)"},
         {"Clave: [aB3$dE6^] thanks", "Clave: [REDACTED:password] thanks"},
+        // The next label, with marks before or after it, is no value the brackets stand before:
+        // they are the value then. A label word that a value goes on from is a value's part.
+        {"Pw=[girasol] _Passcode, thanks", "Pw=[REDACTED:password] _Passcode, thanks"},
+        {"Heslo: [lighthouse] wachtzin/wachtwoord", "Heslo: [REDACTED:password] wachtzin/wachtwoord"},
+        {"wachtwoord=[Tango-Mike-88] \u03C3\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03BF:Kx9#mP2q",
+         "wachtwoord=[REDACTED:password] \u03C3\u03C5\u03BD\u03B8\u03B7\u03BC\u03B1\u03C4\u03B9\u03BA\u03BF:[REDACTED:password]"},
+        {"Password: [router] \u5BC6\u7801:abc123x", "Password: [REDACTED:password] \u5BC6\u7801:[REDACTED:password]"},
+        {"Password: (wifi) Passwort2024!", "Password: (wifi) [REDACTED:password]"},
+        {"Password: (wifi) pw-2024x", "Password: (wifi) [REDACTED:password]"},
+        // A word of letters alone to its line's end after the brackets is the value, but one that
+        // closes a message, a hint or an ordinary value.
+        {"Password: [router] marigoldsky", "Password: [router] [REDACTED:password]"},
+        {"Passwort: (WLAN) sonnenblumen.", "Passwort: (WLAN) [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) \u043F\u043E\u0434\u0441\u043E\u043B\u043D\u0443\u0445\nnext",
+         "\u041F\u0430\u0440\u043E\u043B\u044C: (wifi) [REDACTED:password]\nnext"},
+        {"Password: [girasol] Thanks!", "Password: [REDACTED:password] Thanks!"},
+        {"PASSWORD\uFF1A[dsky] " + std::string(65, 'x'), "PASSWORD\uFF1A[REDACTED:password] " + std::string(65, 'x')},
+        {"PASSWORD\uFF1A[router] " + std::string(64, 'x'), "PASSWORD\uFF1A[router] [REDACTED:password]"},
+        {"Password: [girasol] bis morgen", "Password: [REDACTED:password] bis morgen"},
+        {"Password: (wifi) marigoldsky thanks", "Password: [REDACTED:password] marigoldsky thanks"},
+        {"Password: (wifi) true", "Password: [REDACTED:password] true"},
+        {"Password: (wifi) Passwort", "Password: [REDACTED:password] Passwort"},
         {"Password: (5 GHz) Hunter2024x", "Password: (5 GHz) [REDACTED:password]"},
         {"Password: (wifi)\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
         {"Password: (wifi) \nHunter2024x", "Password: [REDACTED:password] \nHunter2024x"},
@@ -1210,6 +1232,17 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: (wifi) [REDACTED:password]", "Password: (wifi) [REDACTED:password]"},
         {"Password: is Hunter2024x", "Password: is [REDACTED:password]"},
         {"Password : IS sunflower", "Password : IS [REDACTED:password]"},
+        // Joining words in capitals, and those that open with a unit beyond ASCII, a dash or a
+        // letter and an apostrophe.
+        {"Passwort: IST Sommer2024", "Passwort: IST [REDACTED:password]"},
+        {"Contrase\u00F1a: Es girasol77", "Contrase\u00F1a: Es [REDACTED:password]"},
+        {"Heslo: JE Leto2026", "Heslo: JE [REDACTED:password]"},
+        {"Password: Was Hunter2024x", "Password: Was [REDACTED:password]"},
+        {"Salasana: ON Kes\u00E42024x", "Salasana: ON [REDACTED:password]"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u042D\u0422\u041E Leto2026", "\u041F\u0430\u0440\u043E\u043B\u044C: \u042D\u0422\u041E [REDACTED:password]"},
+        {"Mot de passe : \u00C9TAIT Soleil2024", "Mot de passe : \u00C9TAIT [REDACTED:password]"},
+        {"Mot de passe : C'EST Soleil2024", "Mot de passe : C'EST [REDACTED:password]"},
+        {"PW: - S3cr3t!", "PW: - [REDACTED:password]"},
         {"pwd: was \"hunter two\"", "pwd: was \"[REDACTED:password]\""},
         {"Mot de passe : est Soleil2024", "Mot de passe : est [REDACTED:password]"},
         {"Passwort: ist Sommer2024", "Passwort: ist [REDACTED:password]"},
@@ -1223,11 +1256,33 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: is required", "Password: is required"},
         {"Password: is 12 chars", "Password: is 12 chars"},
         {"Passwort: ist falsch", "Passwort: ist falsch"},
-        {"Mot de passe : est tournesol", "Mot de passe : est tournesol"},
+        {"Mot de passe : est tournesol", "Mot de passe : est [REDACTED:password]"},
+        {"Passwort: ist sonnenblumen", "Passwort: ist [REDACTED:password]"},
+        {"Has\u0142o: jest s\u0142onecznik", "Has\u0142o: jest [REDACTED:password]"},
+        {"Mot de passe : est trop court", "Mot de passe : est trop court"},
+        {"Password: war games", "Password: war games"},
+        {"Heslo: je leto", "Heslo: je leto"},
         {"Password: on file", "Password: on file"},
         {"Password: to follow", "Password: to follow"},
         {"Password: is", "Password: is"},
         {"Password: is\nHunter2024x", "Password: is\nHunter2024x"},
+        // A short word with its own sign on the sign's line: the value after it as after the sign.
+        // Alone before a line break it is the value, as any; a label, a key word or a field's name
+        // with its sign is none of these words (its own value follows it).
+        {"Password: wifi: Hunter2024x", "Password: wifi: [REDACTED:password]"},
+        {"Passwort: WLAN = Sommer2024", "Passwort: WLAN = [REDACTED:password]"},
+        {"Password: Wi-Fi: marigoldsky", "Password: Wi-Fi: [REDACTED:password]"},
+        {"Mot de passe : wifi : Soleil2024", "Mot de passe : wifi : [REDACTED:password]"},
+        {"pw=router:\tKx9#mP2q", "pw=router:\t[REDACTED:password]"},
+        {"Password: wifi: see below", "Password: wifi: see below"},
+        {"Password: wifi: n/a", "Password: wifi: n/a"},
+        {"Password: wifi:\nHunter2024x", "Password: [REDACTED:password]\nHunter2024x"},
+        {"Password: wifi:Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: Username: bob", "Password: [REDACTED:password] bob"},
+        {"Password: Hint: see below", "Password: [REDACTED:password] see below"},
+        {"\u0161ifra: Port: 8080", "\u0161ifra: [REDACTED:password] 8080"},
+        {"Password: Re: hall pass", "Password: [REDACTED:password] hall pass"},
+        {"Password: PIN: 4821", "Password: PIN: [REDACTED:password]"},
     });
 }
 

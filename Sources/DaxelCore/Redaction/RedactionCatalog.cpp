@@ -743,41 +743,56 @@ bool qualifierMayOpen(std::u16string_view text, std::size_t v) {
     return text[v] == u'[' && redactedWordAt(text, v) != Boundary::yes;
 }
 
-/// Whether a joining word of the label table and a blank may open what follows a password's sign
-/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
-/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
-/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
-bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
-    struct Words {
-        std::vector<std::u16string> folded;
-        std::size_t longest = 0;
-    };
+/// The joining words of the label table, folded as a case-insensitive match folds them.
+struct JoiningWords {
     static constexpr std::size_t most = 24;
-    static const Words words = [] {
-        Words out;
+    std::vector<std::u16string> folded;
+    std::size_t longest = 0;
+    // For each unit of ASCII, as it folds: the lengths (a bit each) of the folded words that open
+    // with it, none where no word does; and their second units, a bit for each small letter of
+    // ASCII and one (`notALetter`) for anything else or none.
+    std::array<std::uint32_t, 0x80> lengths{};
+    std::array<std::uint32_t, 0x80> seconds{};
+    static constexpr std::uint32_t notALetter = std::uint32_t{1} << 26;
+    static std::uint32_t secondBit(char16_t c) { return c >= u'a' && c <= u'z' ? std::uint32_t{1} << (c - u'a') : notALetter; }
+};
+const JoiningWords& joiningWords() {
+    static const JoiningWords words = [] {
+        JoiningWords out;
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
             for (const std::string_view word : language.copulas) {
                 out.folded.push_back(CaseFolding::folded(word));
                 out.longest = std::max(out.longest, out.folded.back().size());
             }
         }
-        if (out.longest >= most) throw std::logic_error("joining word longer than its look-up reads");
+        if (out.longest >= JoiningWords::most) throw std::logic_error("joining word longer than its look-up reads");
         for (const std::u16string& word : out.folded) {
             if (word.empty() || (word[0] < 0x80 && word[0] != u'-' && (word[0] < u'a' || word[0] > u'z')))
                 throw std::logic_error("a joining word opens with neither a letter, a dash nor a unit beyond ASCII");
+            if (word[0] < 0x80) {
+                out.lengths[word[0]] |= std::uint32_t{1} << word.size();
+                out.seconds[word[0]] |= JoiningWords::secondBit(word.size() > 1 ? word[1] : u' ');
+            }
         }
         std::sort(out.folded.begin(), out.folded.end());
         return out;
     }();
-    // Every joining word opens with a letter, a dash or a unit beyond ASCII.
-    if (v >= text.size()) return false;
-    if (const char16_t first = text[v]; first < 0x80 && first != u'-' && ((first | 0x20) < u'a' || (first | 0x20) > u'z')) return false;
-    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word.
+    return words;
+}
+
+/// The same as `joiningWordMayOpen` from the first unit on, which may open a joining word of
+/// `lengths` (all lengths where it is beyond ASCII).
+[[gnu::noinline]] bool joiningWordMayOpenWith(std::u16string_view text, std::size_t v, const JoiningWords& words, std::uint32_t lengths) {
+    // Letters of ASCII that something other than a blank or an apostrophe ends open no joining word,
+    // and those a blank ends, one only of a joining word's length.
     std::size_t p = v;
     while (p < text.size() && p - v <= words.longest && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
-    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\'') return false;
+    if (p > v && p < text.size() && text[p] < 0x80 && text[p] != u'\'') {
+        if (text[p] != u' ' && text[p] != u'\t') return false;
+        if (((lengths >> (p - v)) & 1) == 0) return false;
+    }
     const CaseFolding& folding = CaseFolding::shared();
-    std::array<char16_t, most + 1> word{};
+    std::array<char16_t, JoiningWords::most + 1> word{};
     for (p = v; p < text.size() && p - v <= words.longest; ++p) {
         const char16_t c = text[p];
         if (c == u' ' || c == u'\t') break;
@@ -787,6 +802,44 @@ bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     }
     if (p == v || p >= text.size() || (text[p] != u' ' && text[p] != u'\t')) return false;
     return std::binary_search(words.folded.begin(), words.folded.end(), std::u16string_view(word.data(), p - v), std::less<>());
+}
+
+/// Whether a joining word of the label table and a blank may open what follows a password's sign
+/// at `v` (see `qualifierAfterSign`): then the expression reads the value. The word up to the
+/// blank is folded as a case-insensitive match folds it and looked up; a unit that folds to more
+/// than one, or white space beyond ASCII (which may end the word), leaves it to the expression.
+/// Asked of most hints and describing words, so a unit of ASCII that opens none is told in line.
+inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return false;
+    const JoiningWords& words = joiningWords();
+    // A unit of ASCII folds to itself, or a capital to its small letter; one beyond ASCII may fold
+    // to a letter of ASCII, so only the second unit of ASCII tells.
+    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
+    const char16_t first = text[v];
+    if (first >= 0x80) return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    const std::uint32_t lengths = words.lengths[folded(first)];
+    if (lengths == 0) return false;
+    if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[folded(first)] & JoiningWords::secondBit(folded(text[v + 1]))) == 0) return false;
+    return joiningWordMayOpenWith(text, v, words, lengths);
+}
+
+/// The most letters of a word with a sign of its own after a password's sign, or of each of its
+/// two parts joined by a hyphen ("wifi:", "WLAN =", "Wi-Fi:").
+constexpr int qualifierWordWithSignLength = 12;
+/// Whether a short word with a sign of its own may open what follows a password's sign at `v`
+/// (see `qualifierAfterSign`): letters (or units beyond ASCII), blanks, a colon or equals sign
+/// and a blank. Then the expression reads the value, and which words are none.
+bool wordWithSignMayOpen(std::u16string_view text, std::size_t v) {
+    const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+    if (v >= text.size() || (text[v] < 0x80 && !isLetter(text[v]))) return false;
+    // The word (no longer than the expression's, of two parts each of units up to two a letter),
+    // then the blanks after it; a unit beyond ASCII may be either.
+    constexpr std::size_t longest = 4 * qualifierWordWithSignLength + 1;
+    std::size_t p = v;
+    while (p < text.size() && p - v <= longest && (text[p] >= 0x80 ? text[p] != u'\uFF1A' : isLetter(text[p]) || text[p] == u'-')) ++p;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t' || (text[p] >= 0x80 && text[p] != u'\uFF1A'))) ++p;
+    if (p + 1 >= text.size() || (text[p] != u':' && text[p] != u'=' && text[p] != u'\uFF1A')) return false;
+    return text[p + 1] == u' ' || text[p + 1] == u'\t' || text[p + 1] >= 0x80;
 }
 
 /// The number of characters (code points) in [from, to), counted up to `enough`.
@@ -1969,8 +2022,9 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
         if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
-            // A joining word may stand before the value: the expression says.
-            if (joiningWordMayOpen(text, v)) return RegexRest::Verdict::undecided;
+            // A joining word, or a word with its own sign, may stand before the value: the
+            // expression says.
+            if (joiningWordMayOpen(text, v) || wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
             // Anything else: the hint and the describing words are read off its line.
             TextRange value;
             const RegexRest::Verdict verdict = judgedHintedValue(text, v, false, value);
@@ -5104,6 +5158,16 @@ constexpr std::string_view namingWords[] = {
 constexpr std::string_view accountWords[] = {"user",    "users",     "username", "account", "login", "e-mail", "email",   "benutzer",
                                              "benutzername", "konto", "utilisateur", "compte", "usuario", "cuenta", "usuário", "conta",
                                              "utente",  "gebruiker"};
+/// The names of fields other than an account's that a form or note writes before their own
+/// value, in lower case ("Note: see below", "Port: 8080", "Re: …").
+constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "comment", "remark", "name",   "notiz", "hinweis", "remarque", "nota",
+                                                "info", "reminder", "re", "fwd", "subject", "port", "host", "server", "betreff"};
+/// The most letters of a word after brackets that is taken as the value (see `qualifierAfterSign`).
+constexpr int wordAfterBracketsLength = 64;
+/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
+constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
+                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
+                                             "спасибо"};
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
@@ -5241,20 +5305,55 @@ const std::string& qualifierAfterSign() {
         const std::string inside = "(?=[^()\\[\\]\\n]{1," + std::to_string(signedLabelQualifierLength) +
                                    "}[)\\]])(?-i:(?:[^\\W\\d_]+|\\d+)(?:[ \\-](?:[^\\W\\d_]+|\\d+)){0,3})";
         // Then blanks and a value that looks made up, no other brackets (or a marker in its place):
-        // before a word, the brackets may well be the value ("pw=[girasol] thanks").
-        const std::string brackets =
-            "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" + std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + std::string(madeUpValue) + ")";
-        // A joining word: after an English one ("Password: is Hunter2024x") the value as after the
-        // sign; after any other, one that looks made up, as after the label ("Mot de passe : est
-        // Soleil2024"), since "on", "to" or "hi" open English phrases too. Either way the joining
-        // word is never the value itself.
+        // before a word, the brackets may well be the value ("pw=[girasol] thanks"). Nor is the
+        // next label, with marks before it or after, the value ("Pw=[girasol] _Passcode,…",
+        // "[lighthouse]\twachtzin/wachtwoord *: …"); a label word that a letter, digit, hyphen or
+        // dot goes on from is a value's part ("(wifi) pw-2024x").
+        const LabelWords labels = labelWords(&PasswordLabels::Language::passwordLabels);
+        const std::string nextLabel = "(?:_|[^\\w\\s]){0,3}(?:" + alternativesByFirstCharacter(labels.apart) + "|" +
+                                      alternativesByFirstCharacter(labels.glued) + ")(?![^\\W_]|[\\-.])";
+        // Or a word of letters alone to the line's end ("Password: [router] marigoldsky"), which
+        // a word that closes a message is not ("[girasol] thanks": the brackets are the value),
+        // nor a run of letters longer than a password is written.
+        std::string closing;
+        for (const std::string_view word : closingWords) closing += (closing.empty() ? "" : "|") + std::string(word);
+        const std::string wordToLineEnd = "(?!(?:" + closing + ")(?![^\\W\\d_]))[^\\W\\d_]{3," + std::to_string(wordAfterBracketsLength) + "}\\h*[.!]?\\h*(?![^\\r\\n])";
+        const std::string brackets = "(?!\\[?REDACTED\\b)(?:\\((?!REDACTED\\b)" + inside + "\\)|\\[(?!REDACTED\\b)" + inside + "\\])\\h+(?=" +
+                                     std::string(openingQuote) + "\\[?REDACTED\\b|(?![(\\[])" + std::string(openingQuote) + "(?!" + nextLabel + ")(?:" +
+                                     std::string(madeUpValue) + "|" + wordToLineEnd + "))";
+        // A joining word: after an English one ("Password: is Hunter2024x"), or one of three
+        // letters or more that opens no English phrase ("Mot de passe : est tournesol"), the value
+        // as after the sign; after any other, one that looks made up, as after the label, since
+        // "on", "to", "hi", "era" or "war" open English phrases too ("Password: on file"). Either
+        // way the joining word is never the value itself.
         const std::vector<std::string_view> copulas = labelWords(&PasswordLabels::Language::passwordLabels).copulas;
         const std::string joining = "(?:" + alternativesByFirstCharacter(copulas) + ")\\h+";
-        const std::string englishJoining = "(?:" + alternativesOf(PasswordLabels::languages().front().copulas) + ")\\h+(?=\\S)";
+        std::vector<std::string_view> readAsEnglish(PasswordLabels::languages().front().copulas);
+        for (const std::string_view word : copulas) {
+            const auto letters = std::count_if(word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+            if (letters >= 3 && word != "era" && word != "war") readAsEnglish.push_back(word);
+        }
+        const std::string englishJoining = "(?:" + alternativesByFirstCharacter(readAsEnglish) + ")\\h+(?=\\S)";
         const std::string madeUpJoining = joining + "(?=" + std::string(openingQuote) + std::string(madeUpValue) + ")";
+        // A short word with a sign of its own, on the sign's line ("Password: wifi: Hunter2024x",
+        // "Passwort: WLAN = Sommer2024"): the value is read after it as right after the sign, and
+        // where none may stand there ("Password: wifi: see below") the word is none either. No
+        // label or key word with its sign is such a word, nor one that names an account or
+        // another field ("Username:", "Note:"), whose own value follows it, nor one that holds
+        // any of them ("mypassword:", "pPassord:", "日pw=").
+        std::vector<std::string_view> notQualifying = signedLabelWords();
+        notQualifying.insert(notQualifying.end(), std::begin(accountWords), std::end(accountWords));
+        notQualifying.insert(notQualifying.end(), std::begin(otherFieldWords), std::end(otherFieldWords));
+        // The word's shape first, which most values fail at once.
+        const std::string length = std::to_string(qualifierWordWithSignLength);
+        const std::string wordAndSign = "[^\\W\\d_]{2," + length + "}(?:-[^\\W\\d_]{1," + length + "})?\\h*(?::|：|=)\\h+(?=\\S)";
+        const std::string wordWithSign = "(?=" + wordAndSign + ")(?<=(?::|=|：)\\h{0,16})(?!(?:[^\\W\\d_]|-){0," +
+                                         std::to_string(2 * qualifierWordWithSignLength + 1) + "}?(?:" + alternativesByFirstCharacter(notQualifying) + "))" +
+                                         wordAndSign;
         // Where no value follows the brackets, they are the value, as before; but not where a marker
         // follows them, which is the value read after them (a second redaction reads the same).
-        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|(?!" + brackets + std::string(openingQuote) + "\\[?REDACTED\\b)(?!" + joining + "(?=\\S)))";
+        return "(?:" + brackets + "|" + englishJoining + "|" + madeUpJoining + "|" + wordWithSign + "|(?!" + brackets + std::string(openingQuote) +
+               "\\[?REDACTED\\b)(?!" + joining + "(?=\\S))(?!" + wordWithSign + "))";
     }();
     return expression;
 }
@@ -7472,8 +7571,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
-               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q)) {
-        // A qualifier in brackets or a joining word may stand before the value: the expression says.
+               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
+        // A qualifier in brackets, a joining word or a word with its own sign may stand before the
+        // value: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
