@@ -8299,6 +8299,40 @@ bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to) {
 
 RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed);
 
+/// A typed value [begin, e) of the value [.., to) up to such a unit that a label glued after a
+/// mark or a small letter ends in, or runs on into, up to its colon or equals sign: that sign is
+/// the label's, and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+/// "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins, and
+/// holds a letter or digit. Out of line: few values end at such a unit.
+[[gnu::noinline, gnu::cold]] std::optional<RedactionParts> typedValueCutAtGluedLabel(std::u16string_view text, std::size_t begin, std::size_t e,
+                                                                                   std::size_t to) {
+    if (e >= to) return std::nullopt;
+    std::size_t scratch = 0;
+    bool letters = false;
+    for (std::size_t p = begin + 1; p < e; ++p) {
+        const char16_t before = text[p - 1];
+        const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
+                                        : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
+        letters = letters || !mark;
+        const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
+        if (!letters || (!mark && !capital)) continue;
+        bool ends = false;
+        signedLabelTable().endsAt(
+            text, p,
+            [&](std::size_t x) {
+                // The sign may be written with two marks (":=", "=>").
+                const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
+                return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
+            },
+            scratch);
+        if (!ends) continue;
+        RedactionParts cut{to, {{begin, p - begin}}};
+        cut.readAgainAt = p;
+        return cut;
+    }
+    return std::nullopt;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -8313,38 +8347,6 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
-    // A typed value [begin, e) up to such a unit that a label glued after a mark or a small
-    // letter ends in, or runs on into, up to its colon or equals sign: that sign is the label's,
-    // and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
-    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred"). The value ends where the label begins,
-    // and holds a letter or digit.
-    const auto cutAtGluedLabel = [&](std::size_t begin, std::size_t e) -> std::optional<RedactionParts> {
-        if (e >= to) return std::nullopt;
-        std::size_t scratch = 0;
-        bool letters = false;
-        for (std::size_t p = begin + 1; p < e; ++p) {
-            const char16_t before = text[p - 1];
-            const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
-                                            : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
-            letters = letters || !mark;
-            const bool capital = before >= u'a' && before <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
-            if (!letters || (!mark && !capital)) continue;
-            bool ends = false;
-            signedLabelTable().endsAt(
-                text, p,
-                [&](std::size_t x) {
-                    // The sign may be written with two marks (":=", "=>").
-                    const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
-                    return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
-                },
-                scratch);
-            if (!ends) continue;
-            RedactionParts cut{to, {{begin, p - begin}}};
-            cut.readAgainAt = p;
-            return cut;
-        }
-        return std::nullopt;
-    };
     RedactionParts typed = typedValue(text, from, to);
     // A typed value up to a fullwidth colon and more that a label ends, at the value's start or
     // glued to units before it: that colon is the label's sign, and the label is read with what
@@ -8352,7 +8354,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // after its sign is no value.
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
-        if (std::optional<RedactionParts> cut = cutAtGluedLabel(from, e)) return *cut;
+        if (std::optional<RedactionParts> cut = typedValueCutAtGluedLabel(text, from, e, to)) return *cut;
         if (e + 1 >= to || text[e] != u'\uFF1A') return typed;
         std::size_t scratch = 0;
         bool whole = false;
@@ -8397,7 +8399,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     for (std::size_t m = open; m < k && !letters; ++m) letters = isLetterAt(m);
     if ((!letters || !madeUp) && (charactersUpTo(text, k, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, k, nullptr))) return typed;
     const std::size_t begin = letters ? open : k;
-    if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
+    if (std::optional<RedactionParts> cut = typedValueCutAtGluedLabel(text, begin, end, to)) return *cut;
     return {to, {{begin, end - begin}}};
 }
 
