@@ -6911,9 +6911,12 @@ public:
         const char16_t first = unitAt(from);
         const std::size_t b = bucketOf(length, first);
         const char16_t* const end = units_.data() + firsts_[b + 1];
+        // The words of a bucket that open with the same unit mostly differ in the next: it is
+        // read once, and the rest only where both agree.
+        const char16_t second = length > 1 ? unitAt(from + 1) : 0;
         for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
-            bool same = units[0] == first;
-            for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
+            bool same = units[0] == first && (length == 1 || units[1] == second);
+            for (std::size_t k = 2; k < length && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return units[length];
         }
         return 0;
