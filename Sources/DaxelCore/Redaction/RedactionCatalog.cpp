@@ -7122,13 +7122,13 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     const std::size_t near = labelEnd - std::min(labelEnd, reach);
     if (english && std::all_of(text.begin() + near, text.begin() + labelEnd, [](char16_t c) { return c < 0x80; })) {
         // All of ASCII there: a label is found or not, never left unsure. Compared from its end,
-        // where the labels differ.
+        // where the labels differ. A label's units are small letters, so a unit of ASCII is the
+        // same letter in either case exactly where it is with the bit of small letters set.
         const auto endsWith = [&](const std::u16string& label) {
             if (label.size() > labelEnd) return false;
             const std::size_t b = labelEnd - label.size();
             for (std::size_t k = label.size(); k-- > 0;) {
-                const char16_t c = text[b + k];
-                if (static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) != label[k]) return false;
+                if (static_cast<char16_t>(text[b + k] | 0x20) != label[k]) return false;
             }
             return b == 0 || !isASCIIWord(text[b - 1]);
         };
