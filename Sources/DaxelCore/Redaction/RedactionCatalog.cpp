@@ -7194,9 +7194,12 @@ public:
         const char16_t first = unitAt(from);
         const std::size_t b = bucketOf(length, first);
         const char16_t* const end = units_.data() + firsts_[b + 1];
+        // The words of a bucket that open with the same unit mostly differ in the next: it is
+        // read once, and the rest only where both agree.
+        const char16_t second = length > 1 ? unitAt(from + 1) : 0;
         for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
-            bool same = units[0] == first;
-            for (std::size_t k = 1; k < length && same; ++k) same = unitAt(from + k) == units[k];
+            bool same = units[0] == first && (length == 1 || units[1] == second);
+            for (std::size_t k = 2; k < length && same; ++k) same = unitAt(from + k) == units[k];
             if (same) return units[length];
         }
         return 0;
@@ -7402,13 +7405,13 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
     const std::size_t near = labelEnd - std::min(labelEnd, reach);
     if (english && std::all_of(text.begin() + near, text.begin() + labelEnd, [](char16_t c) { return c < 0x80; })) {
         // All of ASCII there: a label is found or not, never left unsure. Compared from its end,
-        // where the labels differ.
+        // where the labels differ. A label's units are small letters, so a unit of ASCII is the
+        // same letter in either case exactly where it is with the bit of small letters set.
         const auto endsWith = [&](const std::u16string& label) {
             if (label.size() > labelEnd) return false;
             const std::size_t b = labelEnd - label.size();
             for (std::size_t k = label.size(); k-- > 0;) {
-                const char16_t c = text[b + k];
-                if (static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c | 0x20 : c) != label[k]) return false;
+                if (static_cast<char16_t>(text[b + k] | 0x20) != label[k]) return false;
             }
             return b == 0 || !isASCIIWord(text[b - 1]);
         };
@@ -8586,6 +8589,41 @@ bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to) {
 
 RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, std::size_t to, const RedactionParts& typed);
 
+/// A typed value [begin, e) of the value [.., to) up to such a unit that a label glued after a
+/// mark or a small letter ends in, runs on into or begins at, up to its colon or equals sign:
+/// that sign is the label's, and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
+/// "ñandú77”`PIN码:8802", "qPassphrase:「dskyred", "none»パスワード:“x7Gq2LpW”"). The value ends
+/// where the label begins, and holds a letter or digit. Out of line: few values end at such a unit.
+[[gnu::noinline, gnu::cold]] std::optional<RedactionParts> typedValueCutAtGluedLabel(std::u16string_view text, std::size_t begin, std::size_t e,
+                                                                                   std::size_t to) {
+    if (e >= to) return std::nullopt;
+    std::size_t scratch = 0;
+    bool letters = false;
+    for (std::size_t p = begin + 1; p <= e; ++p) {
+        const char16_t before = text[p - 1];
+        const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
+                                        : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
+        letters = letters || !mark;
+        // A capital after a small letter, a digit or an underscore ("2024Pin码:", "`_Passcode=").
+        const bool capital = ((before >= u'a' && before <= u'z') || (before >= u'0' && before <= u'9') || before == u'_') && text[p] >= u'A' && text[p] <= u'Z';
+        if (!letters || (!mark && !capital)) continue;
+        bool ends = false;
+        signedLabelTable().endsAt(
+            text, p,
+            [&](std::size_t x) {
+                // The sign may be written with two marks (":=", "=>").
+                const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
+                return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
+            },
+            scratch);
+        if (!ends) continue;
+        RedactionParts cut{to, {{begin, p - begin}}};
+        cut.readAgainAt = p;
+        return cut;
+    }
+    return std::nullopt;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -8600,39 +8638,6 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
-    // A typed value [begin, e) up to such a unit that a label glued after a mark or a small
-    // letter ends in, runs on into or begins at, up to its colon or equals sign: that sign is the
-    // label's, and the label is read with what follows ("P@ssw0rd99$12]lozinke:「Mz7$vQ1!」",
-    // "ñandú77”`PIN码:8802", "qPassphrase:「dskyred", "none»パスワード:“x7Gq2LpW”"). The value
-    // ends where the label begins, and holds a letter or digit.
-    const auto cutAtGluedLabel = [&](std::size_t begin, std::size_t e) -> std::optional<RedactionParts> {
-        if (e >= to) return std::nullopt;
-        std::size_t scratch = 0;
-        bool letters = false;
-        for (std::size_t p = begin + 1; p <= e; ++p) {
-            const char16_t before = text[p - 1];
-            const bool mark = before < 0x80 ? !isASCIIWord(before) && before > u' '
-                                            : !U16_IS_SURROGATE(before) && u_hasBinaryProperty(before, UCHAR_ALPHABETIC) == 0 && u_isUWhiteSpace(before) == 0;
-            letters = letters || !mark;
-            // A capital after a small letter, a digit or an underscore ("2024Pin码:", "`_Passcode=").
-            const bool capital = ((before >= u'a' && before <= u'z') || (before >= u'0' && before <= u'9') || before == u'_') && text[p] >= u'A' && text[p] <= u'Z';
-            if (!letters || (!mark && !capital)) continue;
-            bool ends = false;
-            signedLabelTable().endsAt(
-                text, p,
-                [&](std::size_t x) {
-                    // The sign may be written with two marks (":=", "=>").
-                    const bool second = x + 2 == e && (text[x + 1] == u'=' || text[x + 1] == u'>');
-                    return ends = (x + 1 >= e || second) && x < to && (text[x] == u':' || text[x] == u'=');
-                },
-                scratch);
-            if (!ends) continue;
-            RedactionParts cut{to, {{begin, p - begin}}};
-            cut.readAgainAt = p;
-            return cut;
-        }
-        return std::nullopt;
-    };
     RedactionParts typed = typedValue(text, from, to);
     // A typed value up to a fullwidth colon and more that a label ends, at the value's start or
     // glued to units before it: that colon is the label's sign, and the label is read with what
@@ -8640,7 +8645,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // after its sign is no value.
     if (!typed.refused && !typed.parts.empty()) {
         const std::size_t e = typed.parts.front().first + typed.parts.front().second;
-        if (std::optional<RedactionParts> cut = cutAtGluedLabel(from, e)) return *cut;
+        if (std::optional<RedactionParts> cut = typedValueCutAtGluedLabel(text, from, e, to)) return *cut;
         // What follows is read again: a label may stand there, or begin inside its letters
         // ("Łódź#44_登录密码=>Hunter2024x").
         if (e + 1 >= to || text[e] != u'\uFF1A') {
@@ -8701,7 +8706,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(close < end ? text.substr(0, close) : text, k, nullptr)))
         return typed;
     const std::size_t begin = letters ? lead : k;
-    if (std::optional<RedactionParts> cut = cutAtGluedLabel(begin, end)) return *cut;
+    if (std::optional<RedactionParts> cut = typedValueCutAtGluedLabel(text, begin, end, to)) return *cut;
     return {to, {{begin, end - begin}}};
 }
 
