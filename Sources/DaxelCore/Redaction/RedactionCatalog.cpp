@@ -1096,6 +1096,14 @@ bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
     return q >= text.size() || std::u16string_view(u",;)]}<\r\n").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80;
 }
 
+/// Whether a unit of ASCII may go on with a reference inside a value's run of characters: every
+/// reference holds one in the run its value reads ("$", "%", "{" open a variable or a template;
+/// a call, a subscript, an arrow and a path's separator go on with a name).
+constexpr bool mayGoOnWithAReference(char16_t c) {
+    return c == u'$' || c == u'%' || c == u'{' || c == u'(' || c == u'[' || c == u'.' || c == u':' || c == u'-';
+}
+
+
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
                                          std::vector<std::optional<TextRange>>& match, bool guardRead = false);
@@ -1138,6 +1146,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         std::size_t close = v + 1;
         while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
         if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        // A template's variable in the quotes: the expression says.
+        if (const char16_t c = text[v + 1]; c == u'$' || c == u'%' || c == u'{') return Verdict::undecided;
         match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
         match[0] = TextRange{v, close + 1 - v};
         return Verdict::matched;
@@ -1148,18 +1158,21 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (*refused) return Verdict::failed;
     }
     // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
-    // comma or a semicolon), a control character that is white space by some reading, or the
-    // bracket a marker opens with.
-    enum Kind : std::uint8_t { inside, ending, unsure, bracket };
+    // comma or a semicolon), a control character that is white space by some reading, the
+    // bracket a marker opens with, or one that may go on with a reference (see
+    // `mayGoOnWithAReference`, the bracket too).
+    enum Kind : std::uint8_t { inside, ending, unsure, bracket, referencing };
     static constexpr std::array<Kind, 0x80> kinds = [] {
         std::array<Kind, 0x80> out{};
         for (char16_t c = 0; c < 0x20; ++c) out[c] = unsure;
         for (const char16_t c : std::u16string_view(u" \t\n\f\r\"',;")) out[c] = ending;
+        for (char16_t c = 0; c < 0x80; ++c)
+            if (mayGoOnWithAReference(c)) out[c] = referencing;
         out[u'['] = bracket;
         return out;
     }();
     std::size_t end = read;
-    bool bracketed = false;
+    bool bracketed = false, mayReference = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
         if (c >= 0x80) return Verdict::undecided;
@@ -1167,8 +1180,14 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (kind == inside) continue;
         if (kind == ending) break;
         if (kind == unsure) return Verdict::undecided;
+        if (kind == referencing) {
+            mayReference = true;
+            continue;
+        }
         bracketed = true;
     }
+    // A reference may stand there: the expression says (the units before `read` are letters).
+    if ((mayReference || bracketed) && referenceMayOpenAt(text, v)) return Verdict::undecided;
     // No marker's opening inside it, where the rule's guard looks for one.
     for (std::size_t p = v; bracketed && p < end; ++p) {
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
@@ -1889,6 +1908,15 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
             return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
         }
+        // A reference may stand there: the expression says. One opens with a unit that goes on
+        // with it, or has one (or a digit or an underscore of its name) right after the
+        // letters that open it.
+        if (const char16_t after = letters < text.size() ? text[letters] : u' ';
+            ((text[v] < 0x80 && mayGoOnWithAReference(text[v])) || text[v] == u'"' || text[v] == u'\'' ||
+             (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
+            referenceMayOpenAt(text, v)) {
+            return Verdict::undecided;
+        }
         value = TextRange{p, end - p};
         return Verdict::matched;
     };
@@ -1991,7 +2019,6 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
 /// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    if (referenceMayOpenAt(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
@@ -2007,8 +2034,6 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    // A reference may stand there: the expression says.
-    if (referenceMayOpenAt(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
@@ -2045,7 +2070,7 @@ enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 /// again.
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
-    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4 && !referenceMayOpenAt(text, v)) {
+    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
@@ -6976,9 +7001,8 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
-    // A placeholder in angle brackets or a reference may stand before the value: the expression says.
+    // A placeholder in angle brackets may stand before the value: the expression says.
     if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
-    if (referenceMayOpenAt(text, v)) return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7026,7 +7050,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // stands among them.
     constexpr std::size_t unread = std::u16string_view::npos;
     std::size_t end = unread;
-    bool bracket = false;
+    bool bracket = false, referencing = false;
     // Letters and digits of ASCII go on with the value and the line, eight at a time.
     static constexpr ASCIIRuns::CharacterClass asciiLettersAndDigits{true, u"09", u""};
     std::size_t k = ASCIIRuns::runEnd(text, letters, asciiLettersAndDigits);
@@ -7041,6 +7065,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
             break;
         }
         if (u == u'[') bracket = true;
+        referencing = referencing || mayGoOnWithAReference(u);
     }
     if (end != unread) {
         // Past the value's characters (the unit that ends them is plain), only whether the
@@ -7058,6 +7083,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
+    // A reference may stand there: the expression says.
+    if ((referencing || bracket) && referenceMayOpenAt(text, v)) return RegexRest::Verdict::undecided;
     value = TextRange{v, end - v};
     return RegexRest::Verdict::matched;
 }
