@@ -795,7 +795,6 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         // Template variables, in the value's quotes or not.
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
         {"${db.password}", "${db.password}"},
-        {"${env:DB_PASSWORD}", "${env:DB_PASSWORD}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
         {"'%(db_password)s'", "'%(db_password)s'"},
@@ -842,6 +841,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"$ecret99", "[R]"},
         {"$Money2024", "[R]"},
         {"Hunter(2024)", "[R]"},
+        {"x7Gq2LpW(seeapp)", "[R]"},
+        {"${SSHPASS:dsky}", "[R]"},
         {"\"Hunter2024x\"", "\"[R]\""},
         {"Hunter2024x.", "[R]"},
     };

@@ -5259,14 +5259,14 @@ std::string referenceKeyWord(bool spelled = false) {
     return out + ")";
 }
 
-/// A template's variable: "${DB_PASSWORD}", "${db.password}", "${env:DB_PASSWORD}", one with an
-/// empty default ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}"),
+/// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
+/// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
 /// "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string templateVariable(bool spelled) {
     const std::string ident(referenceName);
-    return "(?:\\$\\{" + ident + "(?:[.:]" + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -5304,7 +5304,9 @@ std::string referenceExpression(bool spelled) {
     const std::string keyWord = referenceKeyWord(spelled);
     const std::string quotedName = quotedReferenceName(spelled);
     const std::string subscript = "(?:\\[(?:" + quotedName + "|:" + ident + "|\\$?" + ident + ")\\]|\\{(?:" + quotedName + "|" + ident + ")\\})";
-    const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*)";
+    // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
+    const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
+                                 "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
     const std::string call = "\\([ \\t]*(?:" + argument + "(?:[ \\t]*,[ \\t]*" + argument + ")*[ \\t]*)?\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
