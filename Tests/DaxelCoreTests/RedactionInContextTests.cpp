@@ -439,6 +439,34 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"token = 2027-01-15", "token = 2027-01-15"},
         {"token: 12.50", "token: 12.50"},
         {"password = see below", "password = see below"},
+        // Perl's empty value and a switch turned off are no value either.
+        {"password: undef", "password: undef"},
+        {"'password' => undef,", "'password' => undef,"},
+        {"token_ttl := off", "token_ttl := off"},
+        {"Password: off", "Password: off"},
+        {"password: undefx", "password: [REDACTED:password]"},
+        {"token: offset99", "token: [REDACTED:secret]"},
+        // Words that send the reader elsewhere, to the end of the line or sentence, after any key;
+        // a made-up value after such a word is a value.
+        {"token: see below", "token: see below"},
+        {"api_key: see vault", "api_key: see vault"},
+        {"client_secret = see the wiki page.", "client_secret = see the wiki page."},
+        {"token: siehe unten", "token: siehe unten"},
+        {"api_key: voir ci-dessous", "api_key: voir ci-dessous"},
+        {"token: zie bijlage", "token: zie bijlage"},
+        {"token: seeds", "token: [REDACTED:secret]"},
+        {"token: see", "token: [REDACTED:secret]"},
+        // The same in scripts written without spaces, one piece that is the whole value.
+        {"pwd:\u89C1\u4E0B\u6587", "pwd:\u89C1\u4E0B\u6587"},
+        {"pwd\uFF1A\u89C1\u4E0B\u6587", "pwd\uFF1A\u89C1\u4E0B\u6587"},
+        {"token: \u8BE6\u89C1\u4E0B\u6587", "token: \u8BE6\u89C1\u4E0B\u6587"},
+        {"password: \u4E0B\u8A18\u53C2\u7167", "password: \u4E0B\u8A18\u53C2\u7167"},
+        {"Password: \u5F8C\u8FF0", "Password: \u5F8C\u8FF0"},
+        {"pwd: \uC544\uB798\uCC38\uC870", "pwd: \uC544\uB798\uCC38\uC870"},
+        {"\u5BC6\u7801\uFF1A\u89C1\u4E0B\u6587", "\u5BC6\u7801\uFF1A\u89C1\u4E0B\u6587"},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1A\u4E0B\u8A18\u53C2\u7167", "\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1A\u4E0B\u8A18\u53C2\u7167"},
+        {"pwd:\u89C1\u4E0B\u6587123", "pwd:[REDACTED:password]"},
+        {"pwd:\u9EC4\u9E64\u697C2024", "pwd:[REDACTED:password]"},
         {"auth_token: girasol db.password", "auth_token: [REDACTED:secret] db.password"},
         {"my_Token: lighthouse\tcheers", "my_Token: [REDACTED:secret]\tcheers"},
         {"token: sonnenblumen", "token: [REDACTED:secret]"},
@@ -743,9 +771,9 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
         {"  DB_PASSWORD => 'Hunter2024x',", "  DB_PASSWORD => '[REDACTED:env_secret]',"},
         {"['user' => 'alice', 'password' => 'Hunter2024x', 'host' => 'db']",
          "['user' => 'alice', 'password' => '[REDACTED:password]', 'host' => 'db']"},
-        // References read as after an equals sign.
-        {"'password' => env('DB_PASSWORD'),", "'password' => [REDACTED:password]'DB_PASSWORD'),"},
-        {"password := ${DB_PASSWORD}", "password := [REDACTED:password]"},
+        // References read as after an equals sign: no value.
+        {"'password' => env('DB_PASSWORD'),", "'password' => env('DB_PASSWORD'),"},
+        {"password := ${DB_PASSWORD}", "password := ${DB_PASSWORD}"},
         // Values kept: empty, too short, truth values, hints, markers.
         {"'password' => '',", "'password' => '',"},
         {"'password' => 'ab',", "'password' => 'ab',"},
@@ -780,6 +808,102 @@ TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
     });
 }
 
+TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesideItIs) {
+    // Code and settings files name a variable, a lookup or a call where the value would stand: no
+    // value is given there, after any sign and any key or label. A literal default or argument
+    // inside it is a value, and only it is hidden; the call's name is never taken with its text
+    // left beside it. "[R]" stands for the marker of the key's rule.
+    struct Row {
+        std::string value, expected;
+    };
+    const std::vector<Row> rows = {
+        // Template variables, in the value's quotes or not.
+        {"${DB_PASSWORD}", "${DB_PASSWORD}"},
+        {"${db.password}", "${db.password}"},
+        {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
+        {"'%(db_password)s'", "'%(db_password)s'"},
+        {"%(password)s", "%(password)s"},
+        {"{{ vault_db_password }}", "{{ vault_db_password }}"},
+        {"%DB_PASSWORD%", "%DB_PASSWORD%"},
+        {"%env(DB_PASSWORD)%", "%env(DB_PASSWORD)%"},
+        // Variables with a sigil whose name says what they hold.
+        {"$DB_PASSWORD", "$DB_PASSWORD"},
+        {"$db_password;", "$db_password;"},
+        {"$_ENV['DB_PASSWORD']", "$_ENV['DB_PASSWORD']"},
+        {"$cfg->{password}", "$cfg->{password}"},
+        {"$request->input('password'),", "$request->input('password'),"},
+        // Lookups of the environment or settings, calls, subscripts and paths.
+        {"env('DB_PASSWORD'),", "env('DB_PASSWORD'),"},
+        {"env('DB_PASSWORD', ''),", "env('DB_PASSWORD', ''),"},
+        {"os.getenv(\"DB_PASSWORD\")", "os.getenv(\"DB_PASSWORD\")"},
+        {"os.Getenv(\"DB_PASSWORD\")", "os.Getenv(\"DB_PASSWORD\")"},
+        {"os.environ[\"DB_PASSWORD\"]", "os.environ[\"DB_PASSWORD\"]"},
+        {"os.environ.get(\"DB_PASSWORD\")", "os.environ.get(\"DB_PASSWORD\")"},
+        {"ENV['DB_PASSWORD']", "ENV['DB_PASSWORD']"},
+        {"ENV.fetch('DB_PASSWORD')", "ENV.fetch('DB_PASSWORD')"},
+        {"process.env.DB_PASSWORD,", "process.env.DB_PASSWORD,"},
+        {"config('database.password'),", "config('database.password'),"},
+        {"Configuration[\"Db:Password\"];", "Configuration[\"Db:Password\"];"},
+        {"params[:password]", "params[:password]"},
+        {"get_password()", "get_password()"},
+        {"getpass.getpass()", "getpass.getpass()"},
+        {"Hash::make($request->password),", "Hash::make($request->password),"},
+        {"config.password", "config.password"},
+        {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
+        {"cfg.Password", "cfg.Password"},
+        {"Rails.application.credentials.db_password", "Rails.application.credentials.db_password"},
+        // A literal inside a reference or a call is a value: only it is hidden.
+        {"${PGPASS:-Hunter2024x}", "[R]"},
+        {"env('DB_PASSWORD', 'Hunter2024x'),", "env('DB_PASSWORD', '[R]'),"},
+        {"os.getenv(\"DB_PASSWORD\", \"Hunter2024x\")", "os.getenv(\"DB_PASSWORD\", \"[R]\")"},
+        {"bcrypt('Hunter2024x')", "bcrypt('[R]')"},
+        {"Hash::make('Sommer2024'),", "Hash::make('[R]'),"},
+        // Made-up values that look a little like a reference stay values.
+        {"Sunflower.Garden", "[R]"},
+        {"My.Secret", "[R]"},
+        {"maple.leaf.77", "[R]"},
+        {"$ecret99", "[R]"},
+        {"$Money2024", "[R]"},
+        {"Hunter(2024)", "[R]"},
+        {"x7Gq2LpW(seeapp)", "[R]"},
+        {"${SSHPASS:dsky}", "[R]"},
+        {"\"Hunter2024x\"", "\"[R]\""},
+        {"Hunter2024x.", "[R]"},
+    };
+    struct Key {
+        std::string before, marker;
+    };
+    const std::vector<Key> keys = {
+        {"password = ", "[REDACTED:password]"},   {"password: ", "[REDACTED:password]"},   {"'password' => ", "[REDACTED:password]"},
+        {"password := ", "[REDACTED:password]"},  {"api_token = ", "[REDACTED:secret]"},   {"'api_key' => ", "[REDACTED:secret]"},
+        {"Passwort: ", "[REDACTED:password]"},    {"Mot de passe = ", "[REDACTED:password]"},
+    };
+    for (const Key& key : keys) {
+        for (const Row& row : rows) {
+            std::string expected = row.expected;
+            for (std::size_t at = expected.find("[R]"); at != std::string::npos; at = expected.find("[R]", at + key.marker.size()))
+                expected.replace(at, 3, key.marker);
+            expectRedactedOnceAlikeByBothRoads({{key.before + row.value, key.before + expected}});
+            if (HasFailure()) return;
+        }
+    }
+    // A path of names followed by more words is no reference: it may be a value glued to the
+    // next label.
+    expectRedactedOnceAlikeByBothRoads({
+        {"password: sonnenblumen.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
+        {"password: config.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
+    });
+    // An environment name at a line's start, the same.
+    expectRedactedOnceAlikeByBothRoads({
+        {"export DB_PASSWORD=${PGPASSWORD}", "export DB_PASSWORD=${PGPASSWORD}"},
+        {"DB_PASSWORD=\"${DB_PASS}\"", "DB_PASSWORD=\"${DB_PASS}\""},
+        {"API_TOKEN=$API_TOKEN_FILE", "API_TOKEN=$API_TOKEN_FILE"},
+        {"DB_PASSWORD=$ecret99", "DB_PASSWORD=[REDACTED:env_secret]"},
+        {"DB_PASSWORD=${DB_PASSWORD:-Hunter2024x}", "DB_PASSWORD=[REDACTED:env_secret]"},
+    });
+}
+
 TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfterAnEqualsSign) {
     // Settings files in XML write a secret as an element's text. Its name is a key, and the text
     // up to the next "<" its value, read as after "name = ": the closing tag stays. Others name
@@ -793,7 +917,8 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"db.password", "Hunter2024x", "[REDACTED:password]"},
         {"smtp_pass", "hunter2", "[REDACTED:password]"},
         {"passphrase", "correct-horse-battery", "[REDACTED:password]"},
-        {"password", "${DB_PASSWORD}", "[REDACTED:password]"},
+        {"password", "${DB_PASSWORD}", "${DB_PASSWORD}"},
+        {"password", "${DB_PASSWORD:-Hunter2024x}", "[REDACTED:password]"},
         {"password", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
         {"api-key", "abc123def456ghi", "[REDACTED:secret]"},
         {"secret", "abc123def456ghi", "[REDACTED:secret]"},
@@ -842,7 +967,7 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"<add key=\"ApiKey\" value=\"abc123def456ghi\"/>", "<add key=\"ApiKey\" value=\"[REDACTED:secret]\"/>"},
         {"<property name=\"password\" value=\"Hunter2024x\"/>", "<property name=\"password\" value=\"[REDACTED:password]\"/>"},
         {"<property name=\"password\">Hunter2024x</property>", "<property name=\"password\">[REDACTED:password]</property>"},
-        {"<property name=\"password\">${DB_PASSWORD}</property>", "<property name=\"password\">[REDACTED:password]</property>"},
+        {"<property name=\"password\">${DB_PASSWORD}</property>", "<property name=\"password\">${DB_PASSWORD}</property>"},
         {"<entry key=\"pwd\">Hunter2024x</entry>", "<entry key=\"pwd\">[REDACTED:password]</entry>"},
         {"<property name=\"password\"><![CDATA[Hunter2024x]]></property>", "<property name=\"password\"><![CDATA[[REDACTED:password]]]></property>"},
         {"<password><![CDATA[ab]c!d9]]></password>", "<password><![CDATA[[REDACTED:password]]]></password>"},

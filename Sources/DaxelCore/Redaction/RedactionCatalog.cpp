@@ -1140,6 +1140,58 @@ bool labelMayFollowOpeningMarks(std::u16string_view text, std::size_t v) {
     return false;
 }
 
+/// Whether a reference (see `reference`) may stand at `v`, by its first units: a sigil or a brace
+/// that opens a variable or a template, right at `v` or after a quote there, or a name of ASCII
+/// that a call, a subscript, an arrow or a separator of a path goes on from. Where none may, no
+/// reference stands there and the value is judged without it; where one may, the expression says.
+bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size()) return false;
+    const char16_t first = text[v];
+    if (first == u'$' || first == u'%' || first == u'{') return true;
+    if (first == u'"' || first == u'\'') {
+        const char16_t c = v + 1 < text.size() ? text[v + 1] : u' ';
+        return c == u'$' || c == u'%' || c == u'{';
+    }
+    if (!isASCIIWord(first) || (first >= u'0' && first <= u'9')) return false;
+    // Most values are one run of letters and digits that white space or a quote ends: no unit a
+    // reference goes on with stands after it.
+    std::size_t p = ASCIIRuns::runEnd(text, v, ASCIIRuns::word);
+    if (p >= text.size()) return false;
+    if (const char16_t c = text[p]; c != u'(' && c != u'[' && c != u'{' && c != u'.' && c != u':' && c != u'-') return false;
+    const auto opensName = [&](std::size_t q) { return q < text.size() && isASCIIWord(text[q]) && !(text[q] >= u'0' && text[q] <= u'9'); };
+    // The names of a path and the separators between them; then what may go on from the last.
+    bool separated = false;
+    for (;;) {
+        if (p + 1 < text.size() && text[p] == u'.' && opensName(p + 1)) {
+            ++p;
+        } else if (p + 2 < text.size() && text[p] == u':' && text[p + 1] == u':' && opensName(p + 2)) {
+            p += 2;
+        } else {
+            break;
+        }
+        separated = true;
+        p = ASCIIRuns::runEnd(text, p, ASCIIRuns::word);
+    }
+    if (p >= text.size()) return separated;
+    const char16_t next = text[p];
+    if (next == u'(' || next == u'[' || next == u'{') return true;
+    if (next == u'-') return p + 1 < text.size() && text[p + 1] == u'>';
+    // A path alone ends its line or its item.
+    if (!separated) return false;
+    std::size_t q = p;
+    while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    // White space beyond ASCII the expression reads; the expression says.
+    return q >= text.size() || std::u16string_view(u",;)]}<\r\n").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80;
+}
+
+/// Whether a unit of ASCII may go on with a reference inside a value's run of characters: every
+/// reference holds one in the run its value reads ("$", "%", "{" open a variable or a template;
+/// a call, a subscript, an arrow and a path's separator go on with a name).
+constexpr bool mayGoOnWithAReference(char16_t c) {
+    return c == u'$' || c == u'%' || c == u'{' || c == u'(' || c == u'[' || c == u'.' || c == u':' || c == u'-';
+}
+
+
 /// The secret's value judged where its first units are known to be letters (below).
 RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v, std::size_t read,
                                          std::vector<std::optional<TextRange>>& match, bool guardRead = false);
@@ -1182,6 +1234,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         std::size_t close = v + 1;
         while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
         if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        // A template's variable in the quotes: the expression says.
+        if (const char16_t c = text[v + 1]; c == u'$' || c == u'%' || c == u'{') return Verdict::undecided;
         match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
         match[0] = TextRange{v, close + 1 - v};
         return Verdict::matched;
@@ -1192,18 +1246,21 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (*refused) return Verdict::failed;
     }
     // What each ASCII unit is to a bare value: one of it, one that ends it (white space, a quote, a
-    // comma or a semicolon), a control character that is white space by some reading, or the
-    // bracket a marker opens with.
-    enum Kind : std::uint8_t { inside, ending, unsure, bracket };
+    // comma or a semicolon), a control character that is white space by some reading, the
+    // bracket a marker opens with, or one that may go on with a reference (see
+    // `mayGoOnWithAReference`, the bracket too).
+    enum Kind : std::uint8_t { inside, ending, unsure, bracket, referencing };
     static constexpr std::array<Kind, 0x80> kinds = [] {
         std::array<Kind, 0x80> out{};
         for (char16_t c = 0; c < 0x20; ++c) out[c] = unsure;
         for (const char16_t c : std::u16string_view(u" \t\n\f\r\"',;")) out[c] = ending;
+        for (char16_t c = 0; c < 0x80; ++c)
+            if (mayGoOnWithAReference(c)) out[c] = referencing;
         out[u'['] = bracket;
         return out;
     }();
     std::size_t end = read;
-    bool bracketed = false;
+    bool bracketed = false, mayReference = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
         if (c >= 0x80) return Verdict::undecided;
@@ -1211,8 +1268,14 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         if (kind == inside) continue;
         if (kind == ending) break;
         if (kind == unsure) return Verdict::undecided;
+        if (kind == referencing) {
+            mayReference = true;
+            continue;
+        }
         bracketed = true;
     }
+    // A reference may stand there: the expression says (the units before `read` are letters).
+    if ((mayReference || bracketed) && referenceMayOpenAt(text, v)) return Verdict::undecided;
     // No marker's opening inside it, where the rule's guard looks for one.
     for (std::size_t p = v; bracketed && p < end; ++p) {
         if (text[p] == u'[' && p + 9 < end && redactedWordAt(text, p) != Boundary::no && text[p + 9] == u':') return Verdict::failed;
@@ -1492,6 +1555,41 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
 }
 
+/// The words that send the reader elsewhere for the value, each before a word that says where
+/// ("see below", "siehe unten", "voir ci-dessous", "zie bijlage", "se nedan"), in the languages
+/// of the label table: written in lower case, a blank after each. Where its words run to the end
+/// of the line or the sentence, such a phrase is no value after a secret's key ("token: see
+/// below", "api_key: see vault"), as after a password's label (see `pointerValue`).
+constexpr std::string_view pointerWords[] = {"see",  "siehe", "voir",   "ver",   "vea",   "veja",  "vedi",   "vide",  "zie",
+                                             "se",   "patrz", "viz",    "pozri", "vezi",  "katso", "bak",    "vt",    "v\u00E9ase",
+                                             "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C"};
+
+/// Whether a pointer word written in ASCII (see `pointerWords`), in any case, and a blank open the
+/// value at `v`, whose words then run to the end of the line or the sentence.
+bool pointerAt(const Line& line, std::size_t v) {
+    if (!line.letter(v)) return false;
+    const std::size_t end = line.skip(v, &Line::letter);
+    if (!line.blank(end)) return false;
+    const auto spells = [&](std::string_view word) {
+        if (word.size() != end - v) return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (static_cast<unsigned char>(word[k]) >= 0x80 || static_cast<char16_t>(line.text[v + k] | 0x20) != static_cast<char16_t>(word[k])) return false;
+        return true;
+    };
+    if (!std::ranges::any_of(pointerWords, spells)) return false;
+    // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
+    // whatever they say.
+    std::size_t p = hyphenedWordEnd(line, v);
+    int words = 1;
+    for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
+        p = hyphenedWordEnd(line, q);
+        ++words;
+    }
+    p = line.skip(p, &Line::blank);
+    const char16_t c = line.at(p);
+    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';');
+}
+
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
 std::size_t digitsEnd(const Line& line, std::size_t p, std::size_t most) {
     const std::size_t e = line.skip(p, &Line::digit);
@@ -1578,7 +1676,7 @@ bool date(const Line& line, std::size_t v) {
 }
 
 /// The truth values and a form's answers written in ASCII.
-constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non",
+constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "undef", "off", "yes", "oui", "non",
                                             "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
 
 /// The marks that say no value is given, as forms, tickets and settings write them where a value
@@ -1774,7 +1872,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                 (space == std::string_view::npos && !expands ? out.whole : out.opening).push_back(folded);
             }
         }
-        for (const std::string_view truth : {"true", "false", "null", "nil", "none", "undefined", "yes", "oui", "non", "s\u00ED", "sim",
+        for (const std::string_view truth : {"true", "false", "null", "nil", "none", "undefined", "undef", "off", "yes", "oui", "non", "s\u00ED", "sim",
                                              "n\u00E3o", "nao", "tak", "nie", "nein", "nej", "nei", "evet", "hay\u0131r",
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
@@ -1852,6 +1950,7 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
 RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
     using Verdict = RegexRest::Verdict;
     for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
+        if (referenceMayOpenAt(text, p)) return Verdict::undecided;
         const hint::Line line(text, p);
         if (!line.plain) return Verdict::undecided;
         if (const std::size_t end = line.skip(p, &hint::Line::valueCharacter); end - p < 3) return Verdict::failed;
@@ -1896,6 +1995,15 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         }
         if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
             return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
+        }
+        // A reference may stand there: the expression says. One opens with a unit that goes on
+        // with it, or has one (or a digit or an underscore of its name) right after the
+        // letters that open it.
+        if (const char16_t after = letters < text.size() ? text[letters] : u' ';
+            ((text[v] < 0x80 && mayGoOnWithAReference(text[v])) || text[v] == u'"' || text[v] == u'\'' ||
+             (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
+            referenceMayOpenAt(text, v)) {
+            return Verdict::undecided;
         }
         value = TextRange{p, end - p};
         return Verdict::matched;
@@ -2002,7 +2110,7 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
-        if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v)) return RegexRest::Verdict::failed;
+        if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
@@ -3203,6 +3311,7 @@ RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t 
         return boundaryAfter(text, q + 8);
     };
     if (v >= text.size()) return Verdict::failed;
+    if (referenceMayOpenAt(text, v)) return Verdict::undecided;
     const char16_t c = text[v];
     if (c == u'"' || c == u'\'') {
         const std::size_t close = text.find_first_of(c == u'"' ? std::u16string_view(u"\"\n") : std::u16string_view(u"'\n"), v + 1);
@@ -5092,8 +5201,8 @@ std::string quantity() {
 constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 
 /// Ordinary values where a value would stand, each the whole value: a date ("2027-01-15",
-/// "31.12.2026", "14/02/2027"); a truth value, an empty one or a form's answer, as settings, code
-/// and forms write them ("true", "null", "yes", "oui", "sí", "нет"); a mark that no value is given
+/// "31.12.2026", "14/02/2027"); a truth value, an empty one, a switch or a form's answer, as
+/// settings, code and forms write them ("true", "null", "undef", "off", "yes", "oui", "sí", "нет"); a mark that no value is given
 /// ("n/a", "TBD", see `hint::noValueMarks`); a number written as a quantity (see `hint::amount`:
 /// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
 /// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
@@ -5102,7 +5211,7 @@ std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
            ends +
-           R"re(|(?:true|false|null|nil|none|undefined|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           R"re(|(?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
@@ -5376,6 +5485,120 @@ constexpr std::string_view passwordKeyAlternation =
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 
+/// A name of code as a reference writes it (see `reference`), with its case as written.
+constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
+
+/// The name of an environment variable as a lookup writes it in quotes: capitals and underscores,
+/// digits only after an underscore ("SSHPASS", "DB_PASSWORD", "DB_PASS_2", but not "HUNTER2024").
+constexpr std::string_view environmentName = "(?-i:[A-Z][A-Z_]*(?:_[A-Z0-9]+)*)";
+
+/// A key word inside a reference's name, anywhere in it and in any case: the short words that the
+/// key rules' words hold ("pass" in "DB_PASSWORD", "getpass" and "SSHPASS", "key" in "apiKey").
+/// With `spelled`, each letter is written in both its cases, for an expression read with its case
+/// ("[pP][aA][sS][sS]").
+std::string referenceKeyWord(bool spelled = false) {
+    constexpr std::string_view words = "pass|pw|secret|token|key|auth|credential|kennwort|wachtwoord|clave|senha|contrase";
+    std::string out = "(?:";
+    for (const char c : words) {
+        if (spelled && c >= 'a' && c <= 'z') {
+            out += '[';
+            out += c;
+            out += static_cast<char>(c - 'a' + 'A');
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out + ")";
+}
+
+/// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
+/// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
+/// "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
+/// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
+/// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
+std::string templateVariable(bool spelled) {
+    const std::string ident(referenceName);
+    return "(?:\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+           ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
+           referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
+}
+
+/// A name in quotes inside a call or a subscript: one that holds a key word ("'DB_PASSWORD'",
+/// "'database.password'", "\"Db:Password\""), or an environment variable's ("'SSHPASS'").
+std::string quotedReferenceName(bool spelled) {
+    const std::string nameUnit = "(?-i:[A-Za-z0-9_.:/\\-])";
+    const std::string keyWord = referenceKeyWord(spelled);
+    return "(?:'(?=" + nameUnit + "*?" + keyWord + ")" + nameUnit + "+'|\"(?=" + nameUnit + "*?" + keyWord + ")" + nameUnit + "+\"|'" +
+           std::string(environmentName) + "'|\"" + std::string(environmentName) + "\")";
+}
+
+/// A reference where a value would stand: code or a settings file names where the value is kept
+/// instead of writing it, so no value is given there. Each is the whole value, up to white space,
+/// a quote, a comma, a semicolon, a closing bracket or an element's closing tag (sentence
+/// punctuation aside):
+/// - a template's variable, in the value's quotes or not (see `templateVariable`);
+/// - a variable with its sigil, whose name holds a key word: "$password", "$_ENV['DB_PASSWORD']",
+///   "$cfg->{password}", "$request->input('password')";
+/// - a call, a subscript or an arrow after a name: "env('DB_PASSWORD')", "os.getenv(\"X\")",
+///   "get_password()", "ENV['DB_PASSWORD']", "params[:password]", "Hash::make($request->password)";
+/// - a path of names apart by dots that holds a key word and ends its line or its item, and opens
+///   with a name code keeps its settings under or has three names or more: "config.password",
+///   "process.env.DB_PASSWORD,", "cfg.Password", "req.body.password" ("Sunflower.Garden",
+///   "girasol.password" and "My.Secret" are values, and so is "config.password is …").
+/// A name with its sign after it is a key, never a reference.
+/// A name in quotes inside a call or a subscript names a variable (see `quotedReferenceName`): any
+/// other text in quotes there may be the value itself ("bcrypt('Hunter2024x')",
+/// "env('X', 'Hunter2024x')"). A number is no argument of a reference
+/// ("Hunter(2024)" is a value). Names are ASCII, read with their case as written.
+/// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
+std::string referenceExpression(bool spelled) {
+    const std::string ident(referenceName);
+    const std::string keyWord = referenceKeyWord(spelled);
+    const std::string quotedName = quotedReferenceName(spelled);
+    const std::string subscript = "(?:\\[(?:" + quotedName + "|:" + ident + "|\\$?" + ident + ")\\]|\\{(?:" + quotedName + "|" + ident + ")\\})";
+    // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
+    const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
+                                 "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
+    const std::string call = "\\([ \\t]*(?:" + argument + "(?:[ \\t]*,[ \\t]*" + argument + ")*[ \\t]*)?\\)";
+    const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
+    // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
+    const std::string ends = R"re([.!?]?(?![^\s"',;)\]}<])(?!\h*[:=\uFF1A]))re";
+    // A path ends its line or its item: one followed by more words may be a value glued to the
+    // next label ("sonnenblumen.password is …").
+    const std::string pathEnds = R"re(\h*(?=[,;)\]}<]|\r|\n|$))re";
+    const std::string templated = templateVariable(spelled);
+    const std::string sigil = "\\$(?=[^\\s,;]*?" + keyWord + ")" + ident + step + "*";
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:])*?(?:\\(|\\[|\\{|->))" + ident + step + "+";
+    // A path opens with a name code gives its settings, or has three names or more.
+    const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
+    const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
+                             "(?:(?:\\.|::)" + ident + ")+" + pathEnds;
+    return "(?:(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")" + ends + "|" + path + ")";
+}
+const std::string& reference() {
+    static const std::string expression = referenceExpression(false);
+    return expression;
+}
+
+/// A call before a value in quotes, where no reference stands (see `reference`, asked before it):
+/// the call is no value, and the value is the text in quotes after its opening, or after a first
+/// argument that names a variable ("bcrypt('Hunter2024x')" hides "Hunter2024x",
+/// "env('DB_PASSWORD', 'Hunter2024x')" the default). The call's name is never taken as a value
+/// with its text left beside it.
+const std::string& callOpening() {
+    static const std::string expression = [] {
+        const std::string ident(referenceName);
+        const std::string name = "(?:" + quotedReferenceName(false) + "|\\$?" + ident + ")";
+        // The name, where one stands before the text in quotes, is passed over, and never left to
+        // be read as the value instead.
+        const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
+        const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))(?=[\"'])";
+        return "(?:" + opening + "|(?!" + opening + "))";
+    }();
+    return expression;
+}
+
 /// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
 /// would not take the key's value in with it (see `keyReadWithAValueAt`): a quote or white space
 /// before the sign ("\"pass\":girasol", "passwd =Kx9#mP2q", "api Key =Hunter2024x"). A key glued
@@ -5552,7 +5775,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -6534,7 +6757,7 @@ private:
     /// Whether the ASCII letters [v, end) are a truth value or an answer, in any case, that the
     /// value's end follows (sentence punctuation aside).
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
-        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"yes", u"oui", u"non",
+        static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"undef", u"off", u"yes", u"oui", u"non",
                                                          u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
         // The letters each of them opens with, bit 0 for "a".
         static constexpr std::uint32_t initials = [] {
@@ -7112,7 +7335,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // stands among them.
     constexpr std::size_t unread = std::u16string_view::npos;
     std::size_t end = unread;
-    bool bracket = false;
+    bool bracket = false, referencing = false;
     // Letters and digits of ASCII go on with the value and the line, eight at a time.
     static constexpr ASCIIRuns::CharacterClass asciiLettersAndDigits{true, u"09", u""};
     std::size_t k = ASCIIRuns::runEnd(text, letters, asciiLettersAndDigits);
@@ -7127,6 +7350,7 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
             break;
         }
         if (u == u'[') bracket = true;
+        referencing = referencing || mayGoOnWithAReference(u);
     }
     if (end != unread) {
         // Past the value's characters (the unit that ends them is plain), only whether the
@@ -7144,6 +7368,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     }
     // Made up: a digit stands right after the letters, or the symbol there has more after it.
     if (end - v < fewest || (madeUp && !(hint::isDigit(c) || letters + 1 < end))) return RegexRest::Verdict::failed;
+    // A reference may stand there: the expression says.
+    if ((referencing || bracket) && referenceMayOpenAt(text, v)) return RegexRest::Verdict::undecided;
     value = TextRange{v, end - v};
     return RegexRest::Verdict::matched;
 }
@@ -8972,7 +9198,7 @@ std::string keyExpression(std::string_view keyWords) {
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
@@ -8980,12 +9206,28 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
+/// A phrase that sends the reader elsewhere for the value, to the end of the line or the sentence
+/// (see `hint::pointerWords`: "see below", "siehe unten"), or a word of the table that says so in
+/// a script written without spaces, the whole value ("见下文", "下記参照"): after a secret key no
+/// value, as after a password's key or label, which read such words as a hint or a describing word.
+const std::string& pointerValue() {
+    static const std::string expression = [] {
+        const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+        std::vector<std::string_view> unspaced;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages())
+            if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
+        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word +
+               R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+    }();
+    return expression;
+}
+
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
 /// "TOKEN_TTL: nil", "token = 2027-01-15"). Words after a secret key are its value, a word of the
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
-    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")");
+    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")");
     return value;
 }
 
@@ -9013,6 +9255,15 @@ constexpr std::string_view passAlone =
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
+
+/// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
+/// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
+/// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case.
+const std::string& environmentValue() {
+    static const std::string expression = "(?!" + referenceExpression(true) + ")" +
+        std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re");
+    return expression;
+}
 
 /// One rule as written in the catalogue.
 struct RuleDefinition {
@@ -9126,10 +9377,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // text beside it, or one that stood there already). A bare password value is no word
         // that describes a password ("Password: required").
         {"env_secret",
-         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|=(?!>))[ \t]*(?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
+         R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|=(?!>))[ \t]*)re" + environmentValue(),
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
-         R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re",
-         environmentValueBegins, judgedEnvironmentValue},
+         environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
          keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
              passwordKeyValue(),
