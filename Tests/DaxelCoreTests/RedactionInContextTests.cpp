@@ -1004,9 +1004,9 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
         {"token", "'abc123def456ghi'", "'[REDACTED:secret]'"},
         {"API_KEY", "\"abcdef1234567890abcd\"", "\"[REDACTED:secret]\""},
         {"client_secret", "'Zx81kLmQ0pR7'", "'[REDACTED:secret]'"},
-        {"password", "\"${DB_PASSWORD}\"", "\"[REDACTED:password]\""},
         {"password", "'Pw: Hunter2024x'", "'[REDACTED:password]'"},
-        // Values kept: empty, too short, a marker.
+        // Values kept: empty, too short, a marker, a reference to where the value is kept.
+        {"password", "\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
         {"password", "''", "''"},
         {"DB_PASSWORD", "\"\"", "\"\""},
         {"token", "'ab'", "'ab'"},
@@ -1028,15 +1028,15 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
             if (HasFailure()) return;
         }
     }
-    // A bare value after an indexed key is read as after an equals sign: truth values and null are
-    // kept, references and words as "=" reads them.
+    // A bare value after an indexed key is read as after an equals sign: truth values, null,
+    // references and a pointer to the value are kept, as after any key.
     const std::vector<Assigned> bare = {
         {"password", "Hunter2024x", "[REDACTED:password]"},
         {"password", "null", "null"},
         {"token", "true", "true"},
         {"password", "None", "None"},
-        {"password", "getenv('DB_PASSWORD')", "[REDACTED:password]'DB_PASSWORD')"},
-        {"token", "see below", "[REDACTED:secret] below"},
+        {"password", "getenv('DB_PASSWORD')", "getenv('DB_PASSWORD')"},
+        {"token", "see below", "see below"},
     };
     for (const Assigned& a : bare) {
         for (const auto& [before, sign, after] : {frames[0], frames[1]}) {
