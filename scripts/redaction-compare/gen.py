@@ -916,6 +916,245 @@ def gen_hints(ctx):
             yield head + [(word, ""), (rng.choice(closers), "")], "hints:%s:%s" % (shape, kind), "keep", []
 
 
+# ---------------------------------------------------------------------------------------------
+# Commands and assignments: a secret set through a call, a container element, a command's flag,
+# a URL, a SQL statement, an HTML label or a reference's default, and the same places holding
+# no secret. Written for this tool like the lists above.
+
+# Keys a program names a secret with, as an identifier (the env forms upper-case them).
+CMD_KEYS = ["password", "password", "db_password", "passwd", "pwd", "api_key", "secret", "client_secret", "token", "auth_token",
+            "access_token", "secret_key", "smtp_password", "mail_password", "redis_password", "admin_password", "private_key",
+            "passphrase", "db_pass", "app_secret", "webhook_secret", "root_password", "user_password"]
+# Keys of two or more words, written in camel case by the camel forms.
+CAMEL_KEYS = ["dbPassword", "adminPassword", "adminPass", "apiKey", "clientSecret", "authToken", "accessToken", "smtpPassword",
+              "rootPassword", "userPassword", "secretKey", "mailPassword", "redisPassword", "apiToken", "appSecret", "dbPass",
+              "privateKey", "webhookSecret", "masterPassword", "sshPassword"]
+# Names of environment variables a secret is read from.
+ENV_NAMES = ["DB_PASSWORD", "POSTGRES_PASSWORD", "MYSQL_ROOT_PASSWORD", "MYSQL_PASSWORD", "REDIS_PASSWORD", "SMTP_PASSWORD",
+             "API_TOKEN", "API_KEY", "SECRET_KEY", "GITHUB_TOKEN", "APP_SECRET", "ADMIN_PASSWORD", "MAIL_PASSWORD", "AUTH_TOKEN",
+             "RABBITMQ_DEFAULT_PASS", "DJANGO_SECRET_KEY", "JWT_SECRET", "SSHPASS"]
+
+# A form: (family and name, template, what the value may not hold, keep kinds). Fields: {k} the key, {K} an environment
+# name, {c} a camel key, {C} it capitalised, {L} a label of the redactor's table, {v} the value. "what the value may not
+# hold" as code_value reads it, and "s" a shell word, "d" inside a shell's double quotes, "c" inside CDATA, "h" HTML
+# text. Keep kinds: "e" empty, "n" null, "b" a truth value, "9" a number, "r" a reference of the form's language, "t" a
+# reference inside the value's quotes, "p" a bind parameter (SQL), "h" a hint or an input (HTML).
+CMD_FORMS = [
+    ("php:config", "$config['{k}'] = '{v}';", "q", "enb9rt"), ("php:configdq", '$config["{k}"] = "{v}";', "Q", "enb9rt"),
+    ("php:this", "$this->config['{k}'] = '{v}';", "q", "enrt"), ("php:nested", "$db['default']['{k}'] = '{v}';", "q", "en9rt"),
+    ("php:cfg", "$CFG->{k} = '{v}';", "q", "enrt"), ("php:env", "$_ENV['{K}'] = '{v}';", "q", "ert"),
+    ("php:putenv", "putenv('{K}={v}');", "q", "e"), ("php:define", "define('{K}', '{v}');", "q", "enb9rt"),
+    ("php:definedq", 'define("{K}", "{v}");', "Q", "enrt"), ("php:definesp", "define( '{K}', '{v}' );", "q", "enrt"),
+    ("ruby:env", "ENV['{K}'] = '{v}'", "q", "ent"), ("ruby:envdq", 'ENV["{K}"] = "{v}"', "Q", "ent"),
+    ("ruby:store", "ENV.store('{K}', '{v}')", "q", "et"), ("ruby:hash", "config[:{k}] = '{v}'", "q", "enb9rt"),
+    ("perl:env", "$ENV{{{K}}} = '{v}';", "q", "ent"), ("perl:envq", "$ENV{{'{K}'}} = \"{v}\";", "Q", "ent"),
+    ("perl:elem", "$opts{{{k}}} = '{v}';", "q", "en9rt"),
+    ("go:setenv", 'os.Setenv("{K}", "{v}")', "Q", "et"), ("go:setenvt", 't.Setenv("{K}", "{v}")', "Q", "et"),
+    ("go:setenverr", 'if err := os.Setenv("{K}", "{v}"); err != nil {{', "Q", "et"),
+    ("py:environ", 'os.environ["{K}"] = "{v}"', "Q", "ert"), ("py:environsq", "os.environ['{K}'] = '{v}'", "q", "ert"),
+    ("py:setdefault", 'os.environ.setdefault("{K}", "{v}")', "Q", "et"), ("py:dict", 'settings["{k}"] = "{v}"', "Q", "enb9rt"),
+    ("py:flask", "app.config['{K}'] = '{v}'", "q", "enb9rt"),
+    ("js:env", 'process.env.{K} = "{v}";', "Q", "ert"), ("js:envb", "process.env['{K}'] = '{v}';", "q", "ert"),
+    ("js:set", "config.set('{k}', '{v}');", "q", "enb9rt"),
+    ("cs:env", 'Environment.SetEnvironmentVariable("{K}", "{v}");', "Q", "ent"),
+    ("java:prop", 'System.setProperty("db.{k}", "{v}");', "Q", "et"),
+    ("camel:go", '{c} := "{v}"', "Q", "enrt"), ("camel:goassign", '{c} = "{v}"', "Q", "enrt"), ("camel:gofield", '\t{C}: "{v}",', "Q", "ent"),
+    ("camel:php", "'{c}' => '{v}',", "q", "enb9rt"), ("camel:phpdq", '"{c}" => "{v}",', "Q", "enb9rt"),
+    ("camel:ruby", ':{c} => "{v}"', "Q", "enb9rt"), ("camel:perl", "{c} => '{v}',", "q", "en9rt"), ("camel:xml", "<{c}>{v}</{c}>", "x", "et"),
+    ("cdata:elem", "<{k}><![CDATA[{v}]]></{k}>", "c", "et"), ("cdata:lines", "<{k}>\n  <![CDATA[{v}]]>\n</{k}>", "c", "et"),
+    ("cdata:entry", '<entry key="{k}"><![CDATA[{v}]]></entry>', "c", "et"),
+    ("cdata:property", '<property name="{k}"><![CDATA[{v}]]></property>', "c", "et"),
+    ("html:b", "<b>{L}:</b> {v}", "h", "eh"), ("html:strong", "<strong>{L}:</strong> {v}", "h", "eh"),
+    ("html:bout", "<b>{L}</b>: {v}", "h", "eh"), ("html:td", "<td>{L}:</td><td>{v}</td>", "h", "eh"),
+    ("html:th", "<tr><th>{L}</th><td>{v}</td></tr>", "h", "eh"), ("html:dl", "<dt>{L}</dt><dd>{v}</dd>", "h", "eh"),
+    ("html:li", "<li><b>{L}:</b> {v}</li>", "h", "eh"), ("html:code", "<p>{L}: <code>{v}</code></p>", "h", "eh"),
+    ("html:span", '<span class="label">{L}:</span> <span class="value">{v}</span>', "h", "eh"),
+    ("html:br", "User: anna<br>{L}: {v}<br>", "h", "eh"),
+    ("sh:mysqlp", "mysql -u root -p{v} app", "s", ""), ("sh:mysqlpq", "mysql -u root -p'{v}' app", "q", ""),
+    ("sh:mysqlroot", "mysql -uroot -p{v}", "s", ""), ("sh:mysqldump", "mysqldump -u backup -p{v} shop > shop.sql", "s", ""),
+    ("sh:mysqladmin", "mysqladmin -u root -p{v} status", "s", ""),
+    ("sh:mysqlhost", "mysql -h db.internal -P 3306 -u app -p{v} shop", "s", ""),
+    ("sh:sshpass", "sshpass -p '{v}' ssh anna@backup", "q", ""), ("sh:sshpassbare", "sshpass -p {v} scp backup.tar anna@nas:/srv", "s", ""),
+    ("sh:sshpassdq", 'sshpass -p "{v}" rsync -a docs/ anna@nas:docs/', "d", ""),
+    ("sh:docker", "docker login -u anna -p {v} registry.example.org", "s", ""),
+    ("sh:redis", "redis-cli -h cache -a {v} ping", "s", ""), ("sh:redisq", "redis-cli -a '{v}' --no-auth-warning info", "q", ""),
+    ("sh:ldap", 'ldapsearch -x -D "cn=admin,dc=example,dc=org" -w {v} -b "dc=example,dc=org"', "s", ""),
+    ("sh:opensslout", "openssl pkcs12 -export -in cert.pem -inkey key.pem -out cert.p12 -passout pass:{v}", "s", ""),
+    ("sh:opensslin", "openssl rsa -in key.pem -passin pass:{v} -out plain.pem", "s", ""),
+    ("sh:zip", "zip -P {v} backup.zip notes.txt", "s", ""), ("sh:7z", "7z a -p{v} backup.7z docs/", "s", ""),
+    ("sh:unzip", "unzip -P {v} backup.zip", "s", ""),
+    ("sh:mongosh", "mongosh --username admin --password {v} --authenticationDatabase admin", "s", ""),
+    ("sh:wget", "wget --user=anna --password={v} https://nas.local/backup.tar", "s", ""),
+    ("sh:smb", "smbclient //nas/share -U anna%{v}", "s", ""), ("sh:mysqlpwd", "MYSQL_PWD={v} mysql -u root shop", "s", ""),
+    ("sh:git", "git clone https://anna:{v}@git.example.org/team/app.git", "u", ""),
+    ("sh:psql", 'psql "postgresql://app:{v}@db.internal:5432/shop"', "u", ""),
+    ("url:redis", "redis://:{v}@cache:6379/0", "u", ""), ("url:rediss", "rediss://default:{v}@cache.example.org:6380", "u", ""),
+    ("url:redisenv", "REDIS_URL=redis://:{v}@localhost:6379", "u", ""), ("url:rediscfg", 'url: "redis://:{v}@redis:6379/1"', "u", ""),
+    ("url:mongo", "mongodb://admin:{v}@db:27017/admin?authSource=admin", "u", ""),
+    ("url:mongosrv", "mongodb+srv://app:{v}@cluster0.example.net/shop", "u", ""), ("url:ftp", "ftp://anna:{v}@ftp.example.org/upload", "u", ""),
+    ("url:smtp", "smtp://mailer:{v}@smtp.example.org:587", "u", ""), ("url:dburl", "DATABASE_URL=postgres://app:{v}@db:5432/app", "u", ""),
+    ("url:amqps", "amqps://guest:{v}@rabbit.example.org/vhost", "u", ""),
+    ("sql:identified", "CREATE USER app IDENTIFIED BY '{v}';", "q", "etp"),
+    ("sql:identifiedhost", "CREATE USER 'app'@'%' IDENTIFIED BY '{v}';", "q", "etp"),
+    ("sql:alter", "ALTER USER 'root'@'localhost' IDENTIFIED BY '{v}';", "q", "etp"),
+    ("sql:grant", "GRANT ALL PRIVILEGES ON shop.* TO 'app'@'localhost' IDENTIFIED BY '{v}';", "q", "et"),
+    ("sql:lower", "create user app identified by '{v}';", "q", "etp"), ("sql:oracle", "ALTER USER scott IDENTIFIED BY {v};", "s", ""),
+    ("sql:with", "ALTER USER app WITH PASSWORD '{v}';", "q", "etp"), ("sql:role", "CREATE ROLE app LOGIN PASSWORD '{v}';", "q", "etp"),
+    ("sql:rolevalid", "CREATE ROLE reporter WITH LOGIN PASSWORD '{v}' VALID UNTIL '2027-12-31';", "q", "et"),
+    ("sql:setpw", "SET PASSWORD FOR 'app'@'%' = '{v}';", "q", "et"), ("sql:setpwfn", "SET PASSWORD FOR app = PASSWORD('{v}');", "q", "et"),
+    ("sql:login", "CREATE LOGIN app WITH PASSWORD = '{v}';", "q", "etp"), ("sql:alterlogin", "ALTER LOGIN sa WITH PASSWORD = '{v}';", "q", "etp"),
+]
+# The places a key's value is read from a reference: where the key is written ({r} is the reference), the references of
+# the language, and the same with a literal default (which is the secret).
+REF_SITES = {
+    "php": ["'{k}' => {r},", "$config['{k}'] = {r};", "define('{K}', {r});", "$pass = {r};"],
+    "py": ["{k} = {r}", '"{k}": {r},', 'connect(host="db", user="app", {k}={r})'],
+    "js": ["const {c} = {r};", "  {c}: {r},", "{k}: {r},"],
+    "ruby": ["{k}: {r},", "config.{k} = {r}", ":{k} => {r},"],
+    "go": ["{c} := {r}", "\t{C}: {r},", "var {c} = {r}"],
+    "sh": ["{K}={r}", "export {K}={r}", '{K}="{r}"', "      - {K}={r}", "      {K}: {r}", "{k}: {r}", '{k}: "{r}"', "{k} = {r}",
+           '"{k}": "{r}"'],
+    "props": ["spring.datasource.password={r}", "db.{k}={r}", "{k}={r}"],
+    "jinja": ["{k}: {r}", '{k}: "{r}"', "{k} = {r}"],
+}
+REFS = {
+    "php": ["env('{K}')", "getenv('{K}')", "$_ENV['{K}']", "$_SERVER['{K}']", "config('database.{k}')", "env('{K}', '')",
+            "env('{K}', null)"],
+    "py": ['os.environ["{K}"]', 'os.getenv("{K}")', 'os.environ.get("{K}")', "config.{k}", "settings.{K}", 'os.getenv("{K}", "")',
+           "getpass.getpass()"],
+    "js": ["process.env.{K}", 'process.env["{K}"]', "config.{c}", "config.get('{k}')", "process.env.{K} || ''"],
+    "ruby": ["ENV['{K}']", "ENV.fetch('{K}')", "Rails.application.credentials.{k}", "ENV.fetch('{K}', nil)"],
+    "go": ['os.Getenv("{K}")', 'viper.GetString("{k}")', "cfg.{C}", 'getEnv("{K}", "")'],
+    "perl": ["$ENV{{{K}}}", "$opts{{{k}}}", "$cfg->{{{k}}}"],
+    "sh": ["${{{K}}}", "${K}", "$(cat /run/secrets/{k})", "${{{K}:-}}", "${{{K}:?missing}}", "%({k})s", "%env({K})%", "${{env:{K}}}"],
+    "props": ["${{{K}}}", "${{{K}:}}"],
+    "jinja": ["{{{{ vault_{k} }}}}", "{{{{ {k} }}}}", "{{{{ lookup('env', '{K}') }}}}"],
+}
+REF_DEFAULTS = {
+    "php": [("env('{K}', '{v}')", "q"), ("getenv('{K}') ?: '{v}'", "q"), ("$_ENV['{K}'] ?? '{v}'", "q"), ("config('database.{k}', '{v}')", "q")],
+    "py": [('os.getenv("{K}", "{v}")', "Q"), ('os.environ.get("{K}", "{v}")', "Q"), ('os.getenv("{K}") or "{v}"', "Q")],
+    "js": [("process.env.{K} || '{v}'", "q"), ('process.env.{K} ?? "{v}"', "Q")],
+    "ruby": [("ENV.fetch('{K}', '{v}')", "q"), ("ENV['{K}'] || '{v}'", "q"), ('ENV.fetch("{K}") {{ "{v}" }}', "Q")],
+    "go": [('getEnv("{K}", "{v}")', "Q"), ('cmp.Or(os.Getenv("{K}"), "{v}")', "Q")],
+    "sh": [("${{{K}:-{v}}}", "s"), ("${{{K}-{v}}}", "s"), ("${{{K}:={v}}}", "s")],
+    "props": [("${{{K}:{v}}}", "s")],
+    "jinja": [("{{{{ {k} | default('{v}') }}}}", "q")],
+}
+# Command lines where -p is a port or asks for the password, or the secret comes from a file, the environment or a prompt.
+CMD_KEEPS = ["ssh -p 2222 anna@backup.example.org", "ssh -p 22 -i ~/.ssh/id_ed25519 anna@nas", "scp -P 2222 notes.txt anna@nas:/srv/",
+             "docker run -p 8080:80 nginx", "docker run -d -p 127.0.0.1:5432:5432 -e POSTGRES_PASSWORD_FILE=/run/secrets/db postgres:16",
+             "podman run --rm -p 3000:3000 app", "mysql -u root -p", "mysql -u root -p app", "mysql -h db.internal -u app -p shop < dump.sql",
+             "mysqldump -u root -p --all-databases > all.sql", 'mysql -uroot -p -e "SHOW DATABASES"', "psql -h db -p 5432 -U app shop",
+             "pg_dump -p 5433 -U app shop > shop.sql", "redis-cli -p 6380 ping", "mkdir -p /var/lib/app/data",
+             "cp -p config.yml config.yml.bak", "git add -p", "nc -l -p 4444", "iperf3 -c 10.0.0.2 -p 5201",
+             "sshpass -f ~/.ssh/pw.txt ssh anna@backup", "sshpass -e ssh anna@backup",
+             'echo "$REGISTRY_TOKEN" | docker login -u anna --password-stdin registry.example.org',
+             'mysql -u root -p"$MYSQL_ROOT_PASSWORD" shop', "mysql -u root -p${DB_PASSWORD} app", 'sshpass -p "$SSHPASS" ssh anna@backup',
+             'redis-cli -a "$REDIS_PASSWORD" ping', "PGPASSWORD=$DB_PASSWORD psql -h db -U app",
+             "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl pkcs12 -in cert.p12 -passin file:pass.txt -nokeys",
+             "openssl req -new -key key.pem -passin stdin -out req.csr", "zip -e backup.zip notes.txt", "7z a -p backup.7z docs/",
+             "docker login registry.example.org", 'ssh-keygen -t ed25519 -N "" -f ~/.ssh/id_ed25519',
+             "wget --ask-password --user=anna https://nas.local/backup.tar", "curl -u admin https://nas.local/api",
+             "docker run -p 5432:5432 -e POSTGRES_PASSWORD=$POSTGRES_PASSWORD postgres",
+             'ldapsearch -x -W -D "cn=admin,dc=example,dc=org" -b "dc=example,dc=org"',
+             "ldapsearch -x -y /etc/ldap.secret -D cn=admin,dc=example,dc=org", "redis://cache:6379/0", "redis://localhost",
+             "postgres://app@db.internal:5432/app", "git clone https://git.example.org/team/app.git",
+             "ssh -p 2222 -L 5432:localhost:5432 anna@db.example.org", "sudo lsof -i -P -n | grep LISTEN"]
+CMD_PREFIXES = ["", "", "", "", "$ ", "# ", "sudo ", "  "]
+# What HTML shows after a label where no secret is written.
+HTML_HINTS = ['<input type="password" name="password">', '<input type="password" id="pw" name="pw" required>', "at least 12 characters",
+              "<i>unchanged</i>", "see below", "********", "hidden", "—", "(leave empty to keep the current one)",
+              "the one you chose when you signed up", "<em>not set</em>", '<a href="/account/password">change</a>']
+HTML_KEEPS = ['<label for="password">{L}</label>', '<label for="pw">{L}:</label> <input type="password" id="pw" name="password" required>',
+              "<th>{L}</th><th>Last changed</th>", '<button type="submit">Reset password</button>', '<a href="/account/password">Change {L}</a>',
+              '<input type="password" placeholder="{L}" autocomplete="current-password">']
+# Words after a key that say where the value is, not what it is.
+KEY_HINTS = ["see below", "see above", "see vault", "see .env", "see 1Password", "ask Anna", "in the vault", "unchanged", "same as above",
+             "siehe unten", "voir ci-dessous", "ver abajo", "см. ниже", "见下文", "见附件", "下記参照", "別途送付", "별도 전달", "(see README)"]
+KEY_HINT_SITES = ["{k}: {h}", "{k}:{h}", "{k}={h}", "{k} = {h}", "# {k}: {h}", '"{k}": "{h}"', "{K}= # {h}", "  {k}: {h}"]
+SQL_PARAMS = ["?", ":password", "%s", "$1", "@password"]
+
+
+def cmd_value(rng, avoid):
+    """A made-up value for a form, with nothing the form would have to escape."""
+    extra = {"s": " '\"`$!&;|<>()*?~#\\{}[]%", "d": '"$`!\\', "c": "]", "h": "<>&"}
+    if avoid not in extra:
+        return code_value(rng, avoid)
+    while True:
+        v = secret_value(rng)
+        if not any(c in extra[avoid] for c in v):
+            return v
+
+
+def gen_commands(ctx):
+    """Secrets set through calls, container elements, commands, URLs, SQL, HTML and references' defaults; keeps in the same places."""
+    rng = ctx.rng
+    en = ctx.langs[0]
+    while True:
+        key = rng.choice(CMD_KEYS)
+        camel = rng.choice(CAMEL_KEYS)
+        lang = ctx.lang()
+        fields = dict(k=key, K=rng.choice(ENV_NAMES), c=camel, C=camel[:1].upper() + camel[1:], L=ctx.label(lang))
+        r = rng.random()
+        if r < 0.05:
+            yield [(rng.choice(CMD_PREFIXES) + rng.choice(CMD_KEEPS), "")], "commands:cmdkeep", "keep", []
+            continue
+        if r < 0.07:
+            fields["L"] = ctx.label(en).capitalize()
+            yield [(rng.choice(HTML_KEEPS).format(**fields), "")], "commands:html:label", "keep", []
+            continue
+        if r < 0.12:
+            site = rng.choice(KEY_HINT_SITES)
+            yield [(site.format(h=rng.choice(KEY_HINTS), **fields), "")], "commands:keyhint", "keep", []
+            continue
+        if r < 0.27:
+            family = rng.choice(sorted(REF_SITES))
+            site = rng.choice(REF_SITES[family])
+            if rng.random() < 0.45:
+                ref, avoid = rng.choice(REF_DEFAULTS[family])
+                value = cmd_value(rng, avoid)
+                before, _, after = site.replace("{r}", ref).format(v="\u0000V\u0000", **fields).partition("\u0000V\u0000")
+                yield [(before, ""), (value, "v"), (after, "")], "commands:refdefault:" + family, "secret", [value]
+            else:
+                ref = rng.choice(REFS[family])
+                yield [(site.replace("{r}", ref).format(**fields), "")], "commands:ref:" + family, "keep", []
+            continue
+        name, form, avoid, keeps = rng.choice(CMD_FORMS)
+        before, _, after = form.format(v="\u0000V\u0000", **fields).partition("\u0000V\u0000")
+        if name.startswith("sh:"):
+            before = rng.choice(CMD_PREFIXES) + before
+        if r < 0.7 or not keeps:
+            value = cmd_value(rng, avoid)
+            yield [(before, ""), (value, "v"), (after, "")], "commands:" + name, "secret", [value]
+            continue
+        kind = rng.choice(keeps)
+        family = name.split(":")[0]
+        if family == "camel":
+            family = re.sub(r"(assign|field|dq)$", "", name.split(":")[1])
+        quoted = before[-1:] in ("'", '"') and after[:1] == before[-1:]
+        if kind == "e":
+            value = ""
+        elif kind == "n":
+            value = {"php": "null", "ruby": "nil", "perl": "undef", "go": "nil", "py": "None", "js": "null", "cs": "null"}.get(family, "null")
+        elif kind == "b":
+            value = rng.choice(["True", "False"] if family == "py" else ["true", "false"])
+        elif kind == "9":
+            value = rng.choice(["0", "1", "8", "12", "64", "3600"])
+        elif kind == "r":
+            value = rng.choice(REFS[family]).format(**fields)
+        elif kind == "t":
+            value = rng.choice(["${{{K}}}", "%({k})s", "{{{{ vault_{k} }}}}", "${K}", "%env({K})%"]).format(**fields)
+        elif kind == "p":
+            value = rng.choice(SQL_PARAMS)
+        else:
+            value = rng.choice(HTML_HINTS)
+        if kind in "nb9rp" and quoted:
+            # Written in the value's place, without the quotes the form puts around a string.
+            before, after = before[:-1], after[1:]
+        yield [(before, ""), (value, ""), (after, "")], "commands:%s:%s" % (name, dict(e="empty", n="null", b="bool", r="ref", t="textref",
+                                                                                      p="param", h="hint").get(kind, "num")), "keep", []
+
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -929,6 +1168,7 @@ SETS = [
     ("long", None, 10000),
     ("code", gen_code, 200000),
     ("hints", gen_hints, 150000),
+    ("commands", gen_commands, 150000),
 ]
 
 
