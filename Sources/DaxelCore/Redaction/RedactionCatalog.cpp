@@ -814,12 +814,11 @@ inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     const JoiningWords& words = joiningWords();
     // A unit of ASCII folds to itself, or a capital to its small letter; one beyond ASCII may fold
     // to a letter of ASCII, so only the second unit of ASCII tells.
-    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
     const char16_t first = text[v];
     if (first >= 0x80) return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
-    const std::uint32_t lengths = words.lengths[folded(first)];
+    const std::uint32_t lengths = words.lengths[asciiLower(first)];
     if (lengths == 0) return false;
-    if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[folded(first)] & JoiningWords::secondBit(folded(text[v + 1]))) == 0) return false;
+    if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[asciiLower(first)] & JoiningWords::secondBit(asciiLower(text[v + 1]))) == 0) return false;
     return joiningWordMayOpenWith(text, v, words, lengths);
 }
 
