@@ -2275,6 +2275,12 @@ bool passEndsAHyphenedNoun(std::u16string_view text, std::size_t s) {
     return !allCapitals && !isKeyWord<passwordKeys>(text, w, hyphen);
 }
 
+/// The account words after which a user name and "pass" with no sign between them give a login
+/// ("user bob pass: …"), in lower case; "user name" is two words with one blank. `passAlone` and
+/// `followsAnAccountWordAndName` both read this list.
+constexpr std::string_view accountWordsBeforeAName[] = {"user",   "username", "user name", "login",    "benutzer",  "benutzername", "nutzer",
+                                                        "utilisateur", "identifiant", "usuario", "utente", "gebruiker", "gebruikersnaam"};
+
 /// Whether the word that ends at `k` (up to 64 units of ASCII with no blank) is a user name
 /// given after an account word and blanks ("user bob", "login alice", "user name bob"), the
 /// account word at the line's start or after a mark, as `passAlone` reads the same. Only looked
@@ -2287,33 +2293,22 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
     if (n == k || n == 0 || !blank(text[n - 1])) return false;
     std::size_t a = n;
     while (a > 0 && n - a < 4 && blank(text[a - 1])) --a;
-    const auto wordBefore = [&](std::size_t end) {
-        std::size_t w = end;
-        while (w > 0 && end - w < 16 && letter(text[w - 1])) --w;
-        return w;
+    // The account word ends at `a` and starts where no letter stands before it.
+    const auto accountWordFrom = [&]() -> std::optional<std::size_t> {
+        for (const std::string_view word : accountWordsBeforeAName) {
+            if (word.size() > a) continue;
+            const std::size_t w = a - word.size();
+            bool same = w == 0 || !letter(text[w - 1]);
+            for (std::size_t i = 0; same && i < word.size(); ++i)
+                same = word[i] == ' ' ? text[w + i] == u' ' : asciiLower(text[w + i]) == static_cast<char16_t>(word[i]);
+            if (same) return w;
+        }
+        return std::nullopt;
     };
-    const auto is = [&](std::size_t from, std::size_t to, std::u16string_view word) {
-        if (to - from != word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i)
-            if (asciiLower(text[from + i]) != word[i]) return false;
-        return true;
-    };
-    std::size_t w = wordBefore(a);
-    bool account = false;
-    if (is(w, a, u"name") && w > 1 && text[w - 1] == u' ') {
-        // "user name" is two words.
-        const std::size_t u = wordBefore(w - 1);
-        account = is(u, w - 1, u"user");
-        w = account ? u : w;
-    }
-    for (const std::u16string_view word : {u"user", u"username", u"login", u"benutzer", u"benutzername", u"nutzer", u"utilisateur",
-                                           u"identifiant", u"usuario", u"utente", u"gebruiker", u"gebruikersnaam"}) {
-        if (account) break;
-        account = is(w, a, word);
-    }
-    if (!account) return false;
-    std::size_t b = w;
-    while (b > 0 && w - b < 4 && blank(text[b - 1])) --b;
+    const std::optional<std::size_t> w = accountWordFrom();
+    if (!w) return false;
+    std::size_t b = *w;
+    while (b > 0 && *w - b < 4 && blank(text[b - 1])) --b;
     // A bracket that closes there may close a redaction marker, which stands for the value it
     // replaced: a word, as it was before the marker was put there.
     return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]) || text[b - 1] == u']');
@@ -9249,11 +9244,15 @@ const std::string& passwordKeyValue() {
 /// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
-constexpr std::string_view passAlone =
-    R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
-    R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
-    R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
-    R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
+std::string passAlone() {
+    std::string accounts;
+    for (const std::string_view account : accountWordsBeforeAName) accounts += (accounts.empty() ? "" : "|") + std::string(account);
+    return std::string(
+           R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
+           R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re") +
+           R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
+           R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
+}
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
@@ -9380,7 +9379,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone()) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
