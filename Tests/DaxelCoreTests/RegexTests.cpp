@@ -593,6 +593,9 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     // A hint that, where a start took, asks the search to take the match and goes on after it
     // in the same call, as often as the search lets it (never through a caller's function).
     static bool goingOn = false;
+    // A hint that offers a word it read with a value as the judge's match itself, which the
+    // search takes where its rest is the stated one (and only a search's own try takes it).
+    static bool judging = false;
     static std::size_t entries = 0;
     const auto seedingHint = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                                 const std::function<bool(std::size_t)>& ownTry) {
@@ -618,7 +621,10 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
                 while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
                 seed[0] = p;
                 seed[1] = end;
-                took = took || RegexRest::offer(tryAt, p, seed);
+                if (!took) {
+                    took = judging && end > p + 2 ? RegexRest::offerJudged(tryAt, p, seed, 1, TextRange{p + 2, end - (p + 2)})
+                                                  : RegexRest::offer(tryAt, p, seed);
+                }
             } else {
                 took = tryAt(p);
             }
@@ -642,23 +648,30 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
         std::size_t seeded;
         bool searchInside = false;
         bool goesOn = false;
+        bool judged = false;
     };
     for (const Case c : {Case{false, false, true, 4}, Case{true, false, true, 4}, Case{false, true, true, 0}, Case{true, true, true, 0},
                          Case{false, false, false, 0}, Case{true, false, false, 0}, Case{false, false, true, 4, true},
                          Case{true, false, true, 4, true}, Case{false, true, true, 0, true}, Case{false, false, true, 4, false, true},
                          Case{true, false, true, 4, false, true}, Case{false, true, true, 0, false, true},
-                         Case{true, false, false, 0, true, true}}) {
+                         Case{true, false, false, 0, true, true},
+                         // Judged: begins runs only for the last "k=", which has no value.
+                         Case{false, false, true, 1, false, false, true}, Case{true, false, true, 1, false, false, true},
+                         Case{false, true, true, 0, false, false, true}, Case{false, false, false, 0, false, false, true},
+                         Case{false, false, true, 1, true, true, true}, Case{true, false, false, 0, false, true, true}}) {
         seededTries = 0;
         entries = 0;
         wrapped = c.aroundTheTry;
         nested = c.searchInside;
         goingOn = c.goesOn;
+        judging = c.judged;
         const RegexRest* rest = c.statedRest ? &stated : &plain;
         const std::vector<RegexMatch> found = c.ranged ? whole.matches(std::u16string_view(text), everywhere, seedingHint, rest)
                                                        : whole.matches(std::u16string_view(text), seedingHint, rest);
         const std::string what = std::string("ranged ") + (c.ranged ? "yes" : "no") + ", around the try " + (c.aroundTheTry ? "yes" : "no") +
                                  ", stated rest " + (c.statedRest ? "yes" : "no") + ", search inside the hint " +
-                                 (c.searchInside ? "yes" : "no") + ", going on " + (c.goesOn ? "yes" : "no");
+                                 (c.searchInside ? "yes" : "no") + ", going on " + (c.goesOn ? "yes" : "no") +
+                                 ", judged " + (c.judged ? "yes" : "no");
         ASSERT_EQ(found.size(), expected.size()) << what;
         for (std::size_t m = 0; m < expected.size(); ++m) EXPECT_EQ(found[m].utf16, expected[m].utf16) << what << ", match " << m;
         EXPECT_EQ(seededTries, c.seeded) << what;
@@ -668,6 +681,7 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     wrapped = false;
     nested = false;
     goingOn = false;
+    judging = false;
 }
 
 TEST(Regex, AHintThatGoesOnPastEachMatchFindsWhatOneCalledAfreshFinds) {

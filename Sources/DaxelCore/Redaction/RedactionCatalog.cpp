@@ -7272,6 +7272,8 @@ struct SentenceReading {
 namespace sentenceSlots {
 constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 }
+/// The sentence rule's group that holds the value its judge finds.
+constexpr std::size_t sentenceValueGroup = 3;
 
 /// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
 /// opens with letters of ASCII that a digit or a symbol other than sentence punctuation ends
@@ -7835,12 +7837,12 @@ std::size_t passwordSentenceBegins(std::u16string_view text, std::size_t s, Rege
 /// The judgement `passwordSentenceBegins` made for the same start.
 RegexRest::Verdict passwordSentenceJudge(std::u16string_view, std::size_t, const RegexRest::State& state,
                                          std::vector<std::optional<TextRange>>& match) {
-    if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() < 4) return RegexRest::Verdict::undecided;
+    if (state[sentenceSlots::verdict] == RegexRest::State::unset || match.size() <= sentenceValueGroup) return RegexRest::Verdict::undecided;
     const auto verdict = static_cast<RegexRest::Verdict>(state[sentenceSlots::verdict]);
     if (verdict == RegexRest::Verdict::matched) {
         // Both from the range itself: copying the one just set would read its flag back.
         const TextRange value{state[sentenceSlots::valueFrom], state[sentenceSlots::valueLength]};
-        match[3] = value;
+        match[sentenceValueGroup] = value;
         match[0] = value;
     }
     return verdict;
@@ -8341,8 +8343,13 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
                 const bool decided = reading->decided();
                 if (decided && reading->verdict == RegexRest::Verdict::failed) continue;
                 if (!decided && found != LabelStartTable::Found::unsure && !may) continue;
-                // The reading goes with the start, to its own try only.
-                if (RegexRest::offer(tryAt, p, sentenceState(*reading)) && !goOnAfterMatch()) return;
+                // The reading goes with the start, to its own try only; a value it found is the
+                // judge's match as it stands.
+                RegexRest::State seed = sentenceState(*reading);
+                const bool matched = decided && reading->verdict == RegexRest::Verdict::matched
+                                         ? RegexRest::offerJudged(tryAt, p, seed, sentenceValueGroup, reading->value)
+                                         : RegexRest::offer(tryAt, p, seed);
+                if (matched && !goOnAfterMatch()) return;
                 continue;
             }
         }

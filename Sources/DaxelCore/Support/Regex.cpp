@@ -428,17 +428,34 @@ struct AnchoredSearch {
         return true;
     }
 
+    /// Whether a start the rest decides is judged by `begins` and `judge` from the state.
+    bool judgesWithState() const { return rest && rest->icu != nullptr && rest->begins.stated() && rest->judge.stated(); }
+
+    /// Every group of `match` absent, as in a fresh match (in the room the last try left, where
+    /// it has the size); the groups a judge fills.
+    std::vector<std::optional<TextRange>>& absentGroups(RegexMatch& match) const {
+        std::vector<std::optional<TextRange>>& groups = match.utf16;
+        if (groups.size() == groupCount + 1) {
+            for (std::optional<TextRange>& group : groups) group.reset();
+        } else {
+            groups.assign(groupCount + 1, std::nullopt);
+        }
+        return groups;
+    }
+
+    /// Into `match`, the match a judge gave as its only group `group` holding `value`, from
+    /// `start` (see `RegexRest::offerJudged`).
+    void judgedAt(std::size_t start, std::size_t group, TextRange value, RegexMatch& match) const {
+        std::vector<std::optional<TextRange>>& judged = absentGroups(match);
+        judged[group] = value;
+        judged[0] = TextRange{start, value.end() - start};
+    }
+
     /// `state`: what the rest's begins wrote, read only by a judge that takes it.
     bool restAt(std::size_t start, std::size_t begins, const RegexRest::State& state, RegexMatch& match) const {
         if (rest->judge != nullptr) {
-            // Every group absent again before each judging, as in a fresh match (in the room the
-            // last try left, where it has the size).
-            std::vector<std::optional<TextRange>>& judged = match.utf16;
-            if (judged.size() == groupCount + 1) {
-                for (std::optional<TextRange>& group : judged) group.reset();
-            } else {
-                judged.assign(groupCount + 1, std::nullopt);
-            }
+            // Every group absent again before each judging.
+            std::vector<std::optional<TextRange>>& judged = absentGroups(match);
             const RegexRest::Verdict verdict =
                 rest->judge.stated() ? rest->judge.withState()(text, begins, state, judged) : rest->judge.plain()(text, begins, judged);
             if (verdict == RegexRest::Verdict::failed) return false;
@@ -509,6 +526,15 @@ struct HintedTry {
         found = search.at(start, match, seed);
         return found;
     }
+    /// A start offered with the judge's match (see `RegexRest::offerJudged`).
+    bool judged(std::size_t start, RegexRest::State& seed, std::size_t group, TextRange value) const {
+        if (found) return true;
+        if (!search.judgesWithState() || group > search.groupCount) return tried(start, &seed);
+        if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+        search.judgedAt(start, group, value, match);
+        found = true;
+        return true;
+    }
     /// The match found taken, and where the search goes on from (npos: the text is done).
     std::size_t goesOn() const {
         if (!found) return from;
@@ -569,6 +595,12 @@ constexpr std::size_t shortRange = 8;
 
 bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed) {
     if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->tried(start, &seed);
+    return tryAt(start);
+}
+
+bool RegexRest::offerJudged(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed, std::size_t group,
+                            TextRange value) {
+    if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->judged(start, seed, group, value);
     return tryAt(start);
 }
 

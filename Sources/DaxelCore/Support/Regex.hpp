@@ -205,6 +205,14 @@ struct RegexRest {
     /// start from an empty state as ever.
     static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed);
     static bool offer(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State&& seed) { return offer(tryAt, start, seed); }
+    /// The same, for a start whose judgement the hint already came to: `seed` is what `begins`
+    /// reads as a match there, and `judge` would make of it the match whose only group is
+    /// `group`, holding `value`, the whole match running from the start to the value's end. The
+    /// try takes that match as the judge's, without asking `begins` or `judge`; where the search
+    /// would not ask them (it has no such rest) or `tryAt` is not a search's own, this is
+    /// `offer(tryAt, start, seed)`.
+    static bool offerJudged(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed, std::size_t group,
+                            TextRange value);
 
     const Regex* rest = nullptr;
     /// Where the rest of a match at `start` begins; the shape with the state may write into it
