@@ -515,8 +515,9 @@ template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     static_assert(shortestWord<words> >= 2);
     for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
-        const char16_t first = asciiLower(text[k]);
-        const char16_t second = asciiLower(text[k + 1]);
+        // With the case bit set, a unit is a small letter only where it is a letter of ASCII.
+        const auto first = static_cast<char16_t>(text[k] | 0x20);
+        const auto second = static_cast<char16_t>(text[k + 1] | 0x20);
         if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
             ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
             continue;
@@ -2317,8 +2318,8 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
-    if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && asciiLower(text[s]) == u'p' &&
-        asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
+    if (s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && s + 4 <= text.size() && (text[s] | 0x20) == u'p' &&
+        (text[s + 1] | 0x20) == u'a' && (text[s + 2] | 0x20) == u's' && (text[s + 3] | 0x20) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
         // A key only where no word stands right before the blanks, after a user name or a
         // password key and its sign on the same line, or after an email address (left to the
@@ -2348,7 +2349,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             return out;
         }();
         bool inAddress = true;
-        std::size_t back = k;
+        // An address's characters are all read alike (none ends the reading, and the address
+        // goes on over them): the run of them before the blanks is passed over eight at a time.
+        static constexpr ASCIIRuns::CharacterClass addressCharacters{true, u"09", u".-_%+"};
+        const std::size_t reach = k - std::min<std::size_t>(k, 160);
+        std::size_t back = reach + ASCIIRuns::runBegin(text.substr(reach, k - reach), k - reach, addressCharacters);
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
@@ -2765,8 +2770,8 @@ bool passAfterAWord(std::u16string_view text, std::size_t s, std::size_t e) {
     if constexpr (spacedKeyWord != spacedPasswordWord) {
         return false;
     } else {
-        return e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && asciiLower(text[s]) == u'p' &&
-               asciiLower(text[s + 1]) == u'a' && asciiLower(text[s + 2]) == u's' && asciiLower(text[s + 3]) == u's' &&
+        return e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t') && (text[s] | 0x20) == u'p' &&
+               (text[s + 1] | 0x20) == u'a' && (text[s + 2] | 0x20) == u's' && (text[s + 3] | 0x20) == u's' &&
                passwordValueBegins(text, s) == RegexRest::none;
     }
 }
@@ -6766,8 +6771,14 @@ private:
         std::size_t q = end;
         if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
         if (q < text.size() && !isSurelySpace(text[q]) && text[q] != u'"' && text[q] != u'\'' && text[q] != u',' && text[q] != u';') return false;
-        for (const std::u16string_view truth : truths) {
-            if (truth.size() != end - v) continue;
+        // Only the words as long as the letters are compared (bit n of a length's mask: the nth word).
+        static constexpr std::array<std::uint32_t, 10> ofLength = [] {
+            std::array<std::uint32_t, 10> out{};
+            for (std::size_t n = 0; n < std::size(truths); ++n) out[truths[n].size()] |= std::uint32_t{1} << n;
+            return out;
+        }();
+        for (std::uint32_t left = ofLength[end - v]; left != 0; left &= left - 1) {
+            const std::u16string_view truth = truths[std::countr_zero(left)];
             bool same = true;
             for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
             if (same) return true;
@@ -8429,8 +8440,11 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     // White space as `CaseFolding::isSpace` reads it, told in line for ASCII.
     const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
-    std::size_t k = blanks(feed + 1), characters = 0;
-    for (; k < text.size() && !isSpace(text[k]); ++k)
+    // Visible ASCII, a character each unit, eight units at a time.
+    static constexpr ASCIIRuns::CharacterClass visibleASCII{false, u"!~", u""};
+    std::size_t k = blanks(feed + 1);
+    std::size_t characters = ASCIIRuns::runEnd(text, k, visibleASCII) - k;
+    for (k += characters; k < text.size() && !isSpace(text[k]); ++k)
         if (!U16_IS_TRAIL(text[k])) ++characters;
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
     if (characters < 4) return ValueLine::no;
