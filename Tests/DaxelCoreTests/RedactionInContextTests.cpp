@@ -387,13 +387,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"heslo na wifi je na lednici", "heslo na wifi je na lednici"},
         {"Password manager is KeePass2", "Password manager is KeePass2"},
         {"Password is too short", "Password is too short"},
-        // A PIN label takes such a qualifier too, before its sign or joining word.
-        {"PIN (card): 4711", "PIN (card): [REDACTED:password]"},
-        {"PIN for the card is 4711", "PIN for the card is [REDACTED:password]"},
-        {"Geheimzahl f\u00FCr die Karte lautet 4711", "Geheimzahl f\u00FCr die Karte lautet [REDACTED:password]"},
         {"the PIN for the card is in the letter", "the PIN for the card is in the letter"},
-        {"PIN (card): 12", "PIN (card): 12"},
-        {"PIN (card) 4711", "PIN (card) 4711"},
         // A guillemet with blanks inside, as French writes it, holds the value as if it were not
         // there; a hint inside it stays.
         {"Password: \u00AB Hunter2024x \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},

@@ -6383,7 +6383,6 @@ public:
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
-            if (q > e && qualifierMayOpenBeforeJoin(r, e, q)) return true;
             if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) {
                 // A sign written with two marks (":=", "=>") is one.
                 const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
@@ -8675,14 +8674,13 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
 
 /// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign,
 /// or a sign of code written with two marks (":=", "=>"), where the label is no word of a name
-/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count). A
-/// qualifier that names the PIN may stand after the label ("PIN (card): 4711", "PIN for the card
-/// is 4711").
+/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
-    // A guillemet with blanks inside, as French writes it ("« 4711 »").
-    const std::string quote = "(?:(?:«|‹)\\h+|" + pinQuote() + ")?";
-    return "(?i)" + labelsExpression(words) + "(?:" + namingQualifier(true) + ")?(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + std::string(arrows) + ")\\s*" + std::string(colon) +
+    // A guillemet with blanks inside, as French writes it ("« 4711 »"): spaces, and the
+    // no-break ones French puts there (written out, which the gate reads).
+    const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
+    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + std::string(arrows) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
            "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
 }
