@@ -1201,9 +1201,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
 /// character beyond ASCII or a control character in it (white space by some reading) is left
 /// to the expression.
 RegexRest::Verdict judgedSecretValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
-    // value: the expression says.
-    if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     return judgedSecretValueFrom(text, v, v, match);
 }
 
@@ -7347,9 +7346,8 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
-    // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
-    // value: the expression says.
-    if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
+    // A placeholder in angle brackets may stand before the value: the expression says.
+    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7364,6 +7362,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // The letters of ASCII that open the value, eight at a time.
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
+    // So may a guillemet with blanks inside: the expression reads the value in it.
+    if (letters == v && v < text.size() && (text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     // One letter and a slash may open a mark that no value is given ("n/a"): the hint reads it.
     const Ending ending = c < 0x80 && !(c == u'/' && letters == v + 1) ? endings[c] : none;
@@ -7524,12 +7524,13 @@ namespace wordClass {
 constexpr char16_t joining = 1, englishJoining = 2, tie = 4, naming = 8, account = 16;
 }
 
+/// The words that tie a qualifier to its label, as `tieWord` writes them.
+constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
+                                         "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
+                                         "för", "på", "dla", "na", "od", "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+
 /// The words of every class, in one set.
 const WordClasses& qualifierWords() {
-    static constexpr std::string_view tieWords[] = {"for", "of",   "at",   "in",    "für",   "von", "vom", "des", "im",  "zum", "zur",
-                                                    "pour", "de",   "du",   "en",    "para",  "del", "da",  "dos", "per", "di",  "della",
-                                                    "dello", "voor", "van", "op",    "til",   "för", "på",  "dla", "na",  "od",  "pro",
-                                                    "pentru", "do", "za",   "до",    "для",   "за",  "për", "fyrir"};
     static const WordClasses words = [] {
         WordClasses out;
         // A qualifier in brackets is read as none of the words (see `judgedQualifiedValue`).
@@ -7556,7 +7557,14 @@ const WordClasses& qualifierWords() {
 }
 
 bool tiesOrNames(std::u16string_view text, std::size_t from, std::size_t to) {
-    return (qualifierWords().of(text, from, to) & (wordClass::tie | wordClass::naming)) != 0;
+    // A set of its own, so that the readers of every class keep theirs in line.
+    static const WordClasses words = [] {
+        WordClasses out;
+        out.add(tieWords, wordClass::tie);
+        out.add(namingWords, wordClass::naming);
+        return out;
+    }();
+    return words.of(text, from, to) != 0;
 }
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
@@ -7827,7 +7835,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     // is …", "(guest) was …"): the value is read as after the label's own joining word. Only a
     // word of a joining word's length and first letter is looked up. Where two such words
     // stand, the expression says which one the value follows.
-    {
+    if (n >= 2) {
         const JoiningWords& table = joiningWords();
         std::size_t joining = 0;
         for (std::size_t k = 1; k < n; ++k) {
