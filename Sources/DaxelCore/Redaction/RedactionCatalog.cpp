@@ -7346,8 +7346,9 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
-    // A placeholder in angle brackets may stand before the value: the expression says.
-    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
+    // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
+    // value: the expression says.
+    if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7362,8 +7363,6 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // The letters of ASCII that open the value, eight at a time.
     static constexpr ASCIIRuns::CharacterClass asciiLetters{true, u"", u""};
     const std::size_t letters = ASCIIRuns::runEnd(text, v, asciiLetters);
-    // So may a guillemet with blanks inside: the expression reads the value in it.
-    if (letters == v && v < text.size() && (text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
     const char16_t c = letters > v && letters < text.size() ? text[letters] : u' ';
     // One letter and a slash may open a mark that no value is given ("n/a"): the hint reads it.
     const Ending ending = c < 0x80 && !(c == u'/' && letters == v + 1) ? endings[c] : none;
@@ -7835,7 +7834,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     // is …", "(guest) was …"): the value is read as after the label's own joining word. Only a
     // word of a joining word's length and first letter is looked up. Where two such words
     // stand, the expression says which one the value follows.
-    if (n >= 2) {
+    {
         const JoiningWords& table = joiningWords();
         std::size_t joining = 0;
         for (std::size_t k = 1; k < n; ++k) {
