@@ -1518,6 +1518,9 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
     const std::vector<std::string> forms = {"Password (wifi): ", "Password for wifi \u2013 ", "Password for the wifi: ", "Contrase\u00F1a nueva: ",
                                             "Wifi password (5 GHz) = ", "Password is ", "pw is: ", "Passwort ist ", "Heslo je ",
                                             "Password: ", "Password for user x: ",
+                                            // A qualifier, then a joining word or an arrow.
+                                            "Password for the wifi is ", "Password (guest) was: ", "The password for your account is ",
+                                            "Passwort f\u00FCr das WLAN ist ", "la contrase\u00F1a del wifi es ", "Password for the wifi is is ", "PW -> ",
                                             // White space beyond ASCII glued to the qualifier, before its sign.
                                             "Wifi password (5 GHz)\u2028= ", "Password (wifi)\u00A0: ", "Password for wifi\u0085\u2013 "};
     const std::vector<std::string> values = {

@@ -5243,12 +5243,18 @@ std::string notHint() {
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
+/// Arrows written between a label and its value in notes ("PW -> Hunter2024x"), read as a joining
+/// word: the value must look made up, so a path of menus keeps its words ("Settings -> Password
+/// -> Change").
+constexpr std::string_view arrows = "->|→";
+
 /// A short qualifier between a label and its colon: up to three words, after a word that ties
 /// them to the label ("for the wifi", "für das WLAN", "до пошти") or without one ("nueva",
 /// "actuel").
-/// A word that ties a qualifier to the label ("for the wifi", "für das WLAN", "до пошти").
+/// A word that ties a qualifier to the label ("for the wifi", "für das WLAN", "до пошти"), or
+/// says where or whose the password is ("at the office", "del wifi", "du routeur", "van de wifi").
 constexpr std::string_view tieWord =
-    R"re([ \t]+(?:for|für|pour|para|per|voor|til|för|dla|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))re";
+    R"re([ \t]+(?:for|of|at|in|für|von|vom|des|im|zum|zur|pour|de|du|en|para|del|da|dos|per|di|della|dello|voor|van|op|til|för|på|dla|na|od|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))re";
 constexpr std::string_view qualifierWord = R"re((?:[ \t]+\w[\w\-]*))re";
 /// A word after a label that names which password it is ("nueva", "actuel", "neues"), in the
 /// languages that write such a word after its noun, and English.
@@ -5284,13 +5290,14 @@ constexpr std::string_view bracketed =
 /// A qualifier that says which password the value is: one tied to the label or naming it, then
 /// up to two or three more words, or words in brackets, or both. After it the value is taken
 /// whatever it is made of, as after the label alone.
-std::string namingQualifier() {
+/// Words that end with whose password it is ("for user:", "new account:") put the account after
+/// a colon, not the password; before a joining word (`accountMayEnd`) they say whose it is ("for
+/// your account is …").
+std::string namingQualifier(bool accountMayEnd = false) {
     const std::string word(qualifierWord);
-    // Words that end with whose password it is ("for user:", "new account:") put the account
-    // after the colon, not the password.
     std::string accounts;
     for (const std::string_view account : accountWords) accounts += (accounts.empty() ? "" : "|") + std::string(account);
-    const std::string notAccount = R"re([ \t]+(?!(?:)re" + accounts + R"re()(?![\w\-]))\w[\w\-]*)re";
+    const std::string notAccount = accountMayEnd ? word : R"re([ \t]+(?!(?:)re" + accounts + R"re()(?![\w\-]))\w[\w\-]*)re";
     return "(?:(?:" + std::string(tieWord) + word + "{0,2}" + notAccount + "|" + "[ \\t]+(?:" + alternativesByFirstCharacter({std::begin(namingWords), std::end(namingWords)}) + R"re()(?![\w\-]))re" + "(?:" + word + "?" + notAccount +
            ")?)(?:" + std::string(bracketed) + ")?|" + word + "{0,3}" + std::string(bracketed) + ")";
 }
@@ -5767,20 +5774,33 @@ std::string passwordSentenceRest() {
     // A value that must look made up is asked first, before the hint and the describing words,
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
+    // A guillemet with blanks inside before a value of one word, as French writes it ("« Hunter2024x
+    // »"): the value is read inside it as it would be without it.
+    const std::string spacedQuote = "(?:(?:«|‹)\\h+(?=[^\\s\"',;]+\\h+(?:»|›)))?";
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+    // The joining words that may follow a qualifier: those that are words, not a dash (a dash
+    // after a qualifier is read as one) nor written with an apostrophe.
+    std::vector<std::string_view> wordCopulas;
+    for (const std::string_view word : words.copulas)
+        if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
-           std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
-           // After a qualifier that names the password and a colon or equals sign, the value
-           // whatever it is made of; after other words and a colon, or a qualifier and a dash,
-           // one that looks made up.
-           "|(?:" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + hint + ordinary + std::string(openingQuote) +
+           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|" + std::string(arrows) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           // After a qualifier that names the password and a joining word on its line, the value
+           // as after the label's own joining word; after such a qualifier and a colon or equals
+           // sign, the value whatever it is made of; after other words and a colon, or a
+           // qualifier and a dash, one that looks made up.
+           "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + namingQualifier(true) + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
+           joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" +
+           "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
+           closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
+           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -6228,6 +6248,11 @@ private:
     std::size_t reach_ = unread;
 };
 
+namespace qualifying {
+/// Whether the text's word [from, to) ties a qualifier to a label or names the password.
+bool tiesOrNames(std::u16string_view text, std::size_t from, std::size_t to);
+}  // namespace qualifying
+
 /// What may follow a label for the password sentence and PIN rules to match, judged without
 /// their expressions: only where it may does the expression run (where the text says too little
 /// to tell, it runs). Each check is implied by the expression, so no match is lost.
@@ -6318,7 +6343,10 @@ public:
             // Without a mark only an English joining word may go on to a value: each is read
             // where it stands, folded, and one that a character folding to more than one unit
             // may hide is left to the search.
-            if (!marked) return q > e && englishValueMayFollowJoin(r, q);
+            // A qualifier before the joining word is read by the reading of the start (an English
+            // joining word only, without a mark).
+            if (!marked) return q > e && (englishValueMayFollowJoin(r, q) || qualifierMayOpenBeforeJoin(r, e, q));
+            if (q > e && qualifierMayOpenBeforeJoin(r, e, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
@@ -6368,6 +6396,8 @@ public:
             };
             std::size_t scratch = 0;
             if (q > e && (copulas_.endsAt(text, q, afterJoin, scratch) == LabelStartTable::Found::unsure || found)) return true;
+            // An arrow, read as a joining word (see `arrows`).
+            if (q > e && ((r.at(q, u'-') && r.at(q + 1, u'>') && afterJoin(q + 2)) || (r.at(q, u'\u2192') && afterJoin(q + 1)))) return true;
             return q < text.size() && (particles_.endsAt(text, q, afterJoin, scratch) == LabelStartTable::Found::unsure || found);
         }();
         return may || r.unsure;
@@ -6470,7 +6500,9 @@ private:
         bool mayBeDigit(std::size_t q) const { return q < text.size() && LabelTails::mayBeDigit(text[q]); }
         /// The same, or an opening quote before one (see `pinQuote`).
         bool mayBeQuotedDigit(std::size_t q) const {
-            return mayBeDigit(q) || (q + 1 < text.size() && pinQuotes.find(text[q]) != std::u16string_view::npos && mayBeDigit(q + 1));
+            // A guillemet may have blanks inside (see `pinPattern`).
+            return mayBeDigit(q) || (q + 1 < text.size() && pinQuotes.find(text[q]) != std::u16string_view::npos &&
+                                     (mayBeDigit(q + 1) || text[q] == u'\u00AB' || text[q] == u'\u2039'));
         }
     };
 
@@ -6923,6 +6955,32 @@ private:
         return false;
     }
 
+    /// Whether a qualifier that names the password may stand at `q`, after blanks from a label
+    /// that ends at `e`, on its line (a joining word and the value may follow it: "for the wifi
+    /// is …", "(guest) was …"): a word that ties it or names the password opens it, or a bracket
+    /// opens one of its first four pieces. A unit beyond ASCII there leaves it to the reading.
+    [[gnu::noinline]] static bool qualifierMayOpenBeforeJoin(Reading& r, std::size_t e, std::size_t q) {
+        const std::u16string_view text = r.text;
+        for (std::size_t k = e; k < q; ++k)
+            if (text[k] != u' ' && text[k] != u'\t') return false;
+        const auto wordEnd = [&](std::size_t p) {
+            while (p < text.size() && (isASCIIWord(text[p]) || text[p] == u'-')) ++p;
+            return p;
+        };
+        std::size_t p = q;
+        for (int piece = 0; piece < 4 && p < text.size(); ++piece) {
+            const char16_t c = text[p];
+            if (c == u'(' || c == u'[' || c >= 0x80) return true;
+            if (!isASCIIWord(c)) break;
+            p = wordEnd(p);
+            if (p < text.size() && text[p] >= 0x80) return true;
+            const std::size_t blanks = p;
+            while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+            if (p == blanks) break;
+        }
+        return qualifying::tiesOrNames(text, q, wordEnd(q));
+    }
+
     bool isEnglishCopula(std::u16string_view text, std::size_t from, std::size_t to) const {
         for (const std::string_view copula : englishCopulas_) {
             if (copula.size() != to - from) continue;
@@ -7044,6 +7102,8 @@ private:
         }();
         const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
+            // A guillemet with blanks inside: the search reads the value in it.
+            if (r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
             if (redactedWordAt(text, v) == Boundary::yes) return false;
             for (; v < text.size(); ++v) {
@@ -7067,7 +7127,8 @@ private:
     /// on a line of the cache (see `passwordMayFollow`).
     [[gnu::noinline, gnu::aligned(64)]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
-        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'')) return true;
+        // A quote is left to the search, and so is a guillemet, which may have blanks inside.
+        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'') || r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
         std::size_t stop = v, characters = 0;
         for (; r.isValueCharacter(stop); ++stop)
             if (!U16_IS_TRAIL(r.text[stop])) ++characters;
@@ -7293,8 +7354,9 @@ constexpr std::size_t sentenceValueGroup = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
-    // A placeholder in angle brackets may stand before the value: the expression says.
-    if (v < text.size() && text[v] == u'<') return RegexRest::Verdict::undecided;
+    // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
+    // value: the expression says.
+    if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7469,10 +7531,13 @@ namespace wordClass {
 constexpr char16_t joining = 1, englishJoining = 2, tie = 4, naming = 8, account = 16;
 }
 
+/// The words that tie a qualifier to its label, as `tieWord` writes them.
+constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
+                                         "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
+                                         "för", "på", "dla", "na", "od", "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
+
 /// The words of every class, in one set.
 const WordClasses& qualifierWords() {
-    static constexpr std::string_view tieWords[] = {"for", "für", "pour", "para", "per", "voor", "til", "för", "dla",
-                                                    "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
     static const WordClasses words = [] {
         WordClasses out;
         // A qualifier in brackets is read as none of the words (see `judgedQualifiedValue`).
@@ -7484,6 +7549,8 @@ const WordClasses& qualifierWords() {
             noBracketOpens(language.copulas);
             out.add(language.copulas, wordClass::joining);
         }
+        // The arrows of the sentence rule read as joining words; only an ASCII one is read here.
+        out.add(std::array<std::string_view, 1>{"->"}, wordClass::joining);
         out.add(PasswordLabels::languages().front().copulas, wordClass::englishJoining);
         noBracketOpens(tieWords);
         noBracketOpens(namingWords);
@@ -7494,6 +7561,17 @@ const WordClasses& qualifierWords() {
         return out;
     }();
     return words;
+}
+
+bool tiesOrNames(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A set of its own, so that the readers of every class keep theirs in line.
+    static const WordClasses words = [] {
+        WordClasses out;
+        out.add(tieWords, wordClass::tie);
+        out.add(namingWords, wordClass::naming);
+        return out;
+    }();
+    return words.of(text, from, to) != 0;
 }
 
 enum class Kind { word, bracket, colon, equals, dash, other, unsure };
@@ -7714,10 +7792,12 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
-    // No qualifier holds more than a tie, three words and a bracket: a sixth piece fails. The
-    // pieces are read into their places, the separator after the last one.
+    // No qualifier holds more than a tie, three words and a bracket, and a joining word after
+    // them: a sixth piece is the value after that word, or fails. The pieces are read into their
+    // places, the separator after the last one.
     std::array<qualifying::Piece, 6> pieces;
     std::size_t n = 0;
+    bool full = false;
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
         piece = qualifying::pieceAt(text, p);
@@ -7726,11 +7806,13 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             piece = {Kind::other, p, p};
         }
         if (piece.kind != Kind::word && piece.kind != Kind::bracket) break;
-        if (n + 1 == pieces.size()) return Verdict::failed;
+        if (n + 1 == pieces.size()) {
+            full = true;
+            break;
+        }
         p = piece.to;
     }
     const qualifying::Piece& separator = pieces[n];
-    if (separator.kind == Kind::other) return Verdict::failed;
     const auto isWord = [&](std::size_t k) { return pieces[k].kind == Kind::word; };
     const auto wordsIn = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
@@ -7745,14 +7827,47 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     const char16_t firstPieceClasses = n > 0 && isWord(0) ? classesOf(0) : 0;
     const bool tied = (firstPieceClasses & wordClass::tie) != 0 && pieces[0].to < text.size() && hint::isBlank(text[pieces[0].to]);
     const bool naming = (firstPieceClasses & wordClass::naming) != 0;
-    // The naming qualifier over every piece: tied and one to three words, the last no account;
-    // a naming word and up to two words, the last no account; each with a bracket after it or
-    // not; or up to three words and a bracket.
+    // The naming qualifier over the first `m` pieces: tied and one to three words, the last no
+    // account; a naming word and up to two words, the last no account; each with a bracket after
+    // it or not; or up to three words and a bracket.
+    // With `accountMayEnd` (before a joining word), the last word may name an account.
+    const auto namesThePassword = [&](std::size_t m, bool accountMayEnd) {
+        const bool bracketLast = m > 0 && !isWord(m - 1);
+        const std::size_t words = bracketLast ? m - 1 : m;
+        return (tied && words >= 2 && words <= 4 && wordsIn(0, words) && (accountMayEnd || notAccount(words - 1))) ||
+               (naming && words >= 1 && words <= 3 && wordsIn(0, words) && (words == 1 || accountMayEnd || notAccount(words - 1))) ||
+               (bracketLast && words <= 3 && wordsIn(0, words));
+    };
+    // A joining word after such a qualifier, with white space or a colon after it ("for the wifi
+    // is …", "(guest) was …"): the value is read as after the label's own joining word. Only a
+    // word of a joining word's length and first letter is looked up. Where two such words
+    // stand, the expression says which one the value follows.
+    {
+        const JoiningWords& table = joiningWords();
+        std::size_t joining = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            const qualifying::Piece& piece = pieces[k];
+            const std::size_t length = piece.to - piece.from;
+            const char16_t first = text[piece.from];
+            if (!isWord(k) || (first < 0x80 && (length >= 32 || ((table.lengths[first | 0x20] >> length) & 1) == 0))) continue;
+            if (piece.to >= text.size()) continue;
+            const char16_t after = text[piece.to];
+            if (after != u' ' && after != u'\t' && after != u':' && after != u'\n' && after != u'\r') {
+                if (after < 0x20) return Verdict::undecided;
+                continue;
+            }
+            if ((classesOf(k) & wordClass::joining) == 0 || !namesThePassword(k, true)) continue;
+            if (joining != 0) return Verdict::undecided;
+            joining = k;
+        }
+        if (joining != 0) {
+            const Verdict joined = judgedJoinedValue(text, labelEnd, pieces[joining].to, (classesOf(joining) & wordClass::englishJoining) != 0, value);
+            if (joined != Verdict::failed) return joined;
+        }
+    }
+    if (full || separator.kind == Kind::other) return Verdict::failed;
     const bool bracketLast = n > 0 && !isWord(n - 1);
-    const std::size_t words = bracketLast ? n - 1 : n;
-    const bool namingQualifier = (tied && words >= 2 && words <= 4 && wordsIn(0, words) && notAccount(words - 1)) ||
-                                 (naming && words >= 1 && words <= 3 && wordsIn(0, words) && (words == 1 || notAccount(words - 1))) ||
-                                 (bracketLast && words <= 3 && wordsIn(0, words));
+    const bool namingQualifier = namesThePassword(n, false);
     const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
     // Where the value begins after the separator.
     if (n == 0) return Verdict::failed;
@@ -8585,8 +8700,10 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
 /// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
 std::string pinPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
-    const std::string quote = pinQuote() + "?";
-    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + ")\\s*" + std::string(colon) +
+    // A guillemet with blanks inside, as French writes it ("« 4711 »"): spaces, and the
+    // no-break ones French puts there (written out, which the gate reads).
+    const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
+    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + std::string(arrows) + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
            "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
 }
