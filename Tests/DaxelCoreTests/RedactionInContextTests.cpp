@@ -1068,6 +1068,88 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
+    // A table or a settings view copied as text gives a key in a line's first cell and its value
+    // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose
+    // name ends with a key word, then its value after a blank ("--password Hunter2024x"). Each is
+    // redacted as its twin "KEY = VALUE" with the same text after it is; "{}" stands for the
+    // key's marker.
+    struct Value {
+        std::string text, expected;
+    };
+    const std::vector<Value> values = {
+        {"Hunter2024x", "{}"},
+        {"\u00F1and\u00FA77", "{}"},
+        {"\"Hunter 2024x\"", "\"{}\""},
+        {"'abc123def456ghi'", "'{}'"},
+        {"K1w1Fru1t", "{}"},
+        // Kept: truth values, null, a reference to where the value is kept, a pointer to it, a
+        // marker, empty quotes.
+        {"true", "true"},
+        {"null", "null"},
+        {"None", "None"},
+        {"\"$DB_PASSWORD\"", "\"$DB_PASSWORD\""},
+        {"${API_TOKEN}", "${API_TOKEN}"},
+        {"see below", "see below"},
+        {"[REDACTED:password]", "[REDACTED:password]"},
+        {"''", "''"},
+    };
+    struct Key {
+        std::string name, marker;
+    };
+    const std::vector<Key> keys = {{"password", "[REDACTED:password]"}, {"pwd", "[REDACTED:password]"},   {"db-password", "[REDACTED:password]"},
+                                   {"api-key", "[REDACTED:secret]"},    {"token", "[REDACTED:secret]"},   {"client-secret", "[REDACTED:secret]"}};
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {{"", "\t", ""}, {"  ", "\t\t", "\tadmin"}, {"Name\tValue\n", "\t", "\nDEBUG\ttrue"},
+                                       {"--", " ", ""}, {"deploy --user bob --", " ", ""}, {"$ tool --", "\t", " db"}};
+    for (const Key& k : keys) {
+        for (const Value& v : values) {
+            std::string expected = v.expected;
+            if (const std::size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, k.marker);
+            for (const auto& [before, sign, after] : frames) {
+                expectRedactedOnceAlikeByBothRoads({{before + k.name + sign + v.text + after, before + k.name + sign + expected + after},
+                                                    {k.name + " = " + v.text + after, k.name + " = " + expected + after}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Keys of a table's first cell in capitals, with dots, in any case.
+        {"API_KEY\tx7Gq2LpW", "API_KEY\t[REDACTED:secret]"},
+        {"db.password\tHunter2024x", "db.password\t[REDACTED:password]"},
+        {"Password\tHunter2024x", "Password\t[REDACTED:password]"},
+        {"--PASSWORD Hunter2024x", "--PASSWORD [REDACTED:password]"},
+        {"--pass Hunter2024x", "--pass [REDACTED:password]"},
+        {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
+        {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
+        {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
+        // A key that is no line's first cell: a table's header, a later cell, words before it.
+        {"username\tpassword\temail", "username\tpassword\temail"},
+        {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},
+        {"\tpassword\tHunter2024x", "\tpassword\tHunter2024x"},
+        {"the password\tHunter2024x", "the password\tHunter2024x"},
+        // A test's result, and a key word inside another word.
+        {"pass\t12/12", "pass\t12/12"},
+        {"passwordLength\t12", "passwordLength\t12"},
+        // An option that names where the value is, one with no value, one whose name does not
+        // end with a key word, a key word glued to a word, and options of one letter.
+        {"--password-file /etc/pw", "--password-file /etc/pw"},
+        {"--password-stdin < pw.txt", "--password-stdin < pw.txt"},
+        {"--no-password", "--no-password"},
+        {"--password", "--password"},
+        {"--password --verbose", "--password --verbose"},
+        {"--password\nHunter2024x", "--password\nHunter2024x"},
+        {"--token-ttl 3600", "--token-ttl 3600"},
+        {"a--password Hunter2024x", "a--password Hunter2024x"},
+        {"--bypass Hunter2024x", "--bypass Hunter2024x"},
+        {"ssh -p 2222 host", "ssh -p 2222 host"},
+        {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
+        {"mysql -u root -p db", "mysql -u root -p db"},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

@@ -345,6 +345,9 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
 constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
 /// The longest name of an element that a key names ("<db.password>"), in key characters.
 constexpr std::size_t longestKeyElement = 96;
+/// The longest name of a long option that a key ends ("--db-password"), in its letters, digits
+/// and hyphens.
+constexpr std::size_t longestOption = 60;
 /// The most units between an element's "<" and a "key" or "name" attribute that a key is the
 /// value of ("<add key=\"Password\" …", "<property name=\"password\" …").
 constexpr std::size_t longestBeforeKeyAttribute = 120;
@@ -675,10 +678,33 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     return keyAssignmentBegins(text, s, e, spaced);
 }
 
+/// Whether the run of key characters that ends at `e`, before a tab or a blank, may be a key that
+/// is all the first cell of its line, before a tab, or the name of a long option ("--password"),
+/// before blanks (see `keyCellSign`, `keyOptionSign`): the expression reads its value. Out of
+/// line: most keys have a sign after them.
+[[gnu::cold, gnu::noinline]] bool cellOrOptionMayEnd(std::u16string_view text, std::size_t e) {
+    const std::size_t b = ASCIIRuns::runBegin(text, e, keyCharacters);
+    if (text[e] == u'\t') {
+        std::size_t k = b;
+        while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
+        if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return true;
+    }
+    return e - b > 2 && text[b] == u'-' && text[b + 1] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
+}
+
+/// Where the value begins after the key [s, e) and no sign, where a tab ends the key, or a blank
+/// ends one whose start follows a hyphen (as every key word of an option's name does): undecided
+/// where the key may be a line's first cell or an option's name, else `none`.
+inline std::size_t cellOrOptionValueBegins(std::u16string_view text, std::size_t s, std::size_t e) {
+    if (e >= text.size() || (text[e] != u'\t' && (text[e] != u' ' || s == 0 || text[s - 1] != u'-'))) return RegexRest::none;
+    return cellOrOptionMayEnd(text, e) ? RegexRest::undecided : RegexRest::none;
+}
+
 std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
                                 bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
-    return assignedValueBegins(text, e, failed);
+    const std::size_t v = assignedValueBegins(text, e, failed);
+    return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
 }
 
 /// Where the value begins after a key that ends at `e`: its quote, white space, the colon (of
@@ -2377,7 +2403,8 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             if (e == std::u16string_view::npos) continue;
             if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
-            return assignedValueBegins(text, e, RegexRest::none);
+            const std::size_t v = assignedValueBegins(text, e, RegexRest::none);
+            return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
         }
     }
     // "contraseña" may follow words and separators in the run.
@@ -3163,37 +3190,73 @@ KeyElement nextSetterKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// The key walk's starts, and the starts of keys that name an element, are an attribute's value
-/// or a setter's first argument: where the text holds such a key at or after `from`, its places
-/// where a key may begin (the run's start, and each word after a separator) are offered among
-/// the walk's, in order.
+/// The first key at or after `from` that is all the first cell of its line, a tab after it (see
+/// `keyCellSign`: "API_KEY\tx7Gq2LpW"), as the expression reads one: up to eight spaces at the
+/// line's start, then one to `longestKeyElement` key characters of ASCII holding one of the key
+/// words. Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
+        const std::size_t name = ASCIIRuns::runBegin(text, p, keyCharacters);
+        std::size_t k = name;
+        while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+        if (name >= from && (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+    }
+    return {npos, npos};
+}
+
+/// The first name of a long option at or after `from` that holds one of the key words, a blank
+/// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: "--"
+/// after no word character of ASCII nor hyphen, then key characters. Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    for (std::size_t p = nextASCIIUnit(text, from > 2 ? from - 2 : 0, '-'); p != npos; p = nextASCIIUnit(text, p + 1, '-')) {
+        if (p + 2 >= text.size() || text[p + 1] != u'-' || (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-'))) continue;
+        const std::size_t name = p + 2;
+        const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
+            return {name, end};
+        p = end - 1;
+    }
+    return {npos, npos};
+}
+
+/// The key walk's starts, and the starts of keys that name an element, are an attribute's value,
+/// a setter's first argument, the first cell of a line or a long option's name: where the text
+/// holds such a key at or after `from`, its places where a key may begin (the run's start, and
+/// each word after a separator) are offered among the walk's, in order.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
-    KeyElement element = nextKeyElement<keyWords>(text, from);
-    KeyElement setter = nextSetterKey<keyWords>(text, from);
-    if (element.name == std::u16string_view::npos && setter.name == std::u16string_view::npos) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // Each kind's next key, and how the one after it is found.
+    using Next = KeyElement (*)(std::u16string_view, std::size_t);
+    static constexpr std::array<Next, 4> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>};
+    std::array<KeyElement, 4> keys;
+    bool any = false;
+    for (std::size_t kind = 0; kind < nexts.size(); ++kind) any = (keys[kind] = nexts[kind](text, from)).name != npos || any;
+    if (!any) {
         walk(tryAt);
         return;
     }
     // Every place of the keys before `offered` was tried; whether one of those before `s` starts
-    // a match. The two kinds never share a place: the nearer is offered first.
+    // a match. The nearest key is offered first; a place two kinds share is offered once.
     std::size_t offered = from;
     const auto offerBefore = [&](std::size_t s) {
         for (;;) {
-            const bool isSetter = setter.name < element.name;
-            const KeyElement key = isSetter ? setter : element;
-            if (key.name == std::u16string_view::npos) return false;
+            std::size_t kind = 0;
+            for (std::size_t other = 1; other < keys.size(); ++other)
+                if (keys[other].name < keys[kind].name) kind = other;
+            const KeyElement key = keys[kind];
+            if (key.name == npos) return false;
             for (std::size_t k = std::max(key.name, offered); k < key.end; ++k) {
                 if (k >= s) return false;
                 offered = k + 1;
                 if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
             }
-            if (isSetter) {
-                setter = nextSetterKey<keyWords>(text, key.end);
-            } else {
-                element = nextKeyElement<keyWords>(text, key.end);
-            }
+            keys[kind] = nexts[kind](text, std::max(key.end, offered));
         }
     };
     bool matched = false;
@@ -9128,6 +9191,26 @@ const std::string& keySetterSign() {
     }();
     return sign;
 }
+/// The tab after a key that is all the first cell of its line, where a table or a settings view
+/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
+/// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
+/// Blanks may follow the tab; the value is on the same line.
+const std::string& keyCellSign() {
+    // The tab first: a key's run is read back only where one follows it.
+    static const std::string sign =
+        "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "})\\t)[ \\t]*";
+    return sign;
+}
+/// The blanks after a long option of a command line whose name ends with a key word, before its
+/// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …"): "--" after no word
+/// character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
+/// option that names where the value is ("--password-file path") or one with no value
+/// ("--no-password", "--password --verbose", "--password" at the line's end) has none.
+std::string keyOptionSign(std::string_view optionWords) {
+    // The blank first: a key's run is read back only where one follows it.
+    return "[ \\t](?<=(?-i:(?<![\\w\\-])--[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
+           ")[ \\t])[ \\t]*(?![\\-\\s])";
+}
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
     static const std::string behind = "(?<=>)(?:(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))|(?<=" + keyAttribute() + ">))";
@@ -9177,11 +9260,12 @@ std::string inElementText(std::string expression) {
 /// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
 /// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
-std::string keyExpression(std::string_view keyWords) {
+std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment.
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + ")";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
+           keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
@@ -9380,12 +9464,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone)) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + std::string(passAlone), std::string(passwordKeyAlternation) + "|pass") +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(secretKeyAlternation) +
+         keyExpression(secretKeyAlternation, secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
