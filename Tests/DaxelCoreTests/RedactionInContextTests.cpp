@@ -1150,6 +1150,31 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
     });
 }
 
+TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {
+    // Settings in TOML and Python code may quote a value with three quotes of either kind
+    // ("pwd = \"\"\"Hunter2024x\"\"\""): it is read as the same value in one quote is; "{}" stands
+    // for the key's marker.
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"Hunter2024x", "{}"}, {"Hunter 2024x", "{}"}, {"see below", "{}"}, {"ab", "ab"}, {"", ""}, {"[REDACTED:password]", "[REDACTED:password]"},
+    };
+    for (const std::string key : {"pwd", "db.password", "token"}) {
+        for (auto [value, expected] : values) {
+            if (expected == "{}") expected = key == "token" ? "[REDACTED:secret]" : "[REDACTED:password]";
+            for (const std::string quote : {"\"", "'"}) {
+                const std::string three = quote + quote + quote;
+                expectRedactedOnceAlikeByBothRoads({{key + " = " + three + value + three, key + " = " + three + expected + three},
+                                                    {key + " = " + quote + value + quote, key + " = " + quote + expected + quote}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"password = \"\"\"Hunter2024x\"\"\"  # app", "password = \"\"\"[REDACTED:password]\"\"\"  # app"},
+        {"x = \"\"\"Hunter2024x\"\"\"", "x = \"\"\"Hunter2024x\"\"\""},
+        {"password = \"\"\"", "password = \"\"\""},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

@@ -1253,6 +1253,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         return word == Boundary::unsure ? std::optional<bool>() : std::optional(word == Boundary::yes);
     };
     if (open == u'"' || open == u'\'') {
+        // Three quotes open a string that may run over lines ("""Hunter2024x"""): the expression says.
+        if (v + 2 < text.size() && text[v + 1] == open && text[v + 2] == open) return Verdict::undecided;
         const std::optional<bool> refused = guarded(v + 1);
         if (!refused) return Verdict::undecided;
         if (*refused) return Verdict::failed;
@@ -9283,7 +9285,7 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     // it whole ("«PW：letmein»"), as the label rules' values do.
     return before + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
