@@ -1175,6 +1175,52 @@ TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {
     });
 }
 
+TEST(RedactionInContext, AShortKeyNameOfCodeTakesTheValueAnyKeyWouldGiveIt) {
+    // Code names a password "pw" in a map, a hash or a variable ("\"pw\": …", "'pw' => …",
+    // "my_pw = …"), and declares one as "PASS" or "pass" ("const PASS = '…';"): each is a key,
+    // and its value is read as that of "password" in the same place is.
+    struct Value {
+        std::string text, expected;
+    };
+    const std::vector<Value> values = {
+        {"'Hunter2024x'", "'[REDACTED:password]'"},
+        {"\"\u00F1and\u00FA77\"", "\"[REDACTED:password]\""},
+        // Kept: empty, null, a truth value, a reference to where the value is kept.
+        {"''", "''"},
+        {"null", "null"},
+        {"true", "true"},
+        {"process.env.DB_PASS", "process.env.DB_PASS"},
+        {"\"${DB_PASS}\"", "\"${DB_PASS}\""},
+    };
+    struct Frame {
+        std::string before, key, sign, after;
+    };
+    const std::vector<Frame> frames = {
+        {"{\"", "pw", "\": ", ", \"x\": 1}"},    {"'", "pw", "' => ", ","},      {"$cfg['", "pw", "'] = ", ";"}, {"", "my_pw", " = ", ""},
+        {"const ", "PASS", " = ", ";"}, {"let ", "pass", " = ", ";"},  {"var ", "PASS", " = ", ""},    {"static readonly ", "PASS", " = ", ";"},
+    };
+    for (const Value& v : values) {
+        for (const auto& [before, key, sign, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + key + sign + v.text + after, before + key + sign + v.expected + after},
+                                                {before + "password" + sign + v.text + after, before + "password" + sign + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"pw\tHunter2024x", "pw\t[REDACTED:password]"},
+        {"--pw Hunter2024x", "--pw [REDACTED:password]"},
+        // What a label "pw" keeps, and "pass" after a word that declares nothing.
+        {"pw: see below", "pw: see below"},
+        {"pw: 12.50", "pw: 12.50"},
+        {"Final pass: 12/12", "Final pass: 12/12"},
+        {"Boarding pass: attached", "Boarding pass: attached"},
+        {"x.const pass = \"Hunter2024x\"", "x.const pass = \"Hunter2024x\""},
+        {"myconst pass = \"Hunter2024x\"", "myconst pass = \"Hunter2024x\""},
+        {"Const pass: 12.50", "Const pass: 12.50"},
+        {"const pass = form.pass.value;", "const pass = form.pass.value;"},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

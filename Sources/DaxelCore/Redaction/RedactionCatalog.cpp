@@ -494,8 +494,8 @@ bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
 /// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space),
 /// each held by its run unless written with a space.
 constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"};
-/// "pass" opens most of the password rule's, and "mot de passe" ends with it.
-constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
+/// "pass" opens most of the password rule's, "mot de passe" ends with it, and "pw" opens "pwd".
+constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pw", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
 
 /// For each ASCII letter (in lower case, bit 0 for "a"), the letters that follow it where one of
 /// the words (of two letters or more) begins with it, and the length of the shortest word.
@@ -2237,7 +2237,7 @@ std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16stri
 }
 
 /// The password rule's key words written in ASCII (the rule's own alternation).
-constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"passphrase", u"passcode",
+constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"pw",         u"passphrase", u"passcode",
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
@@ -2347,6 +2347,18 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
     return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]) || text[b - 1] == u']');
 }
 
+/// The words of code that declare the name after them (see `passAlone`: "const PASS = …"), written
+/// in lower case as code writes them.
+constexpr std::array<std::u16string_view, 7> declaringWords = {u"const", u"let", u"var", u"val", u"final", u"static", u"readonly"};
+
+/// Whether one of them ends at `k`, after no word character, dot nor dollar sign of ASCII.
+bool declaresAt(std::u16string_view text, std::size_t k) {
+    std::size_t w = k;
+    while (w > 0 && k - w < 8 && text[w - 1] >= u'a' && text[w - 1] <= u'z') --w;
+    if (w > 0 && text[w - 1] < 0x80 && (isASCIIWord(text[w - 1]) || text[w - 1] == u'.' || text[w - 1] == u'$')) return false;
+    return std::find(declaringWords.begin(), declaringWords.end(), text.substr(w, k - w)) != declaringWords.end();
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2359,7 +2371,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || declaresAt(text, k)) return RegexRest::undecided;
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
@@ -5545,7 +5557,7 @@ std::string bareValue(int fewest, const std::string& notLabel) {
 /// The key words of the password and secret key rules, as their expressions read them (the
 /// password rule's "pass" where it stands alone comes after them, see `passAlone`).
 constexpr std::string_view passwordKeyAlternation =
-    R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+    R"re(password|passwd|pwd|pw|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 
@@ -9332,14 +9344,16 @@ const std::string& passwordKeyValue() {
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
-/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"). The address is looked for behind
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
+/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 constexpr std::string_view passAlone =
     R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
     R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re"
     R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|utente|gebruiker|gebruikersnaam)[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
-    R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
+    R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
+    R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
