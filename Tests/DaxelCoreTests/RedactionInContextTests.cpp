@@ -1071,7 +1071,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
 TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
     // A table or a settings view copied as text gives a key in a line's first cell and its value
     // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose
-    // name ends with a key word, then its value after a blank ("--password Hunter2024x"). Each is
+    // name ends with a key word, after one hyphen or two, then its value after a blank
+    // ("--password Hunter2024x", "-Password Hunter2024x"). Each is
     // redacted as its twin "KEY = VALUE" with the same text after it is; "{}" stands for the
     // key's marker.
     struct Value {
@@ -1103,7 +1104,8 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         std::string before, sign, after;
     };
     const std::vector<Frame> frames = {{"", "\t", ""}, {"  ", "\t\t", "\tadmin"}, {"Name\tValue\n", "\t", "\nDEBUG\ttrue"},
-                                       {"--", " ", ""}, {"deploy --user bob --", " ", ""}, {"$ tool --", "\t", " db"}};
+                                       {"--", " ", ""}, {"deploy --user bob --", " ", ""}, {"$ tool --", "\t", " db"},
+                                       {"Connect-Db -", " ", ""}};
     for (const Key& k : keys) {
         for (const Value& v : values) {
             std::string expected = v.expected;
@@ -1122,6 +1124,7 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"Password\tHunter2024x", "Password\t[REDACTED:password]"},
         {"--PASSWORD Hunter2024x", "--PASSWORD [REDACTED:password]"},
         {"--pass Hunter2024x", "--pass [REDACTED:password]"},
+        {"$cred = Get-Credential -Password Hunter2024x", "$cred = Get-Credential -Password [REDACTED:password]"},
         {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
@@ -1143,6 +1146,8 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"--password\nHunter2024x", "--password\nHunter2024x"},
         {"--token-ttl 3600", "--token-ttl 3600"},
         {"a--password Hunter2024x", "a--password Hunter2024x"},
+        {"re-password Hunter2024x", "re-password Hunter2024x"},
+        {"- password Hunter2024x", "- password Hunter2024x"},
         {"--bypass Hunter2024x", "--bypass Hunter2024x"},
         {"ssh -p 2222 host", "ssh -p 2222 host"},
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},

@@ -689,7 +689,7 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
         while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
         if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return true;
     }
-    return e - b > 2 && text[b] == u'-' && text[b + 1] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
+    return e - b > 1 && text[b] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
 }
 
 /// Where the value begins after the key [s, e) and no sign, where a tab ends the key, or a blank
@@ -3221,14 +3221,15 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
 }
 
 /// The first name of a long option at or after `from` that holds one of the key words, a blank
-/// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: "--"
-/// after no word character of ASCII nor hyphen, then key characters. Its run is [name, end).
+/// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
+/// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
+/// among them). Its run is [name, end).
 template <const auto& keyWords>
 KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     for (std::size_t p = nextASCIIUnit(text, from > 2 ? from - 2 : 0, '-'); p != npos; p = nextASCIIUnit(text, p + 1, '-')) {
-        if (p + 2 >= text.size() || text[p + 1] != u'-' || (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-'))) continue;
-        const std::size_t name = p + 2;
+        if (p + 2 >= text.size() || (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-'))) continue;
+        const std::size_t name = p + 1;
         const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
             return {name, end};
@@ -9216,13 +9217,14 @@ const std::string& keyCellSign() {
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
-/// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …"): "--" after no word
-/// character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
+/// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …", and with one hyphen
+/// as PowerShell and Java's tools write them, "-Password Hunter2024x"): a hyphen or two after no
+/// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
 /// option that names where the value is ("--password-file path") or one with no value
 /// ("--no-password", "--password --verbose", "--password" at the line's end) has none.
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
-    return "[ \\t](?<=(?-i:(?<![\\w\\-])--[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
+    return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
            ")[ \\t])[ \\t]*(?![\\-\\s])";
 }
 /// Right after such a ">": the value is the element's text.
