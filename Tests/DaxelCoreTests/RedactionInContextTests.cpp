@@ -1128,6 +1128,10 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
+        {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
+        // A word with a sign after the tab qualifies the label, and the value after the sign is hidden.
+        {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]"},
+        {"Passphrase\t(1) = passw0rd!", "Passphrase\t(1) = [REDACTED:password]"},
         // A key that is no line's first cell: a table's header, a later cell, words before it.
         {"username\tpassword\temail", "username\tpassword\temail"},
         {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},
