@@ -1184,10 +1184,9 @@ TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {
     });
 }
 
-TEST(RedactionInContext, AShortKeyNameOfCodeTakesTheValueAnyKeyWouldGiveIt) {
-    // Code names a password "pw" in a map, a hash or a variable ("\"pw\": …", "'pw' => …",
-    // "my_pw = …"), and declares one as "PASS" or "pass" ("const PASS = '…';"): each is a key,
-    // and its value is read as that of "password" in the same place is.
+TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
+    // Code declares a password as "PASS" or "pass" ("const PASS = '…';", "let pass = …"): it is a
+    // key, and its value is read as that of "password" in the same place is.
     struct Value {
         std::string text, expected;
     };
@@ -1205,8 +1204,8 @@ TEST(RedactionInContext, AShortKeyNameOfCodeTakesTheValueAnyKeyWouldGiveIt) {
         std::string before, key, sign, after;
     };
     const std::vector<Frame> frames = {
-        {"{\"", "pw", "\": ", ", \"x\": 1}"},    {"'", "pw", "' => ", ","},      {"$cfg['", "pw", "'] = ", ";"}, {"", "my_pw", " = ", ""},
         {"const ", "PASS", " = ", ";"}, {"let ", "pass", " = ", ";"},  {"var ", "PASS", " = ", ""},    {"static readonly ", "PASS", " = ", ";"},
+        {"export const ", "PASS", ": string = ", ";"},
     };
     for (const Value& v : values) {
         for (const auto& [before, key, sign, after] : frames) {
@@ -1216,11 +1215,8 @@ TEST(RedactionInContext, AShortKeyNameOfCodeTakesTheValueAnyKeyWouldGiveIt) {
         }
     }
     expectRedactedOnceAlikeByBothRoads({
-        {"pw\tHunter2024x", "pw\t[REDACTED:password]"},
-        {"--pw Hunter2024x", "--pw [REDACTED:password]"},
-        // What a label "pw" keeps, and "pass" after a word that declares nothing.
-        {"pw: see below", "pw: see below"},
-        {"pw: 12.50", "pw: 12.50"},
+        {"const PASS=\"Hunter2024x\";", "const PASS=\"[REDACTED:password]\";"},
+        // "pass" after a word that declares nothing, or after one written otherwise.
         {"Final pass: 12/12", "Final pass: 12/12"},
         {"Boarding pass: attached", "Boarding pass: attached"},
         {"x.const pass = \"Hunter2024x\"", "x.const pass = \"Hunter2024x\""},

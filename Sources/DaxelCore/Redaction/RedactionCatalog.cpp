@@ -494,8 +494,8 @@ bool spacedPasswordWord(std::u16string_view text, std::size_t q) {
 /// The key words that the key-value rules' runs hold (of ASCII, in lower case, none with a space),
 /// each held by its run unless written with a space.
 constexpr std::u16string_view secretKeyWords[] = {u"secret", u"token", u"api", u"access", u"private", u"session", u"credential"};
-/// "pass" opens most of the password rule's, "mot de passe" ends with it, and "pw" opens "pwd".
-constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pw", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
+/// "pass" opens most of the password rule's, and "mot de passe" ends with it.
+constexpr std::u16string_view passwordKeyWords[] = {u"pass", u"pwd", u"kennwort", u"wachtwoord", u"clave", u"senha", u"contrasena"};
 
 /// For each ASCII letter (in lower case, bit 0 for "a"), the letters that follow it where one of
 /// the words (of two letters or more) begins with it, and the length of the shortest word.
@@ -2237,7 +2237,7 @@ std::size_t spelledWordEnd(std::u16string_view text, std::size_t p, std::u16stri
 }
 
 /// The password rule's key words written in ASCII (the rule's own alternation).
-constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"pw",         u"passphrase", u"passcode",
+constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pwd",          u"passphrase", u"passcode",
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
@@ -3220,6 +3220,9 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
+/// Letters, digits, underscores and hyphens of ASCII.
+constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
+
 /// The first name of a long option at or after `from` that holds one of the key words, a blank
 /// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
 /// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
@@ -3228,7 +3231,14 @@ template <const auto& keyWords>
 KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     for (std::size_t p = nextASCIIUnit(text, from > 2 ? from - 2 : 0, '-'); p != npos; p = nextASCIIUnit(text, p + 1, '-')) {
-        if (p + 2 >= text.size() || (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-'))) continue;
+        if (p + 2 >= text.size()) break;
+        // A hyphen after a word character or a hyphen ("2027-01-15", "e-mail") opens no option,
+        // nor does any other of their run: the search goes on after it.
+        if (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-')) {
+            p = ASCIIRuns::runEnd(text, p, wordsAndHyphens);
+            if (p >= text.size()) break;
+            continue;
+        }
         const std::size_t name = p + 1;
         const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
@@ -5558,7 +5568,7 @@ std::string bareValue(int fewest, const std::string& notLabel) {
 /// The key words of the password and secret key rules, as their expressions read them (the
 /// password rule's "pass" where it stands alone comes after them, see `passAlone`).
 constexpr std::string_view passwordKeyAlternation =
-    R"re(password|passwd|pwd|pw|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+    R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 
