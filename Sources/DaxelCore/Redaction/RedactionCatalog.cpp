@@ -2352,8 +2352,8 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
 constexpr std::array<std::u16string_view, 7> declaringWords = {u"const", u"let", u"var", u"val", u"final", u"static", u"readonly"};
 
 /// Whether one of them ends at `k`, after no word character, dot nor dollar sign of ASCII. Out of
-/// line, and asked only after a letter one of them ends with: "pass" after a word is most often a
-/// compound noun's last word ("Boarding pass", "Day pass").
+/// line, and asked only after two letters one of them ends with: "pass" after a word is most
+/// often a compound noun's last word ("Boarding pass", "Day pass").
 [[gnu::cold, gnu::noinline]] bool declaringWordEndsAt(std::u16string_view text, std::size_t k) {
     std::size_t w = k;
     while (w > 0 && k - w < 8 && text[w - 1] >= u'a' && text[w - 1] <= u'z') --w;
@@ -2361,8 +2361,11 @@ constexpr std::array<std::u16string_view, 7> declaringWords = {u"const", u"let",
     return std::find(declaringWords.begin(), declaringWords.end(), text.substr(w, k - w)) != declaringWords.end();
 }
 inline bool declaresAt(std::u16string_view text, std::size_t k) {
-    const char16_t last = text[k - 1];
-    return (last == u't' || last == u'r' || last == u'l' || last == u'c' || last == u'y') && declaringWordEndsAt(text, k);
+    if (k < 3) return false;
+    const char16_t last = text[k - 1], before = text[k - 2];
+    return ((last == u't' && (before == u's' || before == u'e')) || (last == u'r' && before == u'a') || (last == u'l' && before == u'a') ||
+            (last == u'c' && before == u'i') || (last == u'y' && before == u'l')) &&
+           declaringWordEndsAt(text, k);
 }
 
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
