@@ -1129,9 +1129,13 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
         {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
-        // A word with a sign after the tab qualifies the label, and the value after the sign is hidden.
+        // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
+        // the value after the sign is hidden.
         {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]"},
         {"Passphrase\t(1) = passw0rd!", "Passphrase\t(1) = [REDACTED:password]"},
+        {"passphrase\t(WPA2)\uFF1A\"Zugspitze2962\"", "passphrase\t(WPA2)\uFF1A\"[REDACTED:password]\""},
+        {"Senha\t(home\twifi)\t=\tlighthouse", "Senha\t(home\twifi)\t=\t[REDACTED:password]"},
+        {"PASSWORD -PASSWORD (WLAN) : Sommer2024", "PASSWORD -PASSWORD (WLAN) : [REDACTED:password]"},
         // A key that is no line's first cell: a table's header, a later cell, words before it.
         {"username\tpassword\temail", "username\tpassword\temail"},
         {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},

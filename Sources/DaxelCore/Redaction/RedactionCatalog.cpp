@@ -9229,12 +9229,12 @@ const std::string& keySetterSign() {
 /// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
 /// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
 /// Blanks may follow the tab; the value is on the same line. A word with a sign and a blank after
-/// it is no value but a label's qualifier, the value after the sign ("passcode\tnueva= «…»",
-/// "Passphrase\t(1) = …"): the label rules read it.
+/// it, or anything in brackets, is no value but a label's qualifier, the value after it
+/// ("passcode\tnueva= «…»", "Passphrase\t(1) = …", "passphrase\t(WPA2)：…"): the label rules read it.
 const std::string& keyCellSign() {
     // The tab first: a key's run is read back only where one follows it.
     static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "})\\t)[ \\t]*(?![^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+                                    "})\\t)[ \\t]*(?![(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
@@ -9242,11 +9242,12 @@ const std::string& keyCellSign() {
 /// as PowerShell and Java's tools write them, "-Password Hunter2024x"): a hyphen or two after no
 /// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
 /// option that names where the value is ("--password-file path") or one with no value
-/// ("--no-password", "--password --verbose", "--password" at the line's end) has none.
+/// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
+/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …").
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
     return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
-           ")[ \\t])[ \\t]*(?![\\-\\s])";
+           ")[ \\t])[ \\t]*(?![\\-\\s(\\[])";
 }
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
