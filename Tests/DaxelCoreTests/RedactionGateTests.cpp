@@ -897,6 +897,7 @@ TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoun
         "Day pass: 12.50 Season pass: 2026-2027 smtp_pass=hunter2 smtp.pass: hunter2 Tests pass: 48/48 Boarding\tpass: x1 Boarding\u00A0pass: x1",
         "x pass: abc1 1 pass: abc1 (pass: abc1) \"pass\": \"abc1\" my-pass: abc1 Boarding pass.x: abc1 Boarding pass_x: abc1 bypass: abc1",
         "Boarding passes: abc1 Boarding passcode: abc1 Boarding password: abc1 user: \u00E9 pass: abc1 user: a b pass: abc1",
+        "const PASS = 'abc1'; let pass = \"abc1\" x.const pass: abc1 myconst pass: abc1 con\u017Ft pass: abc1 const\tpass = abc1 \u00E9const pass: abc1",
     };
     for (const std::string& text : texts) {
         expectSameAsPlainInEveryRunOfWords(text);

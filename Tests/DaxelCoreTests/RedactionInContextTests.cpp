@@ -1128,6 +1128,168 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
+    // A table or a settings view copied as text gives a key in a line's first cell and its value
+    // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose
+    // name ends with a key word, after one hyphen or two, then its value after a blank
+    // ("--password Hunter2024x", "-Password Hunter2024x"). Each is
+    // redacted as its twin "KEY = VALUE" with the same text after it is; "{}" stands for the
+    // key's marker.
+    struct Value {
+        std::string text, expected;
+    };
+    const std::vector<Value> values = {
+        {"Hunter2024x", "{}"},
+        {"\u00F1and\u00FA77", "{}"},
+        {"\"Hunter 2024x\"", "\"{}\""},
+        {"'abc123def456ghi'", "'{}'"},
+        {"K1w1Fru1t", "{}"},
+        // Kept: truth values, null, a reference to where the value is kept, a pointer to it, a
+        // marker, empty quotes.
+        {"true", "true"},
+        {"null", "null"},
+        {"None", "None"},
+        {"\"$DB_PASSWORD\"", "\"$DB_PASSWORD\""},
+        {"${API_TOKEN}", "${API_TOKEN}"},
+        {"see below", "see below"},
+        {"[REDACTED:password]", "[REDACTED:password]"},
+        {"''", "''"},
+    };
+    struct Key {
+        std::string name, marker;
+    };
+    const std::vector<Key> keys = {{"password", "[REDACTED:password]"}, {"pwd", "[REDACTED:password]"},   {"db-password", "[REDACTED:password]"},
+                                   {"api-key", "[REDACTED:secret]"},    {"token", "[REDACTED:secret]"},   {"client-secret", "[REDACTED:secret]"}};
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {{"", "\t", ""}, {"  ", "\t\t", "\tadmin"}, {"Name\tValue\n", "\t", "\nDEBUG\ttrue"},
+                                       {"--", " ", ""}, {"deploy --user bob --", " ", ""}, {"$ tool --", "\t", " db"},
+                                       {"Connect-Db -", " ", ""}};
+    for (const Key& k : keys) {
+        for (const Value& v : values) {
+            std::string expected = v.expected;
+            if (const std::size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, k.marker);
+            for (const auto& [before, sign, after] : frames) {
+                expectRedactedOnceAlikeByBothRoads({{before + k.name + sign + v.text + after, before + k.name + sign + expected + after},
+                                                    {k.name + " = " + v.text + after, k.name + " = " + expected + after}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Keys of a table's first cell in capitals, with dots, in any case.
+        {"API_KEY\tx7Gq2LpW", "API_KEY\t[REDACTED:secret]"},
+        {"db.password\tHunter2024x", "db.password\t[REDACTED:password]"},
+        {"Password\tHunter2024x", "Password\t[REDACTED:password]"},
+        {"--PASSWORD Hunter2024x", "--PASSWORD [REDACTED:password]"},
+        {"--pass Hunter2024x", "--pass [REDACTED:password]"},
+        {"$cred = Get-Credential -Password Hunter2024x", "$cred = Get-Credential -Password [REDACTED:password]"},
+        {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
+        {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
+        {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
+        {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
+        // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
+        // the value after the sign is hidden.
+        {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]"},
+        {"Passphrase\t(1) = passw0rd!", "Passphrase\t(1) = [REDACTED:password]"},
+        {"passphrase\t(WPA2)\uFF1A\"Zugspitze2962\"", "passphrase\t(WPA2)\uFF1A\"[REDACTED:password]\""},
+        {"Senha\t(home\twifi)\t=\tlighthouse", "Senha\t(home\twifi)\t=\t[REDACTED:password]"},
+        {"PASSWORD -PASSWORD (WLAN) : Sommer2024", "PASSWORD -PASSWORD (WLAN) : [REDACTED:password]"},
+        // A key that is no line's first cell: a table's header, a later cell, words before it.
+        {"username\tpassword\temail", "username\tpassword\temail"},
+        {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},
+        {"\tpassword\tHunter2024x", "\tpassword\tHunter2024x"},
+        {"the password\tHunter2024x", "the password\tHunter2024x"},
+        // A test's result, and a key word inside another word.
+        {"pass\t12/12", "pass\t12/12"},
+        {"passwordLength\t12", "passwordLength\t12"},
+        // An option that names where the value is, one with no value, one whose name does not
+        // end with a key word, a key word glued to a word, and options of one letter.
+        {"--password-file /etc/pw", "--password-file /etc/pw"},
+        {"--password-stdin < pw.txt", "--password-stdin < pw.txt"},
+        {"--no-password", "--no-password"},
+        {"--password", "--password"},
+        {"--password --verbose", "--password --verbose"},
+        {"--password\nHunter2024x", "--password\nHunter2024x"},
+        {"--token-ttl 3600", "--token-ttl 3600"},
+        {"a--password Hunter2024x", "a--password Hunter2024x"},
+        {"re-password Hunter2024x", "re-password Hunter2024x"},
+        {"- password Hunter2024x", "- password Hunter2024x"},
+        {"--bypass Hunter2024x", "--bypass Hunter2024x"},
+        {"ssh -p 2222 host", "ssh -p 2222 host"},
+        {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
+        {"mysql -u root -p db", "mysql -u root -p db"},
+    });
+}
+
+TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {
+    // Settings in TOML and Python code may quote a value with three quotes of either kind
+    // ("pwd = \"\"\"Hunter2024x\"\"\""): it is read as the same value in one quote is; "{}" stands
+    // for the key's marker.
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"Hunter2024x", "{}"}, {"Hunter 2024x", "{}"}, {"see below", "{}"}, {"ab", "ab"}, {"", ""}, {"[REDACTED:password]", "[REDACTED:password]"},
+    };
+    for (const std::string key : {"pwd", "db.password", "token"}) {
+        for (auto [value, expected] : values) {
+            if (expected == "{}") expected = key == "token" ? "[REDACTED:secret]" : "[REDACTED:password]";
+            for (const std::string quote : {"\"", "'"}) {
+                const std::string three = quote + quote + quote;
+                expectRedactedOnceAlikeByBothRoads({{key + " = " + three + value + three, key + " = " + three + expected + three},
+                                                    {key + " = " + quote + value + quote, key + " = " + quote + expected + quote}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"password = \"\"\"Hunter2024x\"\"\"  # app", "password = \"\"\"[REDACTED:password]\"\"\"  # app"},
+        {"x = \"\"\"Hunter2024x\"\"\"", "x = \"\"\"Hunter2024x\"\"\""},
+        {"password = \"\"\"", "password = \"\"\""},
+    });
+}
+
+TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
+    // Code declares a password as "PASS" or "pass" ("const PASS = '…';", "let pass = …"): it is a
+    // key, and its value is read as that of "password" in the same place is.
+    struct Value {
+        std::string text, expected;
+    };
+    const std::vector<Value> values = {
+        {"'Hunter2024x'", "'[REDACTED:password]'"},
+        {"\"\u00F1and\u00FA77\"", "\"[REDACTED:password]\""},
+        // Kept: empty, null, a truth value, a reference to where the value is kept.
+        {"''", "''"},
+        {"null", "null"},
+        {"true", "true"},
+        {"process.env.DB_PASS", "process.env.DB_PASS"},
+        {"\"${DB_PASS}\"", "\"${DB_PASS}\""},
+    };
+    struct Frame {
+        std::string before, key, sign, after;
+    };
+    const std::vector<Frame> frames = {
+        {"const ", "PASS", " = ", ";"}, {"let ", "pass", " = ", ";"},  {"var ", "PASS", " = ", ""},    {"static readonly ", "PASS", " = ", ";"},
+        {"export const ", "PASS", ": string = ", ";"},
+    };
+    for (const Value& v : values) {
+        for (const auto& [before, key, sign, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + key + sign + v.text + after, before + key + sign + v.expected + after},
+                                                {before + "password" + sign + v.text + after, before + "password" + sign + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"const PASS=\"Hunter2024x\";", "const PASS=\"[REDACTED:password]\";"},
+        // "pass" after a word that declares nothing, or after one written otherwise.
+        {"Final pass: 12/12", "Final pass: 12/12"},
+        {"Boarding pass: attached", "Boarding pass: attached"},
+        {"x.const pass = \"Hunter2024x\"", "x.const pass = \"Hunter2024x\""},
+        {"myconst pass = \"Hunter2024x\"", "myconst pass = \"Hunter2024x\""},
+        {"Const pass: 12.50", "Const pass: 12.50"},
+        {"const pass = form.pass.value;", "const pass = form.pass.value;"},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

@@ -345,6 +345,9 @@ std::size_t nextKeyStep(std::u16string_view text, std::size_t p) {
 constexpr ASCIIRuns::CharacterClass keyCharacters{true, u"09", u"_-."};
 /// The longest name of an element that a key names ("<db.password>"), in key characters.
 constexpr std::size_t longestKeyElement = 96;
+/// The longest name of a long option that a key ends ("--db-password"), in its letters, digits
+/// and hyphens.
+constexpr std::size_t longestOption = 60;
 /// The most units between an element's "<" and a "key" or "name" attribute that a key is the
 /// value of ("<add key=\"Password\" …", "<property name=\"password\" …").
 constexpr std::size_t longestBeforeKeyAttribute = 120;
@@ -676,10 +679,33 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     return keyAssignmentBegins(text, s, e, spaced);
 }
 
+/// Whether the run of key characters that ends at `e`, before a tab or a blank, may be a key that
+/// is all the first cell of its line, before a tab, or the name of a long option ("--password"),
+/// before blanks (see `keyCellSign`, `keyOptionSign`): the expression reads its value. Out of
+/// line: most keys have a sign after them.
+[[gnu::cold, gnu::noinline]] bool cellOrOptionMayEnd(std::u16string_view text, std::size_t e) {
+    const std::size_t b = ASCIIRuns::runBegin(text, e, keyCharacters);
+    if (text[e] == u'\t') {
+        std::size_t k = b;
+        while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
+        if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return true;
+    }
+    return e - b > 1 && text[b] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
+}
+
+/// Where the value begins after the key [s, e) and no sign, where a tab ends the key, or a blank
+/// ends one whose start follows a hyphen (as every key word of an option's name does): undecided
+/// where the key may be a line's first cell or an option's name, else `none`.
+inline std::size_t cellOrOptionValueBegins(std::u16string_view text, std::size_t s, std::size_t e) {
+    if (e >= text.size() || (text[e] != u'\t' && (text[e] != u' ' || s == 0 || text[s - 1] != u'-'))) return RegexRest::none;
+    return cellOrOptionMayEnd(text, e) ? RegexRest::undecided : RegexRest::none;
+}
+
 std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
                                 bool (*spaced)(std::u16string_view, std::size_t, std::size_t)) {
     const std::size_t failed = e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
-    return assignedValueBegins(text, e, failed);
+    const std::size_t v = assignedValueBegins(text, e, failed);
+    return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
 }
 
 /// Where the value begins after a key that ends at `e`: its quote, white space, the colon (of
@@ -1228,6 +1254,8 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         return word == Boundary::unsure ? std::optional<bool>() : std::optional(word == Boundary::yes);
     };
     if (open == u'"' || open == u'\'') {
+        // Three quotes open a string that may run over lines ("""Hunter2024x"""): the expression says.
+        if (v + 2 < text.size() && text[v + 1] == open && text[v + 2] == open) return Verdict::undecided;
         const std::optional<bool> refused = guarded(v + 1);
         if (!refused) return Verdict::undecided;
         if (*refused) return Verdict::failed;
@@ -2315,6 +2343,27 @@ bool followsAnAccountWordAndName(std::u16string_view text, std::size_t k) {
     return b == 0 || !(blank(text[b - 1]) || isASCIIWord(text[b - 1]) || text[b - 1] == u']');
 }
 
+/// The words of code that declare the name after them (see `passAlone`: "const PASS = …"), written
+/// in lower case as code writes them.
+constexpr std::array<std::u16string_view, 7> declaringWords = {u"const", u"let", u"var", u"val", u"final", u"static", u"readonly"};
+
+/// Whether one of them ends at `k`, after no word character, dot nor dollar sign of ASCII. Out of
+/// line, and asked only after two letters one of them ends with: "pass" after a word is most
+/// often a compound noun's last word ("Boarding pass", "Day pass").
+[[gnu::cold, gnu::noinline]] bool declaringWordEndsAt(std::u16string_view text, std::size_t k) {
+    std::size_t w = k;
+    while (w > 0 && k - w < 8 && text[w - 1] >= u'a' && text[w - 1] <= u'z') --w;
+    if (w > 0 && text[w - 1] < 0x80 && (isASCIIWord(text[w - 1]) || text[w - 1] == u'.' || text[w - 1] == u'$')) return false;
+    return std::find(declaringWords.begin(), declaringWords.end(), text.substr(w, k - w)) != declaringWords.end();
+}
+inline bool declaresAt(std::u16string_view text, std::size_t k) {
+    if (k < 3) return false;
+    const char16_t last = text[k - 1], before = text[k - 2];
+    return ((last == u't' && (before == u's' || before == u'e')) || (last == u'r' && before == u'a') || (last == u'l' && before == u'a') ||
+            (last == u'c' && before == u'i') || (last == u'y' && before == u'l')) &&
+           declaringWordEndsAt(text, k);
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2327,7 +2376,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
-        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1])) return RegexRest::undecided;
+        if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || declaresAt(text, k)) return RegexRest::undecided;
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
@@ -2377,7 +2426,8 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             if (e == std::u16string_view::npos) continue;
             if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
-            return assignedValueBegins(text, e, RegexRest::none);
+            const std::size_t v = assignedValueBegins(text, e, RegexRest::none);
+            return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
         }
     }
     // "contraseña" may follow words and separators in the run.
@@ -3163,37 +3213,84 @@ KeyElement nextSetterKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// The key walk's starts, and the starts of keys that name an element, are an attribute's value
-/// or a setter's first argument: where the text holds such a key at or after `from`, its places
-/// where a key may begin (the run's start, and each word after a separator) are offered among
-/// the walk's, in order.
+/// The first key at or after `from` that is all the first cell of its line, a tab after it (see
+/// `keyCellSign`: "API_KEY\tx7Gq2LpW"), as the expression reads one: up to eight spaces at the
+/// line's start, then one to `longestKeyElement` key characters of ASCII holding one of the key
+/// words. Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
+        const std::size_t name = ASCIIRuns::runBegin(text, p, keyCharacters);
+        std::size_t k = name;
+        while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+        if (name >= from && (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+    }
+    return {npos, npos};
+}
+
+/// Letters, digits, underscores and hyphens of ASCII.
+constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
+
+/// The first name of a long option at or after `from` that holds one of the key words, a blank
+/// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
+/// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
+/// among them). Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    for (std::size_t p = nextASCIIUnit(text, from > 2 ? from - 2 : 0, '-'); p != npos; p = nextASCIIUnit(text, p + 1, '-')) {
+        if (p + 2 >= text.size()) break;
+        // A hyphen after a word character or a hyphen ("2027-01-15", "e-mail") opens no option,
+        // nor does any other of their run: the search goes on after it.
+        if (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-')) {
+            p = ASCIIRuns::runEnd(text, p, wordsAndHyphens);
+            if (p >= text.size()) break;
+            continue;
+        }
+        const std::size_t name = p + 1;
+        const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
+            return {name, end};
+        p = end - 1;
+    }
+    return {npos, npos};
+}
+
+/// The key walk's starts, and the starts of keys that name an element, are an attribute's value,
+/// a setter's first argument, the first cell of a line or a long option's name: where the text
+/// holds such a key at or after `from`, its places where a key may begin (the run's start, and
+/// each word after a separator) are offered among the walk's, in order.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
                          const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
-    KeyElement element = nextKeyElement<keyWords>(text, from);
-    KeyElement setter = nextSetterKey<keyWords>(text, from);
-    if (element.name == std::u16string_view::npos && setter.name == std::u16string_view::npos) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // Each kind's next key, and how the one after it is found.
+    using Next = KeyElement (*)(std::u16string_view, std::size_t);
+    static constexpr std::array<Next, 4> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>};
+    std::array<KeyElement, 4> keys;
+    bool any = false;
+    for (std::size_t kind = 0; kind < nexts.size(); ++kind) any = (keys[kind] = nexts[kind](text, from)).name != npos || any;
+    if (!any) {
         walk(tryAt);
         return;
     }
     // Every place of the keys before `offered` was tried; whether one of those before `s` starts
-    // a match. The two kinds never share a place: the nearer is offered first.
+    // a match. The nearest key is offered first; a place two kinds share is offered once.
     std::size_t offered = from;
     const auto offerBefore = [&](std::size_t s) {
         for (;;) {
-            const bool isSetter = setter.name < element.name;
-            const KeyElement key = isSetter ? setter : element;
-            if (key.name == std::u16string_view::npos) return false;
+            std::size_t kind = 0;
+            for (std::size_t other = 1; other < keys.size(); ++other)
+                if (keys[other].name < keys[kind].name) kind = other;
+            const KeyElement key = keys[kind];
+            if (key.name == npos) return false;
             for (std::size_t k = std::max(key.name, offered); k < key.end; ++k) {
                 if (k >= s) return false;
                 offered = k + 1;
                 if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
             }
-            if (isSetter) {
-                setter = nextSetterKey<keyWords>(text, key.end);
-            } else {
-                element = nextKeyElement<keyWords>(text, key.end);
-            }
+            keys[kind] = nexts[kind](text, std::max(key.end, offered));
         }
     };
     bool matched = false;
@@ -9261,6 +9358,30 @@ const std::string& keySetterSign() {
     }();
     return sign;
 }
+/// The tab after a key that is all the first cell of its line, where a table or a settings view
+/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
+/// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
+/// Blanks may follow the tab; the value is on the same line. A word with a sign and a blank after
+/// it, or anything in brackets, is no value but a label's qualifier, the value after it
+/// ("passcode\tnueva= «…»", "Passphrase\t(1) = …", "passphrase\t(WPA2)：…"): the label rules read it.
+const std::string& keyCellSign() {
+    // The tab first: a key's run is read back only where one follows it.
+    static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
+                                    "})\\t)[ \\t]*(?![(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+    return sign;
+}
+/// The blanks after a long option of a command line whose name ends with a key word, before its
+/// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …", and with one hyphen
+/// as PowerShell and Java's tools write them, "-Password Hunter2024x"): a hyphen or two after no
+/// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
+/// option that names where the value is ("--password-file path") or one with no value
+/// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
+/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …").
+std::string keyOptionSign(std::string_view optionWords) {
+    // The blank first: a key's run is read back only where one follows it.
+    return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
+           ")[ \\t])[ \\t]*(?![\\-\\s(\\[])";
+}
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
     static const std::string behind = "(?<=>)(?:(?<=(?-i:<[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}>))|(?<=" + keyAttribute() + ">))";
@@ -9310,11 +9431,12 @@ std::string inElementText(std::string expression) {
 /// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
 /// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
-std::string keyExpression(std::string_view keyWords) {
+std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment.
     return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + ")";
+           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
+           keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
 }
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
@@ -9332,7 +9454,7 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     // it whole ("«PW：letmein»"), as the label rules' values do.
     return before + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
@@ -9379,7 +9501,8 @@ const std::string& passwordKeyValue() {
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
-/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"). The address is looked for behind
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
+/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 std::string passAlone() {
@@ -9389,7 +9512,8 @@ std::string passAlone() {
            R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
            R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
-           R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass)))re";
+           R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
+           R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
 }
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
@@ -9517,12 +9641,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone()) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone(), std::string(passwordKeyAlternation) + "|pass") +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(secretKeyAlternation) +
+         keyExpression(secretKeyAlternation, secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
