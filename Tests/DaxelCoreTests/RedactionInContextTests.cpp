@@ -2139,6 +2139,23 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
          "zugangspasswort: [REDACTED:password]Pin-nummer=>[REDACTED:password]"},
         {"lozinku=>\u0141\u00F3d\u017A#44_\u767B\u5F55\u5BC6\u7801=>Hunter2024x\u20ACgeheimzahl:4821",
          "lozinku=[REDACTED:password]\u767B\u5F55\u5BC6\u7801=[REDACTED:password]"},
+        // A label of words joined by an apostrophe glued after a value is read with its own in
+        // the same call, as any other: the apostrophe opens no quoted value.
+        {"\u0161ifru=>c0rnflakes-Parola d'ordine=S3cr3t!\uFF09pin=>739216",
+         "\u0161ifru=[REDACTED:password]Parola d'ordine=[REDACTED:password]\uFF09pin=>[REDACTED:password]"},
+        {"l\u00F6sen:\u201CP@ssw0rd99\u201D\u00BBCLAU D'ACC\u00C9S: mot2passe%pin\u30B3\u30FC\u30C9=`739216`",
+         "l\u00F6sen:\u201C[REDACTED:password]\u00BBCLAU D'ACC\u00C9S: [REDACTED:password]pin\u30B3\u30FC\u30C9=`[REDACTED:password]`"},
+        {"Code d'acc\u00E8s: Sommer2024/pin=>\u201C4821\u201D\u00B7Hesla = x7Gq2LpW",
+         "Code d'acc\u00E8s: [REDACTED:password]pin=>\u201C[REDACTED:password]\u201D\u00B7Hesla = [REDACTED:password]"},
+        // After a PIN glued after a value, its closing quote and a mark, the run's next label is
+        // read with its own; a hint or a field that is no label after it stays.
+        {"Geslo:Hunter2024x\u00B0pin-kood\uFF1A`5532`\uFF0Cpw: `winter_sun_42`",
+         "Geslo:[REDACTED:password]\u00B0pin-kood\uFF1A`[REDACTED:password]`\uFF0Cpw: [REDACTED:password]"},
+        {"passcode : 8Fj2-kL9q-70\u3001\u043F\u0438\u043D\uFF1A\u201C16084973\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: lighthouse",
+         "passcode : [REDACTED:password]\u3001\u043F\u0438\u043D\uFF1A\u201C[REDACTED:password]\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: [REDACTED:password]"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Kennwort: Sommer2024", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Kennwort: [REDACTED:password]"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Passwort: siehe unten", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Passwort: siehe unten"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Port: 8080", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Port: 8080"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

@@ -8669,6 +8669,29 @@ RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::
     return run == to || ASCIIRuns::runEnd(value, run, endingMark) == to;
 }
 
+/// Where a label may begin after a PIN label's reading [p, readEnd) with its digits: the first
+/// letter after the digits and up to three marks (a closing quote, a separator); npos where the
+/// label at `p` is no PIN label, or no letter follows so. Out of line: read only where a value is cut.
+[[gnu::noinline, gnu::cold]] std::size_t afterGluedPinAt(std::u16string_view text, std::size_t p, std::size_t readEnd) {
+    if (readEnd <= p || readEnd >= text.size() || !hint::isDigit(text[readEnd - 1])) return std::string_view::npos;
+    bool pin = false;
+    std::size_t scratch = 0;
+    labelTableOf<&PasswordLabels::Language::pinLabels>().endsAt(
+        text, p,
+        [&](std::size_t e) {
+            while (e < readEnd && isExpressionBlank(text[e])) ++e;
+            return pin = e < readEnd && isKeySign(text[e]);
+        },
+        scratch);
+    if (!pin) return std::string_view::npos;
+    for (std::size_t k = readEnd; k < text.size() && k < readEnd + 4; ++k) {
+        const char16_t c = text[k];
+        if (U16_IS_SURROGATE(c) || u_isUWhiteSpace(c) != 0 || hint::isDigit(c) || c == u'_') return std::string_view::npos;
+        if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0) return k > readEnd ? k : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
@@ -8799,9 +8822,17 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
         RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
+        // An apostrophe between letters is the label's own or the value's letter, no quote
+        // ("Parola d'ordine=S3cr3t!", "code d'accès").
+        const auto isLetterAt = [&](std::size_t k) { return k < text.size() && u_hasBinaryProperty(text[k], UCHAR_ALPHABETIC) != 0; };
         bool quoted = false;
-        for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
+        for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k)
+            quoted = text[k] == u'"' || (text[k] == u'\'' && !(k > p && isLetterAt(k - 1) && isLetterAt(k + 1)));
         if (!quoted) cut.readAgainAt = p;
+        // A PIN label is the PIN rule's, which reads it in this pass too: this rule reads on after
+        // its digits and their closing quote, where the run's next label may stand
+        // ("x7Gq2LpW°pin-kood：`5532`，pw: `winter_sun_42`").
+        if (const std::size_t after = afterGluedPinAt(text, p, readEnd); after != std::string_view::npos) cut.readAgainAt = after;
         return cut;
     }
     return {to, {}};
