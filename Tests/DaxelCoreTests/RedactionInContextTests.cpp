@@ -1758,6 +1758,21 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\n\nPassword: Hunter2024x", "Password:\n\nPassword: [REDACTED:password]"},
         {"Password:\nPassword:", "Password:\nPassword:"},
         {"Password:\nUsername: bob", "Password:\nUsername: bob"},
+        // The next line's label with no sign, then one word to the line's end: the label is
+        // never the value, the word is. A hint, a short word, a sign or more words after the
+        // label read as before.
+        {"Password:\n\tPIN 4711", "Password:\n\tPIN [REDACTED:password]"},
+        {"Pw:\n\tPIN ñandú77", "Pw:\n\tPIN [REDACTED:password]"},
+        {"Password:\nPasswort Sommer2024", "Password:\nPasswort [REDACTED:password]"},
+        {"pw:\rMdp さくら2025", "pw:\rMdp [REDACTED:password]"},
+        {"登入密碼：\npin さくら2025", "登入密碼：\npin [REDACTED:password]"},
+        {"Password: PIN 4711", "Password: PIN [REDACTED:password]"},
+        {"token: secret Hunter2024x", "token: secret [REDACTED:secret]"},
+        {"Password:\nPIN: see below", "Password:\nPIN: see below"},
+        {"Password:\nPIN see below", "Password:\nPIN see below"},
+        {"Password:\n\tPIN 4711 and more", "Password:\n\tPIN 4711 and more"},
+        {"Password: PIN 12", "Password: PIN 12"},
+        {"token: password is secret", "token: [REDACTED:secret] is secret"},
         {"Пароль:\nПароль: лето2028", "Пароль:\nПароль: [REDACTED:password]"},
         {"password: \nPasswort: Sommer2024", "password: \nPasswort: [REDACTED:password]"},
         {"password: \rPasswort: Sommer2024", "password: \rPasswort: [REDACTED:password]"},

@@ -8880,6 +8880,39 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return std::nullopt;
 }
 
+/// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
+/// the line: the label is written again before its value ("Password:\n\tPIN 4711", "Pw: Passwort
+/// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
+/// that word is a marker, too short, or a hint. Nothing where the value is no label word.
+[[gnu::noinline]] std::optional<RedactionParts> valueAfterLabelWord(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    bool whole = false;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(text, from, [&](std::size_t e) { return whole = e == to; }, scratch);
+    if (!whole) return std::nullopt;
+    std::size_t v = to;
+    while (v < text.size() && isExpressionBlank(text[v])) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0 && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
+    // The value is one word of a letter or digit first that ends its line: a sign, a dash, a
+    // joining word or more words after the label leave the label the value it was ("Password :
+    // pwd = x", "token: password is secret").
+    std::size_t rest = end;
+    while (rest < text.size() && isExpressionBlank(text[rest])) ++rest;
+    const auto isLineBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    if (v == end || (rest < text.size() && !isLineBreak(text[rest]))) return std::nullopt;
+    // A marker there is the value taken already, by a first redaction.
+    if (redactedWordAt(text, v) == Boundary::yes) return RedactionParts{to, {}, true};
+    if (U16_IS_SURROGATE(text[v]) || u_isalnum(text[v]) == 0) return std::nullopt;
+    if (charactersUpTo(text, v, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return RedactionParts{to, {}, true};
+    for (std::size_t k = v; k + 10 <= end; ++k)
+        if (text.substr(k, 10) == u"[REDACTED:") return RedactionParts{to, {}, true};
+    RedactionParts own = read(text, v, end);
+    if (own.refused) return RedactionParts{to, {}, true};
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -8888,6 +8921,10 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A label word is never the value: blanks and a value after it are its own label's.
+    if (to < text.size() && isExpressionBlank(text[to])) {
+        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
+    }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
@@ -9080,6 +9117,10 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A label word is never the value: blanks and a value after it are its own label's.
+    if (to < text.size() && isExpressionBlank(text[to])) {
+        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+    }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
     // the run holds no separator, so no key with words around its key word ends it, and no label
     // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
