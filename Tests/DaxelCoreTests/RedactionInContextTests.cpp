@@ -2171,6 +2171,12 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Passwort: Hunter2024x/pin:\"5532\"/Kennwort: Sommer2024", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Kennwort: [REDACTED:password]"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Passwort: siehe unten", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Passwort: siehe unten"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Port: 8080", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Port: 8080"},
+        // The Turkish dotted capital I folds as the search folds it, to "i" and a combining dot,
+        // in a label glued after a value as at a text's start.
+        {"geslo: Kx9#mP2q\u00B7\u015E\u0130fre:\u300CMz7$vQ1!\u300D", "geslo: [REDACTED:password]\u015E\u0130fre:\u300C[REDACTED:password]\u300D"},
+        {"geslo: Kx9#mP2q\u00B7\u015Eifre:\u300CMz7$vQ1!\u300D", "geslo: [REDACTED:password]\u015Eifre:\u300C[REDACTED:password]\u300D"},
+        {"pasahitzaren: sonnenblumen&geslo: Kx9#mP2q\u00B7\u015E\u0130FRE:\u300CMz7$vQ1!\u300D",
+         "pasahitzaren: [REDACTED:password]geslo: [REDACTED:password]\u015E\u0130FRE:\u300C[REDACTED:password]\u300D"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

@@ -6002,6 +6002,7 @@ private:
                 ++q;
             } else {
                 next = beyondASCIIStep(c, row);
+                if (next == foldsToMore) next = expandedStep(c, row);
                 if (next == foldsToMore) return Found::unsure;
                 if (next == 0) return out;
                 ++q;
@@ -6043,6 +6044,28 @@ private:
         if (folding_.expands[c]) return foldsToMore;
         const std::uint32_t nextNode = child(node, unit);
         return nextNode == 0 ? 0 : nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
+    }
+
+    /// Where a label goes on from the node of `row` by `c`, a unit that folds to more than one:
+    /// by every unit of its fold in turn, as the search folds it ("İ" as "i" and U+0307); 0 where
+    /// none does, `foldsToMore` where a label ends inside the fold or the fold is of ASCII alone
+    /// (the search decides). Out of line and cold: few texts hold such a unit.
+    [[gnu::noinline, gnu::cold]] std::uint32_t expandedStep(char16_t c, std::uint32_t row) const {
+        UChar units[4];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = u_strFoldCase(units, 4, &c, 1, U_FOLD_CASE_DEFAULT, &status);
+        if (U_FAILURE(status) || n < 2 || n > 4) return foldsToMore;
+        // A fold of ASCII alone ("ß" as "ss", "ﬁ" as "fi") may make a label of ASCII, whose
+        // readings the search makes.
+        if (std::all_of(units, units + n, [](UChar u) { return u < 0x80; })) return foldsToMore;
+        std::uint32_t node = row / columns_;
+        for (int32_t k = 0; k < n; ++k) {
+            if (nodes_[node].children.empty()) return 0;
+            node = child(node, units[k]);
+            if (node == 0) return 0;
+            if (nodes_[node].ends && k + 1 < n) return foldsToMore;
+        }
+        return node * columns_ | (nodes_[node].ends ? endsHere : 0);
     }
 
     /// Lays out `beyondASCII_`: each way on by a unit beyond ASCII under every character beyond
