@@ -2169,6 +2169,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"passcode : 8Fj2-kL9q-70\u3001\u043F\u0438\u043D\uFF1A\u201C16084973\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: lighthouse",
          "passcode : [REDACTED:password]\u3001\u043F\u0438\u043D\uFF1A\u201C[REDACTED:password]\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: [REDACTED:password]"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Kennwort: Sommer2024", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Kennwort: [REDACTED:password]"},
+        // That label's own value glued to a later label, whose value is hidden in the same call:
+        // the later one waits for it, and all three are hidden.
+        {"passcode:=P@ss]pin-kode:`4821`\u00B7Hesla = x7Gq2LpW\u3002PASSCODE=>\u300C3xtra$ecure\u300D",
+         "passcode:=[REDACTED:password]pin-kode:`[REDACTED:password]`\u00B7Hesla = [REDACTED:password]\u3002PASSCODE=>[REDACTED:password]"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Passwort: siehe unten", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Passwort: siehe unten"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Port: 8080", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Port: 8080"},
         // The Turkish dotted capital I folds as the search folds it, to "i" and a combining dot,

@@ -8855,7 +8855,12 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // A PIN label is the PIN rule's, which reads it in this pass too: this rule reads on after
         // its digits and their closing quote, where the run's next label may stand
         // ("x7Gq2LpW°pin-kood：`5532`，pw: `winter_sun_42`").
-        if (const std::size_t after = afterGluedPinAt(text, p, readEnd); after != std::string_view::npos) cut.readAgainAt = after;
+        // Its later matches inside that label's reading wait for it, as above.
+        if (const std::size_t after = afterGluedPinAt(text, p, readEnd); after != std::string_view::npos) {
+            cut.readAgainAt = after;
+            const std::vector<RegexMatch> next = reading.matches(text, {RegexStartRange{after, after + 1}});
+            if (!next.empty() && next.front().utf16[0]) cut.end = std::max(cut.end, next.front().utf16[0]->end());
+        }
         return cut;
     }
     return {to, {}};
