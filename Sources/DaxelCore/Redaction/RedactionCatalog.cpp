@@ -8908,8 +8908,16 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return std::nullopt;
 }
 
+/// Whether only blanks stand between `p` and a line break before it.
+[[gnu::always_inline]] inline bool opensALine(std::u16string_view text, std::size_t p) {
+    while (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t')) --p;
+    if (p == 0) return false;
+    const char16_t c = text[p - 1];
+    return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+}
+
 /// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
-/// the line: the label is written again before its value ("Password:\n\tPIN 4711", "Pw: Passwort
+/// the line: the label is written again before its value ("Password:\n\tPIN 4711", "Pw:\nPasswort
 /// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
 /// that word is a marker, too short, or a hint. Nothing where the value is no label word.
 [[gnu::noinline]] std::optional<RedactionParts> valueAfterLabelWord(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
@@ -8949,8 +8957,9 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A label word is never the value: blanks and a value after it are its own label's.
-    if (to < text.size() && isExpressionBlank(text[to])) {
+    // A label word on the line after its sign is never the value: blanks and a value after it
+    // are its own label's.
+    if (to < text.size() && isExpressionBlank(text[to]) && opensALine(text, from)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
@@ -9145,8 +9154,9 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A label word is never the value: blanks and a value after it are its own label's.
-    if (to < text.size() && isExpressionBlank(text[to])) {
+    // A label word on the line after its sign is never the value: blanks and a value after it
+    // are its own label's.
+    if (to < text.size() && isExpressionBlank(text[to]) && opensALine(text, from)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
