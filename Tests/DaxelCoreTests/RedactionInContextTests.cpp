@@ -2168,6 +2168,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"passcode : 8Fj2-kL9q-70\u3001\u043F\u0438\u043D\uFF1A\u201C16084973\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: lighthouse",
          "passcode : [REDACTED:password]\u3001\u043F\u0438\u043D\uFF1A\u201C[REDACTED:password]\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: [REDACTED:password]"},
         {"Passwort: Hunter2024x/pin:\"5532\"/Kennwort: Sommer2024", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Kennwort: [REDACTED:password]"},
+        // A quote on the rest of the line leaves that label to a later pass, where the key rule
+        // reads the quoted value first.
+        {"passphrase:=Jupiter#9\u00B0PIN-KOD:=\u201C2468\u201D/Passcode = \u300CKx9#mP2q\u300D\u00B0Pw='q9w8e7r6'",
+         "passphrase:=[REDACTED:password]\u00B0PIN-KOD:=\u201C[REDACTED:password]\u201D/Passcode = \u300C[REDACTED:password]\u300D\u00B0Pw='[REDACTED:password]'"},
         // That label's own value glued to a later label, whose value is hidden in the same call:
         // the later one waits for it, and all three are hidden.
         {"passcode:=P@ss]pin-kode:`4821`\u00B7Hesla = x7Gq2LpW\u3002PASSCODE=>\u300C3xtra$ecure\u300D",

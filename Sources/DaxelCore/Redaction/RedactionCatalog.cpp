@@ -8848,18 +8848,27 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // An apostrophe between letters is the label's own or the value's letter, no quote
         // ("Parola d'ordine=S3cr3t!", "code d'accès").
         const auto isLetterAt = [&](std::size_t k) { return k < text.size() && u_hasBinaryProperty(text[k], UCHAR_ALPHABETIC) != 0; };
-        bool quoted = false;
-        for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k)
-            quoted = text[k] == u'"' || (text[k] == u'\'' && !(k > p && isLetterAt(k - 1) && isLetterAt(k + 1)));
-        if (!quoted) cut.readAgainAt = p;
+        const auto quotedIn = [&](std::size_t a, std::size_t b) {
+            bool quoted = false;
+            for (std::size_t k = a; k < b && k < text.size() && !quoted; ++k)
+                quoted = text[k] == u'"' || (text[k] == u'\'' && !(k > a && isLetterAt(k - 1) && isLetterAt(k + 1)));
+            return quoted;
+        };
+        if (!quotedIn(p, readEnd)) cut.readAgainAt = p;
         // A PIN label is the PIN rule's, which reads it in this pass too: this rule reads on after
         // its digits and their closing quote, where the run's next label may stand
-        // ("x7Gq2LpW°pin-kood：`5532`，pw: `winter_sun_42`").
-        // Its later matches inside that label's reading wait for it, as above.
+        // ("x7Gq2LpW°pin-kood：`5532`，pw: `winter_sun_42`"), and its later matches inside that
+        // label's reading wait for it, as above. A quote in that reading or right after it, or
+        // on the rest of the line where it is not read so, leaves the label to the next pass.
         if (const std::size_t after = afterGluedPinAt(text, p, readEnd); after != std::string_view::npos) {
-            cut.readAgainAt = after;
             const std::vector<RegexMatch> next = reading.matches(text, {RegexStartRange{after, after + 1}});
-            if (!next.empty() && next.front().utf16[0]) cut.end = std::max(cut.end, next.front().utf16[0]->end());
+            const std::size_t nextEnd = !next.empty() && next.front().utf16[0] ? next.front().utf16[0]->end() : after;
+            std::size_t lineEnd = after;
+            while (lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r') ++lineEnd;
+            if (!quotedIn(after, nextEnd > after ? nextEnd + 1 : lineEnd)) {
+                cut.readAgainAt = after;
+                cut.end = std::max(cut.end, nextEnd);
+            }
         }
         return cut;
     }
