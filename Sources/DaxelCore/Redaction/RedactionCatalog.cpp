@@ -8968,7 +8968,7 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && isExpressionBlank(text[to]) && opensALine(text, from)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
@@ -9165,7 +9165,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && isExpressionBlank(text[to]) && opensALine(text, from)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
