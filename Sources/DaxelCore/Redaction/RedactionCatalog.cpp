@@ -8925,6 +8925,20 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
 }
 
+/// Whether blanks, one word and blanks after `p` end its line (or the text).
+[[gnu::always_inline]] inline bool oneWordEndsTheLine(std::u16string_view text, std::size_t p) {
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    const auto lineBreak = [&](std::size_t k) {
+        const char16_t c = text[k];
+        return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+    };
+    while (p < text.size() && blank(p)) ++p;
+    if (p == text.size() || lineBreak(p)) return false;
+    while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
+    while (p < text.size() && blank(p)) ++p;
+    return p == text.size() || lineBreak(p);
+}
+
 /// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
 /// the line: the label is written again before its value ("Password:\n\tPIN 4711", "Pw:\nPasswort
 /// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
@@ -8968,7 +8982,7 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
@@ -9165,7 +9179,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
