@@ -7166,7 +7166,7 @@ const LabelStartTable& labelTableOf() {
 }
 
 /// The table of the labels a value may itself be (see `signedLabelWords`), made once.
-const LabelStartTable& signedLabelTable() {
+[[gnu::always_inline]] inline const LabelStartTable& signedLabelTable() {
     static const LabelStartTable table(signedLabelWords());
     return table;
 }
