@@ -1980,6 +1980,20 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password:\n\nPassword: Hunter2024x", "Password:\n\nPassword: [REDACTED:password]"},
         {"Password:\nPassword:", "Password:\nPassword:"},
         {"Password:\nUsername: bob", "Password:\nUsername: bob"},
+        // The next line's label with no sign, then one word to the line's end: the label is
+        // never the value, the word is. A hint, a short word, a sign or more words after the
+        // label read as before.
+        {"Password:\n\tPIN 4711", "Password:\n\tPIN [REDACTED:password]"},
+        {"Pw:\n\tPIN ñandú77", "Pw:\n\tPIN [REDACTED:password]"},
+        {"Password:\nPasswort Sommer2024", "Password:\nPasswort [REDACTED:password]"},
+        {"pw:\rMdp さくら2025", "pw:\rMdp [REDACTED:password]"},
+        {"登入密碼：\npin さくら2025", "登入密碼：\npin [REDACTED:password]"},
+        {"Password:\nPIN: see below", "Password:\nPIN: see below"},
+        {"Password:\nPIN see below", "Password:\nPIN see below"},
+        {"token:\n  secret Hunter2024x", "token:\n  secret [REDACTED:secret]"},
+        {"Password:\n\tPIN 4711 and more", "Password:\n\tPIN 4711 and more"},
+        {"Password:\nPIN 12", "Password:\nPIN 12"},
+        {"token: password is secret", "token: [REDACTED:secret] is secret"},
         {"Пароль:\nПароль: лето2028", "Пароль:\nПароль: [REDACTED:password]"},
         {"password: \nPasswort: Sommer2024", "password: \nPasswort: [REDACTED:password]"},
         {"password: \rPasswort: Sommer2024", "password: \rPasswort: [REDACTED:password]"},
@@ -2361,6 +2375,37 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
          "zugangspasswort: [REDACTED:password]Pin-nummer=>[REDACTED:password]"},
         {"lozinku=>\u0141\u00F3d\u017A#44_\u767B\u5F55\u5BC6\u7801=>Hunter2024x\u20ACgeheimzahl:4821",
          "lozinku=[REDACTED:password]\u767B\u5F55\u5BC6\u7801=[REDACTED:password]"},
+        // A label of words joined by an apostrophe glued after a value is read with its own in
+        // the same call, as any other: the apostrophe opens no quoted value.
+        {"\u0161ifru=>c0rnflakes-Parola d'ordine=S3cr3t!\uFF09pin=>739216",
+         "\u0161ifru=[REDACTED:password]Parola d'ordine=[REDACTED:password]\uFF09pin=>[REDACTED:password]"},
+        {"l\u00F6sen:\u201CP@ssw0rd99\u201D\u00BBCLAU D'ACC\u00C9S: mot2passe%pin\u30B3\u30FC\u30C9=`739216`",
+         "l\u00F6sen:\u201C[REDACTED:password]\u00BBCLAU D'ACC\u00C9S: [REDACTED:password]pin\u30B3\u30FC\u30C9=`[REDACTED:password]`"},
+        {"Code d'acc\u00E8s: Sommer2024/pin=>\u201C4821\u201D\u00B7Hesla = x7Gq2LpW",
+         "Code d'acc\u00E8s: [REDACTED:password]pin=>\u201C[REDACTED:password]\u201D\u00B7Hesla = [REDACTED:password]"},
+        // After a PIN glued after a value, its closing quote and a mark, the run's next label is
+        // read with its own; a hint or a field that is no label after it stays.
+        {"Geslo:Hunter2024x\u00B0pin-kood\uFF1A`5532`\uFF0Cpw: `winter_sun_42`",
+         "Geslo:[REDACTED:password]\u00B0pin-kood\uFF1A`[REDACTED:password]`\uFF0Cpw: [REDACTED:password]"},
+        {"passcode : 8Fj2-kL9q-70\u3001\u043F\u0438\u043D\uFF1A\u201C16084973\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: lighthouse",
+         "passcode : [REDACTED:password]\u3001\u043F\u0438\u043D\uFF1A\u201C[REDACTED:password]\u201D-\u041B\u043E\u0437\u0438\u043D\u043A\u0430: [REDACTED:password]"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Kennwort: Sommer2024", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Kennwort: [REDACTED:password]"},
+        // A quote on the rest of the line leaves that label to a later pass, where the key rule
+        // reads the quoted value first.
+        {"passphrase:=Jupiter#9\u00B0PIN-KOD:=\u201C2468\u201D/Passcode = \u300CKx9#mP2q\u300D\u00B0Pw='q9w8e7r6'",
+         "passphrase:=[REDACTED:password]\u00B0PIN-KOD:=\u201C[REDACTED:password]\u201D/Passcode = \u300C[REDACTED:password]\u300D\u00B0Pw='[REDACTED:password]'"},
+        // That label's own value glued to a later label, whose value is hidden in the same call:
+        // the later one waits for it, and all three are hidden.
+        {"passcode:=P@ss]pin-kode:`4821`\u00B7Hesla = x7Gq2LpW\u3002PASSCODE=>\u300C3xtra$ecure\u300D",
+         "passcode:=[REDACTED:password]pin-kode:`[REDACTED:password]`\u00B7Hesla = [REDACTED:password]\u3002PASSCODE=>[REDACTED:password]"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Passwort: siehe unten", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Passwort: siehe unten"},
+        {"Passwort: Hunter2024x/pin:\"5532\"/Port: 8080", "Passwort: [REDACTED:password]pin:\"[REDACTED:password]\"/Port: 8080"},
+        // The Turkish dotted capital I folds as the search folds it, to "i" and a combining dot,
+        // in a label glued after a value as at a text's start.
+        {"geslo: Kx9#mP2q\u00B7\u015E\u0130fre:\u300CMz7$vQ1!\u300D", "geslo: [REDACTED:password]\u015E\u0130fre:\u300C[REDACTED:password]\u300D"},
+        {"geslo: Kx9#mP2q\u00B7\u015Eifre:\u300CMz7$vQ1!\u300D", "geslo: [REDACTED:password]\u015Eifre:\u300C[REDACTED:password]\u300D"},
+        {"pasahitzaren: sonnenblumen&geslo: Kx9#mP2q\u00B7\u015E\u0130FRE:\u300CMz7$vQ1!\u300D",
+         "pasahitzaren: [REDACTED:password]geslo: [REDACTED:password]\u015E\u0130FRE:\u300C[REDACTED:password]\u300D"},
         // A label of such a script glued after a unit, with a particle and more letters of that
         // script before a value that looks made up: both values are hidden, the letters too.
         {"accesskey:4\u30D1\u30B9\u30EF\u30FC\u30C9\u306F\u4E3Ahunter2", "accesskey:[REDACTED:secret]\u30D1\u30B9\u30EF\u30FC\u30C9\u306F[REDACTED:password]"},

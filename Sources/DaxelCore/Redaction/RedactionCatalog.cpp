@@ -6119,6 +6119,7 @@ private:
                 ++q;
             } else {
                 next = beyondASCIIStep(c, row);
+                if (next == foldsToMore) next = expandedStep(c, row);
                 if (next == foldsToMore) return Found::unsure;
                 if (next == 0) return out;
                 ++q;
@@ -6160,6 +6161,28 @@ private:
         if (folding_.expands[c]) return foldsToMore;
         const std::uint32_t nextNode = child(node, unit);
         return nextNode == 0 ? 0 : nextNode * columns_ | (nodes_[nextNode].ends ? endsHere : 0);
+    }
+
+    /// Where a label goes on from the node of `row` by `c`, a unit that folds to more than one:
+    /// by every unit of its fold in turn, as the search folds it ("İ" as "i" and U+0307); 0 where
+    /// none does, `foldsToMore` where a label ends inside the fold or the fold is of ASCII alone
+    /// (the search decides). Out of line and cold: few texts hold such a unit.
+    [[gnu::noinline, gnu::cold]] std::uint32_t expandedStep(char16_t c, std::uint32_t row) const {
+        UChar units[4];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = u_strFoldCase(units, 4, &c, 1, U_FOLD_CASE_DEFAULT, &status);
+        if (U_FAILURE(status) || n < 2 || n > 4) return foldsToMore;
+        // A fold of ASCII alone ("ß" as "ss", "ﬁ" as "fi") may make a label of ASCII, whose
+        // readings the search makes.
+        if (std::all_of(units, units + n, [](UChar u) { return u < 0x80; })) return foldsToMore;
+        std::uint32_t node = row / columns_;
+        for (int32_t k = 0; k < n; ++k) {
+            if (nodes_[node].children.empty()) return 0;
+            node = child(node, units[k]);
+            if (node == 0) return 0;
+            if (nodes_[node].ends && k + 1 < n) return foldsToMore;
+        }
+        return node * columns_ | (nodes_[node].ends ? endsHere : 0);
     }
 
     /// Lays out `beyondASCII_`: each way on by a unit beyond ASCII under every character beyond
@@ -7307,7 +7330,7 @@ const LabelStartTable& labelTableOf() {
 }
 
 /// The table of the labels a value may itself be (see `signedLabelWords`), made once.
-const LabelStartTable& signedLabelTable() {
+[[gnu::always_inline]] inline const LabelStartTable& signedLabelTable() {
     static const LabelStartTable table(signedLabelWords());
     return table;
 }
@@ -8899,6 +8922,29 @@ RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::
     return run == to || ASCIIRuns::runEnd(value, run, endingMark) == to;
 }
 
+/// Where a label may begin after a PIN label's reading [p, readEnd) with its digits: the first
+/// letter after the digits and up to three marks (a closing quote, a separator); npos where the
+/// label at `p` is no PIN label, or no letter follows so. Out of line: read only where a value is cut.
+[[gnu::noinline, gnu::cold]] std::size_t afterGluedPinAt(std::u16string_view text, std::size_t p, std::size_t readEnd) {
+    if (readEnd <= p || readEnd >= text.size() || !hint::isDigit(text[readEnd - 1])) return std::string_view::npos;
+    bool pin = false;
+    std::size_t scratch = 0;
+    labelTableOf<&PasswordLabels::Language::pinLabels>().endsAt(
+        text, p,
+        [&](std::size_t e) {
+            while (e < readEnd && isExpressionBlank(text[e])) ++e;
+            return pin = e < readEnd && isKeySign(text[e]);
+        },
+        scratch);
+    if (!pin) return std::string_view::npos;
+    for (std::size_t k = readEnd; k < text.size() && k < readEnd + 4; ++k) {
+        const char16_t c = text[k];
+        if (U16_IS_SURROGATE(c) || u_isUWhiteSpace(c) != 0 || hint::isDigit(c) || c == u'_') return std::string_view::npos;
+        if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0) return k > readEnd ? k : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
@@ -9029,9 +9075,31 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
         const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
         RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
-        bool quoted = false;
-        for (std::size_t k = p; k < readEnd && k < text.size() && !quoted; ++k) quoted = text[k] == u'"' || text[k] == u'\'';
-        if (!quoted) cut.readAgainAt = p;
+        // An apostrophe between letters is the label's own or the value's letter, no quote
+        // ("Parola d'ordine=S3cr3t!", "code d'accès").
+        const auto isLetterAt = [&](std::size_t k) { return k < text.size() && u_hasBinaryProperty(text[k], UCHAR_ALPHABETIC) != 0; };
+        const auto quotedIn = [&](std::size_t a, std::size_t b) {
+            bool quoted = false;
+            for (std::size_t k = a; k < b && k < text.size() && !quoted; ++k)
+                quoted = text[k] == u'"' || (text[k] == u'\'' && !(k > a && isLetterAt(k - 1) && isLetterAt(k + 1)));
+            return quoted;
+        };
+        if (!quotedIn(p, readEnd)) cut.readAgainAt = p;
+        // A PIN label is the PIN rule's, which reads it in this pass too: this rule reads on after
+        // its digits and their closing quote, where the run's next label may stand
+        // ("x7Gq2LpW°pin-kood：`5532`，pw: `winter_sun_42`"), and its later matches inside that
+        // label's reading wait for it, as above. A quote in that reading or right after it, or
+        // on the rest of the line where it is not read so, leaves the label to the next pass.
+        if (const std::size_t after = afterGluedPinAt(text, p, readEnd); after != std::string_view::npos) {
+            const std::vector<RegexMatch> next = reading.matches(text, {RegexStartRange{after, after + 1}});
+            const std::size_t nextEnd = !next.empty() && next.front().utf16[0] ? next.front().utf16[0]->end() : after;
+            std::size_t lineEnd = after;
+            while (lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r') ++lineEnd;
+            if (!quotedIn(after, nextEnd > after ? nextEnd + 1 : lineEnd)) {
+                cut.readAgainAt = after;
+                cut.end = std::max(cut.end, nextEnd);
+            }
+        }
         return cut;
     }
     return {to, {}};
@@ -9079,6 +9147,61 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return std::nullopt;
 }
 
+/// Whether only blanks stand between `p` and a line break before it.
+[[gnu::always_inline]] inline bool opensALine(std::u16string_view text, std::size_t p) {
+    while (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t')) --p;
+    if (p == 0) return false;
+    const char16_t c = text[p - 1];
+    return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+}
+
+/// Whether blanks, one word and blanks after `p` end its line (or the text).
+[[gnu::always_inline]] inline bool oneWordEndsTheLine(std::u16string_view text, std::size_t p) {
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    const auto lineBreak = [&](std::size_t k) {
+        const char16_t c = text[k];
+        return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+    };
+    while (p < text.size() && blank(p)) ++p;
+    if (p == text.size() || lineBreak(p)) return false;
+    while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
+    while (p < text.size() && blank(p)) ++p;
+    return p == text.size() || lineBreak(p);
+}
+
+/// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
+/// the line: the label is written again before its value ("Password:\n\tPIN 4711", "Pw:\nPasswort
+/// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
+/// that word is a marker, too short, or a hint. Nothing where the value is no label word.
+[[gnu::noinline]] std::optional<RedactionParts> valueAfterLabelWord(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    bool whole = false;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(text, from, [&](std::size_t e) { return whole = e == to; }, scratch);
+    if (!whole) return std::nullopt;
+    std::size_t v = to;
+    while (v < text.size() && isExpressionBlank(text[v])) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0 && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
+    // The value is one word of a letter or digit first that ends its line: a sign, a dash, a
+    // joining word or more words after the label leave the label the value it was ("Password :
+    // pwd = x", "token: password is secret").
+    std::size_t rest = end;
+    while (rest < text.size() && isExpressionBlank(text[rest])) ++rest;
+    const auto isLineBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    if (v == end || (rest < text.size() && !isLineBreak(text[rest]))) return std::nullopt;
+    // A marker there is the value taken already, by a first redaction.
+    if (redactedWordAt(text, v) == Boundary::yes) return RedactionParts{to, {}, true};
+    if (U16_IS_SURROGATE(text[v]) || u_isalnum(text[v]) == 0) return std::nullopt;
+    if (charactersUpTo(text, v, end, 3) < 3 || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return RedactionParts{to, {}, true};
+    for (std::size_t k = v; k + 10 <= end; ++k)
+        if (text.substr(k, 10) == u"[REDACTED:") return RedactionParts{to, {}, true};
+    RedactionParts own = read(text, v, end);
+    if (own.refused) return RedactionParts{to, {}, true};
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -9087,6 +9210,11 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A label word on the line after its sign is never the value: blanks and a value after it
+    // are its own label's.
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
+    }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
@@ -9279,6 +9407,11 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    // A label word on the line after its sign is never the value: blanks and a value after it
+    // are its own label's.
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+    }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
     // the run holds no separator, so no key with words around its key word ends it, and no label
     // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
