@@ -5672,12 +5672,25 @@ const std::string& labelWithItsSign() {
         // The English describing words, which no value after an English joining word opens.
         LabelWords englishWords;
         englishWords.ordinary = english.ordinary;
-        // The hint's sets of letters read as they stand (see `bareValue`).
+        // The hint's sets of letters read as they stand (see `bareValue`), each with its repeat
+        // inside the group: a repeat of a set alone walks a run keeping one place to go back to,
+        // where a repeat of a group keeps one per unit, each as large as this expression's
+        // lookarounds and counters make it, and a long word would exhaust the match's stack
+        // ("dsky" and 2,000 letters after a label).
         std::string notHintHere = "(?=\\S)" + notHint();
         for (const std::string_view set : {std::string_view(R"re([^\W\d_])re"), std::string_view(R"re([^\s"',;])re")}) {
-            const std::string wrapped = "(?-i:" + std::string(set) + ")";
-            for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
-                notHintHere.replace(at, set.size(), wrapped);
+            for (std::size_t at = notHintHere.find(set); at != std::string::npos;) {
+                std::size_t end = at + set.size();
+                if (end < notHintHere.size() && (notHintHere[end] == '+' || notHintHere[end] == '*' || notHintHere[end] == '?'))
+                    ++end;
+                else if (end < notHintHere.size() && notHintHere[end] == '{')
+                    end = notHintHere.find('}', end) + 1;
+                if (end > at + set.size() && end < notHintHere.size() && (notHintHere[end] == '?' || notHintHere[end] == '+'))
+                    ++end;
+                const std::string wrapped = "(?-i:" + notHintHere.substr(at, end - at) + ")";
+                notHintHere.replace(at, end - at, wrapped);
+                at = notHintHere.find(set, at + wrapped.size());
+            }
         }
         // A value its rule took already, or that another rule took a part of: the label was
         // read with it (a second redaction reads the same).
