@@ -849,6 +849,14 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"get_password()", "get_password()"},
         {"getpass.getpass()", "getpass.getpass()"},
         {"Hash::make($request->password),", "Hash::make($request->password),"},
+        // An empty default and a prompt are no literal.
+        {"env('API_KEY', null);", "env('API_KEY', null);"},
+        {"ENV.fetch('SSHPASS', nil),", "ENV.fetch('SSHPASS', nil),"},
+        {"os.getenv(\"DB_PASSWORD\", None)", "os.getenv(\"DB_PASSWORD\", None)"},
+        {"getpass.getpass(\"Password: \")", "getpass.getpass(\"Password: \")"},
+        {"getpass.getpass(prompt='Enter your passphrase:')", "getpass.getpass(prompt='Enter your passphrase:')"},
+        {"process.env.API_KEY || '';", "process.env.API_KEY || '';"},
+        {"process.env.DB_PASSWORD ?? null", "process.env.DB_PASSWORD ?? null"},
         {"config.password", "config.password"},
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
@@ -859,6 +867,16 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.getenv(\"DB_PASSWORD\", \"Hunter2024x\")", "os.getenv(\"DB_PASSWORD\", \"[R]\")"},
         {"bcrypt('Hunter2024x')", "bcrypt('[R]')"},
         {"Hash::make('Sommer2024'),", "Hash::make('[R]'),"},
+        {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
+        {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
+        {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        // A literal a reference falls back to is a value; the reference stays.
+        {"ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[R]'"},
+        {"process.env.DB_PASSWORD || 'dsky'", "process.env.DB_PASSWORD || '[R]'"},
+        {"process.env.DB_PASSWORD??\"Hunter2024x\"", "process.env.DB_PASSWORD??\"[R]\""},
+        {"os.getenv(\"DB_PASSWORD\") or \"Sommer2024\"", "os.getenv(\"DB_PASSWORD\") or \"[R]\""},
+        {"{{ pwd | default('dsky') }}", "{{ pwd | default('[R]') }}"},
+        {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"My.Secret", "[R]"},
@@ -867,6 +885,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"$Money2024", "[R]"},
         {"Hunter(2024)", "[R]"},
         {"x7Gq2LpW(seeapp)", "[R]"},
+        {"x7Gq2LpW(null)", "[R]"},
+        {"Hunter2024x or 'dsky'", "[R] or 'dsky'"},
         {"${SSHPASS:dsky}", "[R]"},
         {"\"Hunter2024x\"", "\"[R]\""},
         {"Hunter2024x.", "[R]"},
@@ -901,6 +921,9 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"API_TOKEN=$API_TOKEN_FILE", "API_TOKEN=$API_TOKEN_FILE"},
         {"DB_PASSWORD=$ecret99", "DB_PASSWORD=[REDACTED:env_secret]"},
         {"DB_PASSWORD=${DB_PASSWORD:-Hunter2024x}", "DB_PASSWORD=[REDACTED:env_secret]"},
+        {"API_KEY = os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "API_KEY = os.environ.get(\"X\", \"[REDACTED:env_secret]\")"},
+        {"API_KEY = os.environ.get(\"API_KEY\", None)", "API_KEY = os.environ.get(\"API_KEY\", None)"},
+        {"DB_PASSWORD = ENV['DB_PASSWORD'] || 'c0rnflakes'", "DB_PASSWORD = ENV['DB_PASSWORD'] || '[REDACTED:env_secret]'"},
     });
 }
 

@@ -1179,8 +1179,10 @@ bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
     if (!separated) return false;
     std::size_t q = p;
     while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
-    // White space beyond ASCII the expression reads; the expression says.
-    return q >= text.size() || std::u16string_view(u",;)]}<\r\n").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80;
+    // White space beyond ASCII the expression reads, and a fallback after it ("|| 'x'", "?? 'x'",
+    // "or 'x'"); the expression says.
+    return q >= text.size() || std::u16string_view(u",;)]}<\r\n|?").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80 ||
+           (q > p && q + 2 < text.size() && text[q] == u'o' && text[q + 1] == u'r' && (text[q + 2] == u' ' || text[q + 2] == u'\t'));
 }
 
 /// Whether a unit of ASCII may go on with a reference inside a value's run of characters: every
@@ -2125,8 +2127,9 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
-        // Marks that open the value before a label with its sign: the expression says.
-        if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
+        // Marks that open the value before a label with its sign, or a template's braces whose
+        // variable may fall back to a literal ("{{ pwd | default('x') }}"): the expression says.
+        if (!isASCIIWord(text[v]) && (text[v] == u'{' || labelMayFollowOpeningMarks(text, v))) return RegexRest::Verdict::undecided;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
             // A joining word, or a word with its own sign, may stand before the value: the
@@ -5532,6 +5535,14 @@ std::string quotedReferenceName(bool spelled) {
            std::string(environmentName) + "'|\"" + std::string(environmentName) + "\")";
 }
 
+/// A prompt's words in quotes, ended by a colon ("Password: ", "Enter your passphrase:").
+constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*)[ \t]*(?::|：)[ \t]*)re";
+/// A word that gives no value: an empty default ("null", "nil", "None").
+constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(?![A-Za-z0-9_])";
+/// What code writes between a reference and the value it falls back to ("|| 'x'", "?? 'x'",
+/// "or 'x'").
+constexpr std::string_view fallbackSign = R"re((?:[ 	]*(?:\|\||\?\?)[ 	]*|[ 	]+or[ 	]+))re";
+
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
 /// a quote, a comma, a semicolon, a closing bracket or an element's closing tag (sentence
@@ -5550,8 +5561,11 @@ std::string quotedReferenceName(bool spelled) {
 /// other text in quotes there may be the value itself ("bcrypt('Hunter2024x')",
 /// "env('X', 'Hunter2024x')"). A number is no argument of a reference
 /// ("Hunter(2024)" is a value). Names are ASCII, read with their case as written.
+/// A literal the reference falls back to is a value ("ENV['API_KEY'] || 'c0rnflakes'",
+/// "{{ pwd | default('dsky') }}"): with `fallback`, the reference and the sign before that
+/// literal's quote, which a value rule passes over to read the literal.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
-std::string referenceExpression(bool spelled) {
+std::string referenceExpression(bool spelled, bool fallback = false) {
     const std::string ident(referenceName);
     const std::string keyWord = referenceKeyWord(spelled);
     const std::string quotedName = quotedReferenceName(spelled);
@@ -5559,7 +5573,11 @@ std::string referenceExpression(bool spelled) {
     // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
     const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
                                  "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
-    const std::string call = "\\([ \\t]*(?:" + argument + "(?:[ \\t]*,[ \\t]*" + argument + ")*[ \\t]*)?\\)";
+    // A prompt in quotes, words and a colon, is no value ("getpass.getpass(\"Password: \")"), nor is
+    // an empty default after the first argument ("env('API_KEY', null)").
+    const std::string prompt = "(?:" + ident + "[ \\t]*=[ \\t]*)?(?:\"" + std::string(promptWords) + "\"|'" + std::string(promptWords) + "')";
+    const std::string later = "(?:" + argument + "|" + prompt + "|" + std::string(emptyWord) + ")";
+    const std::string call = "\\([ \\t]*(?:(?:" + argument + "|" + prompt + ")(?:[ \\t]*,[ \\t]*" + later + ")*[ \\t]*)?\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
     const std::string ends = R"re([.!?]?(?![^\s"',;)\]}<])(?!\h*[:=\uFF1A]))re";
@@ -5572,8 +5590,15 @@ std::string referenceExpression(bool spelled) {
     // A path opens with a name code gives its settings, or has three names or more.
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
-                             "(?:(?:\\.|::)" + ident + ")+" + pathEnds;
-    return "(?:(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")" + ends + "|" + path + ")";
+                             "(?:(?:\\.|::)" + ident + ")+";
+    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
+    if (fallback)
+        return "(?:" + named + "|" + path + ")" + std::string(fallbackSign) + "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+               ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"'])";
+    // Where a literal it falls back to is none the value rules take (empty, short, or taken
+    // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
+    const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
+    return "(?:" + named + "(?:" + fellBack + "|" + ends + ")|" + path + "(?:" + fellBack + "|" + pathEnds + "))";
 }
 const std::string& reference() {
     static const std::string expression = referenceExpression(false);
@@ -5585,16 +5610,24 @@ const std::string& reference() {
 /// argument that names a variable ("bcrypt('Hunter2024x')" hides "Hunter2024x",
 /// "env('DB_PASSWORD', 'Hunter2024x')" the default). The call's name is never taken as a value
 /// with its text left beside it.
-const std::string& callOpening() {
-    static const std::string expression = [] {
-        const std::string ident(referenceName);
-        const std::string name = "(?:" + quotedReferenceName(false) + "|\\$?" + ident + ")";
+std::string callOpeningExpression(bool spelled) {
+    const std::string ident(referenceName);
+    const std::string name = "(?:" + quotedReferenceName(spelled) + "|\\$?" + ident + ")";
         // The name, where one stands before the text in quotes, is passed over, and never left to
         // be read as the value instead.
-        const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
-        const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))(?=[\"'])";
-        return "(?:" + opening + "|(?!" + opening + "))";
-    }();
+    const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
+    const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))(?=[\"'])";
+    return "(?:" + opening + "|(?!" + opening + "))";
+}
+
+/// Where a value rule begins reading after its sign: past a reference with a literal to fall
+/// back to, or past a call's opening where no reference stands (see `callOpeningExpression`).
+/// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
+std::string valueOpeningExpression(bool spelled) {
+    return "(?:" + referenceExpression(spelled, true) + "|(?!" + referenceExpression(spelled) + ")" + callOpeningExpression(spelled) + ")";
+}
+const std::string& valueOpening() {
+    static const std::string expression = valueOpeningExpression(false);
     return expression;
 }
 
@@ -5787,7 +5820,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + valueOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
@@ -9210,7 +9243,7 @@ std::string keyExpression(std::string_view keyWords) {
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
@@ -9272,7 +9305,7 @@ constexpr std::string_view passAlone =
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
 /// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case.
 const std::string& environmentValue() {
-    static const std::string expression = "(?!" + referenceExpression(true) + ")" +
+    static const std::string expression = valueOpeningExpression(true) +
         std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re");
     return expression;
 }
