@@ -942,6 +942,11 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"passphrase", "correct-horse-battery", "[REDACTED:password]"},
         {"password", "${DB_PASSWORD}", "${DB_PASSWORD}"},
         {"password", "${DB_PASSWORD:-Hunter2024x}", "[REDACTED:password]"},
+        {"password", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"pwd", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"token", "${API_TOKEN:=}", "${API_TOKEN:=}"},
+        {"pass", "${env:DB_PASSWORD}", "${env:DB_PASSWORD}"},
+        {"password", "${env:Hunter2024x}", "[REDACTED:password]"},
         {"password", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
         {"api-key", "abc123def456ghi", "[REDACTED:secret]"},
         {"secret", "abc123def456ghi", "[REDACTED:secret]"},
@@ -1030,6 +1035,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
         {"password", "'Pw: Hunter2024x'", "'[REDACTED:password]'"},
         // Values kept: empty, too short, a marker, a reference to where the value is kept.
         {"password", "\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
+        {"token", "'${env:DB_PASSWORD}'", "'${env:DB_PASSWORD}'"},
+        {"SENHA", "\"${env:DB_PASSWORD}\"", "\"${env:DB_PASSWORD}\""},
         {"password", "''", "''"},
         {"DB_PASSWORD", "\"\"", "\"\""},
         {"token", "'ab'", "'ab'"},
@@ -1060,6 +1067,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
         {"password", "None", "None"},
         {"password", "getenv('DB_PASSWORD')", "getenv('DB_PASSWORD')"},
         {"token", "see below", "see below"},
+        {"password", "env('API_KEY', null)", "env('API_KEY', null)"},
+        {"API_KEY", "ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[REDACTED:secret]'"},
     };
     for (const Assigned& a : bare) {
         for (const auto& [before, sign, after] : {frames[0], frames[1]}) {

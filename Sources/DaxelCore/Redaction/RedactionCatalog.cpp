@@ -2105,10 +2105,18 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
 }
 
+/// Whether the close of a template's empty default opens a key's value at `v`: the key is the
+/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`).
+bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
+    if (v < text.size() && text[v] == u'}') return v >= 2 && text[v - 1] == u'=' && text[v - 2] == u':';
+    return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
+}
+
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
 /// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
+        if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
         if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
@@ -2130,6 +2138,7 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
         // Marks that open the value before a label with its sign, or a template's braces whose
         // variable may fall back to a literal ("{{ pwd | default('x') }}"): the expression says.
         if (!isASCIIWord(text[v]) && (text[v] == u'{' || labelMayFollowOpeningMarks(text, v))) return RegexRest::Verdict::undecided;
+        if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
             // A joining word, or a word with its own sign, may stand before the value: the
@@ -5516,12 +5525,15 @@ std::string referenceKeyWord(bool spelled = false) {
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
-/// "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
+/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string templateVariable(bool spelled) {
     const std::string ident(referenceName);
-    return "(?:\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
+    // holds a key word or is written as an environment variable.
+    const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -9230,6 +9242,10 @@ std::string keyExpression(std::string_view keyWords) {
            R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + ")";
 }
 
+/// The close of a template's empty default after a key inside the template's braces: the key is
+/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}").
+constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
+
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it. A password or secret label that its own rule
 /// reads with a value of its own beyond the key's value is none: the key has no value there, and
@@ -9243,7 +9259,7 @@ std::string keyExpression(std::string_view keyWords) {
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"((?!\[?REDACTED\b)[^"\n]{3,})"|'((?!\[?REDACTED\b)[^'\n]{3,})'|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
