@@ -856,6 +856,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"getpass.getpass(\"Password: \")", "getpass.getpass(\"Password: \")"},
         {"getpass.getpass(prompt='Enter your passphrase:')", "getpass.getpass(prompt='Enter your passphrase:')"},
         {"process.env.API_KEY || '';", "process.env.API_KEY || '';"},
+        {"process.env.X || \"\"", "process.env.X || \"\""},
         {"process.env.DB_PASSWORD ?? null", "process.env.DB_PASSWORD ?? null"},
         {"config.password", "config.password"},
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
@@ -873,6 +874,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         // A literal a reference falls back to is a value; the reference stays.
         {"ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[R]'"},
         {"process.env.DB_PASSWORD || 'dsky'", "process.env.DB_PASSWORD || '[R]'"},
+        {"process.env.X || 'dsky'", "process.env.X || '[R]'"},
         {"process.env.DB_PASSWORD??\"Hunter2024x\"", "process.env.DB_PASSWORD??\"[R]\""},
         {"os.getenv(\"DB_PASSWORD\") or \"Sommer2024\"", "os.getenv(\"DB_PASSWORD\") or \"[R]\""},
         {"{{ pwd | default('dsky') }}", "{{ pwd | default('[R]') }}"},
@@ -887,6 +889,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"x7Gq2LpW(seeapp)", "[R]"},
         {"x7Gq2LpW(null)", "[R]"},
         {"Hunter2024x or 'dsky'", "[R] or 'dsky'"},
+        {"Sunflower.Garden || 'x7'", "[R] || 'x7'"},
         {"${SSHPASS:dsky}", "[R]"},
         {"\"Hunter2024x\"", "\"[R]\""},
         {"Hunter2024x.", "[R]"},

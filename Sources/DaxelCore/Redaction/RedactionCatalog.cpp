@@ -5604,13 +5604,16 @@ std::string referenceExpression(bool spelled, bool fallback = false) {
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
                              "(?:(?:\\.|::)" + ident + ")+";
     const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
+    // A path that falls back to a value is code whatever its names: one from the roots will do
+    // ("process.env.X || 'dsky'").
+    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
     if (fallback)
-        return "(?:" + named + "|" + path + ")" + std::string(fallbackSign) + "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+        return "(?:" + named + "|" + fallingPath + ")" + std::string(fallbackSign) + "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
                ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"'])";
     // Where a literal it falls back to is none the value rules take (empty, short, or taken
     // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
     const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
-    return "(?:" + named + "(?:" + fellBack + "|" + ends + ")|" + path + "(?:" + fellBack + "|" + pathEnds + "))";
+    return "(?:" + named + "(?:" + fellBack + "|" + ends + ")|" + fallingPath + "(?:" + fellBack + ")|" + path + pathEnds + ")";
 }
 const std::string& reference() {
     static const std::string expression = referenceExpression(false);
