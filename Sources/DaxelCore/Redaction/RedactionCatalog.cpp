@@ -5638,11 +5638,11 @@ std::string callOpeningExpression(bool spelled) {
 /// Where a value rule begins reading after its sign: past a reference with a literal to fall
 /// back to, or past a call's opening where no reference stands (see `callOpeningExpression`).
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
-std::string valueOpeningExpression(bool spelled) {
-    return "(?:" + referenceExpression(spelled, true) + "|(?!" + referenceExpression(spelled) + ")" + callOpeningExpression(spelled) + ")";
+std::string valueOpeningExpression(bool spelled, const std::string& reference) {
+    return "(?:" + referenceExpression(spelled, true) + "|(?!" + reference + ")" + callOpeningExpression(spelled) + ")";
 }
 const std::string& valueOpening() {
-    static const std::string expression = valueOpeningExpression(false);
+    static const std::string expression = valueOpeningExpression(false, reference());
     return expression;
 }
 
@@ -9324,7 +9324,7 @@ constexpr std::string_view passAlone =
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
 /// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case.
 const std::string& environmentValue() {
-    static const std::string expression = valueOpeningExpression(true) +
+    static const std::string expression = valueOpeningExpression(true, referenceExpression(true)) +
         std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re");
     return expression;
 }
