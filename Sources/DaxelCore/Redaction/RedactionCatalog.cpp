@@ -2116,7 +2116,7 @@ bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
 /// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
-        if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
+        if (!isASCIIWord(text[v]) && emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
         if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
@@ -2137,8 +2137,10 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
         // Marks that open the value before a label with its sign, or a template's braces whose
         // variable may fall back to a literal ("{{ pwd | default('x') }}"): the expression says.
-        if (!isASCIIWord(text[v]) && (text[v] == u'{' || labelMayFollowOpeningMarks(text, v))) return RegexRest::Verdict::undecided;
-        if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
+        if (!isASCIIWord(text[v])) {
+            if (text[v] == u'{' || labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
+            if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
+        }
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
             // A joining word, or a word with its own sign, may stand before the value: the
