@@ -5554,8 +5554,9 @@ constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*
 /// A word that gives no value: an empty default ("null", "nil", "None").
 constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(?![A-Za-z0-9_])";
 /// What code writes between a reference and the value it falls back to ("|| 'x'", "?? 'x'",
-/// "or 'x'").
-constexpr std::string_view fallbackSign = R"re((?:[ 	]*(?:\|\||\?\?)[ 	]*|[ 	]+or[ 	]+))re";
+/// "or 'x'"), with up to eight blanks on each side: a short counted repeat of a set is written
+/// out by the engine and keeps no place of its own in each step of the match.
+constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
 
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
@@ -5575,11 +5576,10 @@ constexpr std::string_view fallbackSign = R"re((?:[ 	]*(?:\|\||\?\?)[ 	]*|[ 	]+o
 /// other text in quotes there may be the value itself ("bcrypt('Hunter2024x')",
 /// "env('X', 'Hunter2024x')"). A number is no argument of a reference
 /// ("Hunter(2024)" is a value). Names are ASCII, read with their case as written.
-/// A literal the reference falls back to is a value ("ENV['API_KEY'] || 'c0rnflakes'",
-/// "{{ pwd | default('dsky') }}"): with `fallback`, the reference and the sign before that
-/// literal's quote, which a value rule passes over to read the literal.
+/// A reference followed by a literal it falls back to is one too (see `fallbackOpening`, which
+/// value rules ask first).
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
-std::string referenceExpression(bool spelled, bool fallback = false) {
+std::string referenceExpression(bool spelled) {
     const std::string ident(referenceName);
     const std::string keyWord = referenceKeyWord(spelled);
     const std::string quotedName = quotedReferenceName(spelled);
@@ -5590,8 +5590,10 @@ std::string referenceExpression(bool spelled, bool fallback = false) {
     // A prompt in quotes, words and a colon, is no value ("getpass.getpass(\"Password: \")"), nor is
     // an empty default after the first argument ("env('API_KEY', null)").
     const std::string prompt = "(?:" + ident + "[ \\t]*=[ \\t]*)?(?:\"" + std::string(promptWords) + "\"|'" + std::string(promptWords) + "')";
-    const std::string later = "(?:" + argument + "|" + prompt + "|" + std::string(emptyWord) + ")";
-    const std::string call = "\\([ \\t]*(?:(?:" + argument + "|" + prompt + ")(?:[ \\t]*,[ \\t]*" + later + ")*[ \\t]*)?\\)";
+    // Each argument written once, its comma after it (or the call's close), so that the expression
+    // keeps few places per step of its match.
+    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + ")";
+    const std::string call = "\\((?:[ \\t]*" + item + "[ \\t]*(?:,|(?=\\))))*[ \\t]*\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
     const std::string ends = R"re([.!?]?(?![^\s"',;)\]}<])(?!\h*[:=\uFF1A]))re";
@@ -5609,9 +5611,6 @@ std::string referenceExpression(bool spelled, bool fallback = false) {
     // A path that falls back to a value is code whatever its names: one from the roots will do
     // ("process.env.X || 'dsky'").
     const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
-    if (fallback)
-        return "(?:" + named + "|" + fallingPath + ")" + std::string(fallbackSign) + "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
-               ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"'])";
     // Where a literal it falls back to is none the value rules take (empty, short, or taken
     // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
     const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
@@ -5637,14 +5636,41 @@ std::string callOpeningExpression(bool spelled) {
     return "(?:" + opening + "|(?!" + opening + "))";
 }
 
+/// A reference and the sign before a literal it falls back to, which a value rule passes over to
+/// read the literal as the value ("ENV['API_KEY'] || 'c0rnflakes'", "os.getenv(\"X\") or \"lit\"",
+/// "process.env.X ?? 'dsky'", "{{ pwd | default('dsky') }}"). The reference is written more loosely
+/// than `reference` reads it, each name a set's repeat, so that the rules that ask for it keep few
+/// places per step of their match: a call or a subscript of names and environment names in
+/// quotes, a path from a settings root, a sigil's variable or a template's.
+std::string fallbackOpening() {
+    const std::string ident(referenceName);
+    const std::string quotedName = "(?-i:'[A-Z][A-Z0-9_]*'|\"[A-Z][A-Z0-9_]*\")";
+    const std::string inside = "[^()\\[\\]'\"\\n]*(?:" + quotedName + "[^()\\[\\]'\"\\n]*)*";
+    const std::string step = "(?:\\(" + inside + "\\)|\\[" + inside + "\\])";
+    const std::string called = "\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
+    const std::string rooted = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|"
+                               "database)(?:(?:\\.|::)" + ident + ")+";
+    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")*";
+    const std::string templated = "\\$\\{[^{}\\s]+\\}";
+    return "(?:(?:" + called + "|" + rooted + "(?![A-Za-z0-9_(\\[])|" + sigil + "(?![A-Za-z0-9_(\\[])|" + templated + ")" + std::string(fallbackSign) +
+           "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident + ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"']))";
+}
+
 /// Where a value rule begins reading after its sign: past a reference with a literal to fall
 /// back to, or past a call's opening where no reference stands (see `callOpeningExpression`).
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string valueOpeningExpression(bool spelled, const std::string& reference) {
-    return "(?:" + referenceExpression(spelled, true) + "|(?!" + reference + ")" + callOpeningExpression(spelled) + ")";
+    static const std::string fallback = fallbackOpening();
+    return "(?:" + fallback + "|(?!" + reference + ")" + callOpeningExpression(spelled) + ")";
 }
 const std::string& valueOpening() {
     static const std::string expression = valueOpeningExpression(false, reference());
+    return expression;
+}
+/// The call's opening where no reference stands (see `callOpeningExpression`): a label's sign
+/// reads no fallback, which the key rules before it read.
+const std::string& callOpening() {
+    static const std::string expression = callOpeningExpression(false);
     return expression;
 }
 
@@ -5837,7 +5863,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + valueOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a colon or equals sign, the value
            // whatever it is made of; after other words and a colon, or a qualifier and a dash,
            // one that looks made up.
