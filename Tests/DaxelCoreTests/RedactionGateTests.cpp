@@ -464,6 +464,9 @@ const std::vector<std::string>& labelsInLongRuns() {
             // A word of letters long past what a hint's words hold, after a value and a blank.
             "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + std::string(2000, 'x'),
             "PASSCODE:\n  Password: dsky " + std::string(3000, 'x'),
+            // Names and dots after a key, long past any reference's: no call or fallback after them.
+            "password: " + repeated("a.", 2000),
+            "Passwort: " + repeated("a.", 2000) + " || 'x'",
         };
     }();
     return texts;

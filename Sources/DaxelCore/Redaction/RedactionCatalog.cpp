@@ -5647,7 +5647,9 @@ std::string fallbackOpening() {
     const std::string quotedName = "(?-i:'[A-Z][A-Z0-9_]*'|\"[A-Z][A-Z0-9_]*\")";
     const std::string inside = "[^()\\[\\]'\"\\n]*(?:" + quotedName + "[^()\\[\\]'\"\\n]*)*";
     const std::string step = "(?:\\(" + inside + "\\)|\\[" + inside + "\\])";
-    const std::string called = "\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
+    // Its names walked only where a call or a subscript opens after them: a long run of names
+    // and dots alone is passed over in one step.
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
     const std::string rooted = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|"
                                "database)(?:(?:\\.|::)" + ident + ")+";
     const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")*";
