@@ -927,6 +927,9 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"API_KEY = os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "API_KEY = os.environ.get(\"X\", \"[REDACTED:env_secret]\")"},
         {"API_KEY = os.environ.get(\"API_KEY\", None)", "API_KEY = os.environ.get(\"API_KEY\", None)"},
         {"DB_PASSWORD = ENV['DB_PASSWORD'] || 'c0rnflakes'", "DB_PASSWORD = ENV['DB_PASSWORD'] || '[REDACTED:env_secret]'"},
+        // A call's literal ends its argument: a line repeated inside its own default keeps its inner key.
+        {"SECRET = os.environ.get(\"X\", \"SECRET = os.environ.get(\"X\", \"Bl4ckb1rd\")\")\")",
+         "SECRET = [REDACTED:env_secret]\"X\", \"SECRET = os.environ.get(\"X\", \"[REDACTED:secret]\")\")\")"},
     });
 }
 

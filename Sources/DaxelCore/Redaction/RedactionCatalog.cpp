@@ -5632,7 +5632,10 @@ std::string callOpeningExpression(bool spelled) {
         // The name, where one stands before the text in quotes, is passed over, and never left to
         // be read as the value instead.
     const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
-    const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))(?=[\"'])";
+    // The text in quotes ends its argument: one that runs on past its closing quote is no literal
+    // of the call (a line repeated inside its own default keeps its inner key for the key rules).
+    const std::string literal = R"re((?="[^"\n]*"[ \t]*[,)]|'[^'\n]*'[ \t]*[,)]))re";
+    const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))" + literal;
     return "(?:" + opening + "|(?!" + opening + "))";
 }
 
