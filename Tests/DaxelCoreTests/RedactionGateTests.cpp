@@ -461,6 +461,12 @@ const std::vector<std::string>& labelsInLongRuns() {
             "kPw=" + letters + " see below. kPw=" + letters + "1" + run + " kPw=" + std::string(150, 'b') + "7" + letters + " x",
             "kPw=required" + run + " kPw==" + run + " kPw:=" + run + " kPASS:" + run + " kPASSWORT=" + run + " kPw" + run,
             "\u00E9Pw=" + run + " Passwort:" + run + " mot de passe:" + run + " " + run + "xPw=" + run,
+            // A word of letters long past what a hint's words hold, after a value and a blank.
+            "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + std::string(2000, 'x'),
+            "PASSCODE:\n  Password: dsky " + std::string(3000, 'x'),
+            // Names and dots after a key, long past any reference's: no call or fallback after them.
+            "password: " + repeated("a.", 2000),
+            "Passwort: " + repeated("a.", 2000) + " || 'x'",
         };
     }();
     return texts;

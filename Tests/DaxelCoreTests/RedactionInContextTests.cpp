@@ -909,6 +909,15 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"get_password()", "get_password()"},
         {"getpass.getpass()", "getpass.getpass()"},
         {"Hash::make($request->password),", "Hash::make($request->password),"},
+        // An empty default and a prompt are no literal.
+        {"env('API_KEY', null);", "env('API_KEY', null);"},
+        {"ENV.fetch('SSHPASS', nil),", "ENV.fetch('SSHPASS', nil),"},
+        {"os.getenv(\"DB_PASSWORD\", None)", "os.getenv(\"DB_PASSWORD\", None)"},
+        {"getpass.getpass(\"Password: \")", "getpass.getpass(\"Password: \")"},
+        {"getpass.getpass(prompt='Enter your passphrase:')", "getpass.getpass(prompt='Enter your passphrase:')"},
+        {"process.env.API_KEY || '';", "process.env.API_KEY || '';"},
+        {"process.env.X || \"\"", "process.env.X || \"\""},
+        {"process.env.DB_PASSWORD ?? null", "process.env.DB_PASSWORD ?? null"},
         {"config.password", "config.password"},
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
@@ -919,6 +928,17 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.getenv(\"DB_PASSWORD\", \"Hunter2024x\")", "os.getenv(\"DB_PASSWORD\", \"[R]\")"},
         {"bcrypt('Hunter2024x')", "bcrypt('[R]')"},
         {"Hash::make('Sommer2024'),", "Hash::make('[R]'),"},
+        {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
+        {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
+        {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        // A literal a reference falls back to is a value; the reference stays.
+        {"ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[R]'"},
+        {"process.env.DB_PASSWORD || 'dsky'", "process.env.DB_PASSWORD || '[R]'"},
+        {"process.env.X || 'dsky'", "process.env.X || '[R]'"},
+        {"process.env.DB_PASSWORD??\"Hunter2024x\"", "process.env.DB_PASSWORD??\"[R]\""},
+        {"os.getenv(\"DB_PASSWORD\") or \"Sommer2024\"", "os.getenv(\"DB_PASSWORD\") or \"[R]\""},
+        {"{{ pwd | default('dsky') }}", "{{ pwd | default('[R]') }}"},
+        {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"My.Secret", "[R]"},
@@ -927,6 +947,9 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"$Money2024", "[R]"},
         {"Hunter(2024)", "[R]"},
         {"x7Gq2LpW(seeapp)", "[R]"},
+        {"x7Gq2LpW(null)", "[R]"},
+        {"Hunter2024x or 'dsky'", "[R] or 'dsky'"},
+        {"Sunflower.Garden || 'x7'", "[R] || 'x7'"},
         {"${SSHPASS:dsky}", "[R]"},
         {"\"Hunter2024x\"", "\"[R]\""},
         {"Hunter2024x.", "[R]"},
@@ -961,6 +984,12 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"API_TOKEN=$API_TOKEN_FILE", "API_TOKEN=$API_TOKEN_FILE"},
         {"DB_PASSWORD=$ecret99", "DB_PASSWORD=[REDACTED:env_secret]"},
         {"DB_PASSWORD=${DB_PASSWORD:-Hunter2024x}", "DB_PASSWORD=[REDACTED:env_secret]"},
+        {"API_KEY = os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "API_KEY = os.environ.get(\"X\", \"[REDACTED:env_secret]\")"},
+        {"API_KEY = os.environ.get(\"API_KEY\", None)", "API_KEY = os.environ.get(\"API_KEY\", None)"},
+        {"DB_PASSWORD = ENV['DB_PASSWORD'] || 'c0rnflakes'", "DB_PASSWORD = ENV['DB_PASSWORD'] || '[REDACTED:env_secret]'"},
+        // A call's literal ends its argument: a line repeated inside its own default keeps its inner key.
+        {"SECRET = os.environ.get(\"X\", \"SECRET = os.environ.get(\"X\", \"Bl4ckb1rd\")\")\")",
+         "SECRET = [REDACTED:env_secret]\"X\", \"SECRET = os.environ.get(\"X\", \"[REDACTED:secret]\")\")\")"},
     });
 }
 
@@ -979,6 +1008,11 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"passphrase", "correct-horse-battery", "[REDACTED:password]"},
         {"password", "${DB_PASSWORD}", "${DB_PASSWORD}"},
         {"password", "${DB_PASSWORD:-Hunter2024x}", "[REDACTED:password]"},
+        {"password", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"pwd", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"token", "${API_TOKEN:=}", "${API_TOKEN:=}"},
+        {"pass", "${env:DB_PASSWORD}", "${env:DB_PASSWORD}"},
+        {"password", "${env:Hunter2024x}", "[REDACTED:password]"},
         {"password", "\"Hunter 2024x\"", "\"[REDACTED:password]\""},
         {"api-key", "abc123def456ghi", "[REDACTED:secret]"},
         {"secret", "abc123def456ghi", "[REDACTED:secret]"},
@@ -1067,6 +1101,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
         {"password", "'Pw: Hunter2024x'", "'[REDACTED:password]'"},
         // Values kept: empty, too short, a marker, a reference to where the value is kept.
         {"password", "\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
+        {"token", "'${env:DB_PASSWORD}'", "'${env:DB_PASSWORD}'"},
+        {"SENHA", "\"${env:DB_PASSWORD}\"", "\"${env:DB_PASSWORD}\""},
         {"password", "''", "''"},
         {"DB_PASSWORD", "\"\"", "\"\""},
         {"token", "'ab'", "'ab'"},
@@ -1097,6 +1133,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
         {"password", "None", "None"},
         {"password", "getenv('DB_PASSWORD')", "getenv('DB_PASSWORD')"},
         {"token", "see below", "see below"},
+        {"password", "env('API_KEY', null)", "env('API_KEY', null)"},
+        {"API_KEY", "ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[REDACTED:secret]'"},
     };
     for (const Assigned& a : bare) {
         for (const auto& [before, sign, after] : {frames[0], frames[1]}) {

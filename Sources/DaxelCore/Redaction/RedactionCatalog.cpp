@@ -1206,8 +1206,10 @@ bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
     if (!separated) return false;
     std::size_t q = p;
     while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
-    // White space beyond ASCII the expression reads; the expression says.
-    return q >= text.size() || std::u16string_view(u",;)]}<\r\n").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80;
+    // White space beyond ASCII the expression reads, and a fallback after it ("|| 'x'", "?? 'x'",
+    // "or 'x'"); the expression says.
+    return q >= text.size() || std::u16string_view(u",;)]}<\r\n|?").find(text[q]) != std::u16string_view::npos || text[q] >= 0x80 ||
+           (q > p && q + 2 < text.size() && text[q] == u'o' && text[q + 1] == u'r' && (text[q + 2] == u' ' || text[q + 2] == u'\t'));
 }
 
 /// Whether a unit of ASCII may go on with a reference inside a value's run of characters: every
@@ -2132,10 +2134,18 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
 }
 
+/// Whether the close of a template's empty default opens a key's value at `v`: the key is the
+/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`).
+bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
+    if (v < text.size() && text[v] == u'}') return v >= 2 && text[v - 1] == u'=' && text[v - 2] == u':';
+    return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
+}
+
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
 /// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
+        if (!isASCIIWord(text[v]) && emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
         if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
@@ -2154,8 +2164,12 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
-        // Marks that open the value before a label with its sign: the expression says.
-        if (!isASCIIWord(text[v]) && labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
+        // Marks that open the value before a label with its sign, or a template's braces whose
+        // variable may fall back to a literal ("{{ pwd | default('x') }}"): the expression says.
+        if (!isASCIIWord(text[v])) {
+            if (text[v] == u'{' || labelMayFollowOpeningMarks(text, v)) return RegexRest::Verdict::undecided;
+            if (emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
+        }
         const std::size_t end = madeUpLettersEnd(text, v);
         if (end == std::u16string_view::npos) {
             // A joining word, or a word with its own sign, may stand before the value: the
@@ -5617,12 +5631,15 @@ std::string referenceKeyWord(bool spelled = false) {
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
-/// "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
+/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string templateVariable(bool spelled) {
     const std::string ident(referenceName);
-    return "(?:\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
+    // holds a key word or is written as an environment variable.
+    const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -5635,6 +5652,15 @@ std::string quotedReferenceName(bool spelled) {
     return "(?:'(?=" + nameUnit + "*?" + keyWord + ")" + nameUnit + "+'|\"(?=" + nameUnit + "*?" + keyWord + ")" + nameUnit + "+\"|'" +
            std::string(environmentName) + "'|\"" + std::string(environmentName) + "\")";
 }
+
+/// A prompt's words in quotes, ended by a colon ("Password: ", "Enter your passphrase:").
+constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*)[ \t]*(?::|：)[ \t]*)re";
+/// A word that gives no value: an empty default ("null", "nil", "None").
+constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(?![A-Za-z0-9_])";
+/// What code writes between a reference and the value it falls back to ("|| 'x'", "?? 'x'",
+/// "or 'x'"), with up to eight blanks on each side: a short counted repeat of a set is written
+/// out by the engine and keeps no place of its own in each step of the match.
+constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
 
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
@@ -5654,6 +5680,8 @@ std::string quotedReferenceName(bool spelled) {
 /// other text in quotes there may be the value itself ("bcrypt('Hunter2024x')",
 /// "env('X', 'Hunter2024x')"). A number is no argument of a reference
 /// ("Hunter(2024)" is a value). Names are ASCII, read with their case as written.
+/// A reference followed by a literal it falls back to is one too (see `fallbackOpening`, which
+/// value rules ask first).
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string referenceExpression(bool spelled) {
     const std::string ident(referenceName);
@@ -5663,7 +5691,13 @@ std::string referenceExpression(bool spelled) {
     // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
     const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
                                  "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
-    const std::string call = "\\([ \\t]*(?:" + argument + "(?:[ \\t]*,[ \\t]*" + argument + ")*[ \\t]*)?\\)";
+    // A prompt in quotes, words and a colon, is no value ("getpass.getpass(\"Password: \")"), nor is
+    // an empty default after the first argument ("env('API_KEY', null)").
+    const std::string prompt = "(?:" + ident + "[ \\t]*=[ \\t]*)?(?:\"" + std::string(promptWords) + "\"|'" + std::string(promptWords) + "')";
+    // Each argument written once, its comma after it (or the call's close), so that the expression
+    // keeps few places per step of its match.
+    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + ")";
+    const std::string call = "\\((?:[ \\t]*" + item + "[ \\t]*(?:,|(?=\\))))*[ \\t]*\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
     const std::string ends = R"re([.!?]?(?![^\s"',;)\]}<])(?!\h*[:=\uFF1A]))re";
@@ -5676,8 +5710,15 @@ std::string referenceExpression(bool spelled) {
     // A path opens with a name code gives its settings, or has three names or more.
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
-                             "(?:(?:\\.|::)" + ident + ")+" + pathEnds;
-    return "(?:(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")" + ends + "|" + path + ")";
+                             "(?:(?:\\.|::)" + ident + ")+";
+    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
+    // A path that falls back to a value is code whatever its names: one from the roots will do
+    // ("process.env.X || 'dsky'").
+    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
+    // Where a literal it falls back to is none the value rules take (empty, short, or taken
+    // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
+    const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
+    return "(?:" + named + "(?:" + fellBack + "|" + ends + ")|" + fallingPath + "(?:" + fellBack + ")|" + path + pathEnds + ")";
 }
 const std::string& reference() {
     static const std::string expression = referenceExpression(false);
@@ -5689,16 +5730,56 @@ const std::string& reference() {
 /// argument that names a variable ("bcrypt('Hunter2024x')" hides "Hunter2024x",
 /// "env('DB_PASSWORD', 'Hunter2024x')" the default). The call's name is never taken as a value
 /// with its text left beside it.
-const std::string& callOpening() {
-    static const std::string expression = [] {
-        const std::string ident(referenceName);
-        const std::string name = "(?:" + quotedReferenceName(false) + "|\\$?" + ident + ")";
+std::string callOpeningExpression(bool spelled) {
+    const std::string ident(referenceName);
+    const std::string name = "(?:" + quotedReferenceName(spelled) + "|\\$?" + ident + ")";
         // The name, where one stands before the text in quotes, is passed over, and never left to
         // be read as the value instead.
-        const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
-        const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))(?=[\"'])";
-        return "(?:" + opening + "|(?!" + opening + "))";
-    }();
+    const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
+    // The text in quotes ends its argument: one that runs on past its closing quote is no literal
+    // of the call (a line repeated inside its own default keeps its inner key for the key rules).
+    const std::string literal = R"re((?="[^"\n]*"[ \t]*[,)]|'[^'\n]*'[ \t]*[,)]))re";
+    const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))" + literal;
+    return "(?:" + opening + "|(?!" + opening + "))";
+}
+
+/// A reference and the sign before a literal it falls back to, which a value rule passes over to
+/// read the literal as the value ("ENV['API_KEY'] || 'c0rnflakes'", "os.getenv(\"X\") or \"lit\"",
+/// "process.env.X ?? 'dsky'", "{{ pwd | default('dsky') }}"). The reference is written more loosely
+/// than `reference` reads it, each name a set's repeat, so that the rules that ask for it keep few
+/// places per step of their match: a call or a subscript of names and environment names in
+/// quotes, a path from a settings root, a sigil's variable or a template's.
+std::string fallbackOpening() {
+    const std::string ident(referenceName);
+    const std::string quotedName = "(?-i:'[A-Z][A-Z0-9_]*'|\"[A-Z][A-Z0-9_]*\")";
+    const std::string inside = "[^()\\[\\]'\"\\n]*(?:" + quotedName + "[^()\\[\\]'\"\\n]*)*";
+    const std::string step = "(?:\\(" + inside + "\\)|\\[" + inside + "\\])";
+    // Its names walked only where a call or a subscript opens after them: a long run of names
+    // and dots alone is passed over in one step.
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
+    const std::string rooted = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|"
+                               "database)(?:(?:\\.|::)" + ident + ")+";
+    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")*";
+    const std::string templated = "\\$\\{[^{}\\s]+\\}";
+    return "(?:(?:" + called + "|" + rooted + "(?![A-Za-z0-9_(\\[])|" + sigil + "(?![A-Za-z0-9_(\\[])|" + templated + ")" + std::string(fallbackSign) +
+           "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident + ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"']))";
+}
+
+/// Where a value rule begins reading after its sign: past a reference with a literal to fall
+/// back to, or past a call's opening where no reference stands (see `callOpeningExpression`).
+/// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
+std::string valueOpeningExpression(bool spelled, const std::string& reference) {
+    static const std::string fallback = fallbackOpening();
+    return "(?:" + fallback + "|(?!" + reference + ")" + callOpeningExpression(spelled) + ")";
+}
+const std::string& valueOpening() {
+    static const std::string expression = valueOpeningExpression(false, reference());
+    return expression;
+}
+/// The call's opening where no reference stands (see `callOpeningExpression`): a label's sign
+/// reads no fallback, which the key rules before it read.
+const std::string& callOpening() {
+    static const std::string expression = callOpeningExpression(false);
     return expression;
 }
 
@@ -5776,12 +5857,25 @@ const std::string& labelWithItsSign() {
         // The English describing words, which no value after an English joining word opens.
         LabelWords englishWords;
         englishWords.ordinary = english.ordinary;
-        // The hint's sets of letters read as they stand (see `bareValue`).
+        // The hint's sets of letters read as they stand (see `bareValue`), each with its repeat
+        // inside the group: a repeat of a set alone walks a run keeping one place to go back to,
+        // where a repeat of a group keeps one per unit, each as large as this expression's
+        // lookarounds and counters make it, and a long word would exhaust the match's stack
+        // ("dsky" and 2,000 letters after a label).
         std::string notHintHere = "(?=\\S)" + notHint();
         for (const std::string_view set : {std::string_view(R"re([^\W\d_])re"), std::string_view(R"re([^\s"',;])re")}) {
-            const std::string wrapped = "(?-i:" + std::string(set) + ")";
-            for (std::size_t at = notHintHere.find(set); at != std::string::npos; at = notHintHere.find(set, at + wrapped.size()))
-                notHintHere.replace(at, set.size(), wrapped);
+            for (std::size_t at = notHintHere.find(set); at != std::string::npos;) {
+                std::size_t end = at + set.size();
+                if (end < notHintHere.size() && (notHintHere[end] == '+' || notHintHere[end] == '*' || notHintHere[end] == '?'))
+                    ++end;
+                else if (end < notHintHere.size() && notHintHere[end] == '{')
+                    end = notHintHere.find('}', end) + 1;
+                if (end > at + set.size() && end < notHintHere.size() && (notHintHere[end] == '?' || notHintHere[end] == '+'))
+                    ++end;
+                const std::string wrapped = "(?-i:" + notHintHere.substr(at, end - at) + ")";
+                notHintHere.replace(at, end - at, wrapped);
+                at = notHintHere.find(set, at + wrapped.size());
+            }
         }
         // A value its rule took already, or that another rule took a part of: the label was
         // read with it (a second redaction reads the same).
@@ -9572,6 +9666,10 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
            keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
 }
 
+/// The close of a template's empty default after a key inside the template's braces: the key is
+/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}").
+constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
+
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it. A password or secret label that its own rule
 /// reads with a value of its own beyond the key's value is none: the key has no value there, and
@@ -9585,7 +9683,7 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
@@ -9653,7 +9751,7 @@ std::string passAlone() {
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
 /// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case.
 const std::string& environmentValue() {
-    static const std::string expression = "(?!" + referenceExpression(true) + ")" +
+    static const std::string expression = valueOpeningExpression(true, referenceExpression(true)) +
         std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re");
     return expression;
 }
