@@ -1227,6 +1227,13 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
         {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
+        // A table's header: the cell after a key's name is a word of letters that opens with a
+        // capital, no value; a word of small letters is one.
+        {"Token\tExpires\tScopes", "Token\tExpires\tScopes"},
+        {"Secret\tValue", "Secret\tValue"},
+        {"API_KEY\tGitHub\t2026-01-05", "API_KEY\tGitHub\t2026-01-05"},
+        {"Password\tLast changed", "Password\tLast changed"},
+        {"pwd\tsonnenblumen", "pwd\t[REDACTED:password]"},
         // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
         // the value after the sign is hidden.
         {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]"},

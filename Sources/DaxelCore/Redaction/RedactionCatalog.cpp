@@ -9588,13 +9588,15 @@ const std::string& keySetterSign() {
 /// The tab after a key that is all the first cell of its line, where a table or a settings view
 /// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
 /// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
-/// Blanks may follow the tab; the value is on the same line. A word with a sign and a blank after
-/// it, or anything in brackets, is no value but a label's qualifier, the value after it
-/// ("passcode\tnueva= «…»", "Passphrase\t(1) = …", "passphrase\t(WPA2)：…"): the label rules read it.
+/// Blanks may follow the tab; the value is on the same line. A word of letters only that opens
+/// with a capital is the next cell of a table's header, no value ("Token\tExpires\tScopes").
+/// A word with a sign and a blank after it, or anything in brackets, is no value but a label's
+/// qualifier, the value after it ("passcode\tnueva= «…»", "Passphrase\t(1) = …",
+/// "passphrase\t(WPA2)：…"): the label rules read it.
 const std::string& keyCellSign() {
     // The tab first: a key's run is read back only where one follows it.
     static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "})\\t)[ \\t]*(?![(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+                                    "})\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
