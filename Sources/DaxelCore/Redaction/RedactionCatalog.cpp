@@ -5359,13 +5359,20 @@ std::string notHint() {
 /// -> Change").
 constexpr std::string_view arrows = "->|→";
 
-/// A short qualifier between a label and its colon: up to three words, after a word that ties
-/// them to the label ("for the wifi", "für das WLAN", "до пошти") or without one ("nueva",
-/// "actuel").
+/// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike.
+constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
+                                         "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
+                                         "för", "på", "dla", "na", "od", "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
 /// A word that ties a qualifier to the label ("for the wifi", "für das WLAN", "до пошти"), or
 /// says where or whose the password is ("at the office", "del wifi", "du routeur", "van de wifi").
-constexpr std::string_view tieWord =
-    R"re([ \t]+(?:for|of|at|in|für|von|vom|des|im|zum|zur|pour|de|du|en|para|del|da|dos|per|di|della|dello|voor|van|op|til|för|på|dla|na|od|pro|pentru|do|za|до|для|за|për|fyrir)(?=[ \t]))re";
+const std::string& tieWord() {
+    static const std::string expression = [] {
+        std::string words;
+        for (const std::string_view word : tieWords) words += (words.empty() ? "" : "|") + std::string(word);
+        return "[ \\t]+(?:" + words + ")(?=[ \\t])";
+    }();
+    return expression;
+}
 constexpr std::string_view qualifierWord = R"re((?:[ \t]+\w[\w\-]*))re";
 /// A word after a label that names which password it is ("nueva", "actuel", "neues"), in the
 /// languages that write such a word after its noun, and English.
@@ -5409,12 +5416,15 @@ std::string namingQualifier(bool accountMayEnd = false) {
     std::string accounts;
     for (const std::string_view account : accountWords) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     const std::string notAccount = accountMayEnd ? word : R"re([ \t]+(?!(?:)re" + accounts + R"re()(?![\w\-]))\w[\w\-]*)re";
-    return "(?:(?:" + std::string(tieWord) + word + "{0,2}" + notAccount + "|" + "[ \\t]+(?:" + alternativesByFirstCharacter({std::begin(namingWords), std::end(namingWords)}) + R"re()(?![\w\-]))re" + "(?:" + word + "?" + notAccount +
+    return "(?:(?:" + tieWord() + word + "{0,2}" + notAccount + "|" + "[ \\t]+(?:" + alternativesByFirstCharacter({std::begin(namingWords), std::end(namingWords)}) + R"re()(?![\w\-]))re" + "(?:" + word + "?" + notAccount +
            ")?)(?:" + std::string(bracketed) + ")?|" + word + "{0,3}" + std::string(bracketed) + ")";
 }
 
+/// A short qualifier between a label and its colon: up to three words, after a word that ties
+/// them to the label ("for the wifi", "für das WLAN", "до пошти") or without one ("nueva",
+/// "actuel").
 std::string qualifier() {
-    return "(?:" + std::string(tieWord) + ")?" + std::string(qualifierWord) + "{1,3}";
+    return "(?:" + tieWord() + ")?" + std::string(qualifierWord) + "{1,3}";
 }
 
 /// The label of a later line with its sign, from its first letter (see `labelOnLaterLineAt`).
@@ -7744,11 +7754,6 @@ private:
 namespace wordClass {
 constexpr char16_t joining = 1, englishJoining = 2, tie = 4, naming = 8, account = 16;
 }
-
-/// The words that tie a qualifier to its label, as `tieWord` writes them.
-constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
-                                         "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
-                                         "för", "på", "dla", "na", "od", "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
 
 /// The words of every class, in one set.
 const WordClasses& qualifierWords() {
