@@ -7187,10 +7187,8 @@ private:
         const std::u16string_view text = r.text;
         for (std::size_t k = e; k < q; ++k)
             if (text[k] != u' ' && text[k] != u'\t') return false;
-        const auto wordEnd = [&](std::size_t p) {
-            while (p < text.size() && (isASCIIWord(text[p]) || text[p] == u'-')) ++p;
-            return p;
-        };
+        // A word's characters and hyphens, eight units at a time.
+        const auto wordEnd = [&](std::size_t p) { return ASCIIRuns::runEnd(text, p, wordsAndHyphens); };
         std::size_t p = q;
         for (int piece = 0; piece < 4 && p < text.size(); ++piece) {
             const char16_t c = text[p];
