@@ -371,10 +371,17 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"heslo na wifi je Leto2026", "heslo na wifi je [REDACTED:password]"},
         {"has\u0142o do wifi to Lato2026", "has\u0142o do wifi to [REDACTED:password]"},
         {"pw (neu) is \u043B\u0435\u0442\u043E2026", "pw (neu) is [REDACTED:password]"},
+        // Words that neither tie nor name, then the bracket as the second to fourth piece, or
+        // after a word longer than a line's reading of the words.
+        {"Password home wifi (guest) is Hunter2024x", "Password home wifi (guest) is [REDACTED:password]"},
+        {"Password home wifi network (guest) is Hunter2024x", "Password home wifi network (guest) is [REDACTED:password]"},
+        {"Password office printer [5 GHz] was Hunter2024x", "Password office printer [5 GHz] was [REDACTED:password]"},
+        {"Password " + std::string(70, 'x') + " (guest) is Hunter2024x", "Password " + std::string(70, 'x') + " (guest) is [REDACTED:password]"},
         // And what such a sentence tells of the password instead: kept, as after the label alone.
         {"Password for the wifi is on the fridge", "Password for the wifi is on the fridge"},
         {"the password for the NAS is the same as before", "the password for the NAS is the same as before"},
         {"Password (guest) is required", "Password (guest) is required"},
+        {"Password home wifi (guest) is required", "Password home wifi (guest) is required"},
         {"Password for John was changed yesterday", "Password for John was changed yesterday"},
         {"Password for the wifi is: see below", "Password for the wifi is: see below"},
         {"Password for the wifi is 12 characters long", "Password for the wifi is 12 characters long"},

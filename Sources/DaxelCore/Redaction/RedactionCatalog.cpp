@@ -7189,16 +7189,25 @@ private:
             if (text[k] != u' ' && text[k] != u'\t') return false;
         // A word's characters and hyphens, eight units at a time.
         const auto wordEnd = [&](std::size_t p) { return ASCIIRuns::runEnd(text, p, wordsAndHyphens); };
-        std::size_t p = q;
-        for (int piece = 0; piece < 4 && p < text.size(); ++piece) {
-            const char16_t c = text[p];
-            if (c == u'(' || c == u'[' || c >= 0x80) return true;
-            if (!isASCIIWord(c)) break;
-            p = wordEnd(p);
-            if (p < text.size() && text[p] >= 0x80) return true;
-            const std::size_t blanks = p;
-            while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
-            if (p == blanks) break;
+        // The pieces are read over word characters, hyphens and blanks only, so a bracket or a
+        // unit beyond ASCII can be met only where the run of those from `q` ends: where another
+        // unit ends it, the pieces are not read. The run is looked for within a reach, so that
+        // a long line of words is not read again after every label on it.
+        static constexpr ASCIIRuns::CharacterClass wordsHyphensAndBlanks{true, u"09", u"_- \t"};
+        const std::u16string_view near = text.substr(0, std::min(text.size(), q + 64));
+        const std::size_t run = ASCIIRuns::runEnd(near, q, wordsHyphensAndBlanks);
+        if (run == near.size() || text[run] == u'(' || text[run] == u'[' || text[run] >= 0x80) {
+            std::size_t p = q;
+            for (int piece = 0; piece < 4 && p < text.size(); ++piece) {
+                const char16_t c = text[p];
+                if (c == u'(' || c == u'[' || c >= 0x80) return true;
+                if (!isASCIIWord(c)) break;
+                p = wordEnd(p);
+                if (p < text.size() && text[p] >= 0x80) return true;
+                const std::size_t blanks = p;
+                while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+                if (p == blanks) break;
+            }
         }
         return qualifying::tiesOrNames(text, q, wordEnd(q));
     }
