@@ -1521,6 +1521,8 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
                                             // A qualifier, then a joining word or an arrow.
                                             "Password for the wifi is ", "Password (guest) was: ", "The password for your account is ",
                                             "Passwort f\u00FCr das WLAN ist ", "la contrase\u00F1a del wifi es ", "Password for the wifi is is ", "PW -> ",
+                                            // Signs of two marks, and an arrow or such a sign after a name of code.
+                                            "pw := ", "pw=>", "GESLA:=", "hasPassword -> ", "hasPassword := ", "showPw=>", "pW -> ",
                                             // White space beyond ASCII glued to the qualifier, before its sign.
                                             "Wifi password (5 GHz)\u2028= ", "Password (wifi)\u00A0: ", "Password for wifi\u0085\u2013 "};
     const std::vector<std::string> values = {
@@ -1531,6 +1533,8 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
         "at1 least 8 chars", "see#below", "marigold", "required", "see below",
         // Made up or not: a quote, a symbol only at the end, one that is no symbol of such values.
         "'abcd'", "\"abc#\"", "'abc1'", "\"ab", "#abc", "abc-def", "abc?d", "abc!", "ABC&", "abc&&", "required\"x", "a\u00E9c#d",
+        // A count, and quotes beyond ASCII around values of every script.
+        "3600", "12.50", "\u201C\u3055\u304F\u30892025\u201D", "\u00ABHunter2024x\u00BB", "\u201EHunter2024x\u201C.",
     };
     const RedactionRule& rule = RedactionCatalog::rules().at(37);
     ASSERT_TRUE(rule.rest.has_value());

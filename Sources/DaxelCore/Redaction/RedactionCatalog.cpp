@@ -5359,6 +5359,25 @@ std::string notHint() {
 /// -> Change").
 constexpr std::string_view arrows = "->|→";
 
+/// A name of code that ends with a label word, behind: two small letters, then the label word's
+/// capital and the rest of it in small letters or in capitals ("hidePin", "hasPassword",
+/// "showPW"). A label written in mixed case alone ("piN", "pIN", "PiN") is no such name.
+constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z](?:[a-z]{1,40}|[A-Z]{1,40})))re";
+
+/// A number alone after such a name and a sign of two marks or an arrow ("hidePin -> 3600",
+/// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
+const std::string& countAfterCodeName() {
+    static const std::string expression = "(?<=" + std::string(codeNameBehind) +
+                                          R"re([ \t]{0,4}(?:->|→|:=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
+    return expression;
+}
+/// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
+/// sign; never before a count after a name of code (see `countAfterCodeName`).
+const std::string& twoMarkSign() {
+    static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
+    return expression;
+}
+
 /// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike.
 constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
                                          "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
@@ -5976,8 +5995,9 @@ std::string passwordSentenceRest() {
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
     // A guillemet with blanks inside before a value of one word, as French writes it ("« Hunter2024x
-    // »"): the value is read inside it as it would be without it.
-    const std::string spacedQuote = "(?:(?:«|‹)\\h+(?=[^\\s\"',;]+\\h+(?:»|›)))?";
+    // »"), or a typographic quote so written ("“ Hunter2024x ”", "„ Sommer2024 “"): the value is
+    // read inside it as it would be without it.
+    const std::string spacedQuote = "(?:(?:«|‹|“|„)\\h+(?=[^\\s\"',;]+\\h+(?:»|›|”|“)))?";
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -5988,9 +6008,9 @@ std::string passwordSentenceRest() {
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|" + std::string(arrows) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
@@ -6014,7 +6034,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -6677,6 +6697,9 @@ private:
         bool unsure = false;
 
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
+        /// A typographic quote with white space after it, which may hold a value with blanks
+        /// inside (see `passwordSentenceRest`).
+        bool spacedQuoteAt(std::size_t q) { return (at(q, u'\u201C') || at(q, u'\u201E')) && isSpace(q + 1); }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
         // Read for every unit after every label: ASCII is judged in line, the rest out of it.
         [[gnu::always_inline]] bool isSpace(std::size_t q) {
@@ -7327,7 +7350,7 @@ private:
         const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
             // A guillemet with blanks inside: the search reads the value in it.
-            if (r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
+            if (r.at(v, u'\u00AB') || r.at(v, u'\u2039') || r.spacedQuoteAt(v)) return true;
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
             if (redactedWordAt(text, v) == Boundary::yes) return false;
             for (; v < text.size(); ++v) {
@@ -7352,7 +7375,7 @@ private:
     [[gnu::noinline, gnu::aligned(64)]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         // A quote is left to the search, and so is a guillemet, which may have blanks inside.
-        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'') || r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
+        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'') || r.at(v, u'\u00AB') || r.at(v, u'\u2039') || r.spacedQuoteAt(v)) return true;
         std::size_t stop = v, characters = 0;
         for (; r.isValueCharacter(stop); ++stop)
             if (!U16_IS_TRAIL(r.text[stop])) ++characters;
@@ -7581,6 +7604,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
     // value: the expression says.
     if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
+    // So may a typographic quote with a blank inside ("“ Hunter2024x ”").
+    if (v + 1 < text.size() && (text[v] == u'\u201C' || text[v] == u'\u201E') && isExpressionBlank(text[v + 1])) return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7890,6 +7915,24 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
     return words.of(text, from, to);
 }
 
+/// Whether a sign of two marks stands at `q` (see `twoMarkSign`), whose value the expression reads.
+inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
+    if (q + 1 >= text.size()) return false;
+    const char16_t second = text[q + 1];
+    return text[q] == u':' ? second == u'=' : second == u'>';
+}
+
+/// Whether a label that ends at `labelEnd` may end a name of code (see `codeNameBehind`): a small
+/// letter and a capital among the letters that run back from it, a letter after them.
+[[gnu::cold, gnu::noinline]] bool codeNameEndsAt(std::u16string_view text, std::size_t labelEnd) {
+    for (std::size_t k = labelEnd; k >= 3 && labelEnd - k <= 40 && (hint::isLetter(text[k - 1]) || text[k - 1] >= 0x80); --k) {
+        // A letter beyond ASCII may be one of the letters between: the expression says.
+        if (text[k - 1] >= 0x80 || text[k - 2] >= 0x80 || text[k - 3] >= 0x80) return true;
+        if (text[k - 3] >= u'a' && text[k - 3] <= u'z' && text[k - 2] >= u'A' && text[k - 2] <= u'Z') return true;
+    }
+    return false;
+}
+
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
 /// joining word ending at `to` after blanks, judged without the expression: first the English
 /// one (an English label, "is" or "was", a value no describing word opens; `englishJoining`:
@@ -8007,6 +8050,9 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         // "[router]") is none of them.
         firstClasses = text[p] == u'(' || text[p] == u'[' ? 0 : qualifierWords.of(text, p, q);
         if ((firstClasses & wordClass::joining) != 0) {
+            // An arrow after a name of code may stand before its count (see `countAfterCodeName`):
+            // the expression says.
+            if (text[p] == u'-' && q == p + 2 && codeNameEndsAt(text, labelEnd)) return Verdict::undecided;
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
@@ -8140,7 +8186,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     while (q < text.size() && hint::isBlank(text[q])) ++q;
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && !twoMarkSignAt(text, q) && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
                !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
         // A qualifier in brackets, a joining word or a word with its own sign may stand before the
         // value: the expression says.
@@ -9301,6 +9347,28 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return own;
 }
 
+RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// The quotes beyond ASCII that open a value, and for each the one that closes it ("“…”",
+/// "„…“", "„…”", "«…»", "‹…›", "‘…’"); a value may have sentence punctuation after them.
+constexpr std::u16string_view valueOpeningQuotes = u"\u201C\u201E\u201E\u00AB\u2039\u2018";
+constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u203A\u2019";
+
+/// The sentence rule's value [from, to) after an opening quote beyond ASCII that its closing
+/// quote ends, sentence punctuation aside ("pw: “Hunter2024x”", "Passwort ist „Sommer2024“."):
+/// the value is read inside the quotes, which stay; none where no such pair holds it.
+[[gnu::cold, gnu::noinline]] std::optional<RedactionParts> valueInsideItsQuotes(std::u16string_view text, std::size_t from, std::size_t to) {
+    std::size_t close = to - 1;
+    if (text[close] < 0x80 && (text[close] == u'.' || text[close] == u'!' || text[close] == u'?')) --close;
+    bool pair = false;
+    for (std::size_t k = 0; k < valueOpeningQuotes.size() && !pair; ++k) pair = text[from - 1] == valueOpeningQuotes[k] && text[close] == valueClosingQuotes[k];
+    if (!pair || close - from < 2) return std::nullopt;
+    RedactionParts inside = gluedOrTypedValue(text, from, close);
+    if (!inside.refused && inside.parts.empty()) inside.parts = {{from, close - from}};
+    inside.end = std::max(inside.end, to);
+    return inside;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -9318,6 +9386,11 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    // A value whose opening quote stands before it and whose closing quote ends it is the
+    // quotes' inside: both quotes stay.
+    if (readable && from > 0 && (text[to - 1] >= 0x80 || (to - from >= 3 && text[to - 2] >= 0x80)) && text[from - 1] >= 0x80) {
+        if (std::optional<RedactionParts> inside = valueInsideItsQuotes(text, from, to)) return *inside;
+    }
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
@@ -9353,8 +9426,11 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // One or two marks of ASCII may open such a value ("`黄鹤楼2024`", "(さくら2025)"): they are
     // the value's, and its letters are read after them, as right after the sign.
     const std::size_t lead = open;
-    for (int marks = 0; marks < 2 && open + 1 < to && text[open] < 0x80 && text[open] > u' ' && !isASCIIWord(text[open]) && !isKeySign(text[open]); ++marks)
-        ++open;
+    // So may a quote beyond ASCII ("“さくら2025”", "«さくら2025»").
+    const auto opensValue = [&](char16_t c) {
+        return c < 0x80 ? c > u' ' && !isASCIIWord(c) && !isKeySign(c) : valueOpeningQuotes.find(c) != std::u16string_view::npos;
+    };
+    for (int marks = 0; marks < 2 && open + 1 < to && opensValue(text[open]); ++marks) ++open;
     if (open >= to || !endsTypedValue(text[open])) return typed;
     RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
@@ -9384,7 +9460,9 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // Marks that opened the value close it too: the hint is read without them ("`为true`").
     std::size_t close = end;
     if (lead != open)
-        while (close > k && text[close - 1] < 0x80 && text[close - 1] > u' ' && !isASCIIWord(text[close - 1])) --close;
+        while (close > k && (text[close - 1] < 0x80 ? text[close - 1] > u' ' && !isASCIIWord(text[close - 1])
+                                                    : valueClosingQuotes.find(text[close - 1]) != std::u16string_view::npos))
+            --close;
     if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(close < end ? text.substr(0, close) : text, k, nullptr)))
         return typed;
     const std::size_t begin = letters ? lead : k;
