@@ -449,6 +449,18 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"showPw => 3600", "showPw => 3600"},
         {"hasPassword -> Sommer2024", "hasPassword -> [REDACTED:password]"},
         {"pW -> 8802", "pW -> [REDACTED:password]"},
+        // So for a PIN label: its count after such a name stays, a PIN label in mixed case alone
+        // takes its digits; and a date after a PIN label's sign or joining word stays whole.
+        {"# hidePin -> 3600", "# hidePin -> 3600"},
+        {"hidePin := 3600", "hidePin := 3600"},
+        {"hidePIN => 3600", "hidePIN => 3600"},
+        {"piN -> 8802", "piN -> [REDACTED:password]"},
+        {"piN := 8802", "piN := [REDACTED:password]"},
+        {"PiN -> \u300C5532\u300D", "PiN -> \u300C[REDACTED:password]\u300D"},
+        {"PIN is 2027-01-15", "PIN is 2027-01-15"},
+        {"PIN: 2027-01-15", "PIN: 2027-01-15"},
+        {"PIN is 2027/01/15", "PIN is 2027/01/15"},
+        {"PIN: 4711.", "PIN: [REDACTED:password]."},
         // "pass" alone is a label; a glued label takes a value that could be a password.
         {"pass: hunter2", "pass: [REDACTED:password]"},
         {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},

@@ -5826,8 +5826,8 @@ std::string keyWithItsSign(std::string_view keyWords) {
     return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
-/// A PIN label's sign of code written with two marks (":=", "=>"), where the label is no word of
-/// a name in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
+/// A PIN label's sign of code written with two marks (":=", "=>"), where the label ends no name
+/// of code (see `codeNameBehind`: "hidePin := 3600" sets a count).
 std::string pinCodeSign();
 
 /// One of the quotes that may open a PIN (see `pinQuotes`); those beyond ASCII as alternatives of
@@ -5838,7 +5838,7 @@ std::string pinQuote() {
     return "(?:[" + ascii + "]" + beyond + ")";
 }
 
-std::string pinCodeSign() { return R"re((?::=|=>)(?<!(?-i:[a-z][A-Z])[^\W\d_]{0,40}\s{0,4}(?::=|=>)))re"; }
+std::string pinCodeSign() { return "(?::=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|=>)))re"; }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
@@ -8968,9 +8968,11 @@ std::string pinPattern() {
     // A guillemet with blanks inside, as French writes it ("« 4711 »"): spaces, and the
     // no-break ones French puts there (written out, which the gate reads).
     const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
-    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + std::string(arrows) + ")\\s*" + std::string(colon) +
+    // An arrow after a name of code stands before a count (see `codeNameBehind`).
+    const std::string arrow = "(?:" + std::string(arrows) + ")(?<!" + std::string(codeNameBehind) + "[ \\t]{0,4}(?:" + std::string(arrows) + "))";
+    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
