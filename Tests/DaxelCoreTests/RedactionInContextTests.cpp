@@ -429,6 +429,33 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw: \u00ABHunter2024x\u00BB", "pw: \u00AB[REDACTED:password]\u00BB"},
         {"Passwort ist \u201ESommer2024\u201C", "Passwort ist \u201E[REDACTED:password]\u201C"},
         {"pw is \u201C\u4E3Atrue\u201D", "pw is \u201C\u4E3Atrue\u201D"},
+        // After a label and blanks alone, a quote opens a value that looks made up; after an
+        // English joining word a corner bracket holds any value that is no hint.
+        {"Password \"Sommer2024\"", "Password \"[REDACTED:password]\""},
+        {"Password 'Sommer2024'", "Password '[REDACTED:password]'"},
+        {"Pw `\u043B\u0435\u0442\u043E2026`", "Pw [REDACTED:password]"},
+        {"\u5408\u8A00\u8449 \u201C\u3055\u304F\u30892025\u201D", "\u5408\u8A00\u8449 \u201C[REDACTED:password]\u201D"},
+        {"pw  \u00AB \u3055\u304F\u30892025 \u00BB", "pw  \u00AB [REDACTED:password] \u00BB"},
+        {"the password \"Hunter2\" is weak", "the password \"[REDACTED:password]\" is weak"},
+        {"Password \"reset\" link", "Password \"reset\" link"},
+        {"Password \"see below\"", "Password \"see below\""},
+        {"Click \"Password\" then \"OK\"", "Click \"Password\" then \"OK\""},
+        {"PW is \u300Cdsky\u300D", "PW is \u300C[REDACTED:password]\u300D"},
+        {"pw was \u300Edsky\u300F.", "pw was \u300E[REDACTED:password]\u300F."},
+        {"Password is \u300Crequired\u300D", "Password is \u300Crequired\u300D"},
+        {"Heslo je \u300Cdsky\u300D", "Heslo je \u300Cdsky\u300D"},
+        // So after a qualifier that names the password; and after a dash glued to the label, as
+        // after one between blanks.
+        {"Password (guest) `Sommer2024`", "Password (guest) [REDACTED:password]"},
+        {"Password for the wifi \"Sommer2024\"", "Password for the wifi \"[REDACTED:password]\""},
+        {"parool (alt) \u300E\u043E\u0442\u043A\u0440\u043E\u043925\u300F", "parool (alt) \u300E[REDACTED:password]\u300F"},
+        {"Password (new) \"see below\"", "Password (new) \"see below\""},
+        {"Gesla (Gast) `dsky`", "Gesla (Gast) `dsky`"},
+        {"GESLA\u2013\u2018\u3055\u304F\u30892025\u2019", "GESLA\u2013[REDACTED:password]"},
+        {"PW\u2014Sommer2024", "PW\u2014[REDACTED:password]"},
+        {"Passcode\u2013\"Sommer2024\".", "Passcode\u2013\"[REDACTED:password]\"."},
+        {"Password\u2013Reset", "Password\u2013Reset"},
+        {"Password\u2014protected", "Password\u2014protected"},
         // A sign of code written with two marks is one sign, the value read after it as after one;
         // a count after a name of code whose label word a small letter and its capital open
         // stays, as after a colon (a label in mixed case alone is no such name).

@@ -5378,6 +5378,15 @@ const std::string& twoMarkSign() {
     return expression;
 }
 
+/// A quote that opens a value after a label and blanks alone ("Password \"Sommer2024\"", "合言葉
+/// “さくら2025”", "Pw `лето2026`"): the value must look made up, as after a joining word. Those
+/// beyond ASCII as alternatives of their own, which the gate's reading of an expression takes.
+constexpr std::string_view bareQuote = "[\"'`]|«|‹|“|„|‘|「|『";
+
+/// A dash glued to the label and to its value ("GESLA–‘さくら2025’", "PW—Sommer2024"), read as
+/// a dash between blanks is: the value must look made up. A hyphen glued so joins words.
+constexpr std::string_view gluedDash = "(?:–|—)(?!\\s|:|：)";
+
 /// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike.
 constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
                                          "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
@@ -6008,7 +6017,7 @@ std::string passwordSentenceRest() {
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|\\h+(?=" + std::string(bareQuote) + ")|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
@@ -6021,7 +6030,7 @@ std::string passwordSentenceRest() {
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "{1,3})" + dash + "|" + namingQualifier() + "\\h+(?=" + std::string(bareQuote) + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -6584,6 +6593,11 @@ public:
             // Brackets, an equals sign or a dash: each way on needs a colon, an equals sign or a
             // value that looks made up after it, so a mark further on.
             if (marked && q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // A quote after blanks may open a value that looks made up (see `bareQuote`); one
+            // beyond ASCII is read as a qualifier's first piece may be, below.
+            if (marked && q > e && (r.at(q, u'"') || r.at(q, u'\'') || r.at(q, u'`')) && r.blanks(e, q)) return true;
+            // A dash glued to the label and to a value that looks made up (see `gluedDash`).
+            if (marked && q == e && (r.at(q, u'\u2013') || r.at(q, u'\u2014')) && madeUpMayFollow(r, q + 1)) return true;
             // Without a mark only an English joining word may go on to a value: each is read
             // where it stands, folded, and one that a character folding to more than one unit
             // may hide is left to the search.
@@ -8034,6 +8048,8 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
+        // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
+        if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
         // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
         // units at a time; the unit where that stops is read below.
         static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
@@ -8130,6 +8146,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
+    // A quote after the qualifier and blanks may open a value (see `bareQuote`): the expression says.
+    if (separator.kind == Kind::other && n > 0 && separator.from > pieces[n - 1].to && separator.from < text.size() &&
+        (text[separator.from] == u'"' || text[separator.from] == u'\'' || text[separator.from] == u'`'))
+        return Verdict::undecided;
     if (full || separator.kind == Kind::other) return Verdict::failed;
     const bool bracketLast = n > 0 && !isWord(n - 1);
     const bool namingQualifier = namesThePassword(n, false);
@@ -9371,6 +9391,24 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
     return inside;
 }
 
+/// A value [from, to) that a corner bracket of a script written without spaces opens and its
+/// closing one ends, sentence punctuation aside ("Password is 「dsky」", "pw was 『dsky』"): read
+/// inside them, as after the sign, where it is three characters at least and no hint nor
+/// describing word; both brackets stay. None where no such pair holds it.
+[[gnu::cold, gnu::noinline]] std::optional<RedactionParts> valueInItsOwnBrackets(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 4 || (text[from] != u'\u300C' && text[from] != u'\u300E')) return std::nullopt;
+    std::size_t close = to - 1;
+    if (text[close] < 0x80 && (text[close] == u'.' || text[close] == u'!' || text[close] == u'?')) --close;
+    if (text[close] != text[from] + 1 || close - from < 4) return std::nullopt;
+    const std::size_t v = from + 1;
+    if (charactersUpTo(text, v, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(text.substr(0, close), v, nullptr)) return std::nullopt;
+    RedactionParts inside = gluedOrTypedValue(text, v, close);
+    if (inside.refused) return std::nullopt;
+    if (inside.parts.empty()) inside.parts = {{v, close - v}};
+    inside.end = std::max(inside.end, to);
+    return inside;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -9424,6 +9462,7 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
     // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
     if (!typed.refused) return typed;
+    if (std::optional<RedactionParts> inside = valueInItsOwnBrackets(text, from, to)) return *inside;
     std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
     // One or two marks of ASCII may open such a value ("`黄鹤楼2024`", "(さくら2025)"): they are
     // the value's, and its letters are read after them, as right after the sign.
