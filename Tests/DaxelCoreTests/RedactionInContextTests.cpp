@@ -438,6 +438,8 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw  \u00AB \u3055\u304F\u30892025 \u00BB", "pw  \u00AB [REDACTED:password] \u00BB"},
         {"the password \"Hunter2\" is weak", "the password \"[REDACTED:password]\" is weak"},
         {"Password \"reset\" link", "Password \"reset\" link"},
+        {"password\t\"$DB_PASSWORD\"", "password\t\"$DB_PASSWORD\""},
+        {"Password (guest) \"${PW}\"", "Password (guest) \"${PW}\""},
         {"Password \"see below\"", "Password \"see below\""},
         {"Click \"Password\" then \"OK\"", "Click \"Password\" then \"OK\""},
         {"PW is \u300Cdsky\u300D", "PW is \u300C[REDACTED:password]\u300D"},

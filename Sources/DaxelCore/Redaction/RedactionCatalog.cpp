@@ -5382,6 +5382,12 @@ const std::string& twoMarkSign() {
 /// “さくら2025”", "Pw `лето2026`"): the value must look made up, as after a joining word. Those
 /// beyond ASCII as alternatives of their own, which the gate's reading of an expression takes.
 constexpr std::string_view bareQuote = "[\"'`]|«|‹|“|„|‘|「|『";
+/// The same quote as it opens a value there: never a variable's reference in quotes
+/// ("password\t\"$DB_PASSWORD\"", "\"${PW}\"", "\"%PW%\"", "\"{{ pw }}\"").
+const std::string& bareQuoteOpening() {
+    static const std::string expression = "(?=" + std::string(bareQuote) + R"re()(?!["'`](?:\$|%|\{\{)))re";
+    return expression;
+}
 
 /// A dash glued to the label and to its value ("GESLA–‘さくら2025’", "PW—Sommer2024"), read as
 /// a dash between blanks is: the value must look made up. A hyphen glued so joins words.
@@ -6017,7 +6023,7 @@ std::string passwordSentenceRest() {
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|\\h+(?=" + std::string(bareQuote) + ")|" + std::string(gluedDash) + ")\\s*" +
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|\\h+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
@@ -6030,7 +6036,7 @@ std::string passwordSentenceRest() {
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + "|" + namingQualifier() + "\\h+(?=" + std::string(bareQuote) + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "{1,3})" + dash + "|" + namingQualifier() + "\\h+" + bareQuoteOpening() + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
