@@ -1761,6 +1761,8 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         // with its sign is none of these words (its own value follows it).
         {"Password: wifi: Hunter2024x", "Password: wifi: [REDACTED:password]"},
         {"Passwort: WLAN = Sommer2024", "Passwort: WLAN = [REDACTED:password]"},
+        {"Password: wifi= Hunter2024x", "Password: wifi= [REDACTED:password]"},
+        {"mot de passe: Hx= urule", "mot de passe: Hx= [REDACTED:password]"},
         {"Password: Wi-Fi: marigoldsky", "Password: Wi-Fi: [REDACTED:password]"},
         {"Mot de passe : wifi : Soleil2024", "Mot de passe : wifi : [REDACTED:password]"},
         {"pw=router:\tKx9#mP2q", "pw=router:\t[REDACTED:password]"},

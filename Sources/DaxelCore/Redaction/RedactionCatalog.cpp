@@ -2184,6 +2184,9 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
             }
             return verdict;
         }
+        // Letters and an equals sign may be a word with its own sign before the value ("Password:
+        // wifi= Hunter2024x"): the expression says.
+        if (text[end] == u'=' && wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
         return judgedSecretValueFrom(text, v, end, match);
     }
     return judgedSecretValue(text, v, match);
@@ -2201,7 +2204,8 @@ enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 /// again.
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
-    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
+    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4 &&
+        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v))) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
