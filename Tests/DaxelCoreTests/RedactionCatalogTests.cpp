@@ -1538,6 +1538,7 @@ TEST(RedactionCatalog, TheSentenceRuleReadsAQualifiedOrJoinedLabelOnceAndJudgesI
         // A count, and quotes beyond ASCII around values of every script.
         "3600", "12.50", "\u201C\u3055\u304F\u30892025\u201D", "\u00ABHunter2024x\u00BB", "\u201EHunter2024x\u201C.",
         "`Sommer2024`", "`dsky`", "\u300Cdsky\u300D", "\u300Erequired\u300F", "\u2039\u3055\u304F\u30892025\u203A",
+        "printed on the box 2", "Shared WITH x1", "sent by", "written in_x", "hidden inside \u00E9",
     };
     const RedactionRule& rule = RedactionCatalog::rules().at(37);
     ASSERT_TRUE(rule.rest.has_value());

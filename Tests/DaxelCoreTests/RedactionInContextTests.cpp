@@ -458,6 +458,14 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Passcode\u2013\"Sommer2024\".", "Passcode\u2013\"[REDACTED:password]\"."},
         {"Password\u2013Reset", "Password\u2013Reset"},
         {"Password\u2014protected", "Password\u2014protected"},
+        // After an English joining word, a participle and a preposition say what was done with
+        // the password, whatever follows on the line.
+        {"Password is printed on page 12", "Password is printed on page 12"},
+        {"Password for wifi is printed on the box \U0001F642", "Password for wifi is printed on the box \U0001F642"},
+        {"Password was sent by mail on 2027-01-15", "Password was sent by mail on 2027-01-15"},
+        {"Password (guest) is written in the notebook 2", "Password (guest) is written in the notebook 2"},
+        {"Password was given to Tom", "Password was given to Tom"},
+        {"Password is printed", "Password is [REDACTED:password]"},
         // A sign of code written with two marks is one sign, the value read after it as after one;
         // a count after a name of code whose label word a small letter and its capital open
         // stays, as after a colon (a label in mixed case alone is no such name).

@@ -1585,6 +1585,32 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
 }
 
+/// The prepositions that say where a password is or who has it, after a participle (see
+/// `participleBeforePlace`).
+constexpr std::string_view placePrepositions[] = {"on", "in", "at", "with", "by", "to", "under", "behind", "inside", "into", "onto", "from", "via"};
+
+/// Whether an English participle and a preposition after blanks open the value at `v` ("printed
+/// on the box", "shared with the team", "written in the notebook", "sent by mail"): what was
+/// done with the password, no value. A participle is a word of letters that ends with "ed",
+/// "en", "wn" or "nt"; the preposition a whole word. Read in any case, as the expression reads it.
+bool participleBeforePlace(const Line& line, std::size_t v) {
+    const std::size_t end = line.skip(v, &Line::letter);
+    if (end - v < 3) return false;
+    const char16_t a = static_cast<char16_t>(line.text[end - 2] | 0x20), b = static_cast<char16_t>(line.text[end - 1] | 0x20);
+    if (!((a == u'e' && (b == u'd' || b == u'n')) || (a == u'w' && b == u'n') || (a == u'n' && b == u't'))) return false;
+    const std::size_t p = line.skip(end, &Line::blank);
+    if (p == end) return false;
+    const std::size_t q = line.skip(p, &Line::letter);
+    if (q < line.end && (isDigit(line.text[q]) || line.text[q] == u'_')) return false;
+    for (const std::string_view word : placePrepositions) {
+        if (word.size() != q - p) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < word.size() && same; ++k) same = static_cast<char16_t>(line.text[p + k] | 0x20) == static_cast<char16_t>(word[k]);
+        if (same) return true;
+    }
+    return false;
+}
+
 /// The words that send the reader elsewhere for the value, each before a word that says where
 /// ("see below", "siehe unten", "voir ci-dessous", "zie bijlage", "se nedan"), in the languages
 /// of the label table: written in lower case, a blank after each. Where its words run to the end
@@ -2083,6 +2109,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     const Answer describing = hint::describingWord(line, v, describedAtWordStart);
     if (describing == Answer::unsure) return Verdict::undecided;
     if (describing == Answer::yes) return Verdict::failed;
+    if (describedAtWordStart && hint::participleBeforePlace(line, v)) return Verdict::failed;
     std::size_t p = v;
     if (quoted && (text[p] == u'"' || text[p] == u'\'')) ++p;
     if (redactedWordAt(text, p) == Boundary::yes) return Verdict::failed;
@@ -6017,6 +6044,11 @@ std::string passwordSentenceRest() {
     // »"), or a typographic quote so written ("“ Hunter2024x ”", "„ Sommer2024 “"): the value is
     // read inside it as it would be without it.
     const std::string spacedQuote = "(?:(?:«|‹|“|„)\\h+(?=[^\\s\"',;]+\\h+(?:»|›|”|“)))?";
+    // After an English joining word, a participle and a preposition say what was done with the
+    // password (see `hint::participleBeforePlace`).
+    std::string prepositions;
+    for (const std::string_view word : hint::placePrepositions) prepositions += (prepositions.empty() ? "" : "|") + std::string(word);
+    const std::string notParticiple = R"re((?![^\W\d_]+(?:ed|en|wn|nt)[ \t]+(?:)re" + prepositions + R"re()\b))re";
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -6026,7 +6058,7 @@ std::string passwordSentenceRest() {
     for (const std::string_view word : words.copulas)
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
+           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|\\h+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
@@ -6035,7 +6067,7 @@ std::string passwordSentenceRest() {
            // sign, the value whatever it is made of; after other words and a colon, or a
            // qualifier and a dash, one that looks made up.
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + namingQualifier(true) + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
-           joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" +
+           joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
