@@ -490,7 +490,10 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         // takes its digits; and a date after a PIN label's sign or joining word stays whole.
         {"# hidePin -> 3600", "# hidePin -> 3600"},
         {"hidePin := 3600", "hidePin := 3600"},
-        {"hidePIN => 3600", "hidePIN => 3600"},
+        {"hidePIN => 3600", "hidePIN => [REDACTED:password]"},
+        {"PiNcoDE -> 739216", "PiNcoDE -> [REDACTED:password]"},
+        {"My PInkODEN -> \u00AB 16084973 \u00BB", "My PInkODEN -> \u00AB [REDACTED:password] \u00BB"},
+        {"pw\u3000\u00AB\u3055\u304F\u30892025\u00BB", "pw\u3000\u00AB\u3055\u304F\u30892025\u00BB"},
         {"piN -> 8802", "piN -> [REDACTED:password]"},
         {"piN := 8802", "piN := [REDACTED:password]"},
         {"PiN -> \u300C5532\u300D", "PiN -> \u300C[REDACTED:password]\u300D"},

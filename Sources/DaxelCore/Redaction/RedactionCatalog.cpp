@@ -5391,9 +5391,9 @@ std::string notHint() {
 constexpr std::string_view arrows = "->|→";
 
 /// A name of code that ends with a label word, behind: two small letters, then the label word's
-/// capital and the rest of it in small letters or in capitals ("hidePin", "hasPassword",
-/// "showPW"). A label written in mixed case alone ("piN", "pIN", "PiN") is no such name.
-constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z](?:[a-z]{1,40}|[A-Z]{1,40})))re";
+/// capital and the rest of it in small letters ("hidePin", "hasPassword"). A label written in
+/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name.
+constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z][a-z]{1,40}))re";
 
 /// A number alone after such a name and a sign of two marks or an arrow ("hidePin -> 3600",
 /// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
@@ -6059,7 +6059,7 @@ std::string passwordSentenceRest() {
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|\\h+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
@@ -6071,7 +6071,7 @@ std::string passwordSentenceRest() {
            "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + dash + "|\\h+" + bareQuoteOpening() + ")|" +
+           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
