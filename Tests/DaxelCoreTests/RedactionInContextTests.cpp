@@ -409,6 +409,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Le mot de passe est \u00AB trop court \u00BB", "Le mot de passe est \u00AB trop court \u00BB"},
         {"Password is \u00AB required \u00BB", "Password is \u00AB required \u00BB"},
         {"Password: \u00AB Hunter2024x", "Password: \u00AB Hunter2024x"},
+        // So does a typographic quote written with blanks inside.
+        {"Password: \u201C Hunter2024x \u201D", "Password: \u201C [REDACTED:password] \u201D"},
+        {"Password is \u201C Hunter2024x \u201D", "Password is \u201C [REDACTED:password] \u201D"},
+        {"Passwort ist \u201E Sommer2024 \u201C", "Passwort ist \u201E [REDACTED:password] \u201C"},
+        {"pw := \u201C Sommer2024 \u201D", "pw := \u201C [REDACTED:password] \u201D"},
+        {"Password: \u201C see below \u201D", "Password: \u201C see below \u201D"},
+        {"Password is \u201C required \u201D", "Password is \u201C required \u201D"},
         // An arrow between a label and a value that looks made up; a path of menus stays.
         {"PW -> Hunter2024x", "PW -> [REDACTED:password]"},
         {"PW -> [Hunter2024x]", "PW -> [REDACTED:password]"},
@@ -417,6 +424,108 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Settings -> Password -> Change", "Settings -> Password -> Change"},
         {"pw -> see below", "pw -> see below"},
         {"Password -> 12 characters", "Password -> 12 characters"},
+        // A quote beyond ASCII opens a value the same way after every sign and joining word, in
+        // every script: the quotes stay both where the value is read inside them, or go with it.
+        {"Password is \u201C\u3055\u304F\u30892025\u201D", "Password is [REDACTED:password]"},
+        {"Password is \u00AB\u3055\u304F\u30892025\u00BB", "Password is [REDACTED:password]"},
+        {"Pw (WLAN) is \u201C\u3055\u304F\u30892025\u201D", "Pw (WLAN) is [REDACTED:password]"},
+        {"The password for the alarm is: \u00AB\u3055\u304F\u30892025\u00BB, thanks", "The password for the alarm is: [REDACTED:password], thanks"},
+        {"\u5408\u8A00\u8449: \u201C\u3055\u304F\u30892025\u201D", "\u5408\u8A00\u8449: \u201C[REDACTED:password]\u201D"},
+        {"pw: \u201CHunter2024x\u201D", "pw: \u201C[REDACTED:password]\u201D"},
+        {"pw: \u201CHunter2024x\u201D.", "pw: \u201C[REDACTED:password]\u201D."},
+        {"pw: \u00ABHunter2024x\u00BB", "pw: \u00AB[REDACTED:password]\u00BB"},
+        {"Passwort ist \u201ESommer2024\u201C", "Passwort ist \u201E[REDACTED:password]\u201C"},
+        {"pw is \u201C\u4E3Atrue\u201D", "pw is \u201C\u4E3Atrue\u201D"},
+        // After a label and blanks alone, a quote opens a value that looks made up; after an
+        // English joining word a corner bracket holds any value that is no hint.
+        {"Password \"Sommer2024\"", "Password \"[REDACTED:password]\""},
+        {"Password 'Sommer2024'", "Password '[REDACTED:password]'"},
+        {"Pw `\u043B\u0435\u0442\u043E2026`", "Pw [REDACTED:password]"},
+        {"\u5408\u8A00\u8449 \u201C\u3055\u304F\u30892025\u201D", "\u5408\u8A00\u8449 \u201C[REDACTED:password]\u201D"},
+        {"pw  \u00AB \u3055\u304F\u30892025 \u00BB", "pw  \u00AB [REDACTED:password] \u00BB"},
+        {"the password \"Hunter2\" is weak", "the password \"[REDACTED:password]\" is weak"},
+        {"Password \"reset\" link", "Password \"reset\" link"},
+        {"password\t\"$DB_PASSWORD\"", "password\t\"$DB_PASSWORD\""},
+        {"Password (guest) \"${PW}\"", "Password (guest) \"${PW}\""},
+        {"Password \"see below\"", "Password \"see below\""},
+        {"Click \"Password\" then \"OK\"", "Click \"Password\" then \"OK\""},
+        {"PW is \u300Cdsky\u300D", "PW is \u300C[REDACTED:password]\u300D"},
+        {"pw was \u300Edsky\u300F.", "pw was \u300E[REDACTED:password]\u300F."},
+        {"Password is \u300Crequired\u300D", "Password is \u300Crequired\u300D"},
+        {"Heslo je \u300Cdsky\u300D", "Heslo je \u300Cdsky\u300D"},
+        // So after a qualifier that names the password; and after a dash glued to the label, as
+        // after one between blanks.
+        {"Password (guest) `Sommer2024`", "Password (guest) [REDACTED:password]"},
+        {"Password for the wifi \"Sommer2024\"", "Password for the wifi \"[REDACTED:password]\""},
+        {"parool (alt) \u300E\u043E\u0442\u043A\u0440\u043E\u043925\u300F", "parool (alt) \u300E[REDACTED:password]\u300F"},
+        {"Password (new) \"see below\"", "Password (new) \"see below\""},
+        {"Gesla (Gast) `dsky`", "Gesla (Gast) `dsky`"},
+        {"GESLA\u2013\u2018\u3055\u304F\u30892025\u2019", "GESLA\u2013[REDACTED:password]"},
+        {"PW\u2014Sommer2024", "PW\u2014[REDACTED:password]"},
+        {"Passcode\u2013\"Sommer2024\".", "Passcode\u2013\"[REDACTED:password]\"."},
+        {"Password\u2013Reset", "Password\u2013Reset"},
+        {"Password\u2014protected", "Password\u2014protected"},
+        // After an English joining word, a participle and a preposition say what was done with
+        // the password, whatever follows on the line.
+        {"Password is printed on page 12", "Password is printed on page 12"},
+        {"Password for wifi is printed on the box \U0001F642", "Password for wifi is printed on the box \U0001F642"},
+        {"Password was sent by mail on 2027-01-15", "Password was sent by mail on 2027-01-15"},
+        {"Password (guest) is written in the notebook 2", "Password (guest) is written in the notebook 2"},
+        {"Password was given to Tom", "Password was given to Tom"},
+        {"Password is printed", "Password is [REDACTED:password]"},
+        // A sign of code written with two marks is one sign, the value read after it as after one;
+        // a count after a name of code whose label word a small letter and its capital open
+        // stays, as after a colon (a label in mixed case alone is no such name).
+        {"pw := Sommer2024", "pw := [REDACTED:password]"},
+        {"pw:=Sommer2024", "pw:=[REDACTED:password]"},
+        {"pw => Sommer2024", "pw => [REDACTED:password]"},
+        {"pw=>Sommer2024", "pw=>[REDACTED:password]"},
+        {"GESLA := Sommer2024", "GESLA := [REDACTED:password]"},
+        {"pw => \"Sommer2024\"", "pw => \"[REDACTED:password]\""},
+        {"pw => \u201C\u3055\u304F\u30892025\u201D", "pw => \u201C[REDACTED:password]\u201D"},
+        {"Pw := \u00AB \u3055\u304F\u30892025 \u00BB", "Pw := \u00AB [REDACTED:password] \u00BB"},
+        {"pw => see below", "pw => see below"},
+        {"pw := true", "pw := true"},
+        {"pw => 12.50", "pw => 12.50"},
+        {"PW:=:12.50", "PW:=:12.50"},
+        {"hasPassword := 3600", "hasPassword := 3600"},
+        {"hasPassword -> 3600", "hasPassword -> 3600"},
+        {"showPw => 3600", "showPw => 3600"},
+        {"hasPassword -> Sommer2024", "hasPassword -> [REDACTED:password]"},
+        {"pW -> 8802", "pW -> [REDACTED:password]"},
+        // So for a PIN label: its count after such a name stays, a PIN label in mixed case alone
+        // takes its digits; and a date after a PIN label's sign or joining word stays whole.
+        {"# hidePin -> 3600", "# hidePin -> 3600"},
+        {"hidePin := 3600", "hidePin := 3600"},
+        {"hidePIN => 3600", "hidePIN => [REDACTED:password]"},
+        {"PiNcoDE -> 739216", "PiNcoDE -> [REDACTED:password]"},
+        {"My PInkODEN -> \u00AB 16084973 \u00BB", "My PInkODEN -> \u00AB [REDACTED:password] \u00BB"},
+        {"pw\u3000\u00AB\u3055\u304F\u30892025\u00BB", "pw\u3000\u00AB\u3055\u304F\u30892025\u00BB"},
+        {"piN -> 8802", "piN -> [REDACTED:password]"},
+        {"piN := 8802", "piN := [REDACTED:password]"},
+        {"PiN -> \u300C5532\u300D", "PiN -> \u300C[REDACTED:password]\u300D"},
+        {"PIN is 2027-01-15", "PIN is 2027-01-15"},
+        {"PIN: 2027-01-15", "PIN: 2027-01-15"},
+        {"PIN is 2027/01/15", "PIN is 2027/01/15"},
+        {"PIN: 4711.", "PIN: [REDACTED:password]."},
+        // A joining word of what the password will be or stays, in each language, before a value
+        // that looks made up; what will be done with it stays.
+        {"das Passwort bleibt Sommer2024", "das Passwort bleibt [REDACTED:password]"},
+        {"Passwort (WLAN) bleibt Sommer2024", "Passwort (WLAN) bleibt [REDACTED:password]"},
+        {"le mot de passe sera Tournesol2024", "le mot de passe sera [REDACTED:password]"},
+        {"la contrase\u00F1a ser\u00E1 Girasol2024", "la contrase\u00F1a ser\u00E1 [REDACTED:password]"},
+        {"la password sar\u00E0 Girasol2024", "la password sar\u00E0 [REDACTED:password]"},
+        {"a senha ser\u00E1 Girassol2024", "a senha ser\u00E1 [REDACTED:password]"},
+        {"het wachtwoord wordt Zonnebloem2024", "het wachtwoord wordt [REDACTED:password]"},
+        {"has\u0142o b\u0119dzie Lato2026", "has\u0142o b\u0119dzie [REDACTED:password]"},
+        {"heslo bude Leto2026", "heslo bude [REDACTED:password]"},
+        {"l\u00F6senordet blir Sommar2024", "l\u00F6senordet blir [REDACTED:password]"},
+        {"adgangskoden bliver Sommer2024", "adgangskoden bliver [REDACTED:password]"},
+        {"PIN bleibt 4711", "PIN bleibt [REDACTED:password]"},
+        {"le mot de passe sera envoy\u00E9 par mail", "le mot de passe sera envoy\u00E9 par mail"},
+        {"das Passwort bleibt gleich", "das Passwort bleibt gleich"},
+        {"heslo bude posl\u00E1no po\u0161tou", "heslo bude posl\u00E1no po\u0161tou"},
+        {"l\u00F6senordet blir \u00E4ndrat imorgon", "l\u00F6senordet blir \u00E4ndrat imorgon"},
         // "pass" alone is a label; a glued label takes a value that could be a password.
         {"pass: hunter2", "pass: [REDACTED:password]"},
         {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},
@@ -566,7 +675,7 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"PW:=:12", "PW:=:12"},
         {"PW:::\u2014", "PW:::\u2014"},
         {"PW:::x9!", "PW:[REDACTED:password]"},
-        {"PW:=:Hunter2024x", "PW:[REDACTED:password]"},
+        {"PW:=:Hunter2024x", "PW:=[REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50x", "PW\uFF1A\uFF1A[REDACTED:password]"},
     };
     std::vector<std::string> sentences;
@@ -1243,7 +1352,7 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"pwd\tsonnenblumen", "pwd\t[REDACTED:password]"},
         // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
         // the value after the sign is hidden.
-        {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]"},
+        {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]\u00BB"},
         {"Passphrase\t(1) = passw0rd!", "Passphrase\t(1) = [REDACTED:password]"},
         {"passphrase\t(WPA2)\uFF1A\"Zugspitze2962\"", "passphrase\t(WPA2)\uFF1A\"[REDACTED:password]\""},
         {"Senha\t(home\twifi)\t=\tlighthouse", "Senha\t(home\twifi)\t=\t[REDACTED:password]"},
@@ -1670,6 +1779,8 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         // with its sign is none of these words (its own value follows it).
         {"Password: wifi: Hunter2024x", "Password: wifi: [REDACTED:password]"},
         {"Passwort: WLAN = Sommer2024", "Passwort: WLAN = [REDACTED:password]"},
+        {"Password: wifi= Hunter2024x", "Password: wifi= [REDACTED:password]"},
+        {"mot de passe: Hx= urule", "mot de passe: Hx= [REDACTED:password]"},
         {"Password: Wi-Fi: marigoldsky", "Password: Wi-Fi: [REDACTED:password]"},
         {"Mot de passe : wifi : Soleil2024", "Mot de passe : wifi : [REDACTED:password]"},
         {"pw=router:\tKx9#mP2q", "pw=router:\t[REDACTED:password]"},
@@ -2371,7 +2482,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // The label's value that a value glued before it runs into is read once that value's
         // marker stands, before the labels glued in it are: each value is hidden.
         {"Pasahitz:=girasol\u00B0PW = Hunter2024x\u00B0pasahitza:\u300C\u0141\u00F3d\u017A#44\u300D",
-         "Pasahitz:[REDACTED:password]\u00B0PW = [REDACTED:password]pasahitza:\u300C[REDACTED:password]\u300D"},
+         "Pasahitz:=[REDACTED:password]\u00B0PW = [REDACTED:password]pasahitza:\u300C[REDACTED:password]\u300D"},
         // A label of words apart by blanks, its sign glued to its value: no value before it takes
         // them in, so the label is read with its own.
         {"passwd:Passcode= mot de passe:dsky", "passwd:Passcode= mot de passe:[REDACTED:password]"},
@@ -2383,8 +2494,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"passphrase:=\u201CGHm66MaN2g\u201D\u00BBcode d'acc\u00E8s:=\u300CQwerty!234\u300D\u3001\u5BC6\u7801:Bl4ckb1rd",
          "passphrase:=[REDACTED:password]\u00BBcode d'acc\u00E8s:=\u300C[REDACTED:password]\u300D\u3001\u5BC6\u7801:[REDACTED:password]"},
         {"senha : aB3$dE6^paRolA D'OrdInE=>\u300Cmaple.leaf.77\u300D%palavra-chave:\u201Cc0rnflakes\u201D",
-         "senha : [REDACTED:password]paRolA D'OrdInE=>\u300C[REDACTED:password]\u300D%palavra-chave:\u201C[REDACTED:password]"},
-        {"Palavra passe=>\u3055\u304F\u30892025\uFF09PASAHITZA:=passw0rd!", "Palavra passe=>[REDACTED:password]\uFF09PASAHITZA:[REDACTED:password]"},
+         "senha : [REDACTED:password]paRolA D'OrdInE=>\u300C[REDACTED:password]\u300D%palavra-chave:\u201C[REDACTED:password]\u201D"},
+        {"Palavra passe=>\u3055\u304F\u30892025\uFF09PASAHITZA:=passw0rd!", "Palavra passe=>[REDACTED:password]\uFF09PASAHITZA:=[REDACTED:password]"},
         {"L\u00F8sen=>\u300CJupiter#9\u300D", "L\u00F8sen=>\u300C[REDACTED:password]\u300D"},
         {"L\u00F8sen=>\u300C12\u300D", "L\u00F8sen=>\u300C12\u300D"},
         {"x=>\u300CJupiter#9\u300D", "x=>\u300CJupiter#9\u300D"},
@@ -2426,11 +2537,11 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"zugangspasswort: Qwerty!234%zugangspasswort:=Kx9#mP2q\u3001\u043F\u0430\u0440\u043E\u043B\u0430:\u201Clighthouse\u201D%Pin-nummer=>8802",
          "zugangspasswort: [REDACTED:password]Pin-nummer=>[REDACTED:password]"},
         {"lozinku=>\u0141\u00F3d\u017A#44_\u767B\u5F55\u5BC6\u7801=>Hunter2024x\u20ACgeheimzahl:4821",
-         "lozinku=[REDACTED:password]\u767B\u5F55\u5BC6\u7801=[REDACTED:password]"},
+         "lozinku=>[REDACTED:password]\u767B\u5F55\u5BC6\u7801=>[REDACTED:password]"},
         // A label of words joined by an apostrophe glued after a value is read with its own in
         // the same call, as any other: the apostrophe opens no quoted value.
         {"\u0161ifru=>c0rnflakes-Parola d'ordine=S3cr3t!\uFF09pin=>739216",
-         "\u0161ifru=[REDACTED:password]Parola d'ordine=[REDACTED:password]\uFF09pin=>[REDACTED:password]"},
+         "\u0161ifru=>[REDACTED:password]Parola d'ordine=[REDACTED:password]\uFF09pin=>[REDACTED:password]"},
         {"l\u00F6sen:\u201CP@ssw0rd99\u201D\u00BBCLAU D'ACC\u00C9S: mot2passe%pin\u30B3\u30FC\u30C9=`739216`",
          "l\u00F6sen:\u201C[REDACTED:password]\u00BBCLAU D'ACC\u00C9S: [REDACTED:password]pin\u30B3\u30FC\u30C9=`[REDACTED:password]`"},
         {"Code d'acc\u00E8s: Sommer2024/pin=>\u201C4821\u201D\u00B7Hesla = x7Gq2LpW",
@@ -2473,7 +2584,7 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:\u201Cx7Gq2LpW\u201D&pin:4821",
          "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:\u201C[REDACTED:password]"},
         {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D",
-         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:[REDACTED:password]"},
+         "Salasanan:[REDACTED:password]\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201C[REDACTED:password]\u201D"},
         // With a PIN label and its sign of code glued after that label's value, the value before
         // ends where the PIN label begins, and takes the label between in with it.
         {"Salasanan:none\u00BB\u30D1\u30B9\u30EF\u30FC\u30C9:=\u201Cx7Gq2LpW\u201D&pin:=4821", "Salasanan:[REDACTED:password]pin:=[REDACTED:password]"},
@@ -2524,14 +2635,14 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"Password: Hunter2024xtoken: abc123def", "Password: [REDACTED:password]token: [REDACTED:secret]"},
         // A password or PIN label's reading judges its own value: a value glued before it is cut
         // there, whatever that label keeps.
-        {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=[REDACTED:password]gesla = min. 10 Zeichen"},
+        {"GESLA=>\u3055\u304F\u30892025`gesla = min. 10 Zeichen", "GESLA=>[REDACTED:password]gesla = min. 10 Zeichen"},
         {"Pw:\u3055\u304F\u30892025\u20ACpincode\uFF1A4821", "Pw:[REDACTED:password]\u20ACpincode\uFF1A[REDACTED:password]"},
         // A label glued with a capital after a digit or an underscore, up to a unit of a script
         // written without spaces, is cut there too.
-        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Pin\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]Pin\u7801:[REDACTED:password]"},
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Pin\u7801:739216", "\u767B\u5F55\u5BC6\u7801=>[REDACTED:password]Pin\u7801:[REDACTED:password]"},
         {"passphrase: \u300Cmot2passe\u300D\uFF0Clykilor\u00F0i\u00F0 = `lighthouse`_Passcode=\u300C3xtra$ecure\u300D",
          "passphrase: [REDACTED:password]\uFF0Clykilor\u00F0i\u00F0 = [REDACTED:password]Passcode=\u300C[REDACTED:password]\u300D"},
-        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Zeit\u7801:739216", "\u767B\u5F55\u5BC6\u7801=[REDACTED:password]\u7801:739216"},
+        {"\u767B\u5F55\u5BC6\u7801=>Sommer2024Zeit\u7801:739216", "\u767B\u5F55\u5BC6\u7801=>[REDACTED:password]\u7801:739216"},
         {"kodeordet : N/A.PIN : 4821", "kodeordet : [REDACTED:password]PIN : [REDACTED:password]"},
         {"\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=sonnenblumen", "\u0915\u0942\u091F\u0936\u092C\u094D\u0926:\u0085\u53E3\u4EE4=[REDACTED:password]"},
         // The second label read with no value of its own: a describing word, a hint, a value that is

@@ -1585,6 +1585,32 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
 }
 
+/// The prepositions that say where a password is or who has it, after a participle (see
+/// `participleBeforePlace`).
+constexpr std::string_view placePrepositions[] = {"on", "in", "at", "with", "by", "to", "under", "behind", "inside", "into", "onto", "from", "via"};
+
+/// Whether an English participle and a preposition after blanks open the value at `v` ("printed
+/// on the box", "shared with the team", "written in the notebook", "sent by mail"): what was
+/// done with the password, no value. A participle is a word of letters that ends with "ed",
+/// "en", "wn" or "nt"; the preposition a whole word. Read in any case, as the expression reads it.
+bool participleBeforePlace(const Line& line, std::size_t v) {
+    const std::size_t end = line.skip(v, &Line::letter);
+    if (end - v < 3) return false;
+    const char16_t a = static_cast<char16_t>(line.text[end - 2] | 0x20), b = static_cast<char16_t>(line.text[end - 1] | 0x20);
+    if (!((a == u'e' && (b == u'd' || b == u'n')) || (a == u'w' && b == u'n') || (a == u'n' && b == u't'))) return false;
+    const std::size_t p = line.skip(end, &Line::blank);
+    if (p == end) return false;
+    const std::size_t q = line.skip(p, &Line::letter);
+    if (q < line.end && (isDigit(line.text[q]) || line.text[q] == u'_')) return false;
+    for (const std::string_view word : placePrepositions) {
+        if (word.size() != q - p) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < word.size() && same; ++k) same = static_cast<char16_t>(line.text[p + k] | 0x20) == static_cast<char16_t>(word[k]);
+        if (same) return true;
+    }
+    return false;
+}
+
 /// The words that send the reader elsewhere for the value, each before a word that says where
 /// ("see below", "siehe unten", "voir ci-dessous", "zie bijlage", "se nedan"), in the languages
 /// of the label table: written in lower case, a blank after each. Where its words run to the end
@@ -2083,6 +2109,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     const Answer describing = hint::describingWord(line, v, describedAtWordStart);
     if (describing == Answer::unsure) return Verdict::undecided;
     if (describing == Answer::yes) return Verdict::failed;
+    if (describedAtWordStart && hint::participleBeforePlace(line, v)) return Verdict::failed;
     std::size_t p = v;
     if (quoted && (text[p] == u'"' || text[p] == u'\'')) ++p;
     if (redactedWordAt(text, p) == Boundary::yes) return Verdict::failed;
@@ -2184,6 +2211,9 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
             }
             return verdict;
         }
+        // Letters and an equals sign may be a word with its own sign before the value ("Password:
+        // wifi= Hunter2024x"): the expression says.
+        if (text[end] == u'=' && wordWithSignMayOpen(text, v)) return RegexRest::Verdict::undecided;
         return judgedSecretValueFrom(text, v, end, match);
     }
     return judgedSecretValue(text, v, match);
@@ -2201,7 +2231,8 @@ enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 /// again.
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
-    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4) {
+    if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4 &&
+        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v))) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
@@ -5359,6 +5390,40 @@ std::string notHint() {
 /// -> Change").
 constexpr std::string_view arrows = "->|→";
 
+/// A name of code that ends with a label word, behind: two small letters, then the label word's
+/// capital and the rest of it in small letters ("hidePin", "hasPassword"). A label written in
+/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name.
+constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z][a-z]{1,40}))re";
+
+/// A number alone after such a name and a sign of two marks or an arrow ("hidePin -> 3600",
+/// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
+const std::string& countAfterCodeName() {
+    static const std::string expression = "(?<=" + std::string(codeNameBehind) +
+                                          R"re([ \t]{0,4}(?:->|→|:=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
+    return expression;
+}
+/// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
+/// sign; never before a count after a name of code (see `countAfterCodeName`).
+const std::string& twoMarkSign() {
+    static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
+    return expression;
+}
+
+/// A quote that opens a value after a label and blanks alone ("Password \"Sommer2024\"", "合言葉
+/// “さくら2025”", "Pw `лето2026`"): the value must look made up, as after a joining word. Those
+/// beyond ASCII as alternatives of their own, which the gate's reading of an expression takes.
+constexpr std::string_view bareQuote = "[\"'`]|«|‹|“|„|‘|「|『";
+/// The same quote as it opens a value there: never a variable's reference in quotes
+/// ("password\t\"$DB_PASSWORD\"", "\"${PW}\"", "\"%PW%\"", "\"{{ pw }}\"").
+const std::string& bareQuoteOpening() {
+    static const std::string expression = "(?=" + std::string(bareQuote) + R"re()(?!["'`](?:\$|%|\{\{)))re";
+    return expression;
+}
+
+/// A dash glued to the label and to its value ("GESLA–‘さくら2025’", "PW—Sommer2024"), read as
+/// a dash between blanks is: the value must look made up. A hyphen glued so joins words.
+constexpr std::string_view gluedDash = "(?:–|—)(?!\\s|:|：)";
+
 /// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike.
 constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
                                          "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
@@ -5807,8 +5872,8 @@ std::string keyWithItsSign(std::string_view keyWords) {
     return "_*(?:" + std::string(keyWords) + R"re()(?:["']\s*|\s+)(?:[:=]|：)\s*(?=[^\s"']|"[^"\n]*"|'[^'\n]*'))re";
 }
 
-/// A PIN label's sign of code written with two marks (":=", "=>"), where the label is no word of
-/// a name in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
+/// A PIN label's sign of code written with two marks (":=", "=>"), where the label ends no name
+/// of code (see `codeNameBehind`: "hidePin := 3600" sets a count).
 std::string pinCodeSign();
 
 /// One of the quotes that may open a PIN (see `pinQuotes`); those beyond ASCII as alternatives of
@@ -5819,7 +5884,7 @@ std::string pinQuote() {
     return "(?:[" + ascii + "]" + beyond + ")";
 }
 
-std::string pinCodeSign() { return R"re((?::=|=>)(?<!(?-i:[a-z][A-Z])[^\W\d_]{0,40}\s{0,4}(?::=|=>)))re"; }
+std::string pinCodeSign() { return "(?::=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|=>)))re"; }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
@@ -5976,8 +6041,14 @@ std::string passwordSentenceRest() {
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
     // A guillemet with blanks inside before a value of one word, as French writes it ("« Hunter2024x
-    // »"): the value is read inside it as it would be without it.
-    const std::string spacedQuote = "(?:(?:«|‹)\\h+(?=[^\\s\"',;]+\\h+(?:»|›)))?";
+    // »"), or a typographic quote so written ("“ Hunter2024x ”", "„ Sommer2024 “"): the value is
+    // read inside it as it would be without it.
+    const std::string spacedQuote = "(?:(?:«|‹|“|„)\\h+(?=[^\\s\"',;]+\\h+(?:»|›|”|“)))?";
+    // After an English joining word, a participle and a preposition say what was done with the
+    // password (see `hint::participleBeforePlace`).
+    std::string prepositions;
+    for (const std::string_view word : hint::placePrepositions) prepositions += (prepositions.empty() ? "" : "|") + std::string(word);
+    const std::string notParticiple = R"re((?![^\W\d_]+(?:ed|en|wn|nt)[ \t]+(?:)re" + prepositions + R"re()\b))re";
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
@@ -5987,21 +6058,21 @@ std::string passwordSentenceRest() {
     for (const std::string_view word : words.copulas)
         if (word != "-" && word != "–" && word != "—" && word.find('\'') == std::string_view::npos) wordCopulas.push_back(word);
     return "(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(english.copulas) +  //
-           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" + passwordValue(4) +                 //
-           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|" + std::string(arrows) + ")" + joined + "|\\s*(?:" + alternativesOf(words.particles) + "))\\s*" +
+           ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
+           "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
            // qualifier and a dash, one that looks made up.
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + namingQualifier(true) + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
-           joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + "[\"']?" +
+           joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|(?:" + namingQualifier() + "|" + std::string(qualifierWord) +
-           "{1,3})" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           std::string(qualifierWord) + "{1,3}" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -6014,7 +6085,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -6564,6 +6635,11 @@ public:
             // Brackets, an equals sign or a dash: each way on needs a colon, an equals sign or a
             // value that looks made up after it, so a mark further on.
             if (marked && q > e && r.blanks(e, q) && bracketSignOrDashMayFollow(r, q)) return true;
+            // A quote after blanks may open a value that looks made up (see `bareQuote`); one
+            // beyond ASCII is read as a qualifier's first piece may be, below.
+            if (marked && q > e && (r.at(q, u'"') || r.at(q, u'\'') || r.at(q, u'`')) && r.blanks(e, q)) return true;
+            // A dash glued to the label and to a value that looks made up (see `gluedDash`).
+            if (marked && q == e && (r.at(q, u'\u2013') || r.at(q, u'\u2014')) && madeUpMayFollow(r, q + 1)) return true;
             // Without a mark only an English joining word may go on to a value: each is read
             // where it stands, folded, and one that a character folding to more than one unit
             // may hide is left to the search.
@@ -6677,6 +6753,9 @@ private:
         bool unsure = false;
 
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
+        /// A typographic quote with white space after it, which may hold a value with blanks
+        /// inside (see `passwordSentenceRest`).
+        bool spacedQuoteAt(std::size_t q) { return (at(q, u'\u201C') || at(q, u'\u201E')) && isSpace(q + 1); }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
         // Read for every unit after every label: ASCII is judged in line, the rest out of it.
         [[gnu::always_inline]] bool isSpace(std::size_t q) {
@@ -7334,7 +7413,7 @@ private:
         const std::u16string_view text = r.text;
         const auto holds = [&](std::size_t v) {
             // A guillemet with blanks inside: the search reads the value in it.
-            if (r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
+            if (r.at(v, u'\u00AB') || r.at(v, u'\u2039') || r.spacedQuoteAt(v)) return true;
             if (r.at(v, u'"') || r.at(v, u'\'')) ++v;
             if (redactedWordAt(text, v) == Boundary::yes) return false;
             for (; v < text.size(); ++v) {
@@ -7359,7 +7438,7 @@ private:
     [[gnu::noinline, gnu::aligned(64)]] bool unquotedValueMayFollow(Reading& r, std::size_t end) const {
         const std::size_t v = r.spaces(end);
         // A quote is left to the search, and so is a guillemet, which may have blanks inside.
-        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'') || r.at(v, u'\u00AB') || r.at(v, u'\u2039')) return true;
+        if (r.isColon(v) || r.at(v, u'"') || r.at(v, u'\'') || r.at(v, u'\u00AB') || r.at(v, u'\u2039') || r.spacedQuoteAt(v)) return true;
         std::size_t stop = v, characters = 0;
         for (; r.isValueCharacter(stop); ++stop)
             if (!U16_IS_TRAIL(r.text[stop])) ++characters;
@@ -7588,6 +7667,8 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
     // value: the expression says.
     if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
+    // So may a typographic quote with a blank inside ("“ Hunter2024x ”").
+    if (v + 1 < text.size() && (text[v] == u'\u201C' || text[v] == u'\u201E') && isExpressionBlank(text[v + 1])) return RegexRest::Verdict::undecided;
     // What an ASCII unit after the opening letters is to the value: one that ends the letters
     // (a digit or the underscore), one that ends them where a describing word may open the value
     // (a symbol other than sentence punctuation), or neither.
@@ -7897,6 +7978,24 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
     return words.of(text, from, to);
 }
 
+/// Whether a sign of two marks stands at `q` (see `twoMarkSign`), whose value the expression reads.
+inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
+    if (q + 1 >= text.size()) return false;
+    const char16_t second = text[q + 1];
+    return text[q] == u':' ? second == u'=' : second == u'>';
+}
+
+/// Whether a label that ends at `labelEnd` may end a name of code (see `codeNameBehind`): a small
+/// letter and a capital among the letters that run back from it, a letter after them.
+[[gnu::cold, gnu::noinline]] bool codeNameEndsAt(std::u16string_view text, std::size_t labelEnd) {
+    for (std::size_t k = labelEnd; k >= 3 && labelEnd - k <= 40 && (hint::isLetter(text[k - 1]) || text[k - 1] >= 0x80); --k) {
+        // A letter beyond ASCII may be one of the letters between: the expression says.
+        if (text[k - 1] >= 0x80 || text[k - 2] >= 0x80 || text[k - 3] >= 0x80) return true;
+        if (text[k - 3] >= u'a' && text[k - 3] <= u'z' && text[k - 2] >= u'A' && text[k - 2] <= u'Z') return true;
+    }
+    return false;
+}
+
 /// The sentence rule's branches of a joining word after a label that ends at `labelEnd`, the
 /// joining word ending at `to` after blanks, judged without the expression: first the English
 /// one (an English label, "is" or "was", a value no describing word opens; `englishJoining`:
@@ -7998,6 +8097,8 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     {
         std::size_t p = labelEnd;
         while (p < text.size() && hint::isBlank(text[p])) ++p;
+        // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
+        if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
         // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
         // units at a time; the unit where that stops is read below.
         static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
@@ -8014,6 +8115,9 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
         // "[router]") is none of them.
         firstClasses = text[p] == u'(' || text[p] == u'[' ? 0 : qualifierWords.of(text, p, q);
         if ((firstClasses & wordClass::joining) != 0) {
+            // An arrow after a name of code may stand before its count (see `countAfterCodeName`):
+            // the expression says.
+            if (text[p] == u'-' && q == p + 2 && codeNameEndsAt(text, labelEnd)) return Verdict::undecided;
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
@@ -8091,6 +8195,10 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (joined != Verdict::failed) return joined;
         }
     }
+    // A quote after the qualifier and blanks may open a value (see `bareQuote`): the expression says.
+    if (separator.kind == Kind::other && n > 0 && separator.from > pieces[n - 1].to && separator.from < text.size() &&
+        (text[separator.from] == u'"' || text[separator.from] == u'\'' || text[separator.from] == u'`'))
+        return Verdict::undecided;
     if (full || separator.kind == Kind::other) return Verdict::failed;
     const bool bracketLast = n > 0 && !isWord(n - 1);
     const bool namingQualifier = namesThePassword(n, false);
@@ -8147,7 +8255,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     while (q < text.size() && hint::isBlank(text[q])) ++q;
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, judged.value);
-    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
+    } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && !twoMarkSignAt(text, q) && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
                !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
         // A qualifier in brackets, a joining word or a word with its own sign may stand before the
         // value: the expression says.
@@ -8929,9 +9037,11 @@ std::string pinPattern() {
     // A guillemet with blanks inside, as French writes it ("« 4711 »"): spaces, and the
     // no-break ones French puts there (written out, which the gate reads).
     const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
-    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + std::string(arrows) + ")\\s*" + std::string(colon) +
+    // An arrow after a name of code stands before a count (see `codeNameBehind`).
+    const std::string arrow = "(?:" + std::string(arrows) + ")(?<!" + std::string(codeNameBehind) + "[ \\t]{0,4}(?:" + std::string(arrows) + "))";
+    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_])";
+           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
@@ -9308,6 +9418,46 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return own;
 }
 
+RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// The quotes beyond ASCII that open a value, and for each the one that closes it ("“…”",
+/// "„…“", "„…”", "«…»", "‹…›", "‘…’"); a value may have sentence punctuation after them.
+constexpr std::u16string_view valueOpeningQuotes = u"\u201C\u201E\u201E\u00AB\u2039\u2018";
+constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u203A\u2019";
+
+/// The sentence rule's value [from, to) after an opening quote beyond ASCII that its closing
+/// quote ends, sentence punctuation aside ("pw: “Hunter2024x”", "Passwort ist „Sommer2024“."):
+/// the value is read inside the quotes, which stay; none where no such pair holds it.
+[[gnu::cold, gnu::noinline]] std::optional<RedactionParts> valueInsideItsQuotes(std::u16string_view text, std::size_t from, std::size_t to) {
+    std::size_t close = to - 1;
+    if (text[close] < 0x80 && (text[close] == u'.' || text[close] == u'!' || text[close] == u'?')) --close;
+    bool pair = false;
+    for (std::size_t k = 0; k < valueOpeningQuotes.size() && !pair; ++k) pair = text[from - 1] == valueOpeningQuotes[k] && text[close] == valueClosingQuotes[k];
+    if (!pair || close - from < 2) return std::nullopt;
+    RedactionParts inside = gluedOrTypedValue(text, from, close);
+    if (!inside.refused && inside.parts.empty()) inside.parts = {{from, close - from}};
+    inside.end = std::max(inside.end, to);
+    return inside;
+}
+
+/// A value [from, to) that a corner bracket of a script written without spaces opens and its
+/// closing one ends, sentence punctuation aside ("Password is 「dsky」", "pw was 『dsky』"): read
+/// inside them, as after the sign, where it is three characters at least and no hint nor
+/// describing word; both brackets stay. None where no such pair holds it.
+[[gnu::cold, gnu::noinline]] std::optional<RedactionParts> valueInItsOwnBrackets(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 4 || (text[from] != u'\u300C' && text[from] != u'\u300E')) return std::nullopt;
+    std::size_t close = to - 1;
+    if (text[close] < 0x80 && (text[close] == u'.' || text[close] == u'!' || text[close] == u'?')) --close;
+    if (text[close] != text[from] + 1 || close - from < 4) return std::nullopt;
+    const std::size_t v = from + 1;
+    if (charactersUpTo(text, v, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(text.substr(0, close), v, nullptr)) return std::nullopt;
+    RedactionParts inside = gluedOrTypedValue(text, v, close);
+    if (inside.refused) return std::nullopt;
+    if (inside.parts.empty()) inside.parts = {{v, close - v}};
+    inside.end = std::max(inside.end, to);
+    return inside;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -9325,6 +9475,11 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    // A value whose opening quote stands before it and whose closing quote ends it is the
+    // quotes' inside: both quotes stay.
+    if (readable && from > 0 && (text[to - 1] >= 0x80 || (to - from >= 3 && text[to - 2] >= 0x80)) && text[from - 1] >= 0x80) {
+        if (std::optional<RedactionParts> inside = valueInsideItsQuotes(text, from, to)) return *inside;
+    }
     RedactionParts glued = readable ? gluedLabelCutIn(text, from, to) : RedactionParts{to, {}};
     if (!glued.parts.empty()) return glued;
     RedactionParts typed = typedValue(text, from, to);
@@ -9356,12 +9511,16 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // A sign written with two marks (":=", "=>") is one sign: its second mark opens no value, and
     // what follows is read as right after a sign ("parola d'ordine=>「maple.leaf.77」").
     if (!typed.refused) return typed;
+    if (std::optional<RedactionParts> inside = valueInItsOwnBrackets(text, from, to)) return *inside;
     std::size_t open = from + (from > 0 && from + 1 < to && isKeySign(text[from - 1]) && (text[from] == u'=' || text[from] == u'>') ? 1 : 0);
     // One or two marks of ASCII may open such a value ("`黄鹤楼2024`", "(さくら2025)"): they are
     // the value's, and its letters are read after them, as right after the sign.
     const std::size_t lead = open;
-    for (int marks = 0; marks < 2 && open + 1 < to && text[open] < 0x80 && text[open] > u' ' && !isASCIIWord(text[open]) && !isKeySign(text[open]); ++marks)
-        ++open;
+    // So may a quote beyond ASCII ("“さくら2025”", "«さくら2025»").
+    const auto opensValue = [&](char16_t c) {
+        return c < 0x80 ? c > u' ' && !isASCIIWord(c) && !isKeySign(c) : valueOpeningQuotes.find(c) != std::u16string_view::npos;
+    };
+    for (int marks = 0; marks < 2 && open + 1 < to && opensValue(text[open]); ++marks) ++open;
     if (open >= to || !endsTypedValue(text[open])) return typed;
     RedactionParts labelled = labelledTypedValue(text, open, to, typed);
     if (!labelled.refused) return labelled;
@@ -9391,7 +9550,9 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // Marks that opened the value close it too: the hint is read without them ("`为true`").
     std::size_t close = end;
     if (lead != open)
-        while (close > k && text[close - 1] < 0x80 && text[close - 1] > u' ' && !isASCIIWord(text[close - 1])) --close;
+        while (close > k && (text[close - 1] < 0x80 ? text[close - 1] > u' ' && !isASCIIWord(text[close - 1])
+                                                    : valueClosingQuotes.find(text[close - 1]) != std::u16string_view::npos))
+            --close;
     if ((!letters || !madeUp) && (charactersUpTo(text, k, close, 3) < 3 || !passwordValueAfterAssignmentMayStand(close < end ? text.substr(0, close) : text, k, nullptr)))
         return typed;
     const std::size_t begin = letters ? lead : k;
