@@ -931,6 +931,12 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
         {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
         {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        // A literal ends at its closing quote whatever blank, mark or control stands before the
+        // call's close; a word glued to the quote would run it on.
+        {"os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "os.environ.get(\"X\", \"[R]\"\u0308)"},
+        {"os.environ.get(\"X\", \"maple.leaf.77\"\u200B),", "os.environ.get(\"X\", \"[R]\"\u200B),"},
+        {"env('DB_PASSWORD', 'Hunter2024x'\u00A0)", "env('DB_PASSWORD', '[R]'\u00A0)"},
+        {"bcrypt(\"Hunter2024x\".encode())", "bcrypt(\"[R]\".encode())"},
         // A literal a reference falls back to is a value; the reference stays.
         {"ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[R]'"},
         {"process.env.DB_PASSWORD || 'dsky'", "process.env.DB_PASSWORD || '[R]'"},
@@ -990,6 +996,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         // A call's literal ends its argument: a line repeated inside its own default keeps its inner key.
         {"SECRET = os.environ.get(\"X\", \"SECRET = os.environ.get(\"X\", \"Bl4ckb1rd\")\")\")",
          "SECRET = [REDACTED:env_secret]\"X\", \"SECRET = os.environ.get(\"X\", \"[REDACTED:secret]\")\")\")"},
+        {"API_KEY = os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "API_KEY = os.environ.get(\"X\", \"[REDACTED:env_secret]\"\u0308)"},
     });
 }
 

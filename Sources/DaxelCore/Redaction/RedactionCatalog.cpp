@@ -5746,9 +5746,11 @@ std::string callOpeningExpression(bool spelled) {
         // The name, where one stands before the text in quotes, is passed over, and never left to
         // be read as the value instead.
     const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
-    // The text in quotes ends its argument: one that runs on past its closing quote is no literal
-    // of the call (a line repeated inside its own default keeps its inner key for the key rules).
-    const std::string literal = R"re((?="[^"\n]*"[ \t]*[,)]|'[^'\n]*'[ \t]*[,)]))re";
+    // The text in quotes ends its argument: one whose closing quote has a word or a quote glued
+    // after it runs on, and is no literal of the call (a line repeated inside its own default
+    // keeps its inner key for the key rules). Blanks, marks and controls before the call's close
+    // end it as well as a comma does.
+    const std::string literal = R"re((?="[^"\n]*"(?-i:(?![\p{L}\p{N}_"']))|'[^'\n]*'(?-i:(?![\p{L}\p{N}_"']))))re";
     const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))" + literal;
     return "(?:" + opening + "|(?!" + opening + "))";
 }
