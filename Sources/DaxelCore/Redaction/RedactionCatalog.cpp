@@ -882,6 +882,9 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 constexpr int laterLineLabelWords = 5;
 /// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
 constexpr int laterLineQualifierRuns = 4;
+/// The most apostrophes and hyphens that join the parts of one of its words ("d'ordine",
+/// "Wi-Fi-Passwort"): a long run of hyphened letters after a sign is a value, read in a few steps.
+constexpr int laterLineWordJoins = 4;
 
 /// Whether `c` is a blank as the expressions' `\h` reads one: a tab or a space separator.
 bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
@@ -1007,7 +1010,8 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
     const auto wordEnd = [&](std::size_t k) {
         std::size_t end = lettersEnd(k);
         if (end == k) return k;
-        while (end + 1 < text.size() && (text[end] == u'\'' || text[end] == u'-' || text[end] == u'\u2019')) {
+        for (int joins = 0; joins < laterLineWordJoins && end + 1 < text.size() && (text[end] == u'\'' || text[end] == u'-' || text[end] == u'\u2019');
+             ++joins) {
             const std::size_t more = lettersEnd(end + 1);
             if (more == end + 1) break;
             end = more;
@@ -5430,7 +5434,7 @@ std::string qualifier() {
 /// The label of a later line with its sign, from its first letter (see `labelOnLaterLineAt`).
 const std::string& laterLineLabel() {
     static const std::string label = [] {
-        const std::string word = R"re([^\W\d_]+(?:(?:['\-]|’)[^\W\d_]+)*)re";
+        const std::string word = R"re([^\W\d_]+(?:(?:['\-]|’)[^\W\d_]+){0,)re" + std::to_string(laterLineWordJoins) + "}";
         const std::string qualifierRun = R"re([^\s()\[\]]+)re";
         return word + R"re((?:\h+)re" + word + "){0," + std::to_string(laterLineLabelWords - 1) + R"re(}(?:\h*[(\[])re" + qualifierRun +
                R"re((?:\h+)re" + qualifierRun + "){0," + std::to_string(laterLineQualifierRuns - 1) +
@@ -9670,8 +9674,10 @@ std::string inElementText(std::string expression) {
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
 std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
-    // after it tells most of them from an assignment.
-    return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
+    // after it tells most of them from an assignment. A key starts at its run's first word: one
+    // that starts at a later word matches only where the run's first does, which reads over it
+    // (so a long run of dotted words is read once, not again from each of its words).
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
            R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
            keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
 }
@@ -9692,10 +9698,13 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
-    // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
+    // written out and the rest is a loop of its set, which keeps no place to go back to for each
+    // character as a counted loop does (a long run after an unclosed quote); so is a run of word
+    // characters written as a set, which the engine loops over as it does over any set.
+    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
