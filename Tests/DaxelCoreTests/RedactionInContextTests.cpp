@@ -919,6 +919,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"process.env.API_KEY || '';", "process.env.API_KEY || '';"},
         {"process.env.X || \"\"", "process.env.X || \"\""},
         {"process.env.DB_PASSWORD ?? null", "process.env.DB_PASSWORD ?? null"},
+        {"getenv('DB_PASSWORD') ?: ''", "getenv('DB_PASSWORD') ?: ''"},
+        {"ENV.fetch(\"DB_PASSWORD\") { nil }", "ENV.fetch(\"DB_PASSWORD\") { nil }"},
         {"config.password", "config.password"},
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
@@ -946,6 +948,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.getenv(\"DB_PASSWORD\") or \"Sommer2024\"", "os.getenv(\"DB_PASSWORD\") or \"[R]\""},
         {"{{ pwd | default('dsky') }}", "{{ pwd | default('[R]') }}"},
         {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
+        {"getenv('REDIS_PASSWORD') ?: 'Mz7$vQ1!'", "getenv('REDIS_PASSWORD') ?: '[R]'"},
+        {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"My.Secret", "[R]"},

@@ -5673,9 +5673,9 @@ constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*
 /// A word that gives no value: an empty default ("null", "nil", "None").
 constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(?![A-Za-z0-9_])";
 /// What code writes between a reference and the value it falls back to ("|| 'x'", "?? 'x'",
-/// "or 'x'"), with up to eight blanks on each side: a short counted repeat of a set is written
+/// "or 'x'", PHP's "?: 'x'", and a block after Ruby's lookup, "ENV.fetch(\"X\") { 'x' }"), with up to eight blanks on each side: a short counted repeat of a set is written
 /// out by the engine and keeps no place of its own in each step of the match.
-constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
+constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
 
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
