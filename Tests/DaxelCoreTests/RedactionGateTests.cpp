@@ -467,6 +467,14 @@ const std::vector<std::string>& labelsInLongRuns() {
             // Names and dots after a key, long past any reference's: no call or fallback after them.
             "password: " + repeated("a.", 2000),
             "Passwort: " + repeated("a.", 2000) + " || 'x'",
+            // Long runs after a key or a label, or inside a value with no key at all: a run of
+            // hyphened or dotted words, an unclosed quote or call.
+            "pw: " + repeated("a.", 2000),
+            "api_key = \"" + repeated("a.", 2000),
+            "pwd = env('" + repeated("x-", 2000),
+            "token = os.getenv(\"X\", \"" + repeated("a.", 2000),
+            "<pass>" + repeated("x-", 2000),
+            "PASSCODE:\n  Password: dsky " + repeated("a'", 2000),
         };
     }();
     return texts;
@@ -474,6 +482,10 @@ const std::vector<std::string>& labelsInLongRuns() {
 
 TEST(RedactionGate, ALabelInsideALongRunIsJudgedAsTheExpressionJudgesItsWholeValue) {
     for (const std::string& text : labelsInLongRuns()) EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+    // Hyphened words long past a hint's after a key's sign, which the label rule's whole
+    // expression, read from every start, cannot judge (so not among the runs above).
+    for (const std::string& text : {"password: " + repeated("x-", 2000), "Passwort: " + repeated("x-", 2000), "mot de passe : " + repeated("x-", 2000)})
+        EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
 }
 
 TEST(RedactionGate, LabelRulesFindInsideAndAroundMarkersWhatTheirExpressionsFind) {

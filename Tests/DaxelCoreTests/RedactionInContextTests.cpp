@@ -997,6 +997,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
         {"${db.password}", "${db.password}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
+        {"${DB_PASSWORD:?}", "${DB_PASSWORD:?}"},
         {"\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
         {"'%(db_password)s'", "'%(db_password)s'"},
         {"%(password)s", "%(password)s"},
@@ -1034,6 +1035,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"process.env.API_KEY || '';", "process.env.API_KEY || '';"},
         {"process.env.X || \"\"", "process.env.X || \"\""},
         {"process.env.DB_PASSWORD ?? null", "process.env.DB_PASSWORD ?? null"},
+        {"getenv('DB_PASSWORD') ?: ''", "getenv('DB_PASSWORD') ?: ''"},
+        {"ENV.fetch(\"DB_PASSWORD\") { nil }", "ENV.fetch(\"DB_PASSWORD\") { nil }"},
         {"config.password", "config.password"},
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
@@ -1047,6 +1050,12 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
         {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
         {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        // A literal ends at its closing quote whatever blank, mark or control stands before the
+        // call's close; a word glued to the quote would run it on.
+        {"os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "os.environ.get(\"X\", \"[R]\"\u0308)"},
+        {"os.environ.get(\"X\", \"maple.leaf.77\"\u200B),", "os.environ.get(\"X\", \"[R]\"\u200B),"},
+        {"env('DB_PASSWORD', 'Hunter2024x'\u00A0)", "env('DB_PASSWORD', '[R]'\u00A0)"},
+        {"bcrypt(\"Hunter2024x\".encode())", "bcrypt(\"[R]\".encode())"},
         // A literal a reference falls back to is a value; the reference stays.
         {"ENV['API_KEY'] || 'c0rnflakes'", "ENV['API_KEY'] || '[R]'"},
         {"process.env.DB_PASSWORD || 'dsky'", "process.env.DB_PASSWORD || '[R]'"},
@@ -1055,6 +1064,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.getenv(\"DB_PASSWORD\") or \"Sommer2024\"", "os.getenv(\"DB_PASSWORD\") or \"[R]\""},
         {"{{ pwd | default('dsky') }}", "{{ pwd | default('[R]') }}"},
         {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
+        {"getenv('REDIS_PASSWORD') ?: 'Mz7$vQ1!'", "getenv('REDIS_PASSWORD') ?: '[R]'"},
+        {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"My.Secret", "[R]"},
@@ -1106,6 +1117,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         // A call's literal ends its argument: a line repeated inside its own default keeps its inner key.
         {"SECRET = os.environ.get(\"X\", \"SECRET = os.environ.get(\"X\", \"Bl4ckb1rd\")\")\")",
          "SECRET = [REDACTED:env_secret]\"X\", \"SECRET = os.environ.get(\"X\", \"[REDACTED:secret]\")\")\")"},
+        {"API_KEY = os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "API_KEY = os.environ.get(\"X\", \"[REDACTED:env_secret]\"\u0308)"},
     });
 }
 
@@ -1123,6 +1135,7 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         {"smtp_pass", "hunter2", "[REDACTED:password]"},
         {"passphrase", "correct-horse-battery", "[REDACTED:password]"},
         {"password", "${DB_PASSWORD}", "${DB_PASSWORD}"},
+        {"pass", "${DB_PASS:?}", "${DB_PASS:?}"},
         {"password", "${DB_PASSWORD:-Hunter2024x}", "[REDACTED:password]"},
         {"password", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"pwd", "${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},

@@ -882,6 +882,9 @@ std::size_t charactersUpTo(std::u16string_view text, std::size_t from, std::size
 constexpr int laterLineLabelWords = 5;
 /// The most runs inside a label's qualifier ("(wifi)", "[work laptop]").
 constexpr int laterLineQualifierRuns = 4;
+/// The most apostrophes and hyphens that join the parts of one of its words ("d'ordine",
+/// "Wi-Fi-Passwort"): a long run of hyphened letters after a sign is a value, read in a few steps.
+constexpr int laterLineWordJoins = 4;
 
 /// Whether `c` is a blank as the expressions' `\h` reads one: a tab or a space separator.
 bool isExpressionBlank(char16_t c) { return c == u' ' || c == u'\t' || (c >= 0x80 && u_charType(c) == U_SPACE_SEPARATOR); }
@@ -1007,7 +1010,8 @@ bool labelSignAt(std::u16string_view text, std::size_t k) {
     const auto wordEnd = [&](std::size_t k) {
         std::size_t end = lettersEnd(k);
         if (end == k) return k;
-        while (end + 1 < text.size() && (text[end] == u'\'' || text[end] == u'-' || text[end] == u'\u2019')) {
+        for (int joins = 0; joins < laterLineWordJoins && end + 1 < text.size() && (text[end] == u'\'' || text[end] == u'-' || text[end] == u'\u2019');
+             ++joins) {
             const std::size_t more = lettersEnd(end + 1);
             if (more == end + 1) break;
             end = more;
@@ -5495,7 +5499,7 @@ std::string qualifier() {
 /// The label of a later line with its sign, from its first letter (see `labelOnLaterLineAt`).
 const std::string& laterLineLabel() {
     static const std::string label = [] {
-        const std::string word = R"re([^\W\d_]+(?:(?:['\-]|’)[^\W\d_]+)*)re";
+        const std::string word = R"re([^\W\d_]+(?:(?:['\-]|’)[^\W\d_]+){0,)re" + std::to_string(laterLineWordJoins) + "}";
         const std::string qualifierRun = R"re([^\s()\[\]]+)re";
         return word + R"re((?:\h+)re" + word + "){0," + std::to_string(laterLineLabelWords - 1) + R"re(}(?:\h*[(\[])re" + qualifierRun +
                R"re((?:\h+)re" + qualifierRun + "){0," + std::to_string(laterLineQualifierRuns - 1) +
@@ -5706,6 +5710,7 @@ std::string referenceKeyWord(bool spelled = false) {
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
+/// one that must be set ("${DB_PASSWORD:?}"),
 /// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
@@ -5714,7 +5719,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -5733,9 +5738,9 @@ constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*
 /// A word that gives no value: an empty default ("null", "nil", "None").
 constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(?![A-Za-z0-9_])";
 /// What code writes between a reference and the value it falls back to ("|| 'x'", "?? 'x'",
-/// "or 'x'"), with up to eight blanks on each side: a short counted repeat of a set is written
+/// "or 'x'", PHP's "?: 'x'", and a block after Ruby's lookup, "ENV.fetch(\"X\") { 'x' }"), with up to eight blanks on each side: a short counted repeat of a set is written
 /// out by the engine and keeps no place of its own in each step of the match.
-constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
+constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
 
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
@@ -5811,9 +5816,11 @@ std::string callOpeningExpression(bool spelled) {
         // The name, where one stands before the text in quotes, is passed over, and never left to
         // be read as the value instead.
     const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
-    // The text in quotes ends its argument: one that runs on past its closing quote is no literal
-    // of the call (a line repeated inside its own default keeps its inner key for the key rules).
-    const std::string literal = R"re((?="[^"\n]*"[ \t]*[,)]|'[^'\n]*'[ \t]*[,)]))re";
+    // The text in quotes ends its argument: one whose closing quote has a word or a quote glued
+    // after it runs on, and is no literal of the call (a line repeated inside its own default
+    // keeps its inner key for the key rules). Blanks, marks and controls before the call's close
+    // end it as well as a comma does.
+    const std::string literal = R"re((?="[^"\n]*"(?-i:(?![\p{L}\p{N}_"']))|'[^'\n]*'(?-i:(?![\p{L}\p{N}_"']))))re";
     const std::string opening = "\\$?" + ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*(?:" + named + "|(?!" + named + "))" + literal;
     return "(?:" + opening + "|(?!" + opening + "))";
 }
@@ -9835,8 +9842,10 @@ std::string inElementText(std::string expression) {
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
 std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
-    // after it tells most of them from an assignment.
-    return R"re((?i)(?<![A-Za-z0-9])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
+    // after it tells most of them from an assignment. A key starts at its run's first word: one
+    // that starts at a later word matches only where the run's first does, which reads over it
+    // (so a long run of dotted words is read once, not again from each of its words).
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
            R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
            keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
 }
@@ -9857,10 +9866,13 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
-    // it whole ("«PW：letmein»"), as the label rules' values do.
-    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
+    // written out and the rest is a loop of its set, which keeps no place to go back to for each
+    // character as a counted loop does (a long run after an unclosed quote); so is a run of word
+    // characters written as a set, which the engine loops over as it does over any set.
+    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
