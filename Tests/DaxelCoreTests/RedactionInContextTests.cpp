@@ -2038,6 +2038,48 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"token:\n  secret Hunter2024x", "token:\n  secret [REDACTED:secret]"},
         {"Password:\n\tPIN 4711 and more", "Password:\n\tPIN 4711 and more"},
         {"Password:\nPIN 12", "Password:\nPIN 12"},
+        // After a label line with no sign, the next line's label written again and one word
+        // that looks made up: the word is the value. An ordinary word, a hint, a quantity, a
+        // date or more words after that label are a line of text.
+        {"PW\r\n\u043F\u0438\u043D \u9EC4\u9E64\u697C2024", "PW\r\n\u043F\u0438\u043D [REDACTED:secret]"},
+        {"Pw\n\uBE44\uBC88 \u9EC4\u9E64\u697C2024", "Pw\n\uBE44\uBC88 [REDACTED:secret]"},
+        {"Passwort\nPin Kx9#mP2q", "Passwort\nPin [REDACTED:secret]"},
+        {"pASSWORD\n  lozinka S3cr3t!", "pASSWORD\n  lozinka [REDACTED:secret]"},
+        {"Password\n\tPIN 4711", "Password\n\tPIN [REDACTED:secret]"},
+        {"Hesla\npassword 8Fj2-kL9q.31", "Hesla\npassword [REDACTED:secret]"},
+        {"Password\nForgot your password?", "Password\nForgot your password?"},
+        {"Passwort\nPIN vergessen", "Passwort\nPIN vergessen"},
+        {"Password\nPIN see below", "Password\nPIN see below"},
+        {"Password\nPIN 12/12", "Password\nPIN 12/12"},
+        {"Password\nPassword 2027-01-15", "Password\nPassword 2027-01-15"},
+        {"Password\nPIN 4711 and more", "Password\nPIN 4711 and more"},
+        {"Password\nPIN \u4E0B\u8A18\u53C2\u7167", "Password\nPIN \u4E0B\u8A18\u53C2\u7167"},
+        {"password\ncod pin 5532", "password\ncod pin [REDACTED:secret]"},
+        {"Password\nPIN [REDACTED:password]", "Password\nPIN [REDACTED:password]"},
+        {"Password\nPIN\u3000x9", "Password\nPIN\u3000x9"},
+        // A value quoted as a reply quotes it, or as a list's item, after a label line with or
+        // without its colon; a quoted or listed line of text stays.
+        {"PW:\n> \u3055\u304F\u30892025", "PW:\n> [REDACTED:secret]"},
+        {"Pw\uFF1A\n> \u3055\u304F\u30892025", "Pw\uFF1A\n> [REDACTED:secret]"},
+        {"pw:\n> dsky", "pw:\n> [REDACTED:secret]"},
+        {"Password\n> aB3$dE6^", "Password\n> [REDACTED:secret]"},
+        {"Password\n> > Sommer2024", "Password\n> > [REDACTED:secret]"},
+        {"Pw:\n- lighthouse", "Pw:\n- [REDACTED:secret]"},
+        {"Password:\n> see below", "Password:\n> see below"},
+        {"Password\n> see below", "Password\n> see below"},
+        {"Password:\n> n/a", "Password:\n> n/a"},
+        {"Password\n> abc", "Password\n> abc"},
+        {"Password\n- at least 8 characters", "Password\n- at least 8 characters"},
+        {"Password\n> Forgot your password?", "Password\n> Forgot your password?"},
+        {"Password\n> [REDACTED:secret]", "Password\n> [REDACTED:secret]"},
+        // A value alone on the line after a label line that opens with letters of a script
+        // written without spaces and looks made up is whole; one that does not look made up
+        // is a line of text.
+        {"PW\n\u9EC4\u9E64\u697C2024", "PW\n[REDACTED:secret]"},
+        {"PW\n\u3055\u304F\u30892025", "PW\n[REDACTED:secret]"},
+        {"PW\nnatsu2024\u3067\u3059", "PW\n[REDACTED:secret]\u3067\u3059"},
+        {"Password\n\u4E0B\u8A18\u53C2\u7167", "Password\n\u4E0B\u8A18\u53C2\u7167"},
+        {"Passwort\n\u9EC4\u9E64\u697C", "Passwort\n\u9EC4\u9E64\u697C"},
         {"token: password is secret", "token: [REDACTED:secret] is secret"},
         {"Пароль:\nПароль: лето2028", "Пароль:\nПароль: [REDACTED:password]"},
         {"password: \nPasswort: Sommer2024", "password: \nPasswort: [REDACTED:password]"},

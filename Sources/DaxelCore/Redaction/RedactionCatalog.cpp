@@ -8765,6 +8765,16 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
 /// not by another, and the search decides (`unsure`).
 enum class ValueLine { no, holds, unsure };
 
+/// Whether the value line whose first piece runs from `k` to `end`, then blanks and more, may open
+/// with a password or PIN label written again before its value ("Pw" / "пин 黄鹤楼2024"), or a
+/// reply's quote mark; the expression and its narrower decide (see `labelLineValue`). Out of line: few value lines hold
+/// more than one piece.
+[[gnu::noinline, gnu::cold]] ValueLine labelAgainOnValueLine(std::u16string_view text, std::size_t k, std::size_t end) {
+    // A reply's quote marks or a list's dash may open the line (see `labelLinePattern`).
+    if (end > k && (text[k] == u'>' || (end == k + 1 && text[k] == u'-'))) return ValueLine::unsure;
+    return end > k && signedLabelTable().mayBeginAt(text, k) ? ValueLine::unsure : ValueLine::no;
+}
+
 ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     const auto blanks = [&](std::size_t k) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
@@ -8776,14 +8786,15 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
     // Visible ASCII, a character each unit, eight units at a time.
     static constexpr ASCIIRuns::CharacterClass visibleASCII{false, u"!~", u""};
-    std::size_t k = blanks(feed + 1);
+    const std::size_t start = blanks(feed + 1);
+    std::size_t k = start;
     std::size_t characters = ASCIIRuns::runEnd(text, k, visibleASCII) - k;
     for (k += characters; k < text.size() && !isSpace(text[k]); ++k)
         if (!U16_IS_TRAIL(text[k])) ++characters;
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
-    if (characters < 4) return ValueLine::no;
-    k = blanks(k);
-    return k < text.size() && !endsLine(text[k]) ? ValueLine::no : ValueLine::holds;
+    const std::size_t next = blanks(k);
+    if (next < text.size() && !endsLine(text[next])) return next > k ? labelAgainOnValueLine(text, start, k) : ValueLine::no;
+    return characters < 4 ? ValueLine::no : ValueLine::holds;
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
@@ -8962,7 +8973,11 @@ std::string labelLinePattern() {
            // password or secret label with its sign and a value of its own no value (see
            // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
-           R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
+           // The value alone; or a reply's quote marks, a list's dash, or a password or PIN label
+           // written again, and one word to the line's end: the value is read after the first
+           // (see `labelLineValue`).
+           R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)(?=[^\s]{4,}[ \t]*$|(?:(?:>[ \t]*)+|-[ \t]+|(?:)re" +
+           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$)[^\s]+))re";
 }
 
 /// Whether a character belongs to a script written without spaces between words, or is its
@@ -8989,6 +9004,102 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     if (end == to) return {to, {}};
     if (end - from < 3) return {to, {}, true};
     return {to, {{from, end - from}}};
+}
+
+bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to);
+
+/// A value alone on its line after a label line, typed (see `typedValue`); one that opens with
+/// letters of a script written without spaces is the whole piece where it looks made up
+/// ("黄鹤楼2024", "さくら2025"): nothing before it on its line is a label's.
+RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts own = typedValue(text, from, to);
+    if (!own.refused || !endsTypedValue(text[from])) return own;
+    for (std::size_t k = from; k < to; ++k)
+        if (looksMadeUpAt(text, k, to)) return {to, {{from, to - from}}};
+    return own;
+}
+
+/// A label line's value line whose first word [from, to) has blanks and more after it: a reply's
+/// quote marks or a list's dash and one word, the value ("> さくら2025", "- lighthouse"); a password
+/// or PIN label whole, blanks and one word that looks made up, no hint nor ordinary value ("PW" /
+/// "пин 黄鹤楼2024", "Passwort" / "Pin Kx9#mP2q"), which is the value. Any other such line is none
+/// ("Password" / "Forgot your password?", "Passwort" / "PIN vergessen", "> see below").
+[[gnu::noinline, gnu::cold]] RedactionParts valueAfterFirstWordOnValueLine(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    std::size_t v = to;
+    while (v < text.size() && isBlank(text[v])) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+    std::size_t rest = end;
+    while (rest < text.size() && isBlank(text[rest])) ++rest;
+    // Blanks alone to the line's end: the word is the value alone.
+    if (v == end) return typedLineValue(text, from, to);
+    const auto isLineBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    bool oneWord = rest == text.size() || isLineBreak(text[rest]);
+    const auto marked = [&](std::size_t at) {
+        for (std::size_t k = at; k + 10 <= end; ++k)
+            if (text.substr(k, 10) == u"[REDACTED:") return true;
+        return false;
+    };
+    bool quoted = true;
+    for (std::size_t k = from; k < to && quoted; ++k) quoted = text[k] == u'>';
+    if (quoted || (to == from + 1 && text[from] == u'-')) {
+        // A quote of a quote: its marks are passed over too ("> > x").
+        for (bool marks = quoted && !oneWord; marks;) {
+            for (std::size_t k = v; k < end && marks; ++k) marks = text[k] == u'>';
+            if (!marks) break;
+            v = rest;
+            end = v;
+            while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+            rest = end;
+            while (rest < text.size() && isBlank(text[rest])) ++rest;
+            if (v == end) return {end, {}, true};
+            oneWord = rest == text.size() || isLineBreak(text[rest]);
+            marks = !oneWord;
+        }
+        if (!oneWord || charactersUpTo(text, v, end, 4) < 4 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
+        RedactionParts own = typedLineValue(text, v, end);
+        if (own.refused) return {end, {}, true};
+        if (own.parts.empty()) own.parts = {{v, end - v}};
+        own.end = std::max(own.end, end);
+        return own;
+    }
+    // A label of several words ends later on the line: the value is the line's last word.
+    if (!oneWord) {
+        for (std::size_t k = rest; k < text.size() && !isLineBreak(text[k]);) {
+            v = k;
+            while (k < text.size() && u_isUWhiteSpace(text[k]) == 0) ++k;
+            end = k;
+            while (k < text.size() && !isLineBreak(text[k]) && u_isUWhiteSpace(text[k]) != 0) ++k;
+        }
+    }
+    bool label = false;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(
+        text, from,
+        [&](std::size_t e) {
+            if (e >= v || !isBlank(text[e])) return false;
+            std::size_t k = e;
+            while (k < v && isBlank(text[k])) ++k;
+            return label = k == v;
+        },
+        scratch);
+    if (!label || charactersUpTo(text, v, end, 3) < 3 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
+    bool madeUp = false;
+    for (std::size_t k = v; k < end && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, end);
+    if (!madeUp) return {end, {}, true};
+    RedactionParts own = typedLineValue(text, v, end);
+    if (own.refused) return {end, {}, true};
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
+/// The label line rule's value: one word, typed (see `typedLineValue`), or a first word with more
+/// after it on its line (see `valueAfterFirstWordOnValueLine`).
+RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
+    return typedLineValue(text, from, to);
 }
 
 /// A password or secret value whose run holds a label glued to it that its own rule reads with a
@@ -9897,7 +10008,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
          labelStarts<&PasswordLabels::Language::pinLabels>},
-        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, typedValue, false, nullptr,
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, labelLineValue, false, nullptr,
          labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
