@@ -9095,10 +9095,13 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
     return own;
 }
 
-/// The label line rule's value: one word, typed (see `typedLineValue`), or a first word with more
-/// after it on its line (see `valueAfterFirstWordOnValueLine`).
+/// The label line rule's value: one word, typed (see `typedLineValue`), no hint nor ordinary value;
+/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`).
 RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
+    // An ordinary value alone on the line is none, as after a sign ("Password" / "true",
+    // "2027-01-15", "12.50").
+    if (!passwordValueAfterAssignmentMayStand(text, from, nullptr)) return {to, {}, true};
     return typedLineValue(text, from, to);
 }
 
