@@ -2055,6 +2055,12 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password\nPIN 4711 and more", "Password\nPIN 4711 and more"},
         {"Password\nPIN \u4E0B\u8A18\u53C2\u7167", "Password\nPIN \u4E0B\u8A18\u53C2\u7167"},
         {"password\ncod pin 5532", "password\ncod pin [REDACTED:secret]"},
+        // A label of several words written again, after a label line with its sign: the
+        // label is no value of the one before, in the first call or a second.
+        {"pw:\r\nPIN \u041A\u041E\u0414 Qwerty!234", "pw:\r\nPIN \u041A\u041E\u0414 [REDACTED:secret]"},
+        {"pw:\npiN cODE maple.leaf.77", "pw:\npiN cODE [REDACTED:secret]"},
+        {"passcode\uFF1A\nCode secret girasol!56", "passcode\uFF1A\nCode secret [REDACTED:secret]"},
+        {"Password:\nPIN code see below", "Password:\nPIN code see below"},
         {"Password\nPIN [REDACTED:password]", "Password\nPIN [REDACTED:password]"},
         {"Password\nPIN\u3000x9", "Password\nPIN\u3000x9"},
         // A value quoted as a reply quotes it, or as a list's item, after a label line with or
@@ -2072,6 +2078,9 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password\n- at least 8 characters", "Password\n- at least 8 characters"},
         {"Password\n> Forgot your password?", "Password\n> Forgot your password?"},
         {"Password\n> [REDACTED:secret]", "Password\n> [REDACTED:secret]"},
+        // A quoted or listed label with its sign is that line's own.
+        {"Pw\uFF1A\n> PIN\uFF1Amot2passe", "Pw\uFF1A\n> PIN\uFF1Amot2passe"},
+        {"pw\n- nip\uFF1A\u3055\u304F\u30892025", "pw\n- nip\uFF1A\u3055\u304F\u30892025"},
         // A value alone on the line after a label line that opens with letters of a script
         // written without spaces and looks made up is whole; one that does not look made up
         // is a line of text.

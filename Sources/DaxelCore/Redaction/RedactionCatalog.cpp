@@ -9058,6 +9058,12 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
             marks = !oneWord;
         }
         if (!oneWord || charactersUpTo(text, v, end, 4) < 4 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
+        // A label with its sign is the quoted line's own ("> PIN：mot2passe").
+        bool signed_ = false;
+        std::size_t scratch = 0;
+        signedLabelTable().endsAt(
+            text, v, [&](std::size_t e) { return signed_ = e < end && (text[e] == u':' || text[e] == u'=' || text[e] == u'\uFF1A'); }, scratch);
+        if (signed_) return {end, {}, true};
         RedactionParts own = typedLineValue(text, v, end);
         if (own.refused) return {end, {}, true};
         if (own.parts.empty()) own.parts = {{v, end - v}};
@@ -9368,8 +9374,9 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
 }
 
-/// Whether blanks, one word and blanks after `p` end its line (or the text).
-[[gnu::always_inline]] inline bool oneWordEndsTheLine(std::u16string_view text, std::size_t p) {
+/// Whether blanks, one to three words apart by blanks, and blanks after `p` end its line (or the
+/// text): the rest of a label of several words and a value.
+[[gnu::always_inline]] inline bool fewWordsEndTheLine(std::u16string_view text, std::size_t p) {
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     const auto lineBreak = [&](std::size_t k) {
         const char16_t c = text[k];
@@ -9377,9 +9384,12 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     };
     while (p < text.size() && blank(p)) ++p;
     if (p == text.size() || lineBreak(p)) return false;
-    while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
-    while (p < text.size() && blank(p)) ++p;
-    return p == text.size() || lineBreak(p);
+    for (int words = 0; words < 3; ++words) {
+        while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
+        while (p < text.size() && blank(p)) ++p;
+        if (p == text.size() || lineBreak(p)) return true;
+    }
+    return false;
 }
 
 /// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
@@ -9387,11 +9397,17 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
 /// that word is a marker, too short, or a hint. Nothing where the value is no label word.
 [[gnu::noinline]] std::optional<RedactionParts> valueAfterLabelWord(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
-    bool whole = false;
+    // The label may go on past the value read for it, over blanks ("PIN код", "Code secret").
+    std::size_t v = std::u16string_view::npos;
     std::size_t scratch = 0;
-    signedLabelTable().endsAt(text, from, [&](std::size_t e) { return whole = e == to; }, scratch);
-    if (!whole) return std::nullopt;
-    std::size_t v = to;
+    signedLabelTable().endsAt(
+        text, from,
+        [&](std::size_t e) {
+            if (e >= to && (e == to || (e < text.size() && isExpressionBlank(text[e])))) v = v == std::u16string_view::npos ? e : std::max(v, e);
+            return false;
+        },
+        scratch);
+    if (v == std::u16string_view::npos) return std::nullopt;
     while (v < text.size() && isExpressionBlank(text[v])) ++v;
     std::size_t end = v;
     while (end < text.size() && u_isUWhiteSpace(text[end]) == 0 && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
@@ -9425,7 +9441,7 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
@@ -9622,7 +9638,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
