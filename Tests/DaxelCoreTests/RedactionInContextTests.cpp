@@ -2081,6 +2081,8 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         // A quoted or listed label with its sign is that line's own.
         {"Pw\uFF1A\n> PIN\uFF1Amot2passe", "Pw\uFF1A\n> PIN\uFF1Amot2passe"},
         {"pw\n- nip\uFF1A\u3055\u304F\u30892025", "pw\n- nip\uFF1A\u3055\u304F\u30892025"},
+        {"PASSCODE\n> Pin-code\uFF1A\u043E\u0442\u043A\u0440\u043E\u04392025", "PASSCODE\n> Pin-code\uFF1A\u043E\u0442\u043A\u0440\u043E\u04392025"},
+        {"Password\n> x=Sommer2024", "Password\n> x=Sommer2024"},
         // A value alone on the line after a label line that opens with letters of a script
         // written without spaces and looks made up is whole; one that does not look made up
         // is a line of text.
@@ -2089,6 +2091,8 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"PW\nnatsu2024\u3067\u3059", "PW\n[REDACTED:secret]\u3067\u3059"},
         {"Password\n\u4E0B\u8A18\u53C2\u7167", "Password\n\u4E0B\u8A18\u53C2\u7167"},
         {"Passwort\n\u9EC4\u9E64\u697C", "Passwort\n\u9EC4\u9E64\u697C"},
+        {"Password\n\u81F3\u5C118\u4F4D", "Password\n\u81F3\u5C118\u4F4D"},
+        {"Pw:\n\u81F3\u5C118\u4F4D\r\nPin number:739216", "Pw:\n\u81F3\u5C118\u4F4D\r\nPin number:[REDACTED:password]"},
         // An ordinary value alone after a label line is none, as after a sign: a truth value,
         // an empty one, a date, an amount. A run of digits alone stays a value.
         {"Password\ntrue", "Password\ntrue"},

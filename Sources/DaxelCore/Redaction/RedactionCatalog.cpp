@@ -9009,11 +9009,12 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
 bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to);
 
 /// A value alone on its line after a label line, typed (see `typedValue`); one that opens with
-/// letters of a script written without spaces is the whole piece where it looks made up
-/// ("黄鹤楼2024", "さくら2025"): nothing before it on its line is a label's.
+/// letters of a script written without spaces and ends in units of another is the whole piece
+/// where it looks made up ("黄鹤楼2024", "さくら2025"): nothing before it on its line is a label's.
+/// One that ends in such letters is a phrase ("至少8位", at least eight characters).
 RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
     RedactionParts own = typedValue(text, from, to);
-    if (!own.refused || !endsTypedValue(text[from])) return own;
+    if (!own.refused || !endsTypedValue(text[from]) || endsTypedValue(text[to - 1])) return own;
     for (std::size_t k = from; k < to; ++k)
         if (looksMadeUpAt(text, k, to)) return {to, {{from, to - from}}};
     return own;
@@ -9058,12 +9059,10 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
             marks = !oneWord;
         }
         if (!oneWord || charactersUpTo(text, v, end, 4) < 4 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
-        // A label with its sign is the quoted line's own ("> PIN：mot2passe").
-        bool signed_ = false;
-        std::size_t scratch = 0;
-        signedLabelTable().endsAt(
-            text, v, [&](std::size_t e) { return signed_ = e < end && (text[e] == u':' || text[e] == u'=' || text[e] == u'\uFF1A'); }, scratch);
-        if (signed_) return {end, {}, true};
+        // A word with a sign inside is a label of the quoted line with its own value
+        // ("> PIN：mot2passe").
+        for (std::size_t k = v + 1; k + 1 < end; ++k)
+            if (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A') return {end, {}, true};
         RedactionParts own = typedLineValue(text, v, end);
         if (own.refused) return {end, {}, true};
         if (own.parts.empty()) own.parts = {{v, end - v}};
