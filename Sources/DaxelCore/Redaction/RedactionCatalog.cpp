@@ -8887,6 +8887,16 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
 /// not by another, and the search decides (`unsure`).
 enum class ValueLine { no, holds, unsure };
 
+/// Whether the value line whose first piece runs from `k` to `end`, then blanks and more, may open
+/// with a password or PIN label written again before its value ("Pw" / "пин 黄鹤楼2024"), or a
+/// reply's quote mark; the expression and its narrower decide (see `labelLineValue`). Out of line: few value lines hold
+/// more than one piece.
+[[gnu::noinline, gnu::cold]] ValueLine labelAgainOnValueLine(std::u16string_view text, std::size_t k, std::size_t end) {
+    // A reply's quote marks or a list's dash may open the line (see `labelLinePattern`).
+    if (end > k && (text[k] == u'>' || (end == k + 1 && text[k] == u'-'))) return ValueLine::unsure;
+    return end > k && signedLabelTable().mayBeginAt(text, k) ? ValueLine::unsure : ValueLine::no;
+}
+
 ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     const auto blanks = [&](std::size_t k) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
@@ -8898,14 +8908,15 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
     // Visible ASCII, a character each unit, eight units at a time.
     static constexpr ASCIIRuns::CharacterClass visibleASCII{false, u"!~", u""};
-    std::size_t k = blanks(feed + 1);
+    const std::size_t start = blanks(feed + 1);
+    std::size_t k = start;
     std::size_t characters = ASCIIRuns::runEnd(text, k, visibleASCII) - k;
     for (k += characters; k < text.size() && !isSpace(text[k]); ++k)
         if (!U16_IS_TRAIL(text[k])) ++characters;
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
-    if (characters < 4) return ValueLine::no;
-    k = blanks(k);
-    return k < text.size() && !endsLine(text[k]) ? ValueLine::no : ValueLine::holds;
+    const std::size_t next = blanks(k);
+    if (next < text.size() && !endsLine(text[next])) return next > k ? labelAgainOnValueLine(text, start, k) : ValueLine::no;
+    return characters < 4 ? ValueLine::no : ValueLine::holds;
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
@@ -9086,7 +9097,11 @@ std::string labelLinePattern() {
            // password or secret label with its sign and a value of its own no value (see
            // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
-           R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)[^\s]{4,})[ \t]*$)re";
+           // The value alone; or a reply's quote marks, a list's dash, or a password or PIN label
+           // written again, and one word to the line's end: the value is read after the first
+           // (see `labelLineValue`).
+           R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)(?=[^\s]{4,}[ \t]*$|(?:(?:>[ \t]*)+|-[ \t]+|(?:)re" +
+           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$)[^\s]+))re";
 }
 
 /// Whether a character belongs to a script written without spaces between words, or is its
@@ -9113,6 +9128,110 @@ RedactionParts typedValue(std::u16string_view text, std::size_t from, std::size_
     if (end == to) return {to, {}};
     if (end - from < 3) return {to, {}, true};
     return {to, {{from, end - from}}};
+}
+
+bool looksMadeUpAt(std::u16string_view text, std::size_t k, std::size_t to);
+
+/// A value alone on its line after a label line, typed (see `typedValue`); one that opens with
+/// letters of a script written without spaces and ends in units of another is the whole piece
+/// where it looks made up ("黄鹤楼2024", "さくら2025"): nothing before it on its line is a label's.
+/// One that ends in such letters is a phrase ("至少8位", at least eight characters).
+RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts own = typedValue(text, from, to);
+    if (!own.refused || !endsTypedValue(text[from]) || endsTypedValue(text[to - 1])) return own;
+    for (std::size_t k = from; k < to; ++k)
+        if (looksMadeUpAt(text, k, to)) return {to, {{from, to - from}}};
+    return own;
+}
+
+/// A label line's value line whose first word [from, to) has blanks and more after it: a reply's
+/// quote marks or a list's dash and one word, the value ("> さくら2025", "- lighthouse"); a password
+/// or PIN label whole, blanks and one word that looks made up, no hint nor ordinary value ("PW" /
+/// "пин 黄鹤楼2024", "Passwort" / "Pin Kx9#mP2q"), which is the value. Any other such line is none
+/// ("Password" / "Forgot your password?", "Passwort" / "PIN vergessen", "> see below").
+[[gnu::noinline, gnu::cold]] RedactionParts valueAfterFirstWordOnValueLine(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    std::size_t v = to;
+    while (v < text.size() && isBlank(text[v])) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+    std::size_t rest = end;
+    while (rest < text.size() && isBlank(text[rest])) ++rest;
+    // Blanks alone to the line's end: the word is the value alone.
+    if (v == end) return typedLineValue(text, from, to);
+    const auto isLineBreak = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029'; };
+    bool oneWord = rest == text.size() || isLineBreak(text[rest]);
+    const auto marked = [&](std::size_t at) {
+        for (std::size_t k = at; k + 10 <= end; ++k)
+            if (text.substr(k, 10) == u"[REDACTED:") return true;
+        return false;
+    };
+    bool quoted = true;
+    for (std::size_t k = from; k < to && quoted; ++k) quoted = text[k] == u'>';
+    if (quoted || (to == from + 1 && text[from] == u'-')) {
+        // A quote of a quote: its marks are passed over too ("> > x").
+        for (bool marks = quoted && !oneWord; marks;) {
+            for (std::size_t k = v; k < end && marks; ++k) marks = text[k] == u'>';
+            if (!marks) break;
+            v = rest;
+            end = v;
+            while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+            rest = end;
+            while (rest < text.size() && isBlank(text[rest])) ++rest;
+            if (v == end) return {end, {}, true};
+            oneWord = rest == text.size() || isLineBreak(text[rest]);
+            marks = !oneWord;
+        }
+        if (!oneWord || charactersUpTo(text, v, end, 4) < 4 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
+        // A word with a sign inside is a label of the quoted line with its own value
+        // ("> PIN：mot2passe").
+        for (std::size_t k = v + 1; k + 1 < end; ++k)
+            if (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A') return {end, {}, true};
+        RedactionParts own = typedLineValue(text, v, end);
+        if (own.refused) return {end, {}, true};
+        if (own.parts.empty()) own.parts = {{v, end - v}};
+        own.end = std::max(own.end, end);
+        return own;
+    }
+    // A label of several words ends later on the line: the value is the line's last word.
+    if (!oneWord) {
+        for (std::size_t k = rest; k < text.size() && !isLineBreak(text[k]);) {
+            v = k;
+            while (k < text.size() && u_isUWhiteSpace(text[k]) == 0) ++k;
+            end = k;
+            while (k < text.size() && !isLineBreak(text[k]) && u_isUWhiteSpace(text[k]) != 0) ++k;
+        }
+    }
+    bool label = false;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(
+        text, from,
+        [&](std::size_t e) {
+            if (e >= v || !isBlank(text[e])) return false;
+            std::size_t k = e;
+            while (k < v && isBlank(text[k])) ++k;
+            return label = k == v;
+        },
+        scratch);
+    if (!label || charactersUpTo(text, v, end, 3) < 3 || marked(v) || !passwordValueAfterAssignmentMayStand(text, v, nullptr)) return {end, {}, true};
+    bool madeUp = false;
+    for (std::size_t k = v; k < end && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, end);
+    if (!madeUp) return {end, {}, true};
+    RedactionParts own = typedLineValue(text, v, end);
+    if (own.refused) return {end, {}, true};
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
+/// The label line rule's value: one word, typed (see `typedLineValue`), no hint nor ordinary value;
+/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`).
+RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
+    // An ordinary value alone on the line is none, as after a sign ("Password" / "true",
+    // "2027-01-15", "12.50").
+    if (!passwordValueAfterAssignmentMayStand(text, from, nullptr)) return {to, {}, true};
+    return typedLineValue(text, from, to);
 }
 
 /// A password or secret value whose run holds a label glued to it that its own rule reads with a
@@ -9378,8 +9497,9 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
 }
 
-/// Whether blanks, one word and blanks after `p` end its line (or the text).
-[[gnu::always_inline]] inline bool oneWordEndsTheLine(std::u16string_view text, std::size_t p) {
+/// Whether blanks, one to three words apart by blanks, and blanks after `p` end its line (or the
+/// text): the rest of a label of several words and a value.
+[[gnu::always_inline]] inline bool fewWordsEndTheLine(std::u16string_view text, std::size_t p) {
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     const auto lineBreak = [&](std::size_t k) {
         const char16_t c = text[k];
@@ -9387,9 +9507,12 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
     };
     while (p < text.size() && blank(p)) ++p;
     if (p == text.size() || lineBreak(p)) return false;
-    while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
-    while (p < text.size() && blank(p)) ++p;
-    return p == text.size() || lineBreak(p);
+    for (int words = 0; words < 3; ++words) {
+        while (p < text.size() && !blank(p) && !lineBreak(p)) ++p;
+        while (p < text.size() && blank(p)) ++p;
+        if (p == text.size() || lineBreak(p)) return true;
+    }
+    return false;
 }
 
 /// A value [from, to) that is a password, PIN or secret label word whole, then blanks and more on
@@ -9397,11 +9520,17 @@ RedactionParts labelledTypedValue(std::u16string_view text, std::size_t from, st
 /// Sommer2024"), which is the word after it, read by `read` as the rule reads a value; none where
 /// that word is a marker, too short, or a hint. Nothing where the value is no label word.
 [[gnu::noinline]] std::optional<RedactionParts> valueAfterLabelWord(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
-    bool whole = false;
+    // The label may go on past the value read for it, over blanks ("PIN код", "Code secret").
+    std::size_t v = std::u16string_view::npos;
     std::size_t scratch = 0;
-    signedLabelTable().endsAt(text, from, [&](std::size_t e) { return whole = e == to; }, scratch);
-    if (!whole) return std::nullopt;
-    std::size_t v = to;
+    signedLabelTable().endsAt(
+        text, from,
+        [&](std::size_t e) {
+            if (e >= to && (e == to || (e < text.size() && isExpressionBlank(text[e])))) v = v == std::u16string_view::npos ? e : std::max(v, e);
+            return false;
+        },
+        scratch);
+    if (v == std::u16string_view::npos) return std::nullopt;
     while (v < text.size() && isExpressionBlank(text[v])) ++v;
     std::size_t end = v;
     while (end < text.size() && u_isUWhiteSpace(text[end]) == 0 && text[end] != u'"' && text[end] != u'\'' && text[end] != u',' && text[end] != u';') ++end;
@@ -9475,7 +9604,7 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
@@ -9683,7 +9812,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && oneWordEndsTheLine(text, to)) {
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
@@ -10077,7 +10206,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
          labelStarts<&PasswordLabels::Language::pinLabels>},
-        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, typedValue, false, nullptr,
+        {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, labelLineValue, false, nullptr,
          labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
         // dash (spaced or not), dots or spaces, its label followed by a number word, a colon, a
