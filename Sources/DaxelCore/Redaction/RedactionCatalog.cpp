@@ -7639,11 +7639,13 @@ Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v
 }
 
 /// Where a walk of the password labels' table from a start came to the end of a label: the end,
-/// the walk's row there (see `LabelStartTable::endsAt`), and whether a label ended before it.
+/// the walk's row there (see `LabelStartTable::endsAt`), whether a label ended before it, and
+/// where the blanks after the end end.
 struct WalkedLabel {
     std::size_t end = 0;
     std::uint32_t row = 0;
     bool endedBefore = false;
+    std::size_t afterBlanks = 0;
 };
 
 /// What the sentence rule reads at a start: where its rest begins, undecided where the
@@ -7895,10 +7897,9 @@ struct Piece {
     std::size_t from, to;
 };
 
-/// The piece after the blanks at `p` (at least one blank before a word, a bracket or a dash).
-Piece pieceAt(std::u16string_view text, std::size_t p) {
-    const std::size_t start = p;
-    while (p < text.size() && hint::isBlank(text[p])) ++p;
+/// The piece at `p`, where the blanks from `start` end (at least one blank before a word, a
+/// bracket or a dash). In line at both its callers, which read every qualifier's pieces.
+[[gnu::always_inline]] inline Piece pieceAfterBlanks(std::u16string_view text, std::size_t start, std::size_t p) {
     const bool blanks = p > start;
     if (p >= text.size()) return {Kind::other, p, p};
     const char16_t c = text[p];
@@ -7934,6 +7935,13 @@ Piece pieceAt(std::u16string_view text, std::size_t p) {
     }
     if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
     return {Kind::word, p, q};
+}
+
+/// The piece after the blanks at `p`.
+[[gnu::always_inline]] inline Piece pieceAt(std::u16string_view text, std::size_t p) {
+    std::size_t q = p;
+    while (q < text.size() && hint::isBlank(text[q])) ++q;
+    return pieceAfterBlanks(text, p, q);
 }
 
 /// Whether the qualifier ends at `p`, right after a piece, where blanks or none and then the
@@ -8010,8 +8018,9 @@ inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
 /// space, then a colon or not, then white space stand between the word and the value; where the
 /// colon is there, the value may also open with it.
 /// Failed where neither branch takes a value (the qualifier's branches are read next).
-RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t to, bool englishJoining,
-                                     TextRange& value) {
+/// In line at both its callers: after the label's own joining word, most values are read here.
+[[gnu::always_inline]] inline RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t labelEnd, std::size_t to,
+                                                                    bool englishJoining, TextRange& value) {
     using Verdict = RegexRest::Verdict;
     static const std::vector<std::u16string> englishLabels = [] {
         std::vector<std::u16string> out;
@@ -8092,7 +8101,8 @@ RegexRest::Verdict judgedJoinedValue(std::u16string_view text, std::size_t label
 /// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
 /// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
 /// equals sign or dash, and the value after it judged as the branch asks.
-RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, TextRange& value) {
+/// `afterBlanks`: where the blanks after the label end, as its reader found them.
+RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t labelEnd, std::size_t afterBlanks, TextRange& value) {
     using Verdict = RegexRest::Verdict;
     using qualifying::Kind;
     const qualifying::WordClasses& qualifierWords = qualifying::qualifierWords();
@@ -8102,8 +8112,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     std::size_t firstFrom = 0, firstTo = 0;
     char16_t firstClasses = 0;
     {
-        std::size_t p = labelEnd;
-        while (p < text.size() && hint::isBlank(text[p])) ++p;
+        const std::size_t p = afterBlanks;
         // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
         if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
         // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
@@ -8137,7 +8146,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     bool full = false;
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
-        piece = qualifying::pieceAt(text, p);
+        piece = n == 0 ? qualifying::pieceAfterBlanks(text, p, afterBlanks) : qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) {
             if (n == 0 || !qualifying::endsAtLineEnd(text, p)) return Verdict::undecided;
             piece = {Kind::other, p, p};
@@ -8242,11 +8251,12 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
         return;
     }
     if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return;
-    std::size_t end = 0;
+    std::size_t end = 0, q = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
         if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return;
         end = walked->end;
+        q = walked->afterBlanks;
     } else {
         std::size_t ends = 0, scratch = 0;
         const auto found = table.endsAt(
@@ -8257,11 +8267,11 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
             },
             scratch);
         if (found != LabelStartTable::Found::some || ends != 1) return;
+        q = end;
+        while (q < text.size() && hint::isBlank(text[q])) ++q;
     }
-    std::size_t q = end;
-    while (q < text.size() && hint::isBlank(text[q])) ++q;
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
-        judged.verdict = judgedQualifiedValue(text, end, judged.value);
+        judged.verdict = judgedQualifiedValue(text, end, q, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && !twoMarkSignAt(text, q) && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
                !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
         // A qualifier in brackets, a joining word or a word with its own sign may stand before the
@@ -8642,7 +8652,7 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             while (q < text.size() && hint::isBlank(text[q])) ++q;
             if (marked && q > e && q < text.size() && text[q] != u':' && text[q] != u'=') {
                 if (!reading) {
-                    const WalkedLabel walkedLabel{e, rowAtEnd, endsBefore > 0};
+                    const WalkedLabel walkedLabel{e, rowAtEnd, endsBefore > 0, q};
                     readSentenceAt(text, at, walksTable ? &walkedLabel : nullptr, reading.emplace());
                 }
                 // Decided: the walk stops, and the reading answers.
