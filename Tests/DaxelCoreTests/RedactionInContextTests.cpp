@@ -1332,6 +1332,18 @@ TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
         {"myconst pass = \"Hunter2024x\"", "myconst pass = \"Hunter2024x\""},
         {"Const pass: 12.50", "Const pass: 12.50"},
         {"const pass = form.pass.value;", "const pass = form.pass.value;"},
+        // A line of code quoted inside its own quotes: the quote after the inner key's sign opens
+        // that key's value, and closes no value of the outer key.
+        {"const PASS = 'const PASS = 'Hunter2024x';';", "const PASS = 'const PASS = '[REDACTED:password]';';"},
+        {"const pass = 'const pass = 'const pass = '\u9EC4\u9E64\u697C2024';';';",
+         "const pass = 'const pass = 'const pass = '[REDACTED:password]';';';"},
+        {"token: \"token: \"x7Gq2LpW\";\"", "token: \"token: \"[REDACTED:secret]\";\""},
+        {"password = \"password = \"Hunter2024x\"\"", "password = \"password = \"[REDACTED:password]\"\""},
+        // Such a quote with nothing of a value glued after it closes the value.
+        {"pwd = 'a = '", "pwd = '[REDACTED:password]'"},
+        {"pwd = 'a = ';", "pwd = '[REDACTED:password]';"},
+        {"token: \"abc: \")", "token: \"[REDACTED:secret]\")"},
+        {"password = \"x = y\"", "password = \"[REDACTED:password]\""},
     });
 }
 

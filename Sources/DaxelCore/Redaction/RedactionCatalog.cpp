@@ -1264,6 +1264,16 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         std::size_t close = v + 1;
         while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
         if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        // A quote right after a sign and a blank, with more of a value glued after it, opens the
+        // value of the key before that sign: it closes nothing ("const PASS = 'const PASS = 'Bl4ckb1rd';").
+        if ((text[close - 1] == u' ' || text[close - 1] == u'\t') && close + 1 < text.size()) {
+            const char16_t sign = text[close - 2];
+            if (sign == u'=' || sign == u':' || sign == u'\uFF1A') {
+                const char16_t next = text[close + 1];
+                if (next >= 0x80 || next < 0x20) return Verdict::undecided;
+                if (std::u16string_view(u" \"',;)]}>").find(next) == std::u16string_view::npos) return Verdict::failed;
+            }
+        }
         // A template's variable in the quotes: the expression says.
         if (const char16_t c = text[v + 1]; c == u'$' || c == u'%' || c == u'{') return Verdict::undecided;
         match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
@@ -9687,12 +9697,15 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// the key's ("\"Password: Hunter2024x\"").
 /// A placeholder in angle brackets with more on its line after blanks is no value: the value is
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
+/// A quote after a sign and a blank, with a value's character glued after it, closes no value: it
+/// opens that sign's own (the text quotes a line of code that holds its own key,
+/// "const PASS = 'const PASS = 'Bl4ckb1rd';';").
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do.
     return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=\w+["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w])?\w+(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3,}"""))?((?!\[?REDACTED\b)[^"\n]{3,})"(?!(?<=[=:\uFF1A][ \t]")[^\s"',;)\]}>])(?:"")?|'(?:''(?=[^'\n]{3,}'''))?((?!\[?REDACTED\b)[^'\n]{3,})'(?!(?<=[=:\uFF1A][ \t]')[^\s"',;)\]}>])(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
