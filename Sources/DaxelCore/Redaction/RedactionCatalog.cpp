@@ -2219,9 +2219,23 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 
 /// The secret rule's key words (the rule's own alternation).
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
-                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
+                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
+                                              u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins<secretKeys>(text, s, secretKeySpaced); }
+/// Whether "API" alone, which is no key by itself, is the run [s, …) after a blank or an
+/// apostrophe, where the word for "key" of another language may stand before it ("Clé API",
+/// "clé d'API", see `apiKeyWordsOfOtherLanguages`): the expression reads that word. Out of line:
+/// most runs that hold a key word and are none are read no further.
+[[gnu::cold, gnu::noinline]] bool apiMayFollowItsKeyWord(std::u16string_view text, std::size_t s) {
+    if (s == 0 || s + 3 > text.size() || (text[s] | 0x20) != u'a' || (text[s + 1] | 0x20) != u'p' || (text[s + 2] | 0x20) != u'i') return false;
+    if (s + 3 < text.size() && keyCharacters.contains(text[s + 3])) return false;
+    const char16_t before = text[s - 1];
+    return before == u' ' || before == u'\t' || before == u'\'' || before == u'\u2019';
+}
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
+    const std::size_t v = keyValueBegins<secretKeys>(text, s, secretKeySpaced);
+    return v == RegexRest::none && apiMayFollowItsKeyWord(text, s) ? RegexRest::undecided : v;
+}
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
@@ -5621,6 +5635,17 @@ constexpr std::string_view passwordKeyAlternation =
     R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+/// The secret key rule's words for an API key in other languages, which it reads as "api key":
+/// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
+/// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
+/// "API-Schluessel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
+/// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
+/// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
+/// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
+/// words as it reads the others.
+constexpr std::string_view apiKeyWordsOfOtherLanguages =
+    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
@@ -9897,7 +9922,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(secretKeyAlternation, secretKeyAlternation) +
+         keyExpression(std::string(secretKeyAlternation) + "|" + std::string(apiKeyWordsOfOtherLanguages), secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
