@@ -920,6 +920,50 @@ TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon)
     }
 }
 
+TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAfterAPIKey) {
+    // Other languages write "API key" with their own word for "key", after "API" and a hyphen, or
+    // before "API" with or without a joining word. Each is a key of the secret rule: its value is
+    // read as after "API key" in the same place, the same values kept.
+    const std::vector<std::string> words = {
+        "Cl\u00E9 API",    "cl\u00E9 d'API", "Cle API",        "Chiave API",   "chiave dell'API", "chiave dell\u2019API",
+        "chave de API",   "Chave da API",   "klucz API",      "Cheie API",    "kl\u00ED\u010D API",    "k\u013E\u00FA\u010D API",
+        "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
+        "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
+    };
+    const std::vector<Redacted> values = {
+        {"x7Gq2LpW9", "[REDACTED:secret]"},
+        {"\u00F1and\u00FA77", "[REDACTED:secret]"},
+        {"\"x7 Gq2\"", "\"[REDACTED:secret]\""},
+        // Kept: a truth value, a date, a reference, a pointer elsewhere, a marker.
+        {"true", "true"},
+        {"2027-01-15", "2027-01-15"},
+        {"${API_KEY}", "${API_KEY}"},
+        {"see below", "see below"},
+        {"[REDACTED:secret]", "[REDACTED:secret]"},
+    };
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {{"", ": ", ""}, {"", " : ", "\n"}, {"  ", " = ", ";"}, {"Nouvelle ", ": ", "\nHost: db1"}};
+    for (const std::string& word : words) {
+        for (const Redacted& v : values) {
+            for (const auto& [before, sign, after] : frames) {
+                expectRedactedOnceAlikeByBothRoads({{before + word + sign + v.text + after, before + word + sign + v.expected + after},
+                                                    {before + "API key" + sign + v.text + after, before + "API key" + sign + v.expected + after}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // "API" alone, or after a word that is no word for "key", or inside a longer word, is no key.
+        {"the API: x7Gq2LpW9", "the API: x7Gq2LpW9"},
+        {"REST API: https://api.example.org", "REST API: https://api.example.org"},
+        {"xchiave API: x7Gq2LpW9", "xchiave API: x7Gq2LpW9"},
+        {"Chiave API:", "Chiave API:"},
+        {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
+    });
+}
+
 TEST(RedactionInContext, AKeyTakesTheArrowAndColonEqualsOfCodeAsAnEqualsSign) {
     // PHP, Perl and Ruby hashes write a key and its value with "=>", Go declares with ":=". A key
     // takes either as it takes an equals sign, with the same value, guards and values kept: each
@@ -1461,6 +1505,18 @@ TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
         {"myconst pass = \"Hunter2024x\"", "myconst pass = \"Hunter2024x\""},
         {"Const pass: 12.50", "Const pass: 12.50"},
         {"const pass = form.pass.value;", "const pass = form.pass.value;"},
+        // A line of code quoted inside its own quotes: the quote after the inner key's sign opens
+        // that key's value, and closes no value of the outer key.
+        {"const PASS = 'const PASS = 'Hunter2024x';';", "const PASS = 'const PASS = '[REDACTED:password]';';"},
+        {"const pass = 'const pass = 'const pass = '\u9EC4\u9E64\u697C2024';';';",
+         "const pass = 'const pass = 'const pass = '[REDACTED:password]';';';"},
+        {"token: \"token: \"x7Gq2LpW\";\"", "token: \"token: \"[REDACTED:secret]\";\""},
+        {"password = \"password = \"Hunter2024x\"\"", "password = \"password = \"[REDACTED:password]\"\""},
+        // Such a quote with nothing of a value glued after it closes the value.
+        {"pwd = 'a = '", "pwd = '[REDACTED:password]'"},
+        {"pwd = 'a = ';", "pwd = '[REDACTED:password]';"},
+        {"token: \"abc: \")", "token: \"[REDACTED:secret]\")"},
+        {"password = \"x = y\"", "password = \"[REDACTED:password]\""},
     });
 }
 

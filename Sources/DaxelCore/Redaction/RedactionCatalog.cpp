@@ -1268,6 +1268,16 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
         std::size_t close = v + 1;
         while (close < text.size() && text[close] != open && text[close] != u'\n') ++close;
         if (close == text.size() || text[close] != open || charactersUpTo(text, v + 1, close, 3) < 3) return Verdict::failed;
+        // A quote right after a sign and a blank, with more of a value glued after it, opens the
+        // value of the key before that sign: it closes nothing ("const PASS = 'const PASS = 'Bl4ckb1rd';").
+        if ((text[close - 1] == u' ' || text[close - 1] == u'\t') && close + 1 < text.size()) {
+            const char16_t sign = text[close - 2];
+            if (sign == u'=' || sign == u':' || sign == u'\uFF1A') {
+                const char16_t next = text[close + 1];
+                if (next >= 0x80 || next < 0x20) return Verdict::undecided;
+                if (std::u16string_view(u" \"',;)]}>").find(next) == std::u16string_view::npos) return Verdict::failed;
+            }
+        }
         // A template's variable in the quotes: the expression says.
         if (const char16_t c = text[v + 1]; c == u'$' || c == u'%' || c == u'{') return Verdict::undecided;
         match[open == u'"' ? 1 : 2] = TextRange{v + 1, close - v - 1};
@@ -2244,9 +2254,23 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 
 /// The secret rule's key words (the rule's own alternation).
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
-                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials"};
+                                              u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
+                                              u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
-std::size_t secretValueBegins(std::u16string_view text, std::size_t s) { return keyValueBegins<secretKeys>(text, s, secretKeySpaced); }
+/// Whether "API" alone, which is no key by itself, is the run [s, …) after a blank or an
+/// apostrophe, where the word for "key" of another language may stand before it ("Clé API",
+/// "clé d'API", see `apiKeyWordsOfOtherLanguages`): the expression reads that word. Out of line:
+/// most runs that hold a key word and are none are read no further.
+[[gnu::cold, gnu::noinline]] bool apiMayFollowItsKeyWord(std::u16string_view text, std::size_t s) {
+    if (s == 0 || s + 3 > text.size() || (text[s] | 0x20) != u'a' || (text[s + 1] | 0x20) != u'p' || (text[s + 2] | 0x20) != u'i') return false;
+    if (s + 3 < text.size() && keyCharacters.contains(text[s + 3])) return false;
+    const char16_t before = text[s - 1];
+    return before == u' ' || before == u'\t' || before == u'\'' || before == u'\u2019';
+}
+std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
+    const std::size_t v = keyValueBegins<secretKeys>(text, s, secretKeySpaced);
+    return v == RegexRest::none && apiMayFollowItsKeyWord(text, s) ? RegexRest::undecided : v;
+}
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
@@ -5680,6 +5704,17 @@ constexpr std::string_view passwordKeyAlternation =
     R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+/// The secret key rule's words for an API key in other languages, which it reads as "api key":
+/// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
+/// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
+/// "API-Schluessel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
+/// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
+/// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
+/// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
+/// words as it reads the others.
+constexpr std::string_view apiKeyWordsOfOtherLanguages =
+    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
@@ -10003,6 +10038,9 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// the key's ("\"Password: Hunter2024x\"").
 /// A placeholder in angle brackets with more on its line after blanks is no value: the value is
 /// what follows it ("passphrase：<x> Zürich#88"); alone on its line it is the value.
+/// A quote after a sign and a blank, with a value's character glued after it, closes no value: it
+/// opens that sign's own (the text quotes a line of code that holds its own key,
+/// "const PASS = 'const PASS = 'Bl4ckb1rd';';").
 std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
@@ -10011,7 +10049,7 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     // characters written as a set, which the engine loops over as it does over any set.
     return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
-           R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
+           R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?!(?<=[=:\uFF1A][ \t]")[^\s"',;)\]}>])(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?!(?<=[=:\uFF1A][ \t]')[^\s"',;)\]}>])(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
            afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
@@ -10203,7 +10241,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
         {"secret",
-         keyExpression(secretKeyAlternation, secretKeyAlternation) +
+         keyExpression(std::string(secretKeyAlternation) + "|" + std::string(apiKeyWordsOfOtherLanguages), secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
