@@ -1155,6 +1155,292 @@ def gen_commands(ctx):
                                                                                       p="param", h="hint").get(kind, "num")), "keep", []
 
 
+# A label with what it is for, then a joining word of its language: "the password for the wifi is …". Per language:
+# the label with its article ("*" before it: written with secrets only, where the keeps' words would not agree with it),
+# labels that carry their qualifier in front ("das WLAN-Passwort"), qualifiers of each kind, the joining words a secret
+# follows, and the ordinary completions people write after the same openings (each with its own verb).
+COPULA_LANGS = {
+    "en": dict(
+        nps=["password", "Password", "the password", "The password", "my password", "our password", "your password", "the PIN",
+             "The PIN", "the passcode", "the passphrase", "PIN", "the pin"],
+        pre=["the wifi password", "The WiFi password", "the router password", "the alarm PIN", "the guest wifi password",
+             "Anna's password", "the NAS password"],
+        quals=dict(
+            for_=["for the wifi", "for wifi", "for the router", "for the guest network", "for the printer", "to the NAS",
+                  "for the alarm", "for my laptop", "for the shared drive"],
+            of=["of the router", "of the wifi", "of the safe", "of my account"],
+            name=["for John", "for Anna's account", "for Grandma", "for Mr. Patel"],
+            place=["for the cabin in Maine", "at the office in Leeds", "for the flat in Berlin", "at the lake house"],
+            bracket=["(wifi)", "[router]", "(new)", "(guest)", "(Office 365)", "[NAS]", "(5 GHz)"]),
+        joins=["is", "was", "is now", "will be", "is still"],
+        keeps=["is on the fridge", "is the same as before", "is required", "was changed yesterday", "is too short", "is wrong",
+               "is on the back of the router", "is in the drawer", "is in the password manager", "is in 1Password", "has expired",
+               "is expired", "is not working", "is case sensitive", "is at least 12 characters", "is still the old one",
+               "is on the sticker", "is below", "is in the email", "was reset this morning", "is unknown", "is printed on the box",
+               "is taped under the keyboard", "is easy to guess", "is in my notes", "is the usual one", "is a secret",
+               "is not set yet", "will be sent separately", "is valid for 30 days", "was shared with the team",
+               "is 8 characters long", "is hard to type", "is written on the card", "is the one we used last year",
+               "was changed last week", "is different now", "is the same", "is the default one", "is empty", "is optional"],
+        greet=["Hi Tom, ", "FYI ", "btw ", "Reminder: ", "Note: "], tails=[", thanks", " :)", " btw", " – cheers"]),
+    "de": dict(
+        nps=["Passwort", "das Passwort", "Das Passwort", "mein Passwort", "unser Passwort", "Ihr Passwort", "das Kennwort",
+             "Das Kennwort", "die PIN", "Die PIN", "*der PIN"],
+        pre=["das WLAN-Passwort", "Das WLAN-Passwort", "das Router-Passwort", "die Handy-PIN", "das Gäste-WLAN-Passwort",
+             "Omas Passwort", "das NAS-Kennwort"],
+        quals=dict(
+            for_=["für das WLAN", "fürs WLAN", "für den Router", "für das Gäste-WLAN", "für den Drucker", "zum NAS",
+                  "für die Alarmanlage", "für meinen Laptop"],
+            of=["vom WLAN", "vom Router", "des Routers", "des Tresors", "von meinem Konto"],
+            name=["für Oma", "für Herrn Meier", "von Anna", "für Jonas"],
+            place=["für die Hütte in Tirol", "im Büro in Köln", "für die Wohnung in Berlin", "im Ferienhaus"],
+            bracket=["(WLAN)", "[Router]", "(neu)", "(Gast)", "(Büro)", "[NAS]", "(5 GHz)"]),
+        joins=["ist", "lautet", "war", "ist jetzt", "lautet jetzt", "ist weiterhin", "heißt"],
+        keeps=["ist auf dem Kühlschrank", "klebt am Kühlschrank", "steht unten", "ist wie vorher", "ist das gleiche wie vorher",
+               "ist dasselbe wie vorher", "ist erforderlich", "wurde gestern geändert", "ist zu kurz", "ist falsch",
+               "ist abgelaufen", "steht auf der Rückseite des Routers", "ist im Passwortmanager", "liegt in der Schublade",
+               "ist unbekannt", "ist mindestens 12 Zeichen lang", "ist noch das alte", "ist nicht gesetzt",
+               "steht auf dem Zettel", "steht in der Mail", "ist geheim", "ist leer", "ist optional", "ist immer noch dasselbe",
+               "wurde zurückgesetzt", "ist schwer zu tippen", "ist leicht zu erraten", "kommt per SMS", "ist unten",
+               "lautet wie gehabt", "lautet wie vorher", "bleibt gleich", "ist unverändert", "ist wie immer"],
+        greet=["Hallo Jonas, ", "Übrigens: ", "Info: ", "Hinweis: "], tails=[", danke", " – bitte nicht weitergeben", " :)", ", Gruß Anna"]),
+    "fr": dict(
+        nps=["mot de passe", "le mot de passe", "Le mot de passe", "mon mot de passe", "notre mot de passe", "votre mot de passe",
+             "le code PIN", "Le code PIN", "le mdp", "Le mdp"],
+        pre=["le mot de passe wifi", "Le mot de passe Wi-Fi", "le mot de passe admin"],
+        quals=dict(
+            for_=["pour le wifi", "pour la box", "pour l'alarme", "pour l'imprimante", "pour le réseau invité"],
+            of=["du wifi", "de la box", "du routeur", "du réseau invité", "de l'imprimante", "de mon ordinateur"],
+            name=["pour Marie", "de Jean", "pour mamie", "de M. Dubois"],
+            place=["du chalet à Annecy", "du bureau de Lyon", "de l'appartement à Paris", "de la maison de campagne"],
+            bracket=["(wifi)", "[box]", "(nouveau)", "(invité)", "(bureau)", "[NAS]"]),
+        joins=["est", "était", "est maintenant", "sera", "reste", "c'est"],
+        keeps=["est sur le frigo", "est collé sur le frigo", "est le même qu'avant", "est toujours le même", "est obligatoire",
+               "a été changé hier", "est trop court", "est incorrect", "est faux", "a expiré", "est expiré", "est au dos de la box",
+               "est dans le tiroir", "est dans le gestionnaire de mots de passe", "est ci-dessous", "est inconnu",
+               "est sensible à la casse", "est toujours l'ancien", "est sur l'étiquette", "est dans le mail", "est vide",
+               "est facultatif", "a été réinitialisé", "est noté dans le carnet", "est secret", "sera envoyé par SMS",
+               "est difficile à taper"],
+        greet=["Salut Paul, ", "Pour info : ", "Rappel : "], tails=[", merci", " :)", ", bises", " – à plus"]),
+    "es": dict(
+        nps=["contraseña", "la contraseña", "La contraseña", "mi contraseña", "nuestra contraseña", "su contraseña", "la clave",
+             "La clave", "*el PIN", "*El PIN", "*el código PIN"],
+        pre=["la clave wifi", "La contraseña WiFi"],
+        quals=dict(
+            for_=["para el wifi", "para el router", "para la alarma"],
+            of=["del wifi", "de la red de invitados", "del router", "del módem", "de la impresora", "de mi portátil"],
+            name=["para Juan", "de María", "para la abuela", "del señor García"],
+            place=["de la casa de Sevilla", "de la oficina de Madrid", "del piso en Valencia", "de la casa del pueblo"],
+            bracket=["(wifi)", "[router]", "(nueva)", "(invitados)", "(oficina)"]),
+        joins=["es", "era", "ahora es", "sigue siendo", "será"],
+        keeps=["está en la carta", "está en la nevera", "está pegada en la nevera", "es la misma de antes", "es la misma que antes",
+               "es obligatoria", "se cambió ayer", "es demasiado corta", "es incorrecta", "ha caducado", "está caducada",
+               "está detrás del router", "está en el cajón", "está en el gestor de contraseñas", "está abajo", "es desconocida",
+               "distingue mayúsculas y minúsculas", "sigue siendo la antigua", "está en la etiqueta", "está en el correo",
+               "está vacía", "es opcional", "se ha restablecido", "está apuntada en la libreta", "es secreta"],
+        greet=["Hola Ana, ", "Para que lo sepas: ", "Recordatorio: "], tails=[", gracias", " :)", ", saludos", " – un beso"]),
+    "it": dict(
+        nps=["password", "la password", "La password", "la mia password", "la tua password", "la nostra password", "*il PIN",
+             "*Il PIN", "*il codice PIN", "la parola d'ordine"],
+        pre=["la password wifi", "La password del Wi-Fi"],
+        quals=dict(
+            for_=["per il wifi", "per il router", "per l'allarme", "per la stampante"],
+            of=["del wifi", "della rete ospiti", "del router", "del modem", "della stampante", "del mio portatile"],
+            name=["per Marco", "di Giulia", "per la nonna", "del signor Rossi"],
+            place=["della casa al mare", "dell'ufficio di Milano", "dell'appartamento a Roma", "della baita in montagna"],
+            bracket=["(wifi)", "[router]", "(nuova)", "(ospiti)", "(ufficio)"]),
+        joins=["è", "era", "ora è", "adesso è", "sarà", "rimane"],
+        keeps=["è sul frigo", "è attaccata al frigo", "è la stessa di prima", "è obbligatoria", "è stata cambiata ieri",
+               "è troppo corta", "è sbagliata", "è scaduta", "è dietro il router", "è nel cassetto", "è nel gestore delle password",
+               "è qui sotto", "è sconosciuta", "è sempre quella vecchia", "è sull'etichetta", "è nella mail", "è vuota",
+               "è facoltativa", "è stata reimpostata", "è scritta sul quaderno", "è segreta"],
+        greet=["Ciao Luca, ", "Per info: ", "Promemoria: "], tails=[", grazie", " :)", ", ciao", " – a dopo"]),
+    "pt": dict(
+        nps=["senha", "a senha", "A senha", "minha senha", "a minha senha", "nossa senha", "sua senha", "*o PIN", "*O PIN",
+             "a palavra-passe", "A palavra-passe"],
+        pre=["a senha wifi", "A senha do Wi-Fi"],
+        quals=dict(
+            for_=["para o wifi", "para o roteador", "para o alarme"],
+            of=["do wifi", "da rede de convidados", "do roteador", "do router", "da impressora", "do meu notebook"],
+            name=["para o João", "da Maria", "para a vovó", "do senhor Silva"],
+            place=["da casa de praia", "do escritório em Lisboa", "do apartamento em São Paulo", "da casa em Braga"],
+            bracket=["(wifi)", "[roteador]", "(nova)", "(convidados)"]),
+        joins=["é", "era", "agora é", "continua sendo", "será"],
+        keeps=["está na geladeira", "está colada no frigorífico", "é a mesma de antes", "é obrigatória", "foi trocada ontem",
+               "foi alterada ontem", "é muito curta", "está errada", "expirou", "está atrás do roteador", "está na gaveta",
+               "está no gerenciador de senhas", "está abaixo", "é desconhecida", "continua a antiga", "está na etiqueta",
+               "está no e-mail", "está vazia", "é opcional", "foi redefinida", "é secreta"],
+        greet=["Oi Pedro, ", "Só para avisar: ", "Lembrete: "], tails=[", obrigado", " :)", ", abraços", " – até logo"]),
+    "nl": dict(
+        nps=["wachtwoord", "het wachtwoord", "Het wachtwoord", "mijn wachtwoord", "ons wachtwoord", "jouw wachtwoord",
+             "uw wachtwoord", "*de pincode", "*De pincode", "het paswoord"],
+        pre=["het wifi-wachtwoord", "Het wifiwachtwoord", "het routerwachtwoord"],
+        quals=dict(
+            for_=["voor de wifi", "voor het gastennetwerk", "voor de router", "voor de printer", "voor het alarm",
+                  "voor mijn laptop"],
+            of=["van de wifi", "van de router", "van de kluis"],
+            name=["voor Jan", "van Sanne", "voor oma", "van meneer De Vries"],
+            place=["van het huisje in Zeeland", "op kantoor in Utrecht", "van het appartement in Gent"],
+            bracket=["(wifi)", "[router]", "(nieuw)", "(gast)"]),
+        joins=["is", "was", "is nu", "wordt", "blijft"],
+        keeps=["hangt op de koelkast", "staat op de koelkast", "is hetzelfde als eerst", "is hetzelfde als vroeger", "is verplicht",
+               "is gisteren gewijzigd", "is te kort", "is fout", "is verlopen", "staat op de achterkant van de router",
+               "ligt in de la", "staat in de wachtwoordmanager", "staat hieronder", "is onbekend", "is hoofdlettergevoelig",
+               "is nog het oude", "staat op de sticker", "staat in de mail", "is leeg", "is optioneel", "is gereset", "is geheim"],
+        greet=["Hoi Sanne, ", "Ter info: ", "Herinnering: "], tails=[", bedankt", " :)", ", groetjes", " – tot straks"]),
+    "pl": dict(
+        nps=["hasło", "Hasło", "moje hasło", "nasze hasło", "twoje hasło", "*PIN", "*kod PIN", "*Kod PIN"],
+        pre=["hasło wifi", "Hasło Wi-Fi"],
+        quals=dict(
+            for_=["do wifi", "do Wi-Fi", "do routera", "do sieci dla gości", "do drukarki", "do alarmu", "do mojego laptopa"],
+            of=["od wifi", "od routera", "od sejfu"],
+            name=["dla Ani", "dla babci", "Marka", "dla pana Kowalskiego"],
+            place=["do domku w Zakopanem", "w biurze w Krakowie", "do mieszkania w Gdańsku"],
+            bracket=["(wifi)", "[router]", "(nowe)", "(goście)"]),
+        joins=["to", "jest", "brzmi", "było", "to teraz"],
+        keeps=["jest na lodówce", "wisi na lodówce", "jest takie samo jak wcześniej", "jest to samo co wcześniej", "jest wymagane",
+               "zostało wczoraj zmienione", "jest za krótkie", "jest błędne", "wygasło", "jest na spodzie routera",
+               "jest w szufladzie", "jest w menedżerze haseł", "jest poniżej", "jest nieznane", "jest wciąż stare",
+               "jest na naklejce", "jest w mailu", "jest puste", "jest opcjonalne", "zostało zresetowane", "jest tajne"],
+        greet=["Cześć Marek, ", "Dla info: ", "Przypomnienie: "], tails=[", dzięki", " :)", ", pozdrawiam", " – na razie"]),
+    "cs": dict(
+        nps=["heslo", "Heslo", "moje heslo", "naše heslo", "vaše heslo", "*PIN", "*PIN kód"],
+        pre=["heslo wifi", "Heslo Wi-Fi"],
+        quals=dict(
+            for_=["k wifi", "na wifi", "k routeru", "pro hosty", "k tiskárně", "k alarmu", "do notebooku"],
+            of=["od wifi", "od routeru", "od trezoru"],
+            name=["pro Janu", "pro babičku", "pana Nováka"],
+            place=["na chatu v Krkonoších", "v kanceláři v Brně", "do bytu v Praze"],
+            bracket=["(wifi)", "[router]", "(nové)", "(host)"]),
+        joins=["je", "bylo", "je teď", "zní", "bude"],
+        keeps=["je na lednici", "visí na lednici", "je stejné jako předtím", "je povinné", "bylo včera změněno",
+               "je příliš krátké", "je špatné", "vypršelo", "je na spodní straně routeru", "je v šuplíku", "je ve správci hesel",
+               "je níže", "je neznámé", "je pořád to staré", "je na štítku", "je v e-mailu", "je prázdné", "je volitelné",
+               "bylo resetováno", "je tajné"],
+        greet=["Ahoj Jano, ", "Pro info: ", "Připomínka: "], tails=[", díky", " :)", ", zdravím", " – zatím"]),
+    "sv": dict(
+        nps=["lösenord", "lösenordet", "Lösenordet", "mitt lösenord", "vårt lösenord", "ditt lösenord", "*pinkoden", "*Pinkoden",
+             "*PIN-koden"],
+        pre=["wifi-lösenordet", "Wifilösenordet", "routerlösenordet"],
+        quals=dict(
+            for_=["för wifi", "till wifi", "för routern", "till gästnätverket", "för skrivaren", "till larmet", "till min laptop"],
+            of=["på routern", "till kassaskåpet"],
+            name=["för Anna", "till farmor", "för Erik"],
+            place=["till stugan i Dalarna", "på kontoret i Malmö", "till lägenheten i Göteborg"],
+            bracket=["(wifi)", "[router]", "(nytt)", "(gäst)"]),
+        joins=["är", "var", "är nu", "blir"],
+        keeps=["sitter på kylskåpet", "är på kylen", "är samma som förut", "är samma som innan", "krävs", "är obligatoriskt",
+               "ändrades igår", "är för kort", "är fel", "har gått ut", "står på baksidan av routern", "ligger i lådan",
+               "finns i lösenordshanteraren", "står nedan", "är okänt", "är skiftlägeskänsligt", "är fortfarande det gamla",
+               "står på klisterlappen", "står i mejlet", "är tomt", "är valfritt", "har återställts", "är hemligt"],
+        greet=["Hej Erik, ", "För kännedom: ", "Påminnelse: "], tails=[", tack", " :)", ", hälsningar", " – hörs"]),
+    "da": dict(
+        nps=["adgangskode", "adgangskoden", "Adgangskoden", "kodeord", "kodeordet", "Kodeordet", "min adgangskode", "*pinkoden",
+             "*Pinkoden"],
+        pre=["wifi-koden", "Wifi-adgangskoden", "routerens adgangskode"],
+        quals=dict(
+            for_=["til wifi", "til routeren", "til gæstenetværket", "til printeren", "til alarmen"],
+            of=["på routeren"],
+            name=["til Mette", "til mormor", "for Lars"],
+            place=["til sommerhuset i Skagen", "på kontoret i Aarhus", "til lejligheden i København"],
+            bracket=["(wifi)", "[router]", "(ny)", "(gæst)"]),
+        joins=["er", "var", "er nu", "bliver"],
+        keeps=["hænger på køleskabet", "står på køleskabet", "er den samme som før", "er påkrævet", "blev ændret i går",
+               "er for kort", "er forkert", "er udløbet", "står bag på routeren", "ligger i skuffen",
+               "er i adgangskodeadministratoren", "står nedenfor", "er ukendt", "er stadig den gamle", "står på klistermærket",
+               "står i mailen", "er tom", "er valgfri", "er nulstillet", "er hemmelig"],
+        greet=["Hej Lars, ", "Til info: ", "Påmindelse: "], tails=[", tak", " :)", ", hilsen Mette", " – vi ses"]),
+    "no": dict(
+        nps=["passord", "passordet", "Passordet", "mitt passord", "vårt passord", "ditt passord", "*PIN-koden", "*pinkoden"],
+        pre=["wifi-passordet", "Wifipassordet", "ruterpassordet"],
+        quals=dict(
+            for_=["til wifi", "til ruteren", "til gjestenettet", "til skriveren", "til alarmen"],
+            of=["på ruteren"],
+            name=["til Kari", "til bestemor", "for Ola"],
+            place=["til hytta på Geilo", "på kontoret i Bergen", "til leiligheten i Oslo"],
+            bracket=["(wifi)", "[ruter]", "(nytt)", "(gjest)"]),
+        joins=["er", "var", "er nå", "blir"],
+        keeps=["henger på kjøleskapet", "står på kjøleskapet", "er det samme som før", "er påkrevd", "ble endret i går",
+               "er for kort", "er feil", "har utløpt", "står bak på ruteren", "ligger i skuffen", "ligger i passordbehandleren",
+               "står nedenfor", "er ukjent", "er fortsatt det gamle", "står på klistremerket", "står i e-posten", "er tomt",
+               "er valgfritt", "er tilbakestilt", "er hemmelig"],
+        greet=["Hei Ola, ", "Til info: ", "Påminnelse: "], tails=[", takk", " :)", ", hilsen Kari", " – snakkes"]),
+    "hr": dict(
+        nps=["lozinka", "Lozinka", "moja lozinka", "naša lozinka", "vaša lozinka", "šifra", "Šifra", "*PIN", "*PIN kod"],
+        pre=["wifi lozinka", "Lozinka wifija"],
+        quals=dict(
+            for_=["za wifi", "za Wi-Fi", "za ruter", "za router", "za mrežu za goste", "za pisač", "za alarm"],
+            of=["od wifija", "od rutera", "od sefa"],
+            name=["za Anu", "za baku", "od Marka"],
+            place=["za vikendicu na Braču", "u uredu u Zagrebu", "za stan u Splitu"],
+            bracket=["(wifi)", "[ruter]", "(nova)", "(gost)"]),
+        joins=["je", "glasi", "je sada", "je bila"],
+        keeps=["je na frižideru", "stoji na hladnjaku", "je ista kao prije", "je obavezna", "je jučer promijenjena", "je prekratka",
+               "je pogrešna", "je istekla", "je na poleđini rutera", "je u ladici", "je u upravitelju lozinki", "je ispod",
+               "je nepoznata", "je još uvijek stara", "je na naljepnici", "je u mailu", "je prazna", "nije obavezna",
+               "je resetirana", "je tajna"],
+        greet=["Bok Ivane, ", "Za info: ", "Podsjetnik: "], tails=[", hvala", " :)", ", pozdrav", " – vidimo se"]),
+    "fi": dict(
+        nps=["salasana", "Salasana", "minun salasanani", "meidän salasana", "*PIN-koodi", "*pin-koodi", "tunnussana"],
+        pre=["wifin salasana", "Wifin salasana", "reitittimen salasana", "vierasverkon salasana", "Annan salasana",
+             "hälytyksen PIN-koodi"],
+        quals=dict(bracket=["(wifi)", "[reititin]", "(uusi)", "(vieras)"]),
+        joins=["on", "oli", "on nyt", "on edelleen"],
+        keeps=["on jääkaapin ovessa", "on sama kuin ennen", "on pakollinen", "vaihdettiin eilen", "on liian lyhyt", "on väärä",
+               "on vanhentunut", "on reitittimen pohjassa", "on laatikossa", "on salasanamanagerissa", "on alla", "on tuntematon",
+               "on edelleen vanha", "on tarrassa", "on sähköpostissa", "on tyhjä", "on vapaaehtoinen", "on nollattu",
+               "on salainen"],
+        greet=["Moi Matti, ", "Tiedoksi: ", "Muistutus: "], tails=[", kiitos", " :)", ", terveisin Anna", " – nähdään"]),
+}
+# The quotes a value is written in after a joining word, and the name each takes in the shape.
+COPULA_QUOTES = [("bare", "", ""), ("bare", "", ""), ("bare", "", ""), ("dq", '"', '"'), ("sq", "'", "'"), ("curly", "“", "”"),
+                 ("low9", "„", "“"), ("guill", "«", "»"), ("guill-sp", "« ", " »"), ("guill-nbsp", "«\u00a0", "\u00a0»"),
+                 ("guill-nnbsp", "«\u202f", "\u202f»"), ("guill-rev", "»", "«"), ("single-guill", "‹", "›"),
+                 ("curly-single", "‘", "’"), ("backtick", "`", "`"), ("cjk", "「", "」"), ("curly-sp", "“ ", " ”")]
+
+
+def gen_copulas(ctx):
+    """A label with a qualifier (or none), a joining word and a made-up value; the same openings with ordinary completions."""
+    rng = ctx.rng
+    codes = sorted(COPULA_LANGS)
+    while True:
+        code = rng.choice(codes)
+        lang = COPULA_LANGS[code]
+        keep = rng.random() < 0.4
+        kinds = ["none", "pre"] + sorted(lang["quals"])
+        kind = rng.choice(kinds)
+        if kind == "pre":
+            opening = rng.choice(lang["pre"])
+        else:
+            np = rng.choice([n for n in lang["nps"] if not (keep and n.startswith("*"))]).lstrip("*")
+            opening = np
+            if kind != "none":
+                q = rng.choice(lang["quals"][kind])
+                opening += ("" if kind == "bracket" and rng.random() < 0.15 else " ") + q
+        # A greeting before it leaves the opening as written; at a line's start or after a colon it may take a capital.
+        lead = rng.choice(lang["greet"]) if rng.random() < 0.12 else ""
+        if not lead.endswith(", ") and rng.random() < 0.6 and opening[:1].islower():
+            opening = opening[:1].upper() + opening[1:]
+        elif lead.endswith(", ") and opening[:1].isupper():
+            # Within a sentence: a small letter where the language writes the word so ("Hi Tom, the password …").
+            first = opening.split(" ")[0]
+            small = first[:1].lower() + first[1:]
+            if any(w.lstrip("*") == small or w.lstrip("*").startswith(small + " ") for w in lang["nps"] + lang["pre"]):
+                opening = small + opening[len(first):]
+        kind = kind.rstrip("_")
+        tail = rng.choice(["", "", "", ".", "!"] + lang["tails"])
+        if keep:
+            yield [(lead + opening + " " + rng.choice(lang["keeps"]) + tail, "")], "copulas:%s:%s:keep" % (code, kind), "keep", []
+            continue
+        join = rng.choice(lang["joins"])
+        colon = rng.random() < 0.12
+        qname, qo, qc = rng.choice(COPULA_QUOTES)
+        value = rng.choice(PINS) if "PIN" in opening.upper() and rng.random() < 0.7 else secret_value(rng)
+        if qname == "bare" and rng.random() < 0.3:
+            tail = rng.choice([".", ",", ", ok?"]) if not tail else tail
+        parts = [(lead + opening + " " + join + (":" if colon else "") + " " + qo, ""), (value, "v"), (qc + tail, "")]
+        yield parts, "copulas:%s:%s:%s%s" % (code, kind, qname, "+colon" if colon else ""), "secret", [value]
+
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -1169,6 +1455,7 @@ SETS = [
     ("code", gen_code, 200000),
     ("hints", gen_hints, 150000),
     ("commands", gen_commands, 150000),
+    ("copulas", gen_copulas, 150000),
 ]
 
 
