@@ -1441,6 +1441,327 @@ def gen_copulas(ctx):
         yield parts, "copulas:%s:%s:%s%s" % (code, kind, qname, "+colon" if colon else ""), "secret", [value]
 
 
+
+# The completions set: a label (plain, with a qualifier, short, a PIN's) then a joining word or a sign, then either an
+# ordinary completion (a participle with a place or a person, a future, a hint after a qualifier and a colon, a
+# date after a validity word) or a made-up value in every quote kind. Written for this tool, language by language.
+COMPLETION_LANGS = {
+    "en": dict(
+        labels=["password", "the password", "my password", "our password", "your password", "the passcode", "the passphrase"],
+        pins=["PIN", "the PIN", "my PIN", "the PIN code", "the card PIN"],
+        quals=["for the wifi", "for the router", "of the router", "for the guest network", "for John", "at the office",
+               "(wifi)", "(WLAN)", "[router]", "(new)", "(guest)", "(alt)"],
+        pinquals=["(alt)", "(card)", "(SIM)", "(new)", "for the card", "for the alarm", "of the safe", "[door]"],
+        joins=["is", "was", "is now", "remains", "stays"], futures=["will be", "will now be", "is going to be"],
+        done=["is printed on the box", "was shared with the team", "is written on the card", "was sent to Anna",
+              "is stored in the vault", "is kept in the safe", "was given to the neighbours", "is taped under the keyboard",
+              "is saved in Bitwarden", "was changed by IT", "is shown on the display", "is listed in the manual",
+              "was emailed to you", "is stuck to the fridge", "was reset by the admin", "is printed on the sticker"],
+        future=["will be sent by mail", "will be emailed to you", "will be provided by IT", "will be set by the admin",
+                "will be changed tomorrow", "will be sent separately", "will be texted to you", "will be in the letter",
+                "will be reset on Monday", "will be shared later"],
+        hints=["see below", "case-sensitive", "done", "unchanged", "same as before", "ask Anna", "in the vault", "on the fridge",
+               "not set", "TBD", "n/a", "printed on the box", "sent by mail", "will follow", "changed", "expired", "required",
+               "optional", "see ticket", "same as the wifi"],
+        dates=["is valid until {d}", "expires on {d}", "expires {d}", "is valid through {d}", "was issued on {d}",
+               "will expire on {d}", "is good until {d}"],
+        datefmt=["%Y-%m-%d", "%m/%d/%Y", "%d %b %Y"],
+        greet=["Hi Tom, ", "FYI ", "Note: ", "Reminder: "], tails=[", thanks", " :)", " btw"]),
+    "de": dict(
+        labels=["Passwort", "das Passwort", "mein Passwort", "unser Passwort", "Ihr Passwort", "das Kennwort", "Kennwort"],
+        pins=["PIN", "die PIN", "meine PIN", "die Karten-PIN", "der PIN-Code"],
+        quals=["für das WLAN", "fürs WLAN", "für den Router", "vom Router", "des Routers", "für Oma", "im Büro",
+               "(WLAN)", "[Router]", "(neu)", "(Gast)", "(alt)"],
+        pinquals=["(alt)", "(Karte)", "(SIM)", "(neu)", "für die Karte", "der Alarmanlage", "vom Tresor", "[Tür]"],
+        joins=["ist", "lautet", "war", "ist jetzt", "heißt"], futures=["bleibt", "lautet ab morgen", "ist ab Montag"],
+        done=["steht auf dem Router", "steht auf der Karte", "ist auf die Rückseite gedruckt", "wurde an Anna geschickt",
+              "liegt im Tresor", "ist im Handbuch angegeben", "wurde vom Admin geändert", "ist im Safe hinterlegt",
+              "klebt unter der Tastatur", "wurde dem Team mitgeteilt", "steht auf dem Aufkleber", "ist auf dem Display zu sehen",
+              "wurde per Mail verschickt", "liegt bei den Unterlagen"],
+        future=["wird per Post geschickt", "wird per SMS zugeschickt", "wird später mitgeteilt", "wird vom Admin gesetzt",
+                "wird morgen geändert", "wird separat verschickt", "kommt mit der Post", "bleibt gleich", "bleibt unverändert",
+                "wird am Montag zurückgesetzt"],
+        hints=["siehe unten", "erledigt", "unverändert", "wie vorher", "steht auf dem Router", "folgt per Post", "kommt per SMS",
+               "frag Anna", "im Tresor", "keine", "noch offen", "abgelaufen", "Groß-/Kleinschreibung beachten", "fertig",
+               "siehe Ticket", "wie beim WLAN"],
+        dates=["ist gültig bis {d}", "gilt bis {d}", "läuft am {d} ab", "läuft ab am {d}", "ist bis {d} gültig",
+               "wurde am {d} ausgestellt"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d.%m.%y"],
+        greet=["Hallo Jonas, ", "Übrigens: ", "Hinweis: "], tails=[", danke", " :)", ", Gruß Anna"]),
+    "fr": dict(
+        labels=["mot de passe", "le mot de passe", "mon mot de passe", "notre mot de passe", "votre mot de passe", "le mdp"],
+        pins=["code PIN", "le code PIN", "mon code PIN", "le PIN", "le code de la carte"],
+        quals=["du wifi", "de la box", "pour le wifi", "du routeur", "de Jean", "du bureau", "(wifi)", "[box]", "(nouveau)",
+               "(invité)", "(ancien)"],
+        pinquals=["(carte)", "(SIM)", "(nouveau)", "de la carte", "de l'alarme", "du coffre", "[porte]"],
+        joins=["est", "était", "est maintenant", "reste", "c'est"], futures=["sera", "restera", "sera désormais"],
+        done=["est écrit sur la box", "est imprimé sur la carte", "a été envoyé à Marie", "a été partagé avec l'équipe",
+              "est rangé dans le coffre", "est indiqué dans le manuel", "a été changé par l'admin", "est affiché sur l'écran",
+              "est collé sous le clavier", "est noté dans le carnet", "a été envoyé par mail", "est inscrit sur l'étiquette"],
+        future=["sera envoyé par courrier", "sera envoyé par SMS", "sera communiqué plus tard", "sera fourni par le service informatique",
+                "sera changé demain", "sera envoyé séparément", "sera réinitialisé lundi", "restera le même", "sera indiqué dans le mail"],
+        hints=["voir ci-dessous", "fait", "inchangé", "comme avant", "sur la box", "envoyé par SMS", "à venir", "demander à Marie",
+               "dans le coffre", "aucun", "expiré", "sensible à la casse", "voir le ticket", "idem"],
+        dates=["est valable jusqu'au {d}", "expire le {d}", "a expiré le {d}", "est valide jusqu'au {d}", "expirera le {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d.%m.%Y"],
+        greet=["Salut Paul, ", "Pour info : ", "Rappel : "], tails=[", merci", " :)", ", bises"]),
+    "es": dict(
+        labels=["contraseña", "la contraseña", "mi contraseña", "nuestra contraseña", "su contraseña", "la clave"],
+        pins=["PIN", "el PIN", "mi PIN", "el código PIN", "el pin de la tarjeta"],
+        quals=["del wifi", "para el wifi", "del router", "de la red de invitados", "de María", "de la oficina", "(wifi)",
+               "[router]", "(nueva)", "(invitados)", "(antigua)"],
+        pinquals=["(tarjeta)", "(SIM)", "(nuevo)", "de la tarjeta", "de la alarma", "de la caja fuerte", "[puerta]"],
+        joins=["es", "era", "ahora es", "sigue siendo"], futures=["será", "seguirá siendo", "va a ser"],
+        done=["está escrita en la tarjeta", "está impresa en la caja", "fue enviada a Juan", "está guardada en la caja fuerte",
+              "se compartió con el equipo", "está indicada en el manual", "fue cambiada por el administrador",
+              "está pegada debajo del teclado", "aparece en la pantalla", "está apuntada en la libreta"],
+        donepin=["está escrito en la tarjeta", "está impreso en la caja", "fue enviado a Juan", "está guardado en la caja fuerte",
+                 "se compartió con el equipo", "está indicado en el manual", "fue cambiado por el administrador",
+                 "aparece en la pantalla", "está apuntado en la libreta"],
+        future=["se enviará por correo", "se enviará por SMS", "se comunicará más tarde", "será enviada por correo",
+                "será cambiada mañana", "será la misma", "se enviará por separado"],
+        futurepin=["se enviará por correo", "se enviará por SMS", "se comunicará más tarde", "será enviado por correo",
+                   "será cambiado mañana", "será el mismo"],
+        hints=["ver abajo", "hecho", "sin cambios", "igual que antes", "en la tarjeta", "llega por SMS", "pregunta a Juan",
+               "ninguna", "caducada", "distingue mayúsculas", "ver el ticket"],
+        dates=["es válido hasta el {d}", "caduca el {d}", "vence el {d}", "caducó el {d}", "es válido hasta {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d-%m-%Y"],
+        greet=["Hola Ana, ", "Para que lo sepas: ", "Recordatorio: "], tails=[", gracias", " :)", ", saludos"]),
+    "it": dict(
+        labels=["password", "la password", "la mia password", "la tua password", "la nostra password", "la parola d'ordine"],
+        pins=["PIN", "il PIN", "il mio PIN", "il codice PIN", "il PIN della carta"],
+        quals=["del wifi", "per il wifi", "del router", "della rete ospiti", "di Giulia", "dell'ufficio", "(wifi)", "[router]",
+               "(nuova)", "(ospiti)", "(vecchia)"],
+        pinquals=["(carta)", "(SIM)", "(nuovo)", "della carta", "dell'allarme", "della cassaforte", "[porta]"],
+        joins=["è", "era", "ora è", "adesso è", "rimane", "resta"], futures=["sarà", "resterà", "sarà d'ora in poi"],
+        done=["è scritta sulla scatola", "è stampata sulla scheda", "è stata inviata a Marco", "è stata condivisa con il team",
+              "è custodita nella cassaforte", "è indicata nel manuale", "è stata cambiata dall'amministratore",
+              "è attaccata sotto la tastiera", "è annotata sul quaderno"],
+        donepin=["è scritto sulla scatola", "è stampato sulla scheda", "è stato inviato a Marco", "è stato condiviso con il team",
+                 "è indicato nel manuale", "è stato cambiato dall'amministratore", "è annotato sul quaderno"],
+        future=["sarà inviata per email", "sarà inviata per posta", "sarà comunicata più tardi", "sarà cambiata domani",
+                "sarà la stessa", "arriverà per SMS"],
+        futurepin=["sarà inviato per email", "sarà inviato per posta", "sarà comunicato più tardi", "sarà cambiato domani",
+                   "sarà lo stesso", "arriverà per SMS"],
+        hints=["vedi sotto", "fatto", "invariata", "come prima", "sulla scatola", "arriva per SMS", "chiedi a Marco", "nessuna",
+               "scaduta", "vedi ticket"],
+        dates=["è valido fino al {d}", "scade il {d}", "è scaduto il {d}", "vale fino al {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d.%m.%Y"],
+        greet=["Ciao Luca, ", "Per info: ", "Promemoria: "], tails=[", grazie", " :)", ", ciao"]),
+    "pt": dict(
+        labels=["senha", "a senha", "minha senha", "a minha senha", "nossa senha", "a palavra-passe"],
+        pins=["PIN", "o PIN", "meu PIN", "o código PIN", "o PIN do cartão"],
+        quals=["do wifi", "para o wifi", "do roteador", "da rede de convidados", "da Maria", "do escritório", "(wifi)",
+               "[roteador]", "(nova)", "(convidados)", "(antiga)"],
+        pinquals=["(cartão)", "(SIM)", "(novo)", "do cartão", "do alarme", "do cofre", "[porta]"],
+        joins=["é", "era", "agora é", "continua sendo"], futures=["será", "continuará sendo", "vai ser"],
+        done=["está escrita no cartão", "está impressa na caixa", "foi enviada para o João", "foi compartilhada com a equipe",
+              "está guardada no cofre", "está indicada no manual", "foi alterada pelo administrador", "está colada debaixo do teclado"],
+        donepin=["está escrito no cartão", "está impresso na caixa", "foi enviado para o João", "foi compartilhado com a equipe",
+                 "está guardado no cofre", "foi alterado pelo administrador"],
+        future=["será enviada por e-mail", "será enviada pelo correio", "será informada mais tarde", "será trocada amanhã",
+                "será a mesma", "chegará por SMS"],
+        futurepin=["será enviado por e-mail", "será enviado pelo correio", "será informado mais tarde", "será trocado amanhã",
+                   "será o mesmo", "chegará por SMS"],
+        hints=["ver abaixo", "feito", "sem alteração", "igual a antes", "no cartão", "chega por SMS", "pergunte ao João",
+               "nenhuma", "expirada", "ver o chamado"],
+        dates=["é válido até {d}", "expira em {d}", "vence em {d}", "expirou em {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d-%m-%Y"],
+        greet=["Oi Pedro, ", "Só para avisar: ", "Lembrete: "], tails=[", obrigado", " :)", ", abraços"]),
+    "nl": dict(
+        labels=["wachtwoord", "het wachtwoord", "mijn wachtwoord", "ons wachtwoord", "jouw wachtwoord", "het paswoord"],
+        pins=["pincode", "de pincode", "mijn pincode", "de PIN", "de pincode van de pas"],
+        quals=["voor de wifi", "van de wifi", "van de router", "voor het gastennetwerk", "van Sanne", "op kantoor", "(wifi)",
+               "[router]", "(nieuw)", "(gast)", "(oud)"],
+        pinquals=["(pas)", "(SIM)", "(nieuw)", "van de pas", "van het alarm", "van de kluis", "[deur]"],
+        joins=["is", "was", "is nu"], futures=["wordt", "blijft", "wordt vanaf maandag"],
+        done=["staat op de doos", "is op de kaart gedrukt", "is gedeeld met het team", "is naar Jan gestuurd",
+              "ligt in de kluis", "staat in de handleiding", "is door de beheerder gewijzigd", "zit onder het toetsenbord geplakt",
+              "staat op het display", "is per mail verstuurd"],
+        future=["wordt per post verstuurd", "wordt per sms gestuurd", "wordt later doorgegeven", "wordt morgen gewijzigd",
+                "wordt door de beheerder ingesteld", "blijft hetzelfde", "blijft ongewijzigd", "komt met de post"],
+        hints=["zie hieronder", "gedaan", "ongewijzigd", "zoals eerst", "op de doos", "komt per post", "vraag Jan", "geen",
+               "verlopen", "hoofdlettergevoelig", "zie ticket"],
+        dates=["is geldig tot {d}", "verloopt op {d}", "is verlopen op {d}", "geldt tot {d}"],
+        datefmt=["%d-%m-%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hoi Sanne, ", "Ter info: ", "Herinnering: "], tails=[", bedankt", " :)", ", groetjes"]),
+    "pl": dict(
+        labels=["hasło", "moje hasło", "nasze hasło", "twoje hasło", "Hasło"],
+        pins=["PIN", "kod PIN", "mój PIN", "PIN do karty"],
+        quals=["do wifi", "do routera", "od routera", "do sieci dla gości", "dla babci", "w biurze", "(wifi)", "[router]",
+               "(nowe)", "(goście)", "(stare)"],
+        pinquals=["(karta)", "(SIM)", "(nowy)", "do karty", "do alarmu", "do sejfu", "[drzwi]"],
+        joins=["to", "jest", "brzmi", "było", "to teraz"], futures=["będzie", "pozostanie", "będzie teraz"],
+        done=["jest wydrukowane na pudełku", "zostało wysłane do Ani", "jest zapisane na karcie", "zostało udostępnione zespołowi",
+              "jest w sejfie", "jest podane w instrukcji", "zostało zmienione przez administratora", "jest przyklejone pod klawiaturą"],
+        donepin=["jest wydrukowany na karcie", "został wysłany pocztą", "jest zapisany w notesie", "został zmieniony przez bank",
+                 "jest podany w liście"],
+        future=["zostanie wysłane pocztą", "zostanie wysłane SMS-em", "zostanie podane później", "będzie zmienione jutro",
+                "będzie takie samo", "przyjdzie mailem"],
+        futurepin=["zostanie wysłany pocztą", "zostanie wysłany SMS-em", "zostanie podany później", "będzie taki sam",
+                   "przyjdzie listem"],
+        hints=["patrz niżej", "zrobione", "bez zmian", "jak wcześniej", "na pudełku", "przyjdzie SMS-em", "zapytaj Anię", "brak",
+               "wygasło", "zobacz zgłoszenie"],
+        dates=["jest ważny do {d}", "wygasa {d}", "traci ważność {d}", "wygasł {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Cześć Marek, ", "Dla info: ", "Przypomnienie: "], tails=[", dzięki", " :)", ", pozdrawiam"]),
+    "cs": dict(
+        labels=["heslo", "moje heslo", "naše heslo", "vaše heslo", "Heslo"],
+        pins=["PIN", "PIN kód", "můj PIN", "PIN ke kartě"],
+        quals=["k wifi", "na wifi", "k routeru", "od routeru", "pro hosty", "pro babičku", "v kanceláři", "(wifi)", "[router]",
+               "(nové)", "(staré)"],
+        pinquals=["(karta)", "(SIM)", "(nový)", "ke kartě", "k alarmu", "od trezoru", "[dveře]"],
+        joins=["je", "bylo", "je teď", "zní", "zůstává"], futures=["bude", "zůstane", "bude teď"],
+        done=["je napsané na krabici", "je vytištěné na kartě", "bylo posláno Janě", "bylo sdíleno s týmem", "je v trezoru",
+              "je uvedené v návodu", "bylo změněno správcem", "je nalepené pod klávesnicí"],
+        donepin=["je napsaný na kartě", "byl poslán poštou", "je uvedený v dopise", "byl změněn bankou"],
+        future=["bude posláno poštou", "bude zasláno SMS", "bude sděleno později", "bude zítra změněno", "bude stejné",
+                "přijde e-mailem"],
+        futurepin=["bude poslán poštou", "bude zaslán SMS", "bude sdělen později", "bude stejný", "přijde dopisem"],
+        hints=["viz níže", "hotovo", "beze změny", "jako předtím", "na krabici", "přijde SMS", "zeptej se Jany", "žádné",
+               "vypršelo", "viz tiket"],
+        dates=["je platný do {d}", "vyprší {d}", "platí do {d}", "vypršel {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d. %m. %Y"],
+        greet=["Ahoj Jano, ", "Pro info: ", "Připomínka: "], tails=[", díky", " :)", ", zdravím"]),
+    "sv": dict(
+        labels=["lösenord", "lösenordet", "mitt lösenord", "vårt lösenord", "ditt lösenord"],
+        pins=["PIN", "pinkoden", "PIN-koden", "min pinkod", "kortets pinkod"],
+        quals=["för wifi", "till wifi", "till routern", "på routern", "till gästnätverket", "för Anna", "på kontoret", "(wifi)",
+               "[router]", "(nytt)", "(gäst)", "(gammalt)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "till kortet", "till larmet", "till kassaskåpet", "[dörr]"],
+        joins=["är", "var", "är nu"], futures=["blir", "förblir", "blir från måndag"],
+        done=["står på kartongen", "är tryckt på kortet", "skickades till Erik", "delades med teamet", "ligger i kassaskåpet",
+              "står i manualen", "ändrades av admin", "sitter under tangentbordet", "står på displayen", "skickades med mejl"],
+        future=["skickas med posten", "kommer att skickas med posten", "skickas via sms", "meddelas senare", "ändras imorgon",
+                "blir detsamma", "blir oförändrat", "kommer med posten"],
+        hints=["se nedan", "klart", "oförändrat", "som förut", "på kartongen", "kommer med posten", "fråga Erik", "inget",
+               "utgånget", "se ärendet"],
+        dates=["är giltig till {d}", "går ut {d}", "gäller till {d}", "gick ut {d}", "går ut den {d}"],
+        datefmt=["%Y-%m-%d", "%d/%m/%Y", "%d.%m.%Y"],
+        greet=["Hej Erik, ", "För kännedom: ", "Påminnelse: "], tails=[", tack", " :)", ", hälsningar"]),
+    "da": dict(
+        labels=["adgangskode", "adgangskoden", "kodeordet", "min adgangskode", "vores adgangskode"],
+        pins=["PIN", "pinkoden", "PIN-koden", "min pinkode", "kortets pinkode"],
+        quals=["til wifi", "til routeren", "på routeren", "til gæstenetværket", "til mormor", "på kontoret", "(wifi)",
+               "[router]", "(ny)", "(gæst)", "(gammel)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "til kortet", "til alarmen", "til pengeskabet", "[dør]"],
+        joins=["er", "var", "er nu"], futures=["bliver", "forbliver", "bliver fra mandag"],
+        done=["står på kassen", "er trykt på kortet", "blev sendt til Lars", "blev delt med teamet", "ligger i pengeskabet",
+              "står i manualen", "blev ændret af admin", "sidder under tastaturet", "står på displayet", "blev sendt på mail"],
+        future=["bliver sendt med posten", "sendes med posten", "bliver sendt på sms", "oplyses senere", "bliver ændret i morgen",
+                "bliver den samme", "forbliver uændret", "kommer med posten"],
+        hints=["se nedenfor", "færdig", "uændret", "som før", "på kassen", "kommer med posten", "spørg Lars", "ingen", "udløbet",
+               "se sagen"],
+        dates=["er gyldig til {d}", "udløber den {d}", "udløber {d}", "gælder til {d}", "udløb den {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hej Lars, ", "Til info: ", "Påmindelse: "], tails=[", tak", " :)", ", hilsen Mette"]),
+    "no": dict(
+        labels=["passord", "passordet", "mitt passord", "vårt passord", "ditt passord"],
+        pins=["PIN", "PIN-koden", "pinkoden", "min PIN-kode", "kortets PIN-kode"],
+        quals=["til wifi", "til ruteren", "på ruteren", "til gjestenettet", "til bestemor", "på kontoret", "(wifi)", "[ruter]",
+               "(nytt)", "(gjest)", "(gammelt)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "til kortet", "til alarmen", "til safen", "[dør]"],
+        joins=["er", "var", "er nå"], futures=["blir", "forblir", "blir fra mandag"],
+        done=["står på esken", "er trykket på kortet", "ble sendt til Ola", "ble delt med teamet", "ligger i safen",
+              "står i bruksanvisningen", "ble endret av admin", "sitter under tastaturet", "står på skjermen", "ble sendt på e-post"],
+        future=["blir sendt i posten", "sendes med posten", "blir sendt på sms", "kommer senere", "blir endret i morgen",
+                "blir det samme", "forblir uendret", "kommer i posten"],
+        hints=["se nedenfor", "ferdig", "uendret", "som før", "på esken", "kommer i posten", "spør Ola", "ingen", "utløpt",
+               "se saken"],
+        dates=["er gyldig til {d}", "utløper {d}", "gjelder til {d}", "utløp {d}", "utløper den {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hei Ola, ", "Til info: ", "Påminnelse: "], tails=[", takk", " :)", ", hilsen Kari"]),
+}
+COMPLETION_SHORTS = ["pw", "Pw", "PW", "pwd", "Pwd", "PWD"]
+COMPLETION_SHORT_QUALS = ["(WLAN)", "(wifi)", "[router]", "(alt)", "(new)", "(guest)", "(NAS)", "(2)"]
+# Signs after a label, by kind: a colon or an equals sign, an arrow.
+COMPLETION_SIGNS = [":", ": ", " : ", "=", " = ", "：", ":  ", "\u00a0: "]
+COMPLETION_ARROWS = ["->", " -> ", "=>", " => ", "→", " → ", ":=", " := "]
+# Quotes around a value, with blanks inside some of them.
+COMPLETION_QUOTES = COPULA_QUOTES + [("dq-sp", '" ', ' "'), ("sq-sp", "' ", " '"), ("low9-sp", "„ ", " “"),
+                                     ("guill-rev-sp", "» ", " «"), ("cjk-sp", "「 ", " 」"), ("double-cjk", "『", "』"),
+                                     ("curly-single-sp", "‘ ", " ’")]
+# Names of settings in code that hold a count or a switch about a password or a PIN, not the secret.
+COMPLETION_CODE_NAMES = ["hidePin", "showPin", "hasPassword", "showPassword", "pinCount", "pinLength", "maxPinAttempts",
+                         "passwordMinLength", "passwordMaxAge", "requirePin", "usePin", "pinRetries", "passwordExpiryDays",
+                         "isPasswordSet", "pinEnabled", "passwordChanged", "savePassword", "rememberPassword",
+                         "passwordHistory", "pinTimeout", "hide_pin", "has_password", "pin_length", "password_min_length",
+                         "max_pin_attempts", "require_password", "passcodeLength", "askForPin"]
+COMPLETION_CODE_VALUES = ["3600", "4", "6", "12", "3", "90", "0", "300", "true", "false", "True", "False", "1", "5", "8"]
+
+
+def completion_date(rng, fmt):
+    import datetime
+    d = datetime.date(2026, 1, 1) + datetime.timedelta(days=rng.randrange(4 * 365))
+    return d.strftime(fmt)
+
+
+def gen_completions(ctx):
+    """Labels followed by what people write after them: ordinary completions to keep, and made-up values to hide."""
+    rng = ctx.rng
+    codes = sorted(COMPLETION_LANGS)
+    while True:
+        if rng.random() < 0.05:
+            # A setting's name in code, an arrow and a count or a switch.
+            name = rng.choice(COMPLETION_CODE_NAMES)
+            arrow = rng.choice(["->", " -> ", "=>", " => ", "→", " → ", " := "])
+            style = "snake" if "_" in name else "camel"
+            line = rng.choice(["", "", "# ", "// ", "  ", "- ", "* "]) + name + arrow + rng.choice(COMPLETION_CODE_VALUES)
+            yield [(line + rng.choice(["", "", ",", ";"]), "")], "completions:code:%s:%s:keep" % (style, arrow.strip()), "keep", []
+            continue
+        code = rng.choice(codes)
+        lang = COMPLETION_LANGS[code]
+        keep = rng.random() < 0.4
+        kind = rng.choice(["plain", "qual", "short", "shortqual", "pin", "pinqual"])
+        pin = kind.startswith("pin")
+        if kind.startswith("short"):
+            opening = rng.choice(COMPLETION_SHORTS)
+        else:
+            # The first three PIN labels of each language carry no qualifier of their own.
+            opening = rng.choice((lang["pins"][:3] if kind == "pinqual" else lang["pins"]) if pin else lang["labels"])
+        if kind.endswith("qual"):
+            quals = COMPLETION_SHORT_QUALS + lang["quals"][-5:] if kind == "shortqual" else lang["pinquals" if pin else "quals"]
+            q = rng.choice(quals)
+            opening += ("" if q[:1] in "([" and rng.random() < 0.15 else " ") + q
+        lead = rng.choice(lang["greet"]) if rng.random() < 0.1 else ""
+        if not lead.endswith(", ") and rng.random() < 0.6 and opening[:1].islower():
+            opening = opening[:1].upper() + opening[1:]
+        tail = rng.choice(["", "", "", ".", "!"] + lang["tails"])
+        if keep:
+            # A date only after a PIN's label, and only where a validity word says it is no PIN.
+            what = rng.choice(["done", "future"] + (["hint"] if kind.endswith("qual") else []) + (["date"] if pin else []))
+            if what == "hint":
+                # A hint after the qualifier and a colon.
+                rest = rng.choice([":", ": ", " : ", "：", ":  "]) + rng.choice(lang["hints"])
+            elif what == "date":
+                rest = rng.choice([" ", " ", ": "]) + rng.choice(lang["dates"]).format(d=completion_date(rng, rng.choice(lang["datefmt"])))
+                first, _, after = rest[2:].partition(" ")
+                if rest.startswith(": ") and first in ("is", "ist", "est", "es", "è", "é", "jest", "je", "är", "er"):
+                    # After a colon the joining word is left out: "PIN (card): valid until …".
+                    rest = ": " + after
+            else:
+                words = lang.get(what + "pin", lang[what]) if pin else lang[what]
+                rest = " " + rng.choice(words)
+            yield [(lead + opening + rest + tail, "")], "completions:%s:%s:%s:keep" % (code, kind, what), "keep", []
+            continue
+        r = rng.random()
+        if r < 0.3:
+            join, jname = rng.choice(COMPLETION_SIGNS), "sign"
+        elif r < 0.45:
+            join, jname = rng.choice(COMPLETION_ARROWS), "arrow"
+        elif r < 0.75:
+            join, jname = " " + rng.choice(lang["joins"]) + " ", "word"
+        else:
+            join, jname = " " + rng.choice(lang["futures"]) + " ", "future"
+        if jname in ("word", "future") and rng.random() < 0.12:
+            join, jname = join.rstrip() + ": ", jname + "+colon"
+        qname, qo, qc = rng.choice(COMPLETION_QUOTES)
+        value = rng.choice(PINS) if pin and rng.random() < 0.75 else secret_value(rng)
+        if qname == "bare" and not tail and rng.random() < 0.3:
+            tail = rng.choice([".", ",", ", ok?"])
+        parts = [(lead + opening + join + qo, ""), (value, "v"), (qc + tail, "")]
+        yield parts, "completions:%s:%s:%s:%s" % (code, kind, jname, qname), "secret", [value]
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -1456,6 +1777,7 @@ SETS = [
     ("hints", gen_hints, 150000),
     ("commands", gen_commands, 150000),
     ("copulas", gen_copulas, 150000),
+    ("completions", gen_completions, 150000),
 ]
 
 
