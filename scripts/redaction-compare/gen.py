@@ -1155,6 +1155,613 @@ def gen_commands(ctx):
                                                                                       p="param", h="hint").get(kind, "num")), "keep", []
 
 
+# A label with what it is for, then a joining word of its language: "the password for the wifi is …". Per language:
+# the label with its article ("*" before it: written with secrets only, where the keeps' words would not agree with it),
+# labels that carry their qualifier in front ("das WLAN-Passwort"), qualifiers of each kind, the joining words a secret
+# follows, and the ordinary completions people write after the same openings (each with its own verb).
+COPULA_LANGS = {
+    "en": dict(
+        nps=["password", "Password", "the password", "The password", "my password", "our password", "your password", "the PIN",
+             "The PIN", "the passcode", "the passphrase", "PIN", "the pin"],
+        pre=["the wifi password", "The WiFi password", "the router password", "the alarm PIN", "the guest wifi password",
+             "Anna's password", "the NAS password"],
+        quals=dict(
+            for_=["for the wifi", "for wifi", "for the router", "for the guest network", "for the printer", "to the NAS",
+                  "for the alarm", "for my laptop", "for the shared drive"],
+            of=["of the router", "of the wifi", "of the safe", "of my account"],
+            name=["for John", "for Anna's account", "for Grandma", "for Mr. Patel"],
+            place=["for the cabin in Maine", "at the office in Leeds", "for the flat in Berlin", "at the lake house"],
+            bracket=["(wifi)", "[router]", "(new)", "(guest)", "(Office 365)", "[NAS]", "(5 GHz)"]),
+        joins=["is", "was", "is now", "will be", "is still"],
+        keeps=["is on the fridge", "is the same as before", "is required", "was changed yesterday", "is too short", "is wrong",
+               "is on the back of the router", "is in the drawer", "is in the password manager", "is in 1Password", "has expired",
+               "is expired", "is not working", "is case sensitive", "is at least 12 characters", "is still the old one",
+               "is on the sticker", "is below", "is in the email", "was reset this morning", "is unknown", "is printed on the box",
+               "is taped under the keyboard", "is easy to guess", "is in my notes", "is the usual one", "is a secret",
+               "is not set yet", "will be sent separately", "is valid for 30 days", "was shared with the team",
+               "is 8 characters long", "is hard to type", "is written on the card", "is the one we used last year",
+               "was changed last week", "is different now", "is the same", "is the default one", "is empty", "is optional"],
+        greet=["Hi Tom, ", "FYI ", "btw ", "Reminder: ", "Note: "], tails=[", thanks", " :)", " btw", " – cheers"]),
+    "de": dict(
+        nps=["Passwort", "das Passwort", "Das Passwort", "mein Passwort", "unser Passwort", "Ihr Passwort", "das Kennwort",
+             "Das Kennwort", "die PIN", "Die PIN", "*der PIN"],
+        pre=["das WLAN-Passwort", "Das WLAN-Passwort", "das Router-Passwort", "die Handy-PIN", "das Gäste-WLAN-Passwort",
+             "Omas Passwort", "das NAS-Kennwort"],
+        quals=dict(
+            for_=["für das WLAN", "fürs WLAN", "für den Router", "für das Gäste-WLAN", "für den Drucker", "zum NAS",
+                  "für die Alarmanlage", "für meinen Laptop"],
+            of=["vom WLAN", "vom Router", "des Routers", "des Tresors", "von meinem Konto"],
+            name=["für Oma", "für Herrn Meier", "von Anna", "für Jonas"],
+            place=["für die Hütte in Tirol", "im Büro in Köln", "für die Wohnung in Berlin", "im Ferienhaus"],
+            bracket=["(WLAN)", "[Router]", "(neu)", "(Gast)", "(Büro)", "[NAS]", "(5 GHz)"]),
+        joins=["ist", "lautet", "war", "ist jetzt", "lautet jetzt", "ist weiterhin", "heißt"],
+        keeps=["ist auf dem Kühlschrank", "klebt am Kühlschrank", "steht unten", "ist wie vorher", "ist das gleiche wie vorher",
+               "ist dasselbe wie vorher", "ist erforderlich", "wurde gestern geändert", "ist zu kurz", "ist falsch",
+               "ist abgelaufen", "steht auf der Rückseite des Routers", "ist im Passwortmanager", "liegt in der Schublade",
+               "ist unbekannt", "ist mindestens 12 Zeichen lang", "ist noch das alte", "ist nicht gesetzt",
+               "steht auf dem Zettel", "steht in der Mail", "ist geheim", "ist leer", "ist optional", "ist immer noch dasselbe",
+               "wurde zurückgesetzt", "ist schwer zu tippen", "ist leicht zu erraten", "kommt per SMS", "ist unten",
+               "lautet wie gehabt", "lautet wie vorher", "bleibt gleich", "ist unverändert", "ist wie immer"],
+        greet=["Hallo Jonas, ", "Übrigens: ", "Info: ", "Hinweis: "], tails=[", danke", " – bitte nicht weitergeben", " :)", ", Gruß Anna"]),
+    "fr": dict(
+        nps=["mot de passe", "le mot de passe", "Le mot de passe", "mon mot de passe", "notre mot de passe", "votre mot de passe",
+             "le code PIN", "Le code PIN", "le mdp", "Le mdp"],
+        pre=["le mot de passe wifi", "Le mot de passe Wi-Fi", "le mot de passe admin"],
+        quals=dict(
+            for_=["pour le wifi", "pour la box", "pour l'alarme", "pour l'imprimante", "pour le réseau invité"],
+            of=["du wifi", "de la box", "du routeur", "du réseau invité", "de l'imprimante", "de mon ordinateur"],
+            name=["pour Marie", "de Jean", "pour mamie", "de M. Dubois"],
+            place=["du chalet à Annecy", "du bureau de Lyon", "de l'appartement à Paris", "de la maison de campagne"],
+            bracket=["(wifi)", "[box]", "(nouveau)", "(invité)", "(bureau)", "[NAS]"]),
+        joins=["est", "était", "est maintenant", "sera", "reste", "c'est"],
+        keeps=["est sur le frigo", "est collé sur le frigo", "est le même qu'avant", "est toujours le même", "est obligatoire",
+               "a été changé hier", "est trop court", "est incorrect", "est faux", "a expiré", "est expiré", "est au dos de la box",
+               "est dans le tiroir", "est dans le gestionnaire de mots de passe", "est ci-dessous", "est inconnu",
+               "est sensible à la casse", "est toujours l'ancien", "est sur l'étiquette", "est dans le mail", "est vide",
+               "est facultatif", "a été réinitialisé", "est noté dans le carnet", "est secret", "sera envoyé par SMS",
+               "est difficile à taper"],
+        greet=["Salut Paul, ", "Pour info : ", "Rappel : "], tails=[", merci", " :)", ", bises", " – à plus"]),
+    "es": dict(
+        nps=["contraseña", "la contraseña", "La contraseña", "mi contraseña", "nuestra contraseña", "su contraseña", "la clave",
+             "La clave", "*el PIN", "*El PIN", "*el código PIN"],
+        pre=["la clave wifi", "La contraseña WiFi"],
+        quals=dict(
+            for_=["para el wifi", "para el router", "para la alarma"],
+            of=["del wifi", "de la red de invitados", "del router", "del módem", "de la impresora", "de mi portátil"],
+            name=["para Juan", "de María", "para la abuela", "del señor García"],
+            place=["de la casa de Sevilla", "de la oficina de Madrid", "del piso en Valencia", "de la casa del pueblo"],
+            bracket=["(wifi)", "[router]", "(nueva)", "(invitados)", "(oficina)"]),
+        joins=["es", "era", "ahora es", "sigue siendo", "será"],
+        keeps=["está en la carta", "está en la nevera", "está pegada en la nevera", "es la misma de antes", "es la misma que antes",
+               "es obligatoria", "se cambió ayer", "es demasiado corta", "es incorrecta", "ha caducado", "está caducada",
+               "está detrás del router", "está en el cajón", "está en el gestor de contraseñas", "está abajo", "es desconocida",
+               "distingue mayúsculas y minúsculas", "sigue siendo la antigua", "está en la etiqueta", "está en el correo",
+               "está vacía", "es opcional", "se ha restablecido", "está apuntada en la libreta", "es secreta"],
+        greet=["Hola Ana, ", "Para que lo sepas: ", "Recordatorio: "], tails=[", gracias", " :)", ", saludos", " – un beso"]),
+    "it": dict(
+        nps=["password", "la password", "La password", "la mia password", "la tua password", "la nostra password", "*il PIN",
+             "*Il PIN", "*il codice PIN", "la parola d'ordine"],
+        pre=["la password wifi", "La password del Wi-Fi"],
+        quals=dict(
+            for_=["per il wifi", "per il router", "per l'allarme", "per la stampante"],
+            of=["del wifi", "della rete ospiti", "del router", "del modem", "della stampante", "del mio portatile"],
+            name=["per Marco", "di Giulia", "per la nonna", "del signor Rossi"],
+            place=["della casa al mare", "dell'ufficio di Milano", "dell'appartamento a Roma", "della baita in montagna"],
+            bracket=["(wifi)", "[router]", "(nuova)", "(ospiti)", "(ufficio)"]),
+        joins=["è", "era", "ora è", "adesso è", "sarà", "rimane"],
+        keeps=["è sul frigo", "è attaccata al frigo", "è la stessa di prima", "è obbligatoria", "è stata cambiata ieri",
+               "è troppo corta", "è sbagliata", "è scaduta", "è dietro il router", "è nel cassetto", "è nel gestore delle password",
+               "è qui sotto", "è sconosciuta", "è sempre quella vecchia", "è sull'etichetta", "è nella mail", "è vuota",
+               "è facoltativa", "è stata reimpostata", "è scritta sul quaderno", "è segreta"],
+        greet=["Ciao Luca, ", "Per info: ", "Promemoria: "], tails=[", grazie", " :)", ", ciao", " – a dopo"]),
+    "pt": dict(
+        nps=["senha", "a senha", "A senha", "minha senha", "a minha senha", "nossa senha", "sua senha", "*o PIN", "*O PIN",
+             "a palavra-passe", "A palavra-passe"],
+        pre=["a senha wifi", "A senha do Wi-Fi"],
+        quals=dict(
+            for_=["para o wifi", "para o roteador", "para o alarme"],
+            of=["do wifi", "da rede de convidados", "do roteador", "do router", "da impressora", "do meu notebook"],
+            name=["para o João", "da Maria", "para a vovó", "do senhor Silva"],
+            place=["da casa de praia", "do escritório em Lisboa", "do apartamento em São Paulo", "da casa em Braga"],
+            bracket=["(wifi)", "[roteador]", "(nova)", "(convidados)"]),
+        joins=["é", "era", "agora é", "continua sendo", "será"],
+        keeps=["está na geladeira", "está colada no frigorífico", "é a mesma de antes", "é obrigatória", "foi trocada ontem",
+               "foi alterada ontem", "é muito curta", "está errada", "expirou", "está atrás do roteador", "está na gaveta",
+               "está no gerenciador de senhas", "está abaixo", "é desconhecida", "continua a antiga", "está na etiqueta",
+               "está no e-mail", "está vazia", "é opcional", "foi redefinida", "é secreta"],
+        greet=["Oi Pedro, ", "Só para avisar: ", "Lembrete: "], tails=[", obrigado", " :)", ", abraços", " – até logo"]),
+    "nl": dict(
+        nps=["wachtwoord", "het wachtwoord", "Het wachtwoord", "mijn wachtwoord", "ons wachtwoord", "jouw wachtwoord",
+             "uw wachtwoord", "*de pincode", "*De pincode", "het paswoord"],
+        pre=["het wifi-wachtwoord", "Het wifiwachtwoord", "het routerwachtwoord"],
+        quals=dict(
+            for_=["voor de wifi", "voor het gastennetwerk", "voor de router", "voor de printer", "voor het alarm",
+                  "voor mijn laptop"],
+            of=["van de wifi", "van de router", "van de kluis"],
+            name=["voor Jan", "van Sanne", "voor oma", "van meneer De Vries"],
+            place=["van het huisje in Zeeland", "op kantoor in Utrecht", "van het appartement in Gent"],
+            bracket=["(wifi)", "[router]", "(nieuw)", "(gast)"]),
+        joins=["is", "was", "is nu", "wordt", "blijft"],
+        keeps=["hangt op de koelkast", "staat op de koelkast", "is hetzelfde als eerst", "is hetzelfde als vroeger", "is verplicht",
+               "is gisteren gewijzigd", "is te kort", "is fout", "is verlopen", "staat op de achterkant van de router",
+               "ligt in de la", "staat in de wachtwoordmanager", "staat hieronder", "is onbekend", "is hoofdlettergevoelig",
+               "is nog het oude", "staat op de sticker", "staat in de mail", "is leeg", "is optioneel", "is gereset", "is geheim"],
+        greet=["Hoi Sanne, ", "Ter info: ", "Herinnering: "], tails=[", bedankt", " :)", ", groetjes", " – tot straks"]),
+    "pl": dict(
+        nps=["hasło", "Hasło", "moje hasło", "nasze hasło", "twoje hasło", "*PIN", "*kod PIN", "*Kod PIN"],
+        pre=["hasło wifi", "Hasło Wi-Fi"],
+        quals=dict(
+            for_=["do wifi", "do Wi-Fi", "do routera", "do sieci dla gości", "do drukarki", "do alarmu", "do mojego laptopa"],
+            of=["od wifi", "od routera", "od sejfu"],
+            name=["dla Ani", "dla babci", "Marka", "dla pana Kowalskiego"],
+            place=["do domku w Zakopanem", "w biurze w Krakowie", "do mieszkania w Gdańsku"],
+            bracket=["(wifi)", "[router]", "(nowe)", "(goście)"]),
+        joins=["to", "jest", "brzmi", "było", "to teraz"],
+        keeps=["jest na lodówce", "wisi na lodówce", "jest takie samo jak wcześniej", "jest to samo co wcześniej", "jest wymagane",
+               "zostało wczoraj zmienione", "jest za krótkie", "jest błędne", "wygasło", "jest na spodzie routera",
+               "jest w szufladzie", "jest w menedżerze haseł", "jest poniżej", "jest nieznane", "jest wciąż stare",
+               "jest na naklejce", "jest w mailu", "jest puste", "jest opcjonalne", "zostało zresetowane", "jest tajne"],
+        greet=["Cześć Marek, ", "Dla info: ", "Przypomnienie: "], tails=[", dzięki", " :)", ", pozdrawiam", " – na razie"]),
+    "cs": dict(
+        nps=["heslo", "Heslo", "moje heslo", "naše heslo", "vaše heslo", "*PIN", "*PIN kód"],
+        pre=["heslo wifi", "Heslo Wi-Fi"],
+        quals=dict(
+            for_=["k wifi", "na wifi", "k routeru", "pro hosty", "k tiskárně", "k alarmu", "do notebooku"],
+            of=["od wifi", "od routeru", "od trezoru"],
+            name=["pro Janu", "pro babičku", "pana Nováka"],
+            place=["na chatu v Krkonoších", "v kanceláři v Brně", "do bytu v Praze"],
+            bracket=["(wifi)", "[router]", "(nové)", "(host)"]),
+        joins=["je", "bylo", "je teď", "zní", "bude"],
+        keeps=["je na lednici", "visí na lednici", "je stejné jako předtím", "je povinné", "bylo včera změněno",
+               "je příliš krátké", "je špatné", "vypršelo", "je na spodní straně routeru", "je v šuplíku", "je ve správci hesel",
+               "je níže", "je neznámé", "je pořád to staré", "je na štítku", "je v e-mailu", "je prázdné", "je volitelné",
+               "bylo resetováno", "je tajné"],
+        greet=["Ahoj Jano, ", "Pro info: ", "Připomínka: "], tails=[", díky", " :)", ", zdravím", " – zatím"]),
+    "sv": dict(
+        nps=["lösenord", "lösenordet", "Lösenordet", "mitt lösenord", "vårt lösenord", "ditt lösenord", "*pinkoden", "*Pinkoden",
+             "*PIN-koden"],
+        pre=["wifi-lösenordet", "Wifilösenordet", "routerlösenordet"],
+        quals=dict(
+            for_=["för wifi", "till wifi", "för routern", "till gästnätverket", "för skrivaren", "till larmet", "till min laptop"],
+            of=["på routern", "till kassaskåpet"],
+            name=["för Anna", "till farmor", "för Erik"],
+            place=["till stugan i Dalarna", "på kontoret i Malmö", "till lägenheten i Göteborg"],
+            bracket=["(wifi)", "[router]", "(nytt)", "(gäst)"]),
+        joins=["är", "var", "är nu", "blir"],
+        keeps=["sitter på kylskåpet", "är på kylen", "är samma som förut", "är samma som innan", "krävs", "är obligatoriskt",
+               "ändrades igår", "är för kort", "är fel", "har gått ut", "står på baksidan av routern", "ligger i lådan",
+               "finns i lösenordshanteraren", "står nedan", "är okänt", "är skiftlägeskänsligt", "är fortfarande det gamla",
+               "står på klisterlappen", "står i mejlet", "är tomt", "är valfritt", "har återställts", "är hemligt"],
+        greet=["Hej Erik, ", "För kännedom: ", "Påminnelse: "], tails=[", tack", " :)", ", hälsningar", " – hörs"]),
+    "da": dict(
+        nps=["adgangskode", "adgangskoden", "Adgangskoden", "kodeord", "kodeordet", "Kodeordet", "min adgangskode", "*pinkoden",
+             "*Pinkoden"],
+        pre=["wifi-koden", "Wifi-adgangskoden", "routerens adgangskode"],
+        quals=dict(
+            for_=["til wifi", "til routeren", "til gæstenetværket", "til printeren", "til alarmen"],
+            of=["på routeren"],
+            name=["til Mette", "til mormor", "for Lars"],
+            place=["til sommerhuset i Skagen", "på kontoret i Aarhus", "til lejligheden i København"],
+            bracket=["(wifi)", "[router]", "(ny)", "(gæst)"]),
+        joins=["er", "var", "er nu", "bliver"],
+        keeps=["hænger på køleskabet", "står på køleskabet", "er den samme som før", "er påkrævet", "blev ændret i går",
+               "er for kort", "er forkert", "er udløbet", "står bag på routeren", "ligger i skuffen",
+               "er i adgangskodeadministratoren", "står nedenfor", "er ukendt", "er stadig den gamle", "står på klistermærket",
+               "står i mailen", "er tom", "er valgfri", "er nulstillet", "er hemmelig"],
+        greet=["Hej Lars, ", "Til info: ", "Påmindelse: "], tails=[", tak", " :)", ", hilsen Mette", " – vi ses"]),
+    "no": dict(
+        nps=["passord", "passordet", "Passordet", "mitt passord", "vårt passord", "ditt passord", "*PIN-koden", "*pinkoden"],
+        pre=["wifi-passordet", "Wifipassordet", "ruterpassordet"],
+        quals=dict(
+            for_=["til wifi", "til ruteren", "til gjestenettet", "til skriveren", "til alarmen"],
+            of=["på ruteren"],
+            name=["til Kari", "til bestemor", "for Ola"],
+            place=["til hytta på Geilo", "på kontoret i Bergen", "til leiligheten i Oslo"],
+            bracket=["(wifi)", "[ruter]", "(nytt)", "(gjest)"]),
+        joins=["er", "var", "er nå", "blir"],
+        keeps=["henger på kjøleskapet", "står på kjøleskapet", "er det samme som før", "er påkrevd", "ble endret i går",
+               "er for kort", "er feil", "har utløpt", "står bak på ruteren", "ligger i skuffen", "ligger i passordbehandleren",
+               "står nedenfor", "er ukjent", "er fortsatt det gamle", "står på klistremerket", "står i e-posten", "er tomt",
+               "er valgfritt", "er tilbakestilt", "er hemmelig"],
+        greet=["Hei Ola, ", "Til info: ", "Påminnelse: "], tails=[", takk", " :)", ", hilsen Kari", " – snakkes"]),
+    "hr": dict(
+        nps=["lozinka", "Lozinka", "moja lozinka", "naša lozinka", "vaša lozinka", "šifra", "Šifra", "*PIN", "*PIN kod"],
+        pre=["wifi lozinka", "Lozinka wifija"],
+        quals=dict(
+            for_=["za wifi", "za Wi-Fi", "za ruter", "za router", "za mrežu za goste", "za pisač", "za alarm"],
+            of=["od wifija", "od rutera", "od sefa"],
+            name=["za Anu", "za baku", "od Marka"],
+            place=["za vikendicu na Braču", "u uredu u Zagrebu", "za stan u Splitu"],
+            bracket=["(wifi)", "[ruter]", "(nova)", "(gost)"]),
+        joins=["je", "glasi", "je sada", "je bila"],
+        keeps=["je na frižideru", "stoji na hladnjaku", "je ista kao prije", "je obavezna", "je jučer promijenjena", "je prekratka",
+               "je pogrešna", "je istekla", "je na poleđini rutera", "je u ladici", "je u upravitelju lozinki", "je ispod",
+               "je nepoznata", "je još uvijek stara", "je na naljepnici", "je u mailu", "je prazna", "nije obavezna",
+               "je resetirana", "je tajna"],
+        greet=["Bok Ivane, ", "Za info: ", "Podsjetnik: "], tails=[", hvala", " :)", ", pozdrav", " – vidimo se"]),
+    "fi": dict(
+        nps=["salasana", "Salasana", "minun salasanani", "meidän salasana", "*PIN-koodi", "*pin-koodi", "tunnussana"],
+        pre=["wifin salasana", "Wifin salasana", "reitittimen salasana", "vierasverkon salasana", "Annan salasana",
+             "hälytyksen PIN-koodi"],
+        quals=dict(bracket=["(wifi)", "[reititin]", "(uusi)", "(vieras)"]),
+        joins=["on", "oli", "on nyt", "on edelleen"],
+        keeps=["on jääkaapin ovessa", "on sama kuin ennen", "on pakollinen", "vaihdettiin eilen", "on liian lyhyt", "on väärä",
+               "on vanhentunut", "on reitittimen pohjassa", "on laatikossa", "on salasanamanagerissa", "on alla", "on tuntematon",
+               "on edelleen vanha", "on tarrassa", "on sähköpostissa", "on tyhjä", "on vapaaehtoinen", "on nollattu",
+               "on salainen"],
+        greet=["Moi Matti, ", "Tiedoksi: ", "Muistutus: "], tails=[", kiitos", " :)", ", terveisin Anna", " – nähdään"]),
+}
+# The quotes a value is written in after a joining word, and the name each takes in the shape.
+COPULA_QUOTES = [("bare", "", ""), ("bare", "", ""), ("bare", "", ""), ("dq", '"', '"'), ("sq", "'", "'"), ("curly", "“", "”"),
+                 ("low9", "„", "“"), ("guill", "«", "»"), ("guill-sp", "« ", " »"), ("guill-nbsp", "«\u00a0", "\u00a0»"),
+                 ("guill-nnbsp", "«\u202f", "\u202f»"), ("guill-rev", "»", "«"), ("single-guill", "‹", "›"),
+                 ("curly-single", "‘", "’"), ("backtick", "`", "`"), ("cjk", "「", "」"), ("curly-sp", "“ ", " ”")]
+
+
+def gen_copulas(ctx):
+    """A label with a qualifier (or none), a joining word and a made-up value; the same openings with ordinary completions."""
+    rng = ctx.rng
+    codes = sorted(COPULA_LANGS)
+    while True:
+        code = rng.choice(codes)
+        lang = COPULA_LANGS[code]
+        keep = rng.random() < 0.4
+        kinds = ["none", "pre"] + sorted(lang["quals"])
+        kind = rng.choice(kinds)
+        if kind == "pre":
+            opening = rng.choice(lang["pre"])
+        else:
+            np = rng.choice([n for n in lang["nps"] if not (keep and n.startswith("*"))]).lstrip("*")
+            opening = np
+            if kind != "none":
+                q = rng.choice(lang["quals"][kind])
+                opening += ("" if kind == "bracket" and rng.random() < 0.15 else " ") + q
+        # A greeting before it leaves the opening as written; at a line's start or after a colon it may take a capital.
+        lead = rng.choice(lang["greet"]) if rng.random() < 0.12 else ""
+        if not lead.endswith(", ") and rng.random() < 0.6 and opening[:1].islower():
+            opening = opening[:1].upper() + opening[1:]
+        elif lead.endswith(", ") and opening[:1].isupper():
+            # Within a sentence: a small letter where the language writes the word so ("Hi Tom, the password …").
+            first = opening.split(" ")[0]
+            small = first[:1].lower() + first[1:]
+            if any(w.lstrip("*") == small or w.lstrip("*").startswith(small + " ") for w in lang["nps"] + lang["pre"]):
+                opening = small + opening[len(first):]
+        kind = kind.rstrip("_")
+        tail = rng.choice(["", "", "", ".", "!"] + lang["tails"])
+        if keep:
+            yield [(lead + opening + " " + rng.choice(lang["keeps"]) + tail, "")], "copulas:%s:%s:keep" % (code, kind), "keep", []
+            continue
+        join = rng.choice(lang["joins"])
+        colon = rng.random() < 0.12
+        qname, qo, qc = rng.choice(COPULA_QUOTES)
+        value = rng.choice(PINS) if "PIN" in opening.upper() and rng.random() < 0.7 else secret_value(rng)
+        if qname == "bare" and rng.random() < 0.3:
+            tail = rng.choice([".", ",", ", ok?"]) if not tail else tail
+        parts = [(lead + opening + " " + join + (":" if colon else "") + " " + qo, ""), (value, "v"), (qc + tail, "")]
+        yield parts, "copulas:%s:%s:%s%s" % (code, kind, qname, "+colon" if colon else ""), "secret", [value]
+
+
+
+# The completions set: a label (plain, with a qualifier, short, a PIN's) then a joining word or a sign, then either an
+# ordinary completion (a participle with a place or a person, a future, a hint after a qualifier and a colon, a
+# date after a validity word) or a made-up value in every quote kind. Written for this tool, language by language.
+COMPLETION_LANGS = {
+    "en": dict(
+        labels=["password", "the password", "my password", "our password", "your password", "the passcode", "the passphrase"],
+        pins=["PIN", "the PIN", "my PIN", "the PIN code", "the card PIN"],
+        quals=["for the wifi", "for the router", "of the router", "for the guest network", "for John", "at the office",
+               "(wifi)", "(WLAN)", "[router]", "(new)", "(guest)", "(alt)"],
+        pinquals=["(alt)", "(card)", "(SIM)", "(new)", "for the card", "for the alarm", "of the safe", "[door]"],
+        joins=["is", "was", "is now", "remains", "stays"], futures=["will be", "will now be", "is going to be"],
+        done=["is printed on the box", "was shared with the team", "is written on the card", "was sent to Anna",
+              "is stored in the vault", "is kept in the safe", "was given to the neighbours", "is taped under the keyboard",
+              "is saved in Bitwarden", "was changed by IT", "is shown on the display", "is listed in the manual",
+              "was emailed to you", "is stuck to the fridge", "was reset by the admin", "is printed on the sticker"],
+        future=["will be sent by mail", "will be emailed to you", "will be provided by IT", "will be set by the admin",
+                "will be changed tomorrow", "will be sent separately", "will be texted to you", "will be in the letter",
+                "will be reset on Monday", "will be shared later"],
+        hints=["see below", "case-sensitive", "done", "unchanged", "same as before", "ask Anna", "in the vault", "on the fridge",
+               "not set", "TBD", "n/a", "printed on the box", "sent by mail", "will follow", "changed", "expired", "required",
+               "optional", "see ticket", "same as the wifi"],
+        dates=["is valid until {d}", "expires on {d}", "expires {d}", "is valid through {d}", "was issued on {d}",
+               "will expire on {d}", "is good until {d}"],
+        datefmt=["%Y-%m-%d", "%m/%d/%Y", "%d %b %Y"],
+        greet=["Hi Tom, ", "FYI ", "Note: ", "Reminder: "], tails=[", thanks", " :)", " btw"]),
+    "de": dict(
+        labels=["Passwort", "das Passwort", "mein Passwort", "unser Passwort", "Ihr Passwort", "das Kennwort", "Kennwort"],
+        pins=["PIN", "die PIN", "meine PIN", "die Karten-PIN", "der PIN-Code"],
+        quals=["für das WLAN", "fürs WLAN", "für den Router", "vom Router", "des Routers", "für Oma", "im Büro",
+               "(WLAN)", "[Router]", "(neu)", "(Gast)", "(alt)"],
+        pinquals=["(alt)", "(Karte)", "(SIM)", "(neu)", "für die Karte", "der Alarmanlage", "vom Tresor", "[Tür]"],
+        joins=["ist", "lautet", "war", "ist jetzt", "heißt"], futures=["bleibt", "lautet ab morgen", "ist ab Montag"],
+        done=["steht auf dem Router", "steht auf der Karte", "ist auf die Rückseite gedruckt", "wurde an Anna geschickt",
+              "liegt im Tresor", "ist im Handbuch angegeben", "wurde vom Admin geändert", "ist im Safe hinterlegt",
+              "klebt unter der Tastatur", "wurde dem Team mitgeteilt", "steht auf dem Aufkleber", "ist auf dem Display zu sehen",
+              "wurde per Mail verschickt", "liegt bei den Unterlagen"],
+        future=["wird per Post geschickt", "wird per SMS zugeschickt", "wird später mitgeteilt", "wird vom Admin gesetzt",
+                "wird morgen geändert", "wird separat verschickt", "kommt mit der Post", "bleibt gleich", "bleibt unverändert",
+                "wird am Montag zurückgesetzt"],
+        hints=["siehe unten", "erledigt", "unverändert", "wie vorher", "steht auf dem Router", "folgt per Post", "kommt per SMS",
+               "frag Anna", "im Tresor", "keine", "noch offen", "abgelaufen", "Groß-/Kleinschreibung beachten", "fertig",
+               "siehe Ticket", "wie beim WLAN"],
+        dates=["ist gültig bis {d}", "gilt bis {d}", "läuft am {d} ab", "läuft ab am {d}", "ist bis {d} gültig",
+               "wurde am {d} ausgestellt"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d.%m.%y"],
+        greet=["Hallo Jonas, ", "Übrigens: ", "Hinweis: "], tails=[", danke", " :)", ", Gruß Anna"]),
+    "fr": dict(
+        labels=["mot de passe", "le mot de passe", "mon mot de passe", "notre mot de passe", "votre mot de passe", "le mdp"],
+        pins=["code PIN", "le code PIN", "mon code PIN", "le PIN", "le code de la carte"],
+        quals=["du wifi", "de la box", "pour le wifi", "du routeur", "de Jean", "du bureau", "(wifi)", "[box]", "(nouveau)",
+               "(invité)", "(ancien)"],
+        pinquals=["(carte)", "(SIM)", "(nouveau)", "de la carte", "de l'alarme", "du coffre", "[porte]"],
+        joins=["est", "était", "est maintenant", "reste", "c'est"], futures=["sera", "restera", "sera désormais"],
+        done=["est écrit sur la box", "est imprimé sur la carte", "a été envoyé à Marie", "a été partagé avec l'équipe",
+              "est rangé dans le coffre", "est indiqué dans le manuel", "a été changé par l'admin", "est affiché sur l'écran",
+              "est collé sous le clavier", "est noté dans le carnet", "a été envoyé par mail", "est inscrit sur l'étiquette"],
+        future=["sera envoyé par courrier", "sera envoyé par SMS", "sera communiqué plus tard", "sera fourni par le service informatique",
+                "sera changé demain", "sera envoyé séparément", "sera réinitialisé lundi", "restera le même", "sera indiqué dans le mail"],
+        hints=["voir ci-dessous", "fait", "inchangé", "comme avant", "sur la box", "envoyé par SMS", "à venir", "demander à Marie",
+               "dans le coffre", "aucun", "expiré", "sensible à la casse", "voir le ticket", "idem"],
+        dates=["est valable jusqu'au {d}", "expire le {d}", "a expiré le {d}", "est valide jusqu'au {d}", "expirera le {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d.%m.%Y"],
+        greet=["Salut Paul, ", "Pour info : ", "Rappel : "], tails=[", merci", " :)", ", bises"]),
+    "es": dict(
+        labels=["contraseña", "la contraseña", "mi contraseña", "nuestra contraseña", "su contraseña", "la clave"],
+        pins=["PIN", "el PIN", "mi PIN", "el código PIN", "el pin de la tarjeta"],
+        quals=["del wifi", "para el wifi", "del router", "de la red de invitados", "de María", "de la oficina", "(wifi)",
+               "[router]", "(nueva)", "(invitados)", "(antigua)"],
+        pinquals=["(tarjeta)", "(SIM)", "(nuevo)", "de la tarjeta", "de la alarma", "de la caja fuerte", "[puerta]"],
+        joins=["es", "era", "ahora es", "sigue siendo"], futures=["será", "seguirá siendo", "va a ser"],
+        done=["está escrita en la tarjeta", "está impresa en la caja", "fue enviada a Juan", "está guardada en la caja fuerte",
+              "se compartió con el equipo", "está indicada en el manual", "fue cambiada por el administrador",
+              "está pegada debajo del teclado", "aparece en la pantalla", "está apuntada en la libreta"],
+        donepin=["está escrito en la tarjeta", "está impreso en la caja", "fue enviado a Juan", "está guardado en la caja fuerte",
+                 "se compartió con el equipo", "está indicado en el manual", "fue cambiado por el administrador",
+                 "aparece en la pantalla", "está apuntado en la libreta"],
+        future=["se enviará por correo", "se enviará por SMS", "se comunicará más tarde", "será enviada por correo",
+                "será cambiada mañana", "será la misma", "se enviará por separado"],
+        futurepin=["se enviará por correo", "se enviará por SMS", "se comunicará más tarde", "será enviado por correo",
+                   "será cambiado mañana", "será el mismo"],
+        hints=["ver abajo", "hecho", "sin cambios", "igual que antes", "en la tarjeta", "llega por SMS", "pregunta a Juan",
+               "ninguna", "caducada", "distingue mayúsculas", "ver el ticket"],
+        dates=["es válido hasta el {d}", "caduca el {d}", "vence el {d}", "caducó el {d}", "es válido hasta {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d-%m-%Y"],
+        greet=["Hola Ana, ", "Para que lo sepas: ", "Recordatorio: "], tails=[", gracias", " :)", ", saludos"]),
+    "it": dict(
+        labels=["password", "la password", "la mia password", "la tua password", "la nostra password", "la parola d'ordine"],
+        pins=["PIN", "il PIN", "il mio PIN", "il codice PIN", "il PIN della carta"],
+        quals=["del wifi", "per il wifi", "del router", "della rete ospiti", "di Giulia", "dell'ufficio", "(wifi)", "[router]",
+               "(nuova)", "(ospiti)", "(vecchia)"],
+        pinquals=["(carta)", "(SIM)", "(nuovo)", "della carta", "dell'allarme", "della cassaforte", "[porta]"],
+        joins=["è", "era", "ora è", "adesso è", "rimane", "resta"], futures=["sarà", "resterà", "sarà d'ora in poi"],
+        done=["è scritta sulla scatola", "è stampata sulla scheda", "è stata inviata a Marco", "è stata condivisa con il team",
+              "è custodita nella cassaforte", "è indicata nel manuale", "è stata cambiata dall'amministratore",
+              "è attaccata sotto la tastiera", "è annotata sul quaderno"],
+        donepin=["è scritto sulla scatola", "è stampato sulla scheda", "è stato inviato a Marco", "è stato condiviso con il team",
+                 "è indicato nel manuale", "è stato cambiato dall'amministratore", "è annotato sul quaderno"],
+        future=["sarà inviata per email", "sarà inviata per posta", "sarà comunicata più tardi", "sarà cambiata domani",
+                "sarà la stessa", "arriverà per SMS"],
+        futurepin=["sarà inviato per email", "sarà inviato per posta", "sarà comunicato più tardi", "sarà cambiato domani",
+                   "sarà lo stesso", "arriverà per SMS"],
+        hints=["vedi sotto", "fatto", "invariata", "come prima", "sulla scatola", "arriva per SMS", "chiedi a Marco", "nessuna",
+               "scaduta", "vedi ticket"],
+        dates=["è valido fino al {d}", "scade il {d}", "è scaduto il {d}", "vale fino al {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d.%m.%Y"],
+        greet=["Ciao Luca, ", "Per info: ", "Promemoria: "], tails=[", grazie", " :)", ", ciao"]),
+    "pt": dict(
+        labels=["senha", "a senha", "minha senha", "a minha senha", "nossa senha", "a palavra-passe"],
+        pins=["PIN", "o PIN", "meu PIN", "o código PIN", "o PIN do cartão"],
+        quals=["do wifi", "para o wifi", "do roteador", "da rede de convidados", "da Maria", "do escritório", "(wifi)",
+               "[roteador]", "(nova)", "(convidados)", "(antiga)"],
+        pinquals=["(cartão)", "(SIM)", "(novo)", "do cartão", "do alarme", "do cofre", "[porta]"],
+        joins=["é", "era", "agora é", "continua sendo"], futures=["será", "continuará sendo", "vai ser"],
+        done=["está escrita no cartão", "está impressa na caixa", "foi enviada para o João", "foi compartilhada com a equipe",
+              "está guardada no cofre", "está indicada no manual", "foi alterada pelo administrador", "está colada debaixo do teclado"],
+        donepin=["está escrito no cartão", "está impresso na caixa", "foi enviado para o João", "foi compartilhado com a equipe",
+                 "está guardado no cofre", "foi alterado pelo administrador"],
+        future=["será enviada por e-mail", "será enviada pelo correio", "será informada mais tarde", "será trocada amanhã",
+                "será a mesma", "chegará por SMS"],
+        futurepin=["será enviado por e-mail", "será enviado pelo correio", "será informado mais tarde", "será trocado amanhã",
+                   "será o mesmo", "chegará por SMS"],
+        hints=["ver abaixo", "feito", "sem alteração", "igual a antes", "no cartão", "chega por SMS", "pergunte ao João",
+               "nenhuma", "expirada", "ver o chamado"],
+        dates=["é válido até {d}", "expira em {d}", "vence em {d}", "expirou em {d}"],
+        datefmt=["%d/%m/%Y", "%Y-%m-%d", "%d-%m-%Y"],
+        greet=["Oi Pedro, ", "Só para avisar: ", "Lembrete: "], tails=[", obrigado", " :)", ", abraços"]),
+    "nl": dict(
+        labels=["wachtwoord", "het wachtwoord", "mijn wachtwoord", "ons wachtwoord", "jouw wachtwoord", "het paswoord"],
+        pins=["pincode", "de pincode", "mijn pincode", "de PIN", "de pincode van de pas"],
+        quals=["voor de wifi", "van de wifi", "van de router", "voor het gastennetwerk", "van Sanne", "op kantoor", "(wifi)",
+               "[router]", "(nieuw)", "(gast)", "(oud)"],
+        pinquals=["(pas)", "(SIM)", "(nieuw)", "van de pas", "van het alarm", "van de kluis", "[deur]"],
+        joins=["is", "was", "is nu"], futures=["wordt", "blijft", "wordt vanaf maandag"],
+        done=["staat op de doos", "is op de kaart gedrukt", "is gedeeld met het team", "is naar Jan gestuurd",
+              "ligt in de kluis", "staat in de handleiding", "is door de beheerder gewijzigd", "zit onder het toetsenbord geplakt",
+              "staat op het display", "is per mail verstuurd"],
+        future=["wordt per post verstuurd", "wordt per sms gestuurd", "wordt later doorgegeven", "wordt morgen gewijzigd",
+                "wordt door de beheerder ingesteld", "blijft hetzelfde", "blijft ongewijzigd", "komt met de post"],
+        hints=["zie hieronder", "gedaan", "ongewijzigd", "zoals eerst", "op de doos", "komt per post", "vraag Jan", "geen",
+               "verlopen", "hoofdlettergevoelig", "zie ticket"],
+        dates=["is geldig tot {d}", "verloopt op {d}", "is verlopen op {d}", "geldt tot {d}"],
+        datefmt=["%d-%m-%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hoi Sanne, ", "Ter info: ", "Herinnering: "], tails=[", bedankt", " :)", ", groetjes"]),
+    "pl": dict(
+        labels=["hasło", "moje hasło", "nasze hasło", "twoje hasło", "Hasło"],
+        pins=["PIN", "kod PIN", "mój PIN", "PIN do karty"],
+        quals=["do wifi", "do routera", "od routera", "do sieci dla gości", "dla babci", "w biurze", "(wifi)", "[router]",
+               "(nowe)", "(goście)", "(stare)"],
+        pinquals=["(karta)", "(SIM)", "(nowy)", "do karty", "do alarmu", "do sejfu", "[drzwi]"],
+        joins=["to", "jest", "brzmi", "było", "to teraz"], futures=["będzie", "pozostanie", "będzie teraz"],
+        done=["jest wydrukowane na pudełku", "zostało wysłane do Ani", "jest zapisane na karcie", "zostało udostępnione zespołowi",
+              "jest w sejfie", "jest podane w instrukcji", "zostało zmienione przez administratora", "jest przyklejone pod klawiaturą"],
+        donepin=["jest wydrukowany na karcie", "został wysłany pocztą", "jest zapisany w notesie", "został zmieniony przez bank",
+                 "jest podany w liście"],
+        future=["zostanie wysłane pocztą", "zostanie wysłane SMS-em", "zostanie podane później", "będzie zmienione jutro",
+                "będzie takie samo", "przyjdzie mailem"],
+        futurepin=["zostanie wysłany pocztą", "zostanie wysłany SMS-em", "zostanie podany później", "będzie taki sam",
+                   "przyjdzie listem"],
+        hints=["patrz niżej", "zrobione", "bez zmian", "jak wcześniej", "na pudełku", "przyjdzie SMS-em", "zapytaj Anię", "brak",
+               "wygasło", "zobacz zgłoszenie"],
+        dates=["jest ważny do {d}", "wygasa {d}", "traci ważność {d}", "wygasł {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Cześć Marek, ", "Dla info: ", "Przypomnienie: "], tails=[", dzięki", " :)", ", pozdrawiam"]),
+    "cs": dict(
+        labels=["heslo", "moje heslo", "naše heslo", "vaše heslo", "Heslo"],
+        pins=["PIN", "PIN kód", "můj PIN", "PIN ke kartě"],
+        quals=["k wifi", "na wifi", "k routeru", "od routeru", "pro hosty", "pro babičku", "v kanceláři", "(wifi)", "[router]",
+               "(nové)", "(staré)"],
+        pinquals=["(karta)", "(SIM)", "(nový)", "ke kartě", "k alarmu", "od trezoru", "[dveře]"],
+        joins=["je", "bylo", "je teď", "zní", "zůstává"], futures=["bude", "zůstane", "bude teď"],
+        done=["je napsané na krabici", "je vytištěné na kartě", "bylo posláno Janě", "bylo sdíleno s týmem", "je v trezoru",
+              "je uvedené v návodu", "bylo změněno správcem", "je nalepené pod klávesnicí"],
+        donepin=["je napsaný na kartě", "byl poslán poštou", "je uvedený v dopise", "byl změněn bankou"],
+        future=["bude posláno poštou", "bude zasláno SMS", "bude sděleno později", "bude zítra změněno", "bude stejné",
+                "přijde e-mailem"],
+        futurepin=["bude poslán poštou", "bude zaslán SMS", "bude sdělen později", "bude stejný", "přijde dopisem"],
+        hints=["viz níže", "hotovo", "beze změny", "jako předtím", "na krabici", "přijde SMS", "zeptej se Jany", "žádné",
+               "vypršelo", "viz tiket"],
+        dates=["je platný do {d}", "vyprší {d}", "platí do {d}", "vypršel {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d. %m. %Y"],
+        greet=["Ahoj Jano, ", "Pro info: ", "Připomínka: "], tails=[", díky", " :)", ", zdravím"]),
+    "sv": dict(
+        labels=["lösenord", "lösenordet", "mitt lösenord", "vårt lösenord", "ditt lösenord"],
+        pins=["PIN", "pinkoden", "PIN-koden", "min pinkod", "kortets pinkod"],
+        quals=["för wifi", "till wifi", "till routern", "på routern", "till gästnätverket", "för Anna", "på kontoret", "(wifi)",
+               "[router]", "(nytt)", "(gäst)", "(gammalt)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "till kortet", "till larmet", "till kassaskåpet", "[dörr]"],
+        joins=["är", "var", "är nu"], futures=["blir", "förblir", "blir från måndag"],
+        done=["står på kartongen", "är tryckt på kortet", "skickades till Erik", "delades med teamet", "ligger i kassaskåpet",
+              "står i manualen", "ändrades av admin", "sitter under tangentbordet", "står på displayen", "skickades med mejl"],
+        future=["skickas med posten", "kommer att skickas med posten", "skickas via sms", "meddelas senare", "ändras imorgon",
+                "blir detsamma", "blir oförändrat", "kommer med posten"],
+        hints=["se nedan", "klart", "oförändrat", "som förut", "på kartongen", "kommer med posten", "fråga Erik", "inget",
+               "utgånget", "se ärendet"],
+        dates=["är giltig till {d}", "går ut {d}", "gäller till {d}", "gick ut {d}", "går ut den {d}"],
+        datefmt=["%Y-%m-%d", "%d/%m/%Y", "%d.%m.%Y"],
+        greet=["Hej Erik, ", "För kännedom: ", "Påminnelse: "], tails=[", tack", " :)", ", hälsningar"]),
+    "da": dict(
+        labels=["adgangskode", "adgangskoden", "kodeordet", "min adgangskode", "vores adgangskode"],
+        pins=["PIN", "pinkoden", "PIN-koden", "min pinkode", "kortets pinkode"],
+        quals=["til wifi", "til routeren", "på routeren", "til gæstenetværket", "til mormor", "på kontoret", "(wifi)",
+               "[router]", "(ny)", "(gæst)", "(gammel)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "til kortet", "til alarmen", "til pengeskabet", "[dør]"],
+        joins=["er", "var", "er nu"], futures=["bliver", "forbliver", "bliver fra mandag"],
+        done=["står på kassen", "er trykt på kortet", "blev sendt til Lars", "blev delt med teamet", "ligger i pengeskabet",
+              "står i manualen", "blev ændret af admin", "sidder under tastaturet", "står på displayet", "blev sendt på mail"],
+        future=["bliver sendt med posten", "sendes med posten", "bliver sendt på sms", "oplyses senere", "bliver ændret i morgen",
+                "bliver den samme", "forbliver uændret", "kommer med posten"],
+        hints=["se nedenfor", "færdig", "uændret", "som før", "på kassen", "kommer med posten", "spørg Lars", "ingen", "udløbet",
+               "se sagen"],
+        dates=["er gyldig til {d}", "udløber den {d}", "udløber {d}", "gælder til {d}", "udløb den {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hej Lars, ", "Til info: ", "Påmindelse: "], tails=[", tak", " :)", ", hilsen Mette"]),
+    "no": dict(
+        labels=["passord", "passordet", "mitt passord", "vårt passord", "ditt passord"],
+        pins=["PIN", "PIN-koden", "pinkoden", "min PIN-kode", "kortets PIN-kode"],
+        quals=["til wifi", "til ruteren", "på ruteren", "til gjestenettet", "til bestemor", "på kontoret", "(wifi)", "[ruter]",
+               "(nytt)", "(gjest)", "(gammelt)"],
+        pinquals=["(kort)", "(SIM)", "(ny)", "til kortet", "til alarmen", "til safen", "[dør]"],
+        joins=["er", "var", "er nå"], futures=["blir", "forblir", "blir fra mandag"],
+        done=["står på esken", "er trykket på kortet", "ble sendt til Ola", "ble delt med teamet", "ligger i safen",
+              "står i bruksanvisningen", "ble endret av admin", "sitter under tastaturet", "står på skjermen", "ble sendt på e-post"],
+        future=["blir sendt i posten", "sendes med posten", "blir sendt på sms", "kommer senere", "blir endret i morgen",
+                "blir det samme", "forblir uendret", "kommer i posten"],
+        hints=["se nedenfor", "ferdig", "uendret", "som før", "på esken", "kommer i posten", "spør Ola", "ingen", "utløpt",
+               "se saken"],
+        dates=["er gyldig til {d}", "utløper {d}", "gjelder til {d}", "utløp {d}", "utløper den {d}"],
+        datefmt=["%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y"],
+        greet=["Hei Ola, ", "Til info: ", "Påminnelse: "], tails=[", takk", " :)", ", hilsen Kari"]),
+}
+COMPLETION_SHORTS = ["pw", "Pw", "PW", "pwd", "Pwd", "PWD"]
+COMPLETION_SHORT_QUALS = ["(WLAN)", "(wifi)", "[router]", "(alt)", "(new)", "(guest)", "(NAS)", "(2)"]
+# Signs after a label, by kind: a colon or an equals sign, an arrow.
+COMPLETION_SIGNS = [":", ": ", " : ", "=", " = ", "：", ":  ", "\u00a0: "]
+COMPLETION_ARROWS = ["->", " -> ", "=>", " => ", "→", " → ", ":=", " := "]
+# Quotes around a value, with blanks inside some of them.
+COMPLETION_QUOTES = COPULA_QUOTES + [("dq-sp", '" ', ' "'), ("sq-sp", "' ", " '"), ("low9-sp", "„ ", " “"),
+                                     ("guill-rev-sp", "» ", " «"), ("cjk-sp", "「 ", " 」"), ("double-cjk", "『", "』"),
+                                     ("curly-single-sp", "‘ ", " ’")]
+# Names of settings in code that hold a count or a switch about a password or a PIN, not the secret.
+COMPLETION_CODE_NAMES = ["hidePin", "showPin", "hasPassword", "showPassword", "pinCount", "pinLength", "maxPinAttempts",
+                         "passwordMinLength", "passwordMaxAge", "requirePin", "usePin", "pinRetries", "passwordExpiryDays",
+                         "isPasswordSet", "pinEnabled", "passwordChanged", "savePassword", "rememberPassword",
+                         "passwordHistory", "pinTimeout", "hide_pin", "has_password", "pin_length", "password_min_length",
+                         "max_pin_attempts", "require_password", "passcodeLength", "askForPin"]
+COMPLETION_CODE_VALUES = ["3600", "4", "6", "12", "3", "90", "0", "300", "true", "false", "True", "False", "1", "5", "8"]
+
+
+def completion_date(rng, fmt):
+    import datetime
+    d = datetime.date(2026, 1, 1) + datetime.timedelta(days=rng.randrange(4 * 365))
+    return d.strftime(fmt)
+
+
+def gen_completions(ctx):
+    """Labels followed by what people write after them: ordinary completions to keep, and made-up values to hide."""
+    rng = ctx.rng
+    codes = sorted(COMPLETION_LANGS)
+    while True:
+        if rng.random() < 0.05:
+            # A setting's name in code, an arrow and a count or a switch.
+            name = rng.choice(COMPLETION_CODE_NAMES)
+            arrow = rng.choice(["->", " -> ", "=>", " => ", "→", " → ", " := "])
+            style = "snake" if "_" in name else "camel"
+            line = rng.choice(["", "", "# ", "// ", "  ", "- ", "* "]) + name + arrow + rng.choice(COMPLETION_CODE_VALUES)
+            yield [(line + rng.choice(["", "", ",", ";"]), "")], "completions:code:%s:%s:keep" % (style, arrow.strip()), "keep", []
+            continue
+        code = rng.choice(codes)
+        lang = COMPLETION_LANGS[code]
+        keep = rng.random() < 0.4
+        kind = rng.choice(["plain", "qual", "short", "shortqual", "pin", "pinqual"])
+        pin = kind.startswith("pin")
+        if kind.startswith("short"):
+            opening = rng.choice(COMPLETION_SHORTS)
+        else:
+            # The first three PIN labels of each language carry no qualifier of their own.
+            opening = rng.choice((lang["pins"][:3] if kind == "pinqual" else lang["pins"]) if pin else lang["labels"])
+        if kind.endswith("qual"):
+            quals = COMPLETION_SHORT_QUALS + lang["quals"][-5:] if kind == "shortqual" else lang["pinquals" if pin else "quals"]
+            q = rng.choice(quals)
+            opening += ("" if q[:1] in "([" and rng.random() < 0.15 else " ") + q
+        lead = rng.choice(lang["greet"]) if rng.random() < 0.1 else ""
+        if not lead.endswith(", ") and rng.random() < 0.6 and opening[:1].islower():
+            opening = opening[:1].upper() + opening[1:]
+        tail = rng.choice(["", "", "", ".", "!"] + lang["tails"])
+        if keep:
+            # A date only after a PIN's label, and only where a validity word says it is no PIN.
+            what = rng.choice(["done", "future"] + (["hint"] if kind.endswith("qual") else []) + (["date"] if pin else []))
+            if what == "hint":
+                # A hint after the qualifier and a colon.
+                rest = rng.choice([":", ": ", " : ", "：", ":  "]) + rng.choice(lang["hints"])
+            elif what == "date":
+                rest = rng.choice([" ", " ", ": "]) + rng.choice(lang["dates"]).format(d=completion_date(rng, rng.choice(lang["datefmt"])))
+                first, _, after = rest[2:].partition(" ")
+                if rest.startswith(": ") and first in ("is", "ist", "est", "es", "è", "é", "jest", "je", "är", "er"):
+                    # After a colon the joining word is left out: "PIN (card): valid until …".
+                    rest = ": " + after
+            else:
+                words = lang.get(what + "pin", lang[what]) if pin else lang[what]
+                rest = " " + rng.choice(words)
+            yield [(lead + opening + rest + tail, "")], "completions:%s:%s:%s:keep" % (code, kind, what), "keep", []
+            continue
+        r = rng.random()
+        if r < 0.3:
+            join, jname = rng.choice(COMPLETION_SIGNS), "sign"
+        elif r < 0.45:
+            join, jname = rng.choice(COMPLETION_ARROWS), "arrow"
+        elif r < 0.75:
+            join, jname = " " + rng.choice(lang["joins"]) + " ", "word"
+        else:
+            join, jname = " " + rng.choice(lang["futures"]) + " ", "future"
+        if jname in ("word", "future") and rng.random() < 0.12:
+            join, jname = join.rstrip() + ": ", jname + "+colon"
+        qname, qo, qc = rng.choice(COMPLETION_QUOTES)
+        value = rng.choice(PINS) if pin and rng.random() < 0.75 else secret_value(rng)
+        if qname == "bare" and not tail and rng.random() < 0.3:
+            tail = rng.choice([".", ",", ", ok?"])
+        parts = [(lead + opening + join + qo, ""), (value, "v"), (qc + tail, "")]
+        yield parts, "completions:%s:%s:%s:%s" % (code, kind, jname, qname), "secret", [value]
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -1169,6 +1776,8 @@ SETS = [
     ("code", gen_code, 200000),
     ("hints", gen_hints, 150000),
     ("commands", gen_commands, 150000),
+    ("copulas", gen_copulas, 150000),
+    ("completions", gen_completions, 150000),
 ]
 
 
