@@ -1213,6 +1213,8 @@ TEST(RedactionInContext, AnElementThatAKeyNamesHoldsTheValueTheKeyWouldTakeAfter
         if (HasFailure()) return;
     }
     expectRedactedOnceAlikeByBothRoads({
+        // After Devanagari whose U+093C holds the byte of a "<".
+        {"\u0921\u093C\u0928\u093E <password>Hunter2024x</password>", "\u0921\u093C\u0928\u093E <password>[REDACTED:password]</password>"},
         // Elements beside others, on one line and on several.
         {"<user>bob</user><password>Hunter2024x</password><host>db</host>", "<user>bob</user><password>[REDACTED:password]</password><host>db</host>"},
         {"<password>Hunter2024x</password> <password>Sommer2024!</password>",
@@ -1289,6 +1291,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     const std::vector<Frame> frames = {
         {"$config['", "'] = ", ";"},  {"ENV[\"", "\"]=", ""},        {"settings['db']['", "'] = ", ""},
         {"define('", "', ", ");"},    {"os.Setenv(\"", "\", ", ")"}, {"System.setProperty(\"", "\", ", ");"},
+        // After Devanagari, whose U+0928 holds the byte of a "(".
+        {"\u0928\u093E\u092E define('", "', ", ");"},
     };
     for (const Assigned& a : quoted) {
         for (const auto& [before, sign, after] : frames) {
@@ -1376,7 +1380,11 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
     };
     const std::vector<Frame> frames = {{"", "\t", ""}, {"  ", "\t\t", "\tadmin"}, {"Name\tValue\n", "\t", "\nDEBUG\ttrue"},
                                        {"--", " ", ""}, {"deploy --user bob --", " ", ""}, {"$ tool --", "\t", " db"},
-                                       {"Connect-Db -", " ", ""}};
+                                       {"Connect-Db -", " ", ""},
+                                       // Devanagari before the key: most of its units hold a byte of a tab
+                                       // (U+0909) or of a hyphen (U+092D), which are no tab nor hyphen.
+                                       {"\u092D\u093E\u0908 \u0909\u092A\u092F\u094B\u0917\n", "\t", ""},
+                                       {"\u0909\u092A\u092F\u094B\u0917 \u092D\u093E\u0908 --", " ", ""}};
     for (const Key& k : keys) {
         for (const Value& v : values) {
             std::string expected = v.expected;

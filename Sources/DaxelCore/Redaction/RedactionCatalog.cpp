@@ -3196,19 +3196,26 @@ struct KeyElement {
     std::size_t end = std::u16string_view::npos;
 };
 
-/// The first unit `c` (of ASCII) at or after `p`, or npos. Most texts hold few: their bytes are
-/// searched as bytes, and a byte of `c` that is half of another unit passed over.
-std::size_t nextASCIIUnit(std::u16string_view text, std::size_t p, char c) {
+/// The first unit `c` (of ASCII) at or after `p`, or npos, searched unit by unit, eight at a time.
+/// Out of line: see `nextASCIIUnit`.
+[[gnu::noinline, gnu::cold]] std::size_t nextASCIIUnitAsUnits(std::u16string_view text, std::size_t p, char c) {
+    const char16_t unit[1] = {static_cast<char16_t>(c)};
+    const std::size_t next = ASCIIRuns::nextOf(text, p, u"", std::u16string_view(unit, 1));
+    return next < text.size() ? next : std::u16string_view::npos;
+}
+
+/// The first unit `c` (of ASCII) at or after `p`, or npos. Most texts hold few, and none beyond
+/// ASCII with a byte of `c`: their bytes are searched as bytes. A byte of `c` that is half of
+/// another unit (U+0909 and U+092D have the bytes of a tab and a hyphen, and so have most units
+/// of Devanagari or Bengali) tells that the text holds such units, likely many: from there on the
+/// units are searched as units, so that none of them stops the search.
+[[gnu::always_inline]] inline std::size_t nextASCIIUnit(std::u16string_view text, std::size_t p, char c) {
+    if (p >= text.size()) return std::u16string_view::npos;
     const char* bytes = reinterpret_cast<const char*>(text.data());
-    const std::size_t size = text.size() * sizeof(char16_t);
-    for (std::size_t b = p * sizeof(char16_t); b < size;) {
-        const void* found = std::memchr(bytes + b, c, size - b);
-        if (found == nullptr) return std::u16string_view::npos;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-        if (text[at / sizeof(char16_t)] == static_cast<char16_t>(c)) return at / sizeof(char16_t);
-        b = at + 1;
-    }
-    return std::u16string_view::npos;
+    const void* found = std::memchr(bytes + p * sizeof(char16_t), c, (text.size() - p) * sizeof(char16_t));
+    if (found == nullptr) return std::u16string_view::npos;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes) / sizeof(char16_t);
+    return text[at] == static_cast<char16_t>(c) ? at : nextASCIIUnitAsUnits(text, at + 1, c);
 }
 std::size_t nextOpeningAngle(std::u16string_view text, std::size_t p) { return nextASCIIUnit(text, p, '<'); }
 
