@@ -753,6 +753,11 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "Passwort f\u00FCr das WLAN: sonnenbl\u00FCmchen\nContrase\u00F1a nueva: giras\u00F3l\nPassword (wifi) \u2013 h\u00E9llo1\nPassword a: h\u00E9llo\n"
         "pwd: h\u00E9llo\npassword=s\u00ED\npasswd: N\u00C3O\npasswort=sonnenbl\u00FCmchen\npasswd: \u00E9llo1\npwd: h\u00E9llo1 x\n",
         "Passwort ist Sommer2024\u00E9\npw is h\u00E9llo\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E2029\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E\n",
+        // Long pieces beyond ASCII that end their line: 63 to 65 units and more, with a marker's
+        // word in any case inside or at their end, or none.
+        "Password: " + repeated("\u00E9", 63) + "\nPassword: " + repeated("\u00E9", 64) + "\nPassword: " + repeated("\u00E9", 65) +
+            "\nPassword: " + repeated("\u00E9", 57) + "REDACTED\nPassword: " + repeated("\u00E9", 56) + "redacted\nPassword: " +
+            repeated("\u00E9", 60) + "Redacted\u00E9\u00E9\nPassword: \u00E9x" + repeated("\u00E9", 70) + "rEdActEd1\nPassword: \u00E9redacte\n",
         // Hints on the line: dates with a time, quantities, ranges, words to the line's end, truth
         // values, a count after a glued label, the describing words.
         "Password: 2027-01-15t10:30z Password: 2027-01-15T10:30:00 Password: 15.01.27 Password: 1-1-2027x Password: 2027-1-1.",

@@ -1906,6 +1906,23 @@ Answer describingWord(const Line& line, std::size_t v, bool atWordStart = false)
     return unsure ? Answer::unsure : Answer::no;
 }
 
+/// Whether a piece, folded, holds the word of the marker put in place of a value.
+bool holdsMarkerWord(std::u16string_view folded) {
+    constexpr std::u16string_view word = u"redacted";
+    for (std::size_t k = 0; k + word.size() <= folded.size(); ++k)
+        if (folded[k] == word[0] && folded.substr(k, word.size()) == word) return true;
+    return false;
+}
+
+/// The same for the piece [v, end) of the text, folded as it is read. Out of line: few pieces
+/// are that long.
+[[gnu::noinline, gnu::cold]] bool foldedPieceHoldsMarkerWord(std::u16string_view text, std::size_t v, std::size_t end) {
+    const CaseFolding& folding = CaseFolding::shared();
+    std::u16string folded;
+    for (std::size_t p = v; p < end; ++p) folded.push_back(folding.fold[text[p]]);
+    return holdsMarkerWord(folded);
+}
+
 /// The value at `v` where its line holds more than ASCII, as the hint and the describing words
 /// read it: decided only where it is one piece of value characters that ends its line (blanks
 /// aside), opens with no digit and holds none beyond ASCII, no character that folds to more
@@ -1960,9 +1977,10 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         }
         return out;
     }();
-    // Scratch room kept from call to call on the thread, so that a long piece costs no allocation.
-    thread_local std::u16string folded;
-    folded.clear();
+    // The piece folded as far as a word of the lists reaches (none has 64 units, so one longer
+    // than 64 is none of them, with sentence punctuation or not); a longer one is only searched
+    // for a marker's word, as it is folded.
+    std::array<char16_t, 64> folded;
     std::size_t p = v;
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
@@ -1971,20 +1989,21 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
             c == u'\u2019') {
             return Answer::unsure;
         }
-        folded.push_back(folding.fold[c]);
+        if (p - v < folded.size()) folded[p - v] = folding.fold[c];
     }
     end = p;
     for (; p < text.size() && isBlank(text[p]); ++p) {}
     if (p < text.size() && text[p] != u'\n' && text[p] != u'\r') return Answer::unsure;
     // A number opens a quantity or a date, with a currency sign before it or not.
     const bool currency = text[v] == u'$' || text[v] == u'\u20AC' || text[v] == u'\u00A3' || text[v] == u'\u00A5';
-    if (end == v || isDigit(text[v]) || (currency && v + 1 < end && isDigit(text[v + 1])) || folded.find(u"redacted") != std::u16string::npos)
-        return Answer::unsure;
+    if (end == v || isDigit(text[v]) || (currency && v + 1 < end && isDigit(text[v + 1]))) return Answer::unsure;
+    if (end - v > folded.size()) return foldedPieceHoldsMarkerWord(text, v, end) ? Answer::unsure : Answer::no;
+    const std::u16string_view piece(folded.data(), end - v);
+    if (holdsMarkerWord(piece)) return Answer::unsure;
     // The word, then sentence punctuation or not.
-    const auto holds = [&](const FoldedWordSet& list, std::u16string_view piece) {
-        return words.mayHold(piece) && list.contains(piece);
+    const auto holds = [&](const FoldedWordSet& list, std::u16string_view word) {
+        return words.mayHold(word) && list.contains(word);
     };
-    std::u16string_view piece(folded);
     const bool punctuated = piece.size() > 1 && (piece.back() == u'.' || piece.back() == u'!' || piece.back() == u'?');
     if (holds(words.openingSet, piece) || (punctuated && holds(words.openingSet, piece.substr(0, piece.size() - 1)))) return Answer::unsure;
     if (holds(words.wholeSet, piece) || (punctuated && holds(words.wholeSet, piece.substr(0, piece.size() - 1)))) return Answer::yes;
