@@ -41,6 +41,19 @@ struct CaseFolding {
         return (keyGoesOn[c] & (enye ? keyGoesOnAlways | keyGoesOnWithEnye : keyGoesOnAlways)) != 0;
     }
 
+    /// The first place at or after `p` whose unit is of ASCII or one that `keyMayGoOnOver` (with
+    /// ñ) holds a key may go on over, or the text's size: the units between are passed one table
+    /// look-up each, as a text of another script holds many of them in a row.
+    std::size_t pastUnitsNoKeyGoesOnOver(std::u16string_view text, std::size_t p) const {
+        const std::uint8_t* const goesOn = keyGoesOn.data();
+        for (; p < text.size(); ++p) {
+            const char16_t c = text[p];
+            if (c < 0x80) return p;
+            if (const std::uint8_t how = goesOn[c]; how != 0 && (how != keyGoesOnAsPair || keyMayGoOnOverPair(text, p))) return p;
+        }
+        return p;
+    }
+
     /// The word folded as the labels are, or none where it is empty.
     static std::u16string folded(std::string_view word) {
         icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
@@ -51,8 +64,8 @@ struct CaseFolding {
 private:
     /// What `keyMayGoOnOver` answers for a unit that is no half of a pair, asked once per unit:
     /// it folds to ASCII or to more than one unit, or is white space (always); it folds to ñ
-    /// (only where a key word holds ñ).
-    static constexpr std::uint8_t keyGoesOnAlways = 1, keyGoesOnWithEnye = 2;
+    /// (only where a key word holds ñ). A half of a pair is marked as such: its pair decides.
+    static constexpr std::uint8_t keyGoesOnAlways = 1, keyGoesOnWithEnye = 2, keyGoesOnAsPair = 4;
     std::vector<std::uint8_t> keyGoesOn = std::vector<std::uint8_t>(0x10000);
 
     /// `keyMayGoOnOver` at half of a pair, or a lone half (which ends the key).
@@ -71,7 +84,10 @@ private:
     /// Made once, out of line: the accessor is then a check of its guard.
     [[gnu::noinline, gnu::cold]] CaseFolding() {
         for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                keyGoesOn[c] = keyGoesOnAsPair;
+                continue;
+            }
             UChar source[1] = {static_cast<UChar>(c)};
             UChar out[4];
             UErrorCode status = U_ZERO_ERROR;

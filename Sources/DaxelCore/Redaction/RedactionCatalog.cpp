@@ -3069,9 +3069,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
             if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
-                std::size_t k = stop + 1;
-                while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
-                s = k - 1;
+                s = folding.pastUnitsNoKeyGoesOnOver(text, stop + 1) - 1;
                 continue;
             }
             if (!signed_ && !enye && isMarkOrSymbol(c)) {
