@@ -1754,7 +1754,13 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
         "see below)", "see below #", "see \u00E9t\u00E9", "see b\u00E9low", "see below\u2026", "see below,", "see below\u00A0",
         "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
         "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1", "one two three 4 chars", "one two three four 5 chars",
-        "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars"};
+        "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars",
+        // A word and no blank after it: a mark and truth values, glued to a sign, a digit or a
+        // hyphen; words beyond ASCII ("минимум 8 символов", "смотри ниже", "лето2028", "лето-зима",
+        // "λάθος").
+        "n/a", "N/A x", "none1", "yes-no", "true.x", "\u043C\u0438\u043D\u0438\u043C\u0443\u043C 8 \u0441\u0438\u043C\u0432\u043E\u043B\u043E\u0432",
+        "\u0441\u043C\u043E\u0442\u0440\u0438 \u043D\u0438\u0436\u0435", "\u043B\u0435\u0442\u043E2028", "\u043B\u0435\u0442\u043E-\u0437\u0438\u043C\u0430",
+        "\u043B\u0435\u0442\u043E-\u0437\u0438\u043C\u0430 \u043D\u0438\u0436\u0435", "\u03BB\u03AC\u03B8\u03BF\u03C2"};
     const std::vector<std::string> endings = {"", "\n", " \n", ".", "2", " x1\n"};
     std::vector<std::u16string> bare;
     std::vector<std::string> labelled;

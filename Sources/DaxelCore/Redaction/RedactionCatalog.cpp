@@ -6931,7 +6931,6 @@ private:
     /// open with are read without it.
     [[gnu::noinline]] static bool hintOfEveryShapeAt(Reading& r, std::size_t v) {
         const std::u16string_view text = r.text;
-        if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (;;) {
@@ -6945,6 +6944,14 @@ private:
             while (r.at(q, u' ') || r.at(q, u'\t')) ++q;
             return q;
         };
+        // A value that opens with a word of letters beyond ASCII and no blank after it
+        // ("лето2028", "λάθος") is no hint: no date, amount, length range, truth value nor mark
+        // opens with such a letter, and a quantity's words and the words to the line's end stand
+        // before blanks.
+        if (v < text.size() && text[v] >= 0x80) {
+            if (const std::size_t first = word(v); first != npos && blanks(first) == first) return false;
+        }
+        if (plainValueAt(text, v)) return true;
         if (std::size_t q = word(v); q != npos) {
             std::size_t words = 1;
             for (;;) {
