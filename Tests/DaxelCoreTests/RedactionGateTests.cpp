@@ -753,6 +753,10 @@ TEST(RedactionGate, AValueAfterALabelAndItsQualifierIsReadOffItsLineAsTheExpress
         "Passwort f\u00FCr das WLAN: sonnenbl\u00FCmchen\nContrase\u00F1a nueva: giras\u00F3l\nPassword (wifi) \u2013 h\u00E9llo1\nPassword a: h\u00E9llo\n"
         "pwd: h\u00E9llo\npassword=s\u00ED\npasswd: N\u00C3O\npasswort=sonnenbl\u00FCmchen\npasswd: \u00E9llo1\npwd: h\u00E9llo1 x\n",
         "Passwort ist Sommer2024\u00E9\npw is h\u00E9llo\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E2029\n\u041F\u0430\u0440\u043E\u043B\u044C \u2014 \u041B\u0435\u0442\u043E\n",
+        // A piece beyond ASCII holding a typographic apostrophe, a character of another plane,
+        // white space, a digit or a letter that folds to two, each after a letter beyond ASCII.
+        "Password: h\u00E9llo\u2019s\nPassword: h\u00E9\U0001D400llo\nPassword: \u00E9t\u00E9\u2003x\nPassword: \u00E9t\u00E9\u0967\n"
+        "Password: \u00E9t\u00E9\u00DF\nPassword: \u00FCres\u1680\nPassword: \u00FCres\u00A0\n",
         // Long pieces beyond ASCII that end their line: 63 to 65 units and more, with a marker's
         // word in any case inside or at their end, or none.
         "Password: " + repeated("\u00E9", 63) + "\nPassword: " + repeated("\u00E9", 64) + "\nPassword: " + repeated("\u00E9", 65) +
