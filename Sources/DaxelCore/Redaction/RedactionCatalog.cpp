@@ -1942,9 +1942,6 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
         /// among 64 (bit n: a word of n units), so that a piece of no such length is not looked up.
         std::array<std::uint64_t, 64> lengths{};
         std::size_t longest = 0;
-        /// The units beyond ASCII that leave a piece to the expression: halves of pairs, those
-        /// that fold to more than one unit, white space, digits and the typographic apostrophe.
-        std::bitset<0x10000> unsure;
 
         bool mayHold(std::u16string_view piece) const {
             return !piece.empty() && piece.size() <= longest && (lengths[piece[0] % 64] >> piece.size() & 1U) != 0;
@@ -1968,11 +1965,6 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
             out.whole.push_back(CaseFolding::folded(truth));
         }
         for (const std::string_view mark : noValueMarks) out.whole.push_back(CaseFolding::folded(mark));
-        const CaseFolding& caseFolding = CaseFolding::shared();
-        for (std::size_t c = 0x80; c < 0x10000; ++c) {
-            const auto unit = static_cast<char16_t>(c);
-            out.unsure[c] = U16_IS_SURROGATE(unit) || caseFolding.expands[c] || CaseFolding::isSpace(unit) || isDigitBeyondASCII(unit) || unit == u'\u2019';
-        }
         for (const std::u16string& word : out.whole) out.wholeSet.insert(word);
         for (const std::u16string& word : out.opening) out.openingSet.insert(word);
         for (const std::vector<std::u16string>* list : {&out.whole, &out.opening}) {
@@ -1993,7 +1985,10 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
-        if (c < 0x80 ? c < 0x20 || c == 0x7F : words.unsure[c]) return Answer::unsure;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || isDigitBeyondASCII(c))) ||
+            c == u'\u2019') {
+            return Answer::unsure;
+        }
         if (p - v < folded.size()) folded[p - v] = folding.fold[c];
     }
     end = p;
