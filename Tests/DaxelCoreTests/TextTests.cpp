@@ -71,6 +71,20 @@ TEST(Text, ConvertsUTF8IntoAStringThatHeldOtherText) {
     }
 }
 
+TEST(Text, ConvertsUTF16ToUTF8WhateverLengthTheCallerExpects) {
+    // The length a caller expects only sizes the room: too short, exact or too long, the text
+    // is the same, across several stretches of units too.
+    const std::vector<std::u16string> texts = {u"", u"a", u"\u041F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]\n",
+                                               std::u16string(1800, u'\u0416') + u"\u20AC", std::u16string(2000, u'c'),
+                                               std::u16string{u'a', char16_t(0xD800), u'b'}};
+    for (const std::u16string& text : texts) {
+        const std::string whole = Text::toUTF8(text);
+        for (const std::size_t expected : {std::size_t{0}, std::size_t{1}, whole.size() / 2, whole.size(), whole.size() + 1, 4 * whole.size() + 4096}) {
+            EXPECT_EQ(Text::toUTF8(text, expected), whole) << text.size() << " " << expected;
+        }
+    }
+}
+
 TEST(Text, ConvertsUTF8ToUTF16AsICUDoesWhereverASequenceStands) {
     // Well-formed sequences of every length and ill-formed ones (overlong, truncated, a lone
     // continuation byte, an encoded surrogate, beyond U+10FFFF), each at the text's start and

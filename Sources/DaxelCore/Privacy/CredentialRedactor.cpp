@@ -228,6 +228,7 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     } else {
         Text::toUTF16(text, current);
     }
+    const std::size_t unitsGiven = current.size();
     // A marker is text of its own, so where it replaced something, a rule before the one that
     // replaced it may now find what it did not: a boundary (a key right after a number), or a
     // number no longer part of a longer one ("CVV 123-123-45-6789", whose code leaves a social
@@ -248,7 +249,12 @@ RedactionResult CredentialRedactor::run(std::string_view text, bool fast) const 
     } else if (plainASCII) {
         result.text = std::string(current.begin(), current.end());  // every unit below 0x80
     } else {
-        result.text = Text::toUTF8(current);
+        // Every unit is one byte or more in UTF-8, and every marker one byte a unit: the result
+        // is at most as many bytes longer than the text as it is units longer (an ill-formed
+        // byte of the text, read as U+FFFD, may make it longer still).
+        const auto expected = static_cast<std::int64_t>(text.size()) + static_cast<std::int64_t>(current.size()) -
+                              static_cast<std::int64_t>(unitsGiven);
+        result.text = Text::toUTF8(current, static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
     }
     return result;
 }

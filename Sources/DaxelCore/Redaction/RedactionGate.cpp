@@ -1493,7 +1493,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
 /// Where a text holds a marker for every this many units or fewer, its projection after a
 /// replacement is made anew from it, sixteen units at a time where no surrogate stands among
 /// them: moving the projection stretch by stretch would cost more.
-constexpr std::size_t unitsPerMarkerProjectedAnew = 64;
+constexpr std::size_t unitsPerMarkerProjectedAnew = 40;
 
 /// Into `projection`, the projection of the text as `RedactionGate::scan` makes it (a byte per
 /// character: an ASCII one as itself, any other as `nonASCII`); its length in characters.

@@ -101,6 +101,7 @@ __m128i twoByteSequencesOf(__m128i block) {
 /// The conversion's step over a block of units that mixes ASCII and letters of two bytes, where
 /// the processor cannot shuffle bytes: there is none, and the conversion goes a run at a time.
 struct NoMixedBlocks {
+    static constexpr bool takesASCII = false;
 #if defined(__SSE2__)
     static bool toUTF8(__m128i, char*, std::size_t&, std::size_t&) { return false; }
 #endif
@@ -132,6 +133,7 @@ constexpr ByteCompactions byteCompactions = [] {
 /// UTF-8 (the words of most alphabets beyond ASCII, and Latin letters with accents among ASCII),
 /// with no branch on where the one gives way to the other.
 struct ShuffledMixedBlocks {
+    static constexpr bool takesASCII = true;
     /// The eight units of `block` (units `i` on), where every one of them is below U+0800:
     /// written as UTF-8 at `to + n`, `i` and `n` moved past them. False, and nothing moved,
     /// where one is not.
@@ -262,8 +264,9 @@ std::u16string toUTF16(std::string_view utf8) {
 
 void toUTF16(std::string_view utf8, std::u16string& out) {
     // Never more units than bytes: written in place, a stretch of bytes at a time (which keeps
-    // each fill of the room small; what `out` held is written over with no fill), then cut to
-    // the units written. A sequence that begins in a stretch may end up to three bytes after it.
+    // each fill of the room small; what `out` held is written over with no fill, and room it
+    // holds already is not cut first), then cut to the units written. A sequence that begins in
+    // a stretch may end up to three bytes after it.
     constexpr std::size_t stretch = 512;
     out.reserve(utf8.size() + 3);
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -271,7 +274,7 @@ void toUTF16(std::string_view utf8, std::u16string& out) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
         const std::size_t end = std::min(size, i + stretch);
-        out.resize(n + (end - i) + 3);
+        if (out.size() < n + (end - i) + 3) out.resize(n + (end - i) + 3);
         char16_t* const to = out.data();
         while (i < end) {
 #if defined(__SSE2__)
@@ -331,13 +334,13 @@ namespace {
 
 /// UTF-16 to UTF-8, blocks of units below U+0800 that are not all ASCII taken by `MixedBlocks`.
 template <typename MixedBlocks>
-std::string convertToUTF8(std::u16string_view utf16) {
+std::string convertToUTF8(std::u16string_view utf16, std::size_t expectedBytes) {
     // At most three bytes for each unit (a pair's four for its two): written in place, a stretch
     // of units at a time (which keeps each fill of the room small), then cut to the bytes
     // written. A pair that begins in a stretch may end one unit after it.
     constexpr std::size_t stretch = 512;
     std::string out;
-    out.reserve(utf16.size() + 3 * stretch + 3);
+    out.reserve(std::max(utf16.size(), expectedBytes) + 3 * stretch + 3);
     const char16_t* const units = utf16.data();
     const std::size_t size = utf16.size();
     std::size_t n = 0;
@@ -359,6 +362,12 @@ std::string convertToUTF8(std::u16string_view utf16) {
                     continue;
                 }
             }
+            // Where blocks that mix ASCII and letters of two bytes take any such block, eight
+            // units of ASCII among them too, no test tells the one from the other first.
+            if (MixedBlocks::takesASCII && i + 8 <= end &&
+                MixedBlocks::toUTF8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), to, i, n)) {
+                continue;
+            }
             if (i + 8 <= end) {
                 // Eight units at once, each narrowed to a byte, up to the first that is not
                 // ASCII. The bytes written past it have room and are written over by what follows.
@@ -371,7 +380,7 @@ std::string convertToUTF8(std::u16string_view utf16) {
                     n += 8;
                     continue;
                 }
-                if (MixedBlocks::toUTF8(block, to, i, n)) continue;
+                if (!MixedBlocks::takesASCII && MixedBlocks::toUTF8(block, to, i, n)) continue;
                 const auto run = static_cast<std::size_t>(__builtin_ctz(~inASCII & 0xFFFFu)) / 2;
                 i += run;
                 n += run;
@@ -404,18 +413,20 @@ std::string convertToUTF8(std::u16string_view utf16) {
 
 #if defined(DAXEL_TEXT_SHUFFLES)
 // Built for processors that shuffle bytes, with the whole conversion inlined into it.
-[[gnu::target("ssse3"), gnu::flatten]] std::string toUTF8Shuffling(std::u16string_view utf16) {
-    return convertToUTF8<ShuffledMixedBlocks>(utf16);
+[[gnu::target("ssse3"), gnu::flatten]] std::string toUTF8Shuffling(std::u16string_view utf16, std::size_t expectedBytes) {
+    return convertToUTF8<ShuffledMixedBlocks>(utf16, expectedBytes);
 }
 #endif
 
 }  // namespace
 
-std::string toUTF8(std::u16string_view utf16) {
+std::string toUTF8(std::u16string_view utf16) { return toUTF8(utf16, 0); }
+
+std::string toUTF8(std::u16string_view utf16, std::size_t expectedBytes) {
 #if defined(DAXEL_TEXT_SHUFFLES)
-    if (shufflesBytes()) return toUTF8Shuffling(utf16);
+    if (shufflesBytes()) return toUTF8Shuffling(utf16, expectedBytes);
 #endif
-    return convertToUTF8<NoMixedBlocks>(utf16);
+    return convertToUTF8<NoMixedBlocks>(utf16, expectedBytes);
 }
 
 std::size_t utf16Length(std::string_view utf8) {

@@ -27,6 +27,9 @@ std::u16string toUTF16(std::string_view utf8);
 void toUTF16(std::string_view utf8, std::u16string& out);
 /// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUTF8(std::u16string_view utf16);
+/// The same, room made at once for `expectedBytes` (the caller's reckoning of the result's
+/// length; a longer result grows its room as it goes).
+std::string toUTF8(std::u16string_view utf16, std::size_t expectedBytes);
 
 /// The number of UTF-16 code units of the text (as toUTF16 would give).
 std::size_t utf16Length(std::string_view utf8);
