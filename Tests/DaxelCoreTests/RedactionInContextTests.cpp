@@ -499,6 +499,14 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"hidePin := 3600", "hidePin := 3600"},
         {"hidePIN => 3600", "hidePIN => [REDACTED:password]"},
         {"PiNcoDE -> 739216", "PiNcoDE -> [REDACTED:password]"},
+        // Words joined by a hyphen make a label, never a name of code.
+        {"PIn-coDe -> `2468`", "PIn-coDe -> `[REDACTED:password]`"},
+        {"PIn-coDe := 2468", "PIn-coDe := [REDACTED:password]"},
+        // A count kept after such a name leaves the "pass" after it standing alone, as after
+        // any sign and its count; after a word it is still a noun's last word.
+        {"x\thidePin -> 86400 Pass: Tr0ub4dor&3", "x\thidePin -> 86400 Pass: [REDACTED:password]"},
+        {"timeout = 30 pass: Tr0ub4dor&3", "timeout = 30 pass: [REDACTED:password]"},
+        {"Ticket: Day pass: 12.50", "Ticket: Day pass: 12.50"},
         {"My PInkODEN -> \u00AB 16084973 \u00BB", "My PInkODEN -> \u00AB [REDACTED:password] \u00BB"},
         {"pw\u3000\u00AB\u3055\u304F\u30892025\u00BB", "pw\u3000\u00AB\u3055\u304F\u30892025\u00BB"},
         {"piN -> 8802", "piN -> [REDACTED:password]"},

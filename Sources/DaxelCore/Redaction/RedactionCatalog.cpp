@@ -2444,8 +2444,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         (text[s + 1] | 0x20) == u'a' && (text[s + 2] | 0x20) == u's' && (text[s + 3] | 0x20) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
         // A key only where no word stands right before the blanks, after a user name or a
-        // password key and its sign on the same line, or after an email address (left to the
-        // expression); the word "pass" whole, where no key character goes on after it.
+        // password key and its sign on the same line, after a count that follows a sign, or
+        // after an email address (left to the expression); the word "pass" whole, where no key
+        // character goes on after it.
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
@@ -2459,7 +2460,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         static constexpr std::array<Back, 0x80> backs = [] {
             std::array<Back, 0x80> out{};
             for (char16_t c = 0; c < 0x80; ++c) {
-                if (c == u':' || c == u'=' || (c < 0x20 && c != u'\t')) {
+                if (c == u':' || c == u'=' || c == u'>' || (c < 0x20 && c != u'\t')) {
                     out[c] = undecides;
                 } else if (c == u'@') {
                     out[c] = at;
@@ -5420,8 +5421,9 @@ constexpr std::string_view arrows = "->|→";
 
 /// A name of code that ends with a label word, behind: two small letters, then the label word's
 /// capital and the rest of it in small letters ("hidePin", "hasPassword"). A label written in
-/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name.
-constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z][a-z]{1,40}))re";
+/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name, nor one whose words a hyphen
+/// joins ("PIn-coDe"), which no name of code holds.
+constexpr std::string_view codeNameBehind = R"re((?-i:(?<!-)[a-z]{2}[A-Z][a-z]{1,40}))re";
 
 /// A number alone after such a name and a sign of two marks or an arrow ("hidePin -> 3600",
 /// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
@@ -10092,7 +10094,8 @@ const std::string& passwordKeyValue() {
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …", or with no sign after an
 /// account word that opens the line or follows a mark but a closing bracket: "user bob pass: …")
 /// or a password's own
-/// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
+/// value ("pass: hunter2 pass: …", each "pass" the key of the next) or a count after a sign, which
+/// no compound noun ends with ("hidePin -> 86400 Pass: …"), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
@@ -10105,7 +10108,7 @@ std::string passAlone() {
     for (const std::string_view account : accountWordsBeforeAName) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     return std::string(
            R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
-           R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re") +
+           R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
            R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
