@@ -669,12 +669,18 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
         {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
-        // Any sign typed twice reads as one before an ordinary value or too short a one; words
-        // after it are a value, and a word of chat after that.
+        // Any sign typed twice reads as one before an ordinary value or too short a one, and
+        // before words that send the reader elsewhere; other words after it are a value, and a
+        // word of chat after that.
         {"PW:=:12.50", "PW:=:12.50"},
         {"PW:::12.50", "PW:::12.50"},
         {"PW::3/5", "PW::3/5"},
-        {"PW==see below", "PW=[REDACTED:password] below"},
+        {"PW==see below", "PW==see below"},
+        {"PW:=:see below", "PW:=:see below"},
+        {"haslo = :see below", "haslo = :see below"},
+        {"heslo => :viz n\u00ED\u017Ee", "heslo => :viz n\u00ED\u017Ee"},
+        {"Passwort=:siehe unten.", "Passwort=:siehe unten."},
+        {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
         {"pw:=dsky thanks", "pw:[REDACTED:password] thanks"},
         {"\u6697\u8A3C\u756A\u53F7::5532 und PIN: 5532", "\u6697\u8A3C\u756A\u53F7:[REDACTED:password] und PIN: [REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},

@@ -2015,8 +2015,8 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
 
 /// Whether an ordinary value, or fewer than three characters, stand after one or two signs that
 /// open the value at `v` (the label's sign typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
-/// where the line after a sign is not plain or a soft hyphen or a combining mark opens it (the
-/// expression says).
+/// where the line after a sign is not plain, a soft hyphen or a combining mark opens it, or words
+/// that send the reader elsewhere follow (the expression says).
 RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
     using Verdict = RegexRest::Verdict;
     for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
@@ -2025,6 +2025,8 @@ RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v)
         if (!line.plain) return Verdict::undecided;
         if (const std::size_t end = line.skip(p, &hint::Line::valueCharacter); end - p < 3) return Verdict::failed;
         if (hint::date(line, p) || hint::answer(line, p) || hint::amount(line, p)) return Verdict::failed;
+        // Words that send the reader elsewhere (see `pointerValue`): the expression says.
+        if (hint::pointerAt(line, p)) return Verdict::undecided;
         const hint::Answer count = hint::countAfterGluedLabel(line, p);
         if (count == hint::Answer::unsure) return Verdict::undecided;
         if (count == hint::Answer::yes) return Verdict::failed;
@@ -5405,12 +5407,14 @@ std::string passwordTold() {
 /// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
 /// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
 /// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
-/// thanks"): a value and a word of chat after it look the same as a hint of words.
+/// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
+/// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens.
+const std::string& pointerValue();
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
