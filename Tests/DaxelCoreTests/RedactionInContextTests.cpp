@@ -1051,8 +1051,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         std::string value, expected;
     };
     const std::vector<Row> rows = {
-        // Template variables, in the value's quotes or not.
+        // Template variables, in the value's quotes, in a raw string's backticks or not.
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
+        {"`$DB_PASSWORD`", "`$DB_PASSWORD`"},
+        {"`${DB_PASSWORD}`", "`${DB_PASSWORD}`"},
         {"${db.password}", "${db.password}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"${DB_PASSWORD:?}", "${DB_PASSWORD:?}"},
@@ -1126,6 +1128,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
+        {"`Sommer$2024`", "[R]"},
+        {"`$Hunter2024`", "[R]"},
         {"My.Secret", "[R]"},
         {"maple.leaf.77", "[R]"},
         {"$ecret99", "[R]"},
@@ -1161,6 +1165,14 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
     expectRedactedOnceAlikeByBothRoads({
         {"password: sonnenblumen.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
         {"password: config.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
+    });
+    // After another language's label and any sign, the same.
+    expectRedactedOnceAlikeByBothRoads({
+        {"haslo := `$DB_PASSWORD`", "haslo := `$DB_PASSWORD`"},
+        {"haslo = `$DB_PASSWORD`", "haslo = `$DB_PASSWORD`"},
+        {"\tparola => `${PASSWORD}`,", "\tparola => `${PASSWORD}`,"},
+        {"heslo: `$DB_PASSWORD`", "heslo: `$DB_PASSWORD`"},
+        {"haslo := `Sommer2024`", "haslo := [REDACTED:password]"},
     });
     // An environment name at a line's start, the same.
     expectRedactedOnceAlikeByBothRoads({

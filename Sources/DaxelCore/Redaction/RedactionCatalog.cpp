@@ -1171,16 +1171,25 @@ bool labelMayFollowOpeningMarks(std::u16string_view text, std::size_t v) {
 }
 
 /// Whether a reference (see `reference`) may stand at `v`, by its first units: a sigil or a brace
-/// that opens a variable or a template, right at `v` or after a quote there, or a name of ASCII
+/// that opens a variable or a template, right at `v` or after a quote or backtick there, or a name of ASCII
 /// that a call, a subscript, an arrow or a separator of a path goes on from. Where none may, no
 /// reference stands there and the value is judged without it; where one may, the expression says.
 bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
     if (v >= text.size()) return false;
     const char16_t first = text[v];
-    if (first == u'$' || first == u'%' || first == u'{') return true;
-    if (first == u'"' || first == u'\'') {
+    switch (first) {
+    case u'$':
+    case u'%':
+    case u'{':
+        return true;
+    case u'"':
+    case u'\'':
+    case u'`': {
         const char16_t c = v + 1 < text.size() ? text[v + 1] : u' ';
         return c == u'$' || c == u'%' || c == u'{';
+    }
+    default:
+        break;
     }
     if (!isASCIIWord(first) || (first >= u'0' && first <= u'9')) return false;
     // Most values are one run of letters and digits that white space or a quote ends: no unit a
@@ -1221,6 +1230,16 @@ bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
 /// a call, a subscript, an arrow and a path's separator go on with a name).
 constexpr bool mayGoOnWithAReference(char16_t c) {
     return c == u'$' || c == u'%' || c == u'{' || c == u'(' || c == u'[' || c == u'.' || c == u':' || c == u'-';
+}
+/// Whether a reference may open with `c` or go on with it (see `mayGoOnWithAReference`), or `c`
+/// is a quote or backtick one may stand inside: one look-up.
+inline bool mayOpenOrGoOnWithAReference(char16_t c) {
+    static constexpr std::array<bool, 0x80> units = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t u = 0; u < 0x80; ++u) out[u] = mayGoOnWithAReference(u) || u == u'"' || u == u'\'' || u == u'`';
+        return out;
+    }();
+    return c < 0x80 && units[c];
 }
 
 
@@ -2072,7 +2091,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         // with it, or has one (or a digit or an underscore of its name) right after the
         // letters that open it.
         if (const char16_t after = letters < text.size() ? text[letters] : u' ';
-            ((text[v] < 0x80 && mayGoOnWithAReference(text[v])) || text[v] == u'"' || text[v] == u'\'' ||
+            (mayOpenOrGoOnWithAReference(text[v]) ||
              (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
             referenceMayOpenAt(text, v)) {
             return Verdict::undecided;
@@ -5787,7 +5806,8 @@ constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
 /// a quote, a comma, a semicolon, a closing bracket or an element's closing tag (sentence
 /// punctuation aside):
-/// - a template's variable, in the value's quotes or not (see `templateVariable`);
+/// - a template's variable, in the value's quotes, in a raw string's backticks or not (see
+///   `templateVariable`: "`$DB_PASSWORD`");
 /// - a variable with its sigil, whose name holds a key word: "$password", "$_ENV['DB_PASSWORD']",
 ///   "$cfg->{password}", "$request->input('password')";
 /// - a call, a subscript or an arrow after a name: "env('DB_PASSWORD')", "os.getenv(\"X\")",
@@ -5832,7 +5852,7 @@ std::string referenceExpression(bool spelled) {
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
                              "(?:(?:\\.|::)" + ident + ")+";
-    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
+    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|`" + templated + "`|" + templated + "|" + sigil + "|" + called + ")";
     // A path that falls back to a value is code whatever its names: one from the roots will do
     // ("process.env.X || 'dsky'").
     const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
