@@ -681,7 +681,15 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"heslo => :viz n\u00ED\u017Ee", "heslo => :viz n\u00ED\u017Ee"},
         {"Passwort=:siehe unten.", "Passwort=:siehe unten."},
         {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
-        {"pw:=dsky thanks", "pw:[REDACTED:password] thanks"},
+        // A sign of two marks is one sign, never its first mark and a value that opens with the
+        // second: words after it read as after "=" ("pw=dsky thanks").
+        {"pw:=dsky thanks", "pw:=dsky thanks"},
+        {"pw=>dsky thanks", "pw=>dsky thanks"},
+        {"haslo=>ENV['DB_PASSWORD'];", "haslo=>ENV['DB_PASSWORD'];"},
+        {"Senha:=%(password)s", "Senha:=%(password)s"},
+        {"mdp:=$DB_PASSWORD;", "mdp:=$DB_PASSWORD;"},
+        {"Password=>TBD", "Password=>TBD"},
+        {"pw=>Sommer2024 thanks", "pw=>[REDACTED:password] thanks"},
         {"\u6697\u8A3C\u756A\u53F7::5532 und PIN: 5532", "\u6697\u8A3C\u756A\u53F7:[REDACTED:password] und PIN: [REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},
         {"PW\uFF1A\uFF1An/a", "PW\uFF1A\uFF1An/a"},

@@ -5425,7 +5425,7 @@ std::string passwordTold() {
 /// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
 /// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
 /// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
-/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
+/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("PW:=:dsky
 /// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
 /// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens.
 const std::string& pointerValue();
@@ -5456,7 +5456,9 @@ const std::string& countAfterCodeName() {
     return expression;
 }
 /// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
-/// sign; never before a count after a name of code (see `countAfterCodeName`).
+/// sign; never before a count after a name of code (see `countAfterCodeName`). Their first mark
+/// alone is no sign: what stands after them is read once, as after "=" ("haslo=>ENV['X']" is a
+/// reference, not "=" and a value ">ENV['X']").
 const std::string& twoMarkSign() {
     static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
     return expression;
@@ -6129,7 +6131,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
@@ -6153,7 +6155,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
