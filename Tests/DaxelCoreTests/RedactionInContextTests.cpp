@@ -1070,6 +1070,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"'%(db_password)s'", "'%(db_password)s'"},
         {"%(password)s", "%(password)s"},
         {"{{ vault_db_password }}", "{{ vault_db_password }}"},
+        {"${{ secrets.DB_PASSWORD }}", "${{ secrets.DB_PASSWORD }}"},
         {"%DB_PASSWORD%", "%DB_PASSWORD%"},
         {"%env(DB_PASSWORD)%", "%env(DB_PASSWORD)%"},
         // Variables with a sigil whose name says what they hold.

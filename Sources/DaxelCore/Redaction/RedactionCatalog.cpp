@@ -5773,7 +5773,8 @@ std::string referenceKeyWord(bool spelled = false) {
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
 /// one that must be set ("${DB_PASSWORD:?}"),
-/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
+/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
+/// workflow's "${{ secrets.DB_PASSWORD }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string templateVariable(bool spelled) {
@@ -5781,7 +5782,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
