@@ -682,9 +682,12 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Passwort=:siehe unten.", "Passwort=:siehe unten."},
         {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
         // A sign of two marks is one sign, never its first mark and a value that opens with the
-        // second: words after it read as after "=" ("pw=dsky thanks").
-        {"pw:=dsky thanks", "pw:=dsky thanks"},
-        {"pw=>dsky thanks", "pw=>dsky thanks"},
+        // second; glued to it as code writes a value, words are a value and a word of chat, but
+        // for words that send the reader elsewhere; apart from it, words read as after "=".
+        {"pw:=dsky thanks", "pw:=[REDACTED:password] thanks"},
+        {"pw=>dsky thanks", "pw=>[REDACTED:password] thanks"},
+        {"pw=>see below", "pw=>see below"},
+        {"pw := dsky thanks", "pw := dsky thanks"},
         {"haslo=>ENV['DB_PASSWORD'];", "haslo=>ENV['DB_PASSWORD'];"},
         {"Senha:=%(password)s", "Senha:=%(password)s"},
         {"mdp:=$DB_PASSWORD;", "mdp:=$DB_PASSWORD;"},

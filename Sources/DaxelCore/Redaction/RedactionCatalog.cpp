@@ -5427,13 +5427,15 @@ std::string passwordTold() {
 /// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
 /// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("PW:=:dsky
 /// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
-/// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens.
+/// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens. So
+/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks"), but for
+/// those ("pw=>see below").
 const std::string& pointerValue();
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
