@@ -555,6 +555,23 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Season pass: 2026-2027", "Season pass: 2026-2027"},
         {"pass: 12/12 tests", "pass: 12/12 tests"},
         {"Pass: Yes", "Pass: Yes"},
+        // A word that says none is given, none has changed, it is done or still to come, in any
+        // language of the table, after any label, qualifier and sign; a made-up value that opens
+        // with such a word is still one.
+        {"Password (wifi): done", "Password (wifi): done"},
+        {"Hasło (nowe): brak!", "Hasło (nowe): brak!"},
+        {"passord (gjest):  ferdig.", "passord (gjest):  ferdig."},
+        {"Mot de passe (ancien) : aucun", "Mot de passe (ancien) : aucun"},
+        {"Kennwort für Oma: erledigt, danke", "Kennwort für Oma: erledigt, danke"},
+        {"Lösenord: oförändrat", "Lösenord: oförändrat"},
+        {"Heslo=>žádné;", "Heslo=>žádné;"},
+        {"sifre := yok", "sifre := yok"},
+        {"contraseña: pendiente", "contraseña: pendiente"},
+        {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;",
+         "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;"},
+        {"Hasło (nowe): Brak2024!", "Hasło (nowe): [REDACTED:password]"},
+        {"Passwort (neu): fertig123", "Passwort (neu): [REDACTED:password]"},
+        {"pw: ingenting2024", "pw: [REDACTED:password]"},
         // Joined by a hyphen and written as a noun is, "pass" is no key; written as code writes a
         // key (in small letters, or all in capitals), it is one, and so is a key word before it.
         {"Bus-Pass = north", "Bus-Pass = north"},
