@@ -572,6 +572,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Hasło (nowe): Brak2024!", "Hasło (nowe): [REDACTED:password]"},
         {"Passwort (neu): fertig123", "Passwort (neu): [REDACTED:password]"},
         {"pw: ingenting2024", "pw: [REDACTED:password]"},
+        // A smiley ends a hint's words as a closing sign does; a value before one is still one.
+        {"Password: see below :)", "Password: see below :)"},
+        {"Das Passwort (neu): kommt per SMS :)", "Das Passwort (neu): kommt per SMS :)"},
+        {"Our password (new): will follow ;-)", "Our password (new): will follow ;-)"},
+        {"Notre mot de passe (wifi) : voir ci-dessous :-)", "Notre mot de passe (wifi) : voir ci-dessous :-)"},
+        {"Password: Hunter2024x :)", "Password: [REDACTED:password] :)"},
+        {"Password (wifi): dsky :)", "Password (wifi): [REDACTED:password] :)"},
         // Joined by a hyphen and written as a noun is, "pass" is no key; written as code writes a
         // key (in small letters, or all in capitals), it is one, and so is a key word before it.
         {"Bus-Pass = north", "Bus-Pass = north"},

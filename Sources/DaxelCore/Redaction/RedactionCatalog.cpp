@@ -1430,6 +1430,12 @@ struct Line {
         if ((c == u'.' || c == u'!' || c == u'?') && !valueCharacter(p + 1)) return true;
         return !valueCharacter(p);
     }
+    /// Whether a smiley a chat line ends a sentence with stands at `p` (":)", ":-)", ";)"), which
+    /// ends words as a closing sign does.
+    bool smileyAt(std::size_t p) const {
+        if (at(p) != u':' && at(p) != u';') return false;
+        return at(p + 1) == u')' || (at(p + 1) == u'-' && at(p + 2) == u')');
+    }
     std::size_t skip(std::size_t p, bool (Line::*test)(std::size_t) const) const {
         while ((this->*test)(p)) ++p;
         return p;
@@ -1594,7 +1600,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 }
 
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon. Words before another
+/// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
 /// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
@@ -1615,7 +1621,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     }
     if (words < 2) return false;
     const char16_t c = line.at(p);
-    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
+    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p);
 }
 
 /// The prepositions that say where a password is or who has it, after a participle (see
@@ -1676,7 +1682,7 @@ bool pointerAt(const Line& line, std::size_t v) {
     }
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';');
+    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -5435,7 +5441,7 @@ std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -10097,7 +10103,7 @@ const std::string& pointerValue() {
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
         return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word +
-               R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+               R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
