@@ -499,6 +499,14 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"hidePin := 3600", "hidePin := 3600"},
         {"hidePIN => 3600", "hidePIN => [REDACTED:password]"},
         {"PiNcoDE -> 739216", "PiNcoDE -> [REDACTED:password]"},
+        // Words joined by a hyphen make a label, never a name of code.
+        {"PIn-coDe -> `2468`", "PIn-coDe -> `[REDACTED:password]`"},
+        {"PIn-coDe := 2468", "PIn-coDe := [REDACTED:password]"},
+        // A count kept after such a name leaves the "pass" after it standing alone, as after
+        // any sign and its count; after a word it is still a noun's last word.
+        {"x\thidePin -> 86400 Pass: Tr0ub4dor&3", "x\thidePin -> 86400 Pass: [REDACTED:password]"},
+        {"timeout = 30 pass: Tr0ub4dor&3", "timeout = 30 pass: [REDACTED:password]"},
+        {"Ticket: Day pass: 12.50", "Ticket: Day pass: 12.50"},
         {"My PInkODEN -> \u00AB 16084973 \u00BB", "My PInkODEN -> \u00AB [REDACTED:password] \u00BB"},
         {"pw\u3000\u00AB\u3055\u304F\u30892025\u00BB", "pw\u3000\u00AB\u3055\u304F\u30892025\u00BB"},
         {"piN -> 8802", "piN -> [REDACTED:password]"},
@@ -547,6 +555,30 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Season pass: 2026-2027", "Season pass: 2026-2027"},
         {"pass: 12/12 tests", "pass: 12/12 tests"},
         {"Pass: Yes", "Pass: Yes"},
+        // A word that says none is given, none has changed, it is done or still to come, in any
+        // language of the table, after any label, qualifier and sign; a made-up value that opens
+        // with such a word is still one.
+        {"Password (wifi): done", "Password (wifi): done"},
+        {"Hasło (nowe): brak!", "Hasło (nowe): brak!"},
+        {"passord (gjest):  ferdig.", "passord (gjest):  ferdig."},
+        {"Mot de passe (ancien) : aucun", "Mot de passe (ancien) : aucun"},
+        {"Kennwort für Oma: erledigt, danke", "Kennwort für Oma: erledigt, danke"},
+        {"Lösenord: oförändrat", "Lösenord: oförändrat"},
+        {"Heslo=>žádné;", "Heslo=>žádné;"},
+        {"sifre := yok", "sifre := yok"},
+        {"contraseña: pendiente", "contraseña: pendiente"},
+        {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;",
+         "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;"},
+        {"Hasło (nowe): Brak2024!", "Hasło (nowe): [REDACTED:password]"},
+        {"Passwort (neu): fertig123", "Passwort (neu): [REDACTED:password]"},
+        {"pw: ingenting2024", "pw: [REDACTED:password]"},
+        // A smiley ends a hint's words as a closing sign does; a value before one is still one.
+        {"Password: see below :)", "Password: see below :)"},
+        {"Das Passwort (neu): kommt per SMS :)", "Das Passwort (neu): kommt per SMS :)"},
+        {"Our password (new): will follow ;-)", "Our password (new): will follow ;-)"},
+        {"Notre mot de passe (wifi) : voir ci-dessous :-)", "Notre mot de passe (wifi) : voir ci-dessous :-)"},
+        {"Password: Hunter2024x :)", "Password: [REDACTED:password] :)"},
+        {"Password (wifi): dsky :)", "Password (wifi): [REDACTED:password] :)"},
         // Joined by a hyphen and written as a noun is, "pass" is no key; written as code writes a
         // key (in small letters, or all in capitals), it is one, and so is a key word before it.
         {"Bus-Pass = north", "Bus-Pass = north"},
@@ -661,13 +693,30 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw\uFF1A\uFF1A12/12 tests", "pw\uFF1A\uFF1A12/12 tests"},
         {"PW\uFF1A\uFF1Agirasol", "PW\uFF1A\uFF1A[REDACTED:password]"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1ALeto2026", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A\uFF1A[REDACTED:password]"},
-        // Any sign typed twice reads as one before an ordinary value or too short a one; words
-        // after it are a value, and a word of chat after that.
+        // Any sign typed twice reads as one before an ordinary value or too short a one, and
+        // before words that send the reader elsewhere; other words after it are a value, and a
+        // word of chat after that.
         {"PW:=:12.50", "PW:=:12.50"},
         {"PW:::12.50", "PW:::12.50"},
         {"PW::3/5", "PW::3/5"},
-        {"PW==see below", "PW=[REDACTED:password] below"},
-        {"pw:=dsky thanks", "pw:[REDACTED:password] thanks"},
+        {"PW==see below", "PW==see below"},
+        {"PW:=:see below", "PW:=:see below"},
+        {"haslo = :see below", "haslo = :see below"},
+        {"heslo => :viz n\u00ED\u017Ee", "heslo => :viz n\u00ED\u017Ee"},
+        {"Passwort=:siehe unten.", "Passwort=:siehe unten."},
+        {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
+        // A sign of two marks is one sign, never its first mark and a value that opens with the
+        // second; glued to it as code writes a value, words are a value and a word of chat, but
+        // for words that send the reader elsewhere; apart from it, words read as after "=".
+        {"pw:=dsky thanks", "pw:=[REDACTED:password] thanks"},
+        {"pw=>dsky thanks", "pw=>[REDACTED:password] thanks"},
+        {"pw=>see below", "pw=>see below"},
+        {"pw := dsky thanks", "pw := dsky thanks"},
+        {"haslo=>ENV['DB_PASSWORD'];", "haslo=>ENV['DB_PASSWORD'];"},
+        {"Senha:=%(password)s", "Senha:=%(password)s"},
+        {"mdp:=$DB_PASSWORD;", "mdp:=$DB_PASSWORD;"},
+        {"Password=>TBD", "Password=>TBD"},
+        {"pw=>Sommer2024 thanks", "pw=>[REDACTED:password] thanks"},
         {"\u6697\u8A3C\u756A\u53F7::5532 und PIN: 5532", "\u6697\u8A3C\u756A\u53F7:[REDACTED:password] und PIN: [REDACTED:password]"},
         {"PW\uFF1A\uFF1A12.50", "PW\uFF1A\uFF1A12.50"},
         {"PW\uFF1A\uFF1An/a", "PW\uFF1A\uFF1An/a"},
@@ -1037,8 +1086,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         std::string value, expected;
     };
     const std::vector<Row> rows = {
-        // Template variables, in the value's quotes or not.
+        // Template variables, in the value's quotes, in a raw string's backticks or not.
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
+        {"`$DB_PASSWORD`", "`$DB_PASSWORD`"},
+        {"`${DB_PASSWORD}`", "`${DB_PASSWORD}`"},
         {"${db.password}", "${db.password}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"${DB_PASSWORD:?}", "${DB_PASSWORD:?}"},
@@ -1046,6 +1097,7 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"'%(db_password)s'", "'%(db_password)s'"},
         {"%(password)s", "%(password)s"},
         {"{{ vault_db_password }}", "{{ vault_db_password }}"},
+        {"${{ secrets.DB_PASSWORD }}", "${{ secrets.DB_PASSWORD }}"},
         {"%DB_PASSWORD%", "%DB_PASSWORD%"},
         {"%env(DB_PASSWORD)%", "%env(DB_PASSWORD)%"},
         // Variables with a sigil whose name says what they hold.
@@ -1112,6 +1164,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
+        {"`Sommer$2024`", "[R]"},
+        {"`$Hunter2024`", "[R]"},
         {"My.Secret", "[R]"},
         {"maple.leaf.77", "[R]"},
         {"$ecret99", "[R]"},
@@ -1147,6 +1201,14 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
     expectRedactedOnceAlikeByBothRoads({
         {"password: sonnenblumen.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
         {"password: config.password is Sommer2024", "password: [REDACTED:password]password is [REDACTED:password]"},
+    });
+    // After another language's label and any sign, the same.
+    expectRedactedOnceAlikeByBothRoads({
+        {"haslo := `$DB_PASSWORD`", "haslo := `$DB_PASSWORD`"},
+        {"haslo = `$DB_PASSWORD`", "haslo = `$DB_PASSWORD`"},
+        {"\tparola => `${PASSWORD}`,", "\tparola => `${PASSWORD}`,"},
+        {"heslo: `$DB_PASSWORD`", "heslo: `$DB_PASSWORD`"},
+        {"haslo := `Sommer2024`", "haslo := [REDACTED:password]"},
     });
     // An environment name at a line's start, the same.
     expectRedactedOnceAlikeByBothRoads({

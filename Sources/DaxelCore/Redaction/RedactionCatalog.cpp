@@ -1171,16 +1171,25 @@ bool labelMayFollowOpeningMarks(std::u16string_view text, std::size_t v) {
 }
 
 /// Whether a reference (see `reference`) may stand at `v`, by its first units: a sigil or a brace
-/// that opens a variable or a template, right at `v` or after a quote there, or a name of ASCII
+/// that opens a variable or a template, right at `v` or after a quote or backtick there, or a name of ASCII
 /// that a call, a subscript, an arrow or a separator of a path goes on from. Where none may, no
 /// reference stands there and the value is judged without it; where one may, the expression says.
 bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
     if (v >= text.size()) return false;
     const char16_t first = text[v];
-    if (first == u'$' || first == u'%' || first == u'{') return true;
-    if (first == u'"' || first == u'\'') {
+    switch (first) {
+    case u'$':
+    case u'%':
+    case u'{':
+        return true;
+    case u'"':
+    case u'\'':
+    case u'`': {
         const char16_t c = v + 1 < text.size() ? text[v + 1] : u' ';
         return c == u'$' || c == u'%' || c == u'{';
+    }
+    default:
+        break;
     }
     if (!isASCIIWord(first) || (first >= u'0' && first <= u'9')) return false;
     // Most values are one run of letters and digits that white space or a quote ends: no unit a
@@ -1221,6 +1230,16 @@ bool referenceMayOpenAt(std::u16string_view text, std::size_t v) {
 /// a call, a subscript, an arrow and a path's separator go on with a name).
 constexpr bool mayGoOnWithAReference(char16_t c) {
     return c == u'$' || c == u'%' || c == u'{' || c == u'(' || c == u'[' || c == u'.' || c == u':' || c == u'-';
+}
+/// Whether a reference may open with `c` or go on with it (see `mayGoOnWithAReference`), or `c`
+/// is a quote or backtick one may stand inside: one look-up.
+inline bool mayOpenOrGoOnWithAReference(char16_t c) {
+    static constexpr std::array<bool, 0x80> units = [] {
+        std::array<bool, 0x80> out{};
+        for (char16_t u = 0; u < 0x80; ++u) out[u] = mayGoOnWithAReference(u) || u == u'"' || u == u'\'' || u == u'`';
+        return out;
+    }();
+    return c < 0x80 && units[c];
 }
 
 
@@ -1411,6 +1430,12 @@ struct Line {
         if ((c == u'.' || c == u'!' || c == u'?') && !valueCharacter(p + 1)) return true;
         return !valueCharacter(p);
     }
+    /// Whether a smiley a chat line ends a sentence with stands at `p` (":)", ":-)", ";)"), which
+    /// ends words as a closing sign does.
+    bool smileyAt(std::size_t p) const {
+        if (at(p) != u':' && at(p) != u';') return false;
+        return at(p + 1) == u')' || (at(p + 1) == u'-' && at(p + 2) == u')');
+    }
     std::size_t skip(std::size_t p, bool (Line::*test)(std::size_t) const) const {
         while ((this->*test)(p)) ++p;
         return p;
@@ -1575,7 +1600,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 }
 
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
-/// blanks and a closing sign, or the line's end, a comma or a semicolon. Words before another
+/// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
 /// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
@@ -1596,7 +1621,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
     }
     if (words < 2) return false;
     const char16_t c = line.at(p);
-    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
+    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p);
 }
 
 /// The prepositions that say where a password is or who has it, after a participle (see
@@ -1657,7 +1682,7 @@ bool pointerAt(const Line& line, std::size_t v) {
     }
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';');
+    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -2034,8 +2059,8 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
 
 /// Whether an ordinary value, or fewer than three characters, stand after one or two signs that
 /// open the value at `v` (the label's sign typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
-/// where the line after a sign is not plain or a soft hyphen or a combining mark opens it (the
-/// expression says).
+/// where the line after a sign is not plain, a soft hyphen or a combining mark opens it, or words
+/// that send the reader elsewhere follow (the expression says).
 RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v) {
     using Verdict = RegexRest::Verdict;
     for (std::size_t p = v + 1; p <= v + 2 && p <= text.size() && isKeySign(text[p - 1]); ++p) {
@@ -2044,6 +2069,8 @@ RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v)
         if (!line.plain) return Verdict::undecided;
         if (const std::size_t end = line.skip(p, &hint::Line::valueCharacter); end - p < 3) return Verdict::failed;
         if (hint::date(line, p) || hint::answer(line, p) || hint::amount(line, p)) return Verdict::failed;
+        // Words that send the reader elsewhere (see `pointerValue`): the expression says.
+        if (hint::pointerAt(line, p)) return Verdict::undecided;
         const hint::Answer count = hint::countAfterGluedLabel(line, p);
         if (count == hint::Answer::unsure) return Verdict::undecided;
         if (count == hint::Answer::yes) return Verdict::failed;
@@ -2089,7 +2116,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         // with it, or has one (or a digit or an underscore of its name) right after the
         // letters that open it.
         if (const char16_t after = letters < text.size() ? text[letters] : u' ';
-            ((text[v] < 0x80 && mayGoOnWithAReference(text[v])) || text[v] == u'"' || text[v] == u'\'' ||
+            (mayOpenOrGoOnWithAReference(text[v]) ||
              (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
             referenceMayOpenAt(text, v)) {
             return Verdict::undecided;
@@ -2463,8 +2490,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         (text[s + 1] | 0x20) == u'a' && (text[s + 2] | 0x20) == u's' && (text[s + 3] | 0x20) == u's' &&
         (s + 4 == text.size() || !isASCIIAlnum(text[s + 4]))) {
         // A key only where no word stands right before the blanks, after a user name or a
-        // password key and its sign on the same line, or after an email address (left to the
-        // expression); the word "pass" whole, where no key character goes on after it.
+        // password key and its sign on the same line, after a count that follows a sign, or
+        // after an email address (left to the expression); the word "pass" whole, where no key
+        // character goes on after it.
         if (s + 4 < text.size() && (text[s + 4] >= 0x80 || isKeySeparator(text[s + 4]))) return RegexRest::undecided;
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
@@ -2478,7 +2506,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         static constexpr std::array<Back, 0x80> backs = [] {
             std::array<Back, 0x80> out{};
             for (char16_t c = 0; c < 0x80; ++c) {
-                if (c == u':' || c == u'=' || (c < 0x20 && c != u'\t')) {
+                if (c == u':' || c == u'=' || c == u'>' || (c < 0x20 && c != u'\t')) {
                     out[c] = undecides;
                 } else if (c == u'@') {
                     out[c] = at;
@@ -5427,13 +5455,17 @@ std::string passwordTold() {
 /// read as it stands, and fewer than three characters are no value ("\u00ADtrue", "\u0301x9").
 /// Nor are one or two signs that open it, the label's sign typed twice ("PW:=:12.50",
 /// "PW：：n/a"): an ordinary value after them (`plainValue`) is one after a single sign, and so
-/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
-/// thanks"): a value and a word of chat after it look the same as a hint of words.
+/// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("PW:=:dsky
+/// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
+/// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens. So
+/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks"), but for
+/// those ("pw=>see below").
+const std::string& pointerValue();
 std::string notHint() {
     const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5444,8 +5476,9 @@ constexpr std::string_view arrows = "->|→";
 
 /// A name of code that ends with a label word, behind: two small letters, then the label word's
 /// capital and the rest of it in small letters ("hidePin", "hasPassword"). A label written in
-/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name.
-constexpr std::string_view codeNameBehind = R"re((?-i:[a-z]{2}[A-Z][a-z]{1,40}))re";
+/// mixed case alone ("piN", "pIN", "PiNcoDE") is no such name, nor one whose words a hyphen
+/// joins ("PIn-coDe"), which no name of code holds.
+constexpr std::string_view codeNameBehind = R"re((?-i:(?<!-)[a-z]{2}[A-Z][a-z]{1,40}))re";
 
 /// A number alone after such a name and a sign of two marks or an arrow ("hidePin -> 3600",
 /// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
@@ -5455,7 +5488,9 @@ const std::string& countAfterCodeName() {
     return expression;
 }
 /// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
-/// sign; never before a count after a name of code (see `countAfterCodeName`).
+/// sign; never before a count after a name of code (see `countAfterCodeName`). Their first mark
+/// alone is no sign: what stands after them is read once, as after "=" ("haslo=>ENV['X']" is a
+/// reference, not "=" and a value ">ENV['X']").
 const std::string& twoMarkSign() {
     static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
     return expression;
@@ -5770,7 +5805,8 @@ std::string referenceKeyWord(bool spelled = false) {
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
 /// one that must be set ("${DB_PASSWORD:?}"),
-/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", "%env(DB_PASSWORD)%",
+/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
+/// workflow's "${{ secrets.DB_PASSWORD }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
 std::string templateVariable(bool spelled) {
@@ -5778,7 +5814,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -5805,7 +5841,8 @@ constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
 /// a quote, a comma, a semicolon, a closing bracket or an element's closing tag (sentence
 /// punctuation aside):
-/// - a template's variable, in the value's quotes or not (see `templateVariable`);
+/// - a template's variable, in the value's quotes, in a raw string's backticks or not (see
+///   `templateVariable`: "`$DB_PASSWORD`");
 /// - a variable with its sigil, whose name holds a key word: "$password", "$_ENV['DB_PASSWORD']",
 ///   "$cfg->{password}", "$request->input('password')";
 /// - a call, a subscript or an arrow after a name: "env('DB_PASSWORD')", "os.getenv(\"X\")",
@@ -5850,7 +5887,7 @@ std::string referenceExpression(bool spelled) {
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
                              "(?:(?:\\.|::)" + ident + ")+";
-    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
+    const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|`" + templated + "`|" + templated + "|" + sigil + "|" + called + ")";
     // A path that falls back to a value is code whatever its names: one from the roots will do
     // ("process.env.X || 'dsky'").
     const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
@@ -6127,7 +6164,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
@@ -6151,7 +6188,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -10097,7 +10134,7 @@ const std::string& pointerValue() {
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
         return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word +
-               R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+               R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
@@ -10123,7 +10160,8 @@ const std::string& passwordKeyValue() {
 /// several words ("smtp_pass"), after a user name ("user: alice pass: …", or with no sign after an
 /// account word that opens the line or follows a mark but a closing bracket: "user bob pass: …")
 /// or a password's own
-/// value ("pass: hunter2 pass: …", each "pass" the key of the next), or after an email address
+/// value ("pass: hunter2 pass: …", each "pass" the key of the next) or a count after a sign, which
+/// no compound noun ends with ("hidePin -> 86400 Pass: …"), or after an email address
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
@@ -10136,7 +10174,7 @@ std::string passAlone() {
     for (const std::string_view account : accountWordsBeforeAName) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     return std::string(
            R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
-           R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass))re") +
+           R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
            R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
