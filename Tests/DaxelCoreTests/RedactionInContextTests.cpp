@@ -1339,6 +1339,63 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOptionWouldTake) {
+    // The tools people type a password into: the database client's "-p" with the password glued
+    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks. Each
+    // value is read as after "--password=" in the same place.
+    const std::vector<Redacted> values = {
+        {"S0mmer2024!", "[REDACTED:password]"},
+        {"06f8bd71077f12cd", "[REDACTED:password]"},
+        {"\u00F1and\u00FA77", "[REDACTED:password]"},
+        {"\"S0mmer 2024\"", "\"[REDACTED:password]\""},
+        // A value that holds a key word: the option is no long option's name.
+        {"mot2passe", "[REDACTED:password]"},
+        // Kept: a reference to where the password is kept, a truth value.
+        {"$MYSQL_PWD", "$MYSQL_PWD"},
+        {"\"$PW\"", "\"$PW\""},
+        {"true", "true"},
+    };
+    struct Command {
+        std::string before, option, after;
+    };
+    const std::vector<Command> commands = {
+        {"mysql -u root ", "-p", " shop"},
+        {"$ mysqldump -h db.local -u app ", "-p", " shop > shop.sql"},
+        {"cd /tmp; mysql -uroot ", "-p", ""},
+        {"mariadb --host=db -u app ", "-p", " -e 'select 1'"},
+        {"sshpass ", "-p", " ssh bob@host"},
+        {"sshpass ", "-p ", " ssh bob@host"},
+        {"redis-cli ", "-a ", " ping"},
+        {"redis-cli -h db.local -p 6379 ", "-a\t", " --scan"},
+    };
+    for (const Redacted& v : values) {
+        for (const auto& [before, option, after] : commands) {
+            expectRedactedOnceAlikeByBothRoads({{before + option + v.text + after, before + option + v.expected + after},
+                                                {before + "--password=" + v.text + after, before + "--password=" + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // "-p" before a blank asks for the password; other tools' "-p" and "-a" take no password.
+        {"mysql -u root -p shop", "mysql -u root -p shop"},
+        {"mysql -u root -p", "mysql -u root -p"},
+        {"mysql -u root -p -h db", "mysql -u root -p -h db"},
+        {"use mysql -p for the prompt", "use mysql -p for the prompt"},
+        {"sshpass -e ssh bob@host", "sshpass -e ssh bob@host"},
+        {"redis-cli -a", "redis-cli -a"},
+        {"ssh -p 2222 bob@host", "ssh -p 2222 bob@host"},
+        {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
+        {"grep -p pattern file", "grep -p pattern file"},
+        {"tar -pxf backup.tar", "tar -pxf backup.tar"},
+        {"ls -a /tmp", "ls -a /tmp"},
+        // A number is read as after "--password=": kept before more of the line.
+        {"mysql -u root -p3600 shop", "mysql -u root -p3600 shop"},
+        // Two commands on a line, each with its own password.
+        {"mysql -uroot -pS0mmer2024! shop && redis-cli -a Winter2025 ping",
+         "mysql -uroot -p[REDACTED:password] shop && redis-cli -a [REDACTED:password] ping"},
+    });
+}
+
 TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
     // A table or a settings view copied as text gives a key in a line's first cell and its value
     // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose

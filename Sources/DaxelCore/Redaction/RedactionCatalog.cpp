@@ -1079,6 +1079,14 @@ Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 /// unit beyond ASCII opens it. Out of line: most values open with a letter or a digit.
 Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v);
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
+bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
+/// Whether the two units at `k` open the name of a command that takes a password in an option
+/// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
+inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
+    if (text.size() - k < 7) return false;
+    const char16_t c = text[k], d = text[k + 1];
+    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e');
+}
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
 bool mayFoldToASCIILetters(char16_t c);
@@ -2505,6 +2513,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     }
     // "contraseña" may follow words and separators in the run.
     const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    // A command that takes a password in an option: the expression reads the command line.
+    if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
+        return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
     // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
@@ -3305,10 +3316,41 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
 /// Letters, digits, underscores and hyphens of ASCII.
 constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 
+/// Whether a command that takes a password in an option opens at `k` (see `commandPasswordOptions`):
+/// its name whole, after no word character, hyphen, dot nor slash of ASCII, and a blank after it.
+/// `store`: the key-value store client's, whose option is "-a"; else the others', whose option is "-p".
+/// Asked where `mayOpenAPasswordCommand` found its first two letters.
+[[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
+    static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
+                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass"};
+    static constexpr std::u16string_view stores[] = {u"redis-cli"};
+    if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
+    for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
+        if (text.size() - k <= name.size() || text.substr(k, name.size()) != name) continue;
+        if (text[k + name.size()] == u' ' || text[k + name.size()] == u'\t') return true;
+    }
+    return false;
+}
+
+/// The first place at or after `from`, on the line of the option whose hyphen stands at `hyphen`
+/// and before it, where a command opens that takes a password in that option ("-p", or "-a" where
+/// `store`); npos where none. Out of line: few options are "-p" or "-a".
+[[gnu::cold, gnu::noinline]] std::size_t passwordCommandBefore(std::u16string_view text, std::size_t hyphen, std::size_t from, bool store) {
+    // The command and its twelve options or words, each of eighty units at most, before it.
+    constexpr std::size_t reach = 13 * 81 + 16;
+    std::size_t b = hyphen;
+    while (b > 0 && hyphen - b < reach && text[b - 1] != u'\n' && text[b - 1] != u'\r') --b;
+    for (std::size_t k = std::max(b, from); k < hyphen; ++k)
+        if (mayOpenAPasswordCommand(text, k) && passwordCommandAt(text, k, store)) return k;
+    return std::u16string_view::npos;
+}
+
 /// The first name of a long option at or after `from` that holds one of the key words, a blank
 /// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
 /// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
-/// among them). Its run is [name, end).
+/// among them). Its run is [name, end). For the password rule, also a command that takes a
+/// password in an option ("mysql -u root -pS3cr3t", see `commandPasswordOptions`), as the place
+/// where it opens: its run is the command's first unit.
 template <const auto& keyWords>
 KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
@@ -3323,6 +3365,13 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
         }
         const std::size_t name = p + 1;
         const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if constexpr (&keyWords == &passwordKeyWords) {
+            // "-p" with or without a value glued to it, or "-a" alone: the command before it is
+            // offered first, its option's own key after it ("-pmot2passe" holds a key word).
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && (text[name] == u'p' || (text[name] == u'a' && end == name + 1))) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, text[name] == u'a'); command != npos) return {command, command + 1};
+            }
+        }
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
             return {name, end};
         p = end - 1;
@@ -5702,6 +5751,19 @@ std::string bareValue(int fewest, const std::string& notLabel) {
 /// password rule's "pass" where it stands alone comes after them, see `passAlone`).
 constexpr std::string_view passwordKeyAlternation =
     R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+/// Commands that take a password in an option, as people type them: the database client's "-p"
+/// with the password glued to it ("mysql -u root -pS3cr3t db"; "-p" alone asks for it), the
+/// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
+/// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
+/// options or words of the command before it. The command and its option are the key; their
+/// signs are `commandPasswordSigns`. Commands are typed in lower case.
+constexpr std::string_view commandPasswordOptions =
+    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a)))re";
+/// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
+/// the store client's "-a" (no other key ends in a blank and such an option). An option there
+/// is no value, nor is the database client's "-p" before a blank (it asks for the password).
+constexpr std::string_view commandPasswordSigns =
+    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])))re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
@@ -10014,14 +10076,17 @@ std::string inElementText(std::string expression) {
 /// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
 /// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
-std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
+/// `commandSigns`, where given, are the signs of keys that are a command and its option
+/// (see `commandPasswordOptions`), which need no blank nor sign after them.
+std::string keyExpression(std::string_view keyWords, std::string_view optionWords, std::string_view commandSigns = {}) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment. A key starts at its run's first word: one
     // that starts at a later word matches only where the run's first does, which reads over it
     // (so a long run of dotted words is read once, not again from each of its words).
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
-           keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
+    const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
+                              keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
+           (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
 
 /// The close of a template's empty default after a key inside the template's braces: the key is
@@ -10236,7 +10301,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone(), std::string(passwordKeyAlternation) + "|pass") +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions),
+                       std::string(passwordKeyAlternation) + "|pass", commandPasswordSigns) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
