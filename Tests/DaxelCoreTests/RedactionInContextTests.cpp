@@ -1457,6 +1457,17 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
         {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
+        // A key word written with spaces is the whole cell as its run is.
+        {"access key\t\u00F1and\u00FA77", "access key\t[REDACTED:secret]"},
+        {"Access Key\tdsky", "Access Key\t[REDACTED:secret]"},
+        {"client secret\tx7Gq2LpW9", "client secret\t[REDACTED:secret]"},
+        {"  session id\tabc123def", "  session id\t[REDACTED:secret]"},
+        {"mot de passe\tSoleil2024", "mot de passe\t[REDACTED:password]"},
+        {"Name\tValue\naccess key\tx7Gq2LpW\nregion\teu-west-1", "Name\tValue\naccess key\t[REDACTED:secret]\nregion\teu-west-1"},
+        {"access key\tExpires", "access key\tExpires"},
+        {"access key\ttrue", "access key\ttrue"},
+        {"x key\tx7Gq2LpW", "x key\tx7Gq2LpW"},
+        {"access key key\tx7Gq2LpW", "access key key\tx7Gq2LpW"},
         // A table's header: the cell after a key's name is a word of letters that opens with a
         // capital, no value; a word of small letters is one.
         {"Token\tExpires\tScopes", "Token\tExpires\tScopes"},

@@ -679,17 +679,42 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     return keyAssignmentBegins(text, s, e, spaced);
 }
 
+/// The second words of the key words written with spaces ("access key", "mot de passe").
+constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe"};
+
+/// Where the first cell of its line begins, the cell that the tab at `tab` ends (see
+/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, and
+/// after them up to two words, each after one space and each the second word of a key word
+/// written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos where the
+/// cell is none such.
+std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
+    const auto isSecond = [&](std::size_t from, std::size_t to) {
+        for (const std::u16string_view word : spacedSeconds) {
+            if (to - from != word.size()) continue;
+            std::size_t j = 0;
+            while (j < word.size() && asciiLower(text[from + j]) == word[j]) ++j;
+            if (j == word.size()) return true;
+        }
+        return false;
+    };
+    std::size_t end = tab;
+    std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    for (int words = 0; words < 2 && name >= 2 && name < end && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]) && isSecond(name, end); ++words) {
+        end = name - 1;
+        name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    }
+    std::size_t k = name;
+    while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+    return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r' ? name : std::u16string_view::npos;
+}
+
 /// Whether the run of key characters that ends at `e`, before a tab or a blank, may be a key that
 /// is all the first cell of its line, before a tab, or the name of a long option ("--password"),
 /// before blanks (see `keyCellSign`, `keyOptionSign`): the expression reads its value. Out of
 /// line: most keys have a sign after them.
 [[gnu::cold, gnu::noinline]] bool cellOrOptionMayEnd(std::u16string_view text, std::size_t e) {
+    if (text[e] == u'\t' && firstCellStart(text, e) != std::u16string_view::npos) return true;
     const std::size_t b = ASCIIRuns::runBegin(text, e, keyCharacters);
-    if (text[e] == u'\t') {
-        std::size_t k = b;
-        while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
-        if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return true;
-    }
     return e - b > 1 && text[b] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
 }
 
@@ -3305,10 +3330,8 @@ template <const auto& keyWords>
 KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
-        const std::size_t name = ASCIIRuns::runBegin(text, p, keyCharacters);
-        std::size_t k = name;
-        while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
-        if (name >= from && (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+        const std::size_t name = firstCellStart(text, p);
+        if (name != npos && name >= from && isKeyElementName<keyWords>(text, name, p)) return {name, p};
     }
     return {npos, npos};
 }
@@ -10002,17 +10025,28 @@ const std::string& keySetterSign() {
     return sign;
 }
 /// The tab after a key that is all the first cell of its line, where a table or a settings view
-/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
-/// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
+/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x",
+/// "access key\t…"): up to eight spaces before the key at the line's start, key characters of
+/// ASCII up to the tab, or before the second words of a key word written with spaces (see
+/// `firstCellStart`).
 /// Blanks may follow the tab; the value is on the same line. A word of letters only that opens
 /// with a capital is the next cell of a table's header, no value ("Token\tExpires\tScopes").
 /// A word with a sign and a blank after it, or anything in brackets, is no value but a label's
 /// qualifier, the value after it ("passcode\tnueva= «…»", "Passphrase\t(1) = …",
 /// "passphrase\t(WPA2)：…"): the label rules read it.
 const std::string& keyCellSign() {
-    // The tab first: a key's run is read back only where one follows it.
+    // The tab first: a key's run is read back only where one follows it. The second words are
+    // spelled in both cases of ASCII, as `firstCellStart` reads them.
+    static const std::string seconds = [] {
+        std::string out;
+        for (const std::u16string_view word : spacedSeconds) {
+            out += out.empty() ? "" : "|";
+            for (const char16_t c : word) out += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
+        }
+        return "(?:[ ](?:" + out + ")){0,2}";
+    }();
     static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "})\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+                                    "}" + seconds + ")\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
