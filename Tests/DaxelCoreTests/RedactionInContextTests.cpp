@@ -1455,6 +1455,14 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"$cred = Get-Credential -Password Hunter2024x", "$cred = Get-Credential -Password [REDACTED:password]"},
         {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
+        // The name a help text gives an option's value is none.
+        {"--password PASSWORD", "--password PASSWORD"},
+        {"  -p, --password PASS   the password to use", "  -p, --password PASS   the password to use"},
+        {"--api-key API_KEY --verbose", "--api-key API_KEY --verbose"},
+        {"--token <api-token>", "--token <api-token>"},
+        {"--password HUNTER2024", "--password [REDACTED:password]"},
+        {"--password SOMMERWIND", "--password [REDACTED:password]"},
+        {"--password <Sommer2024>", "--password [REDACTED:password]"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
         {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
         // A key word written with spaces is the whole cell as its run is.

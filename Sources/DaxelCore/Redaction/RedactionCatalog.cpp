@@ -10055,11 +10055,13 @@ const std::string& keyCellSign() {
 /// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
 /// option that names where the value is ("--password-file path") or one with no value
 /// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
-/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …").
+/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …"). A word in capitals that names a
+/// key, or such a name in angle brackets, is the name a help text gives the value
+/// ("--password PASSWORD", "--token API_TOKEN", "--password <password>"), no value.
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
     return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
-           ")[ \\t])[ \\t]*(?![\\-\\s(\\[])";
+           ")[ \\t])[ \\t]*(?![\\-\\s(\\[]|(?-i:[A-Z_]*(?:PASS|PWD|TOKEN|SECRET|KEY|CREDENTIAL)[A-Z_]*)(?![\\w\\-])|<[A-Za-z_\\-]{0,40}(?:pass|pwd|token|secret|key|credential)[A-Za-z_\\-]{0,40}>)";
 }
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
