@@ -1390,6 +1390,20 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"ls -a /tmp", "ls -a /tmp"},
         // A number is read as after "--password=": kept before more of the line.
         {"mysql -u root -p3600 shop", "mysql -u root -p3600 shop"},
+        // The variables those commands read a password from, as they spell them.
+        {"ENV['SSHPASS'] = 'S3cr3t!'", "ENV['SSHPASS'] = '[REDACTED:password]'"},
+        {"SSHPASS: \"dsky\"", "SSHPASS: \"[REDACTED:password]\""},
+        {"SSHPASS_FILE: \"dsky\"", "SSHPASS_FILE: \"[REDACTED:password]\""},
+        {"os.Setenv(\"PGPASSWORD\", \"dsky\")", "os.Setenv(\"PGPASSWORD\", \"[REDACTED:password]\")"},
+        {"define('SSHPASS', 'dsky');", "define('SSHPASS', '[REDACTED:password]');"},
+        {"$ PGPASSWORD=Sommer2024 psql -h db", "$ PGPASSWORD=[REDACTED:password] psql -h db"},
+        {"docker run -e SSHPASS=Sommer2024 img", "docker run -e SSHPASS=[REDACTED:password] img"},
+        {"ENV['SSHPASS'] = ENV.fetch('X', nil)", "ENV['SSHPASS'] = ENV.fetch('X', nil)"},
+        {"secret_key: ${SSHPASS:?missing}", "secret_key: [REDACTED:secret]"},
+        {"api_token = ${SSHPASS:dsky}", "api_token = [REDACTED:secret]"},
+        {"bash: sshpass: command not found", "bash: sshpass: command not found"},
+        {"ENV['SSHPASSX'] = 'dsky'", "ENV['SSHPASSX'] = 'dsky'"},
+        {"ENV['XSSHPASS'] = 'dsky'", "ENV['XSSHPASS'] = 'dsky'"},
         // Two commands on a line, each with its own password.
         {"mysql -uroot -pS0mmer2024! shop && redis-cli -a Winter2025 ping",
          "mysql -uroot -p[REDACTED:password] shop && redis-cli -a [REDACTED:password] ping"},

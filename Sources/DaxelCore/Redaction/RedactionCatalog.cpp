@@ -1105,6 +1105,7 @@ Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v);
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
 bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
+bool commandsVariableAt(std::u16string_view text, std::size_t k);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
 /// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
@@ -2541,6 +2542,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // A command that takes a password in an option: the expression reads the command line.
     if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
         return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
+    // The name of a variable such a command reads it from ("SSHPASS", "PGPASSWORD"): the
+    // expression reads it.
+    if (begins == RegexRest::none && text.size() - s > 7 && ((text[s] == u'S' && text[s + 1] == u'S') || (text[s] == u'P' && text[s + 1] == u'G')) &&
+        commandsVariableAt(text, s))
+        return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
     // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
@@ -3351,6 +3357,17 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
         if (text.size() - k <= name.size() || text.substr(k, name.size()) != name) continue;
         if (text[k + name.size()] == u' ' || text[k + name.size()] == u'\t') return true;
+    }
+    return false;
+}
+
+/// Whether the name of a variable a command reads a password from, written as the command reads
+/// it ("SSHPASS", "PGPASSWORD", see `commandPasswordVariables`), opens the run of key characters
+/// at `k`, the name whole. Out of line: asked only where no other key opens there.
+[[gnu::cold, gnu::noinline]] bool commandsVariableAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view name : {std::u16string_view(u"SSHPASS"), std::u16string_view(u"PGPASSWORD")}) {
+        if (text.size() - k < name.size() || text.substr(k, name.size()) != name) continue;
+        return k + name.size() == text.size() || text[k + name.size()] >= 0x80 || !isASCIIAlnum(text[k + name.size()]);
     }
     return false;
 }
@@ -5787,6 +5804,14 @@ constexpr std::string_view commandPasswordOptions =
 /// is no value, nor is the database client's "-p" before a blank (it asks for the password).
 constexpr std::string_view commandPasswordSigns =
     R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])))re";
+/// The variables those commands read a password from, whose names hold a key word glued to
+/// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
+/// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
+/// the name whole and first of its run of words. Right after a template's "${" the name is the
+/// template's variable, and what follows its colon a default of the value the template is
+/// ("api_token = ${SSHPASS:dsky}").
+constexpr std::string_view commandPasswordVariables =
+    "(?-i:(?<![A-Za-z0-9_.\\-])(?<!\\$\\{)(?:SSH(?=PASS(?![A-Za-z0-9]))|PG(?=PASSWORD(?![A-Za-z0-9]))))";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
@@ -10113,15 +10138,18 @@ std::string inElementText(std::string expression) {
 /// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
 /// `commandSigns`, where given, are the signs of keys that are a command and its option
-/// (see `commandPasswordOptions`), which need no blank nor sign after them.
-std::string keyExpression(std::string_view keyWords, std::string_view optionWords, std::string_view commandSigns = {}) {
+/// (see `commandPasswordOptions`), which need no blank nor sign after them. `gluedBefore`, where
+/// given, are letters that may stand glued before a key word (see `commandPasswordVariables`).
+std::string keyExpression(std::string_view keyWords, std::string_view optionWords, std::string_view commandSigns = {},
+                          std::string_view gluedBefore = {}) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment. A key starts at its run's first word: one
     // that starts at a later word matches only where the run's first does, which reads over it
     // (so a long run of dotted words is read once, not again from each of its words).
     const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
                               keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
+           "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
            (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
 
@@ -10338,7 +10366,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
          keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions),
-                       std::string(passwordKeyAlternation) + "|pass", commandPasswordSigns) +
+                       std::string(passwordKeyAlternation) + "|pass", commandPasswordSigns, commandPasswordVariables) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
