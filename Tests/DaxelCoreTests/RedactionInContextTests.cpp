@@ -929,6 +929,7 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         "chave de API",   "Chave da API",   "klucz API",      "Cheie API",    "kl\u00ED\u010D API",    "k\u013E\u00FA\u010D API",
         "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
         "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
+        "API-Schl\u00FCssel", "API Schl\u00FCssel", "API-SCHL\u00DCSSEL", "API-n\u00F8gle", "API-n\u00F8kkel",
     };
     const std::vector<Redacted> values = {
         {"x7Gq2LpW9", "[REDACTED:secret]"},
@@ -960,6 +961,9 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"REST API: https://api.example.org", "REST API: https://api.example.org"},
         {"xchiave API: x7Gq2LpW9", "xchiave API: x7Gq2LpW9"},
         {"Chiave API:", "Chiave API:"},
+        {"API-Schl\u00FCsselbund: x7Gq2LpW9", "API-Schl\u00FCsselbund: x7Gq2LpW9"},
+        {"XAPI-Schl\u00FCssel: x7Gq2LpW9", "XAPI-Schl\u00FCssel: x7Gq2LpW9"},
+        {"Der API-Schl\u00FCssel ist geheim.", "Der API-Schl\u00FCssel ist geheim."},
         {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
     });
 }

@@ -2291,6 +2291,37 @@ constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
                                               u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
+/// The words for "key" after "API" that hold a letter beyond ASCII (see `apiKeyWordsOfOtherLanguages`),
+/// in lower case, and where that letter stands in each.
+constexpr std::u16string_view apiKeyWordsBeyondASCII[] = {u"schl\u00FCssel", u"n\u00F8gle", u"n\u00F8kkel"};
+/// Whether the letter at `at` may be that letter of one of them: ü after an l, ø after an n.
+inline bool mayOpenAPIKeyWordBeyondASCII(std::u16string_view text, std::size_t at) {
+    const char16_t c = text[at];
+    if (at < 4 || (c | 0x20) < u'\u00F8' || (c | 0x20) > u'\u00FC') return false;
+    const char16_t before = text[at - 1] | 0x20;
+    return ((c | 0x20) == u'\u00FC' && before == u'l') || ((c | 0x20) == u'\u00F8' && before == u'n');
+}
+
+/// Where "API" opens before such a word whose letter beyond ASCII stands at `at` ("API-Schlüssel",
+/// "API-nøgle"): "API", a separator or none, and the word's letters of ASCII before it, in any
+/// case, the run of key characters before `at` holding no more. npos where none does; whether the
+/// rest of the word and a sign follow, the expression says. Out of line: few letters are these.
+[[gnu::cold, gnu::noinline]] std::size_t apiKeyWordBeyondASCIIBefore(std::u16string_view text, std::size_t at) {
+    for (const std::u16string_view word : apiKeyWordsBeyondASCII) {
+        const std::size_t letter = word.find_first_of(u"\u00FC\u00F8");
+        if (u_tolower(text[at]) != word[letter] || at < letter + 3) continue;
+        std::size_t k = at - letter;
+        bool same = true;
+        for (std::size_t j = 0; j < letter && same; ++j) same = asciiLower(text[k + j]) == word[j];
+        if (!same) continue;
+        if (isKeySeparator(text[k - 1]) || text[k - 1] == u' ') --k;
+        if (k < 3 || asciiLower(text[k - 3]) != u'a' || asciiLower(text[k - 2]) != u'p' || asciiLower(text[k - 1]) != u'i') continue;
+        if (k > 3 && text[k - 4] < 0x80 && keyCharacters.contains(text[k - 4])) continue;
+        return k - 3;
+    }
+    return std::u16string_view::npos;
+}
+
 /// Whether "API" alone, which is no key by itself, is the run [s, …) after a blank or an
 /// apostrophe, where the word for "key" of another language may stand before it ("Clé API",
 /// "clé d'API", see `apiKeyWordsOfOtherLanguages`): the expression reads that word. Out of line:
@@ -2303,7 +2334,13 @@ bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { ret
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     const std::size_t v = keyValueBegins<secretKeys>(text, s, secretKeySpaced);
-    return v == RegexRest::none && apiMayFollowItsKeyWord(text, s) ? RegexRest::undecided : v;
+    if (v != RegexRest::none) return v;
+    // "API" alone after the word for "key", or before one that holds a letter beyond ASCII.
+    if (apiMayFollowItsKeyWord(text, s)) return RegexRest::undecided;
+    if (s >= text.size() || (text[s] | 0x20) != u'a') return v;
+    std::size_t letter = ASCIIRuns::runEnd(text, s, keyCharacters);
+    if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
+    return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
 }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
@@ -3068,7 +3105,26 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
-    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
+    std::size_t s = allowed.next(from);
+    // Where a try matched: the search takes the match, and the walk goes on after it in the same
+    // call, as it would asked again from there, with nothing of what it read kept. False where
+    // the search returns instead.
+    const auto goOnAfterMatch = [&] {
+        const std::size_t on = hintGoesOnFrom(tryAt);
+        if (on == none) return false;
+        reached = none;
+        runEnd = 0;
+        runMayHoldKey = false;
+        stop = none;
+        zone = 0;
+        keys = KeyZone();
+        signed_ = false;
+        zoneValue = ZoneValue();
+        keyWordAt = none;
+        s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+        return true;
+    };
+    for (; s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
@@ -3092,6 +3148,16 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
             if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
+                if constexpr (spacedKeyWord == spacedSecretWord) {
+                    // But for the word for "key" of another language after "API", which holds
+                    // such a letter ("API-Schlüssel"): the try reads it.
+                    if (mayOpenAPIKeyWordBeyondASCII(text, stop)) {
+                        if (const std::size_t key = apiKeyWordBeyondASCIIBefore(text, stop); key != none && key >= s && allowed.contains(key) && tryAt(key)) {
+                            if (!goOnAfterMatch()) return;
+                            continue;
+                        }
+                    }
+                }
                 std::size_t k = stop + 1;
                 while (k < text.size() && text[k] >= 0x80 && !folding.keyMayGoOnOver(text, k, true)) ++k;
                 s = k - 1;
@@ -3189,20 +3255,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             continue;
         }
         if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) {
-            // The search takes the match, and the walk goes on after it in the same call, as it
-            // would asked again from there: with nothing of what it read kept.
-            const std::size_t on = hintGoesOnFrom(tryAt);
-            if (on == none) return;
-            reached = none;
-            runEnd = 0;
-            runMayHoldKey = false;
-            stop = none;
-            zone = 0;
-            keys = KeyZone();
-            signed_ = false;
-            zoneValue = ZoneValue();
-            keyWordAt = none;
-            s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+            if (!goOnAfterMatch()) return;
             continue;
         }
         reached = nextKeyStep(text, s);
@@ -5824,7 +5877,7 @@ constexpr std::string_view secretKeyAlternation =
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel|schlüssel|nøgle|nøkkel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
