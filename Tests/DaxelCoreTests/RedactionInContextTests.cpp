@@ -1414,6 +1414,47 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
     });
 }
 
+TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
+    // A statement that creates or changes a user gives the password as a string in single quotes
+    // after "IDENTIFIED BY" or after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD": the string is
+    // read as a password key's quoted value.
+    const std::vector<Redacted> values = {
+        {"'Sommer2024'", "'[REDACTED:password]'"},
+        {"'\u00F1and\u00FA77'", "'[REDACTED:password]'"},
+        {"'S0mmer!2024 x'", "'[REDACTED:password]'"},
+        // Kept: empty, too short, a template's variable, a bound parameter.
+        {"''", "''"},
+        {"'ab'", "'ab'"},
+        {"'${DB_PASSWORD}'", "'${DB_PASSWORD}'"},
+        {"?", "?"},
+    };
+    const std::vector<std::pair<std::string, std::string>> statements = {
+        {"CREATE USER bob IDENTIFIED BY ", ";"},
+        {"CREATE USER 'app'@'%' IDENTIFIED BY ", ";"},
+        {"ALTER USER 'bob'@'%' IDENTIFIED WITH mysql_native_password BY ", ";"},
+        {"GRANT ALL ON shop.* TO 'app'@'localhost' IDENTIFIED  BY\t", ""},
+        {"ALTER USER bob WITH PASSWORD ", ";"},
+        {"CREATE ROLE app LOGIN PASSWORD ", " VALID UNTIL '2027-01-01';"},
+        {"create user app with encrypted password ", ";"},
+    };
+    for (const Redacted& v : values) {
+        for (const auto& [before, after] : statements) {
+            expectRedactedOnceAlikeByBothRoads({{before + v.text + after, before + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Prose, or words that only look like a statement's.
+        {"He was identified by 'Tom' later", "He was identified by 'Tom' later"},
+        {"I don't know what the password 'hint' meant", "I don't know what the password 'hint' meant"},
+        {"x_IDENTIFIED BY 'Sommer2024'", "x_IDENTIFIED BY 'Sommer2024'"},
+        {"ALTER ROLE app WITH PASSWORD NULL;", "ALTER ROLE app WITH PASSWORD NULL;"},
+        // A parameter bound after the statement's key takes no other sign.
+        {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},
+        {"ALTER USER 'root'@'localhost' IDENTIFIED BY :password;", "ALTER USER 'root'@'localhost' IDENTIFIED BY :password;"},
+    });
+}
+
 TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
     // A table or a settings view copied as text gives a key in a line's first cell and its value
     // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose

@@ -1106,6 +1106,7 @@ Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
 bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
 bool commandsVariableAt(std::u16string_view text, std::size_t k);
+bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
 /// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
@@ -2584,6 +2585,10 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     if (begins == RegexRest::none && text.size() - s > 7 && ((text[s] == u'S' && text[s + 1] == u'S') || (text[s] == u'P' && text[s + 1] == u'G')) &&
         commandsVariableAt(text, s))
         return RegexRest::undecided;
+    // A database statement's key ("IDENTIFIED BY", "WITH PASSWORD" before a quote): the
+    // expression reads the statement.
+    if (begins == RegexRest::none && s < text.size() && (text[s] == u'I' || (text[s] | 0x20) == u'p') && sqlPasswordKeyAt(text, s))
+        return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
     // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
@@ -3472,6 +3477,92 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
+std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e);
+/// Whether a key of a database statement that sets a password opens at `s` and is followed by
+/// blanks and a single quote (see `sqlPasswordKeyBefore`). Out of line: few keys are asked.
+[[gnu::cold, gnu::noinline]] bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s) {
+    // "password", whose blanks and quote are read right after it; "IDENTIFIED", read on to "BY".
+    constexpr std::u16string_view password = u"password", identified = u"IDENTIFIED";
+    if ((text[s] | 0x20) == u'p') {
+        std::size_t e = s;
+        while (e < text.size() && e - s < password.size() && asciiLower(text[e]) == password[e - s]) ++e;
+        if (e - s < password.size()) return false;
+        std::size_t q = e;
+        while (q < text.size() && q - e < 8 && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q > e && q < text.size() && text[q] == u'\'' && sqlPasswordKeyBefore(text, e) == s;
+    }
+    if (text.substr(s, identified.size()) != identified) return false;
+    for (std::size_t p = s; p < text.size() && p - s < 80 && text[p] != u'\n'; ++p) {
+        if (text[p] != u'\'' || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
+        std::size_t e = p - 1;
+        while (e > s && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+        return sqlPasswordKeyBefore(text, e) == s;
+    }
+    return false;
+}
+
+/// Where a key of a database statement that sets a password ends at `e`, before blanks and a
+/// single quote (see `sqlPasswordKey`, `sqlPasswordSign`): where its first word begins, else npos.
+/// Words are compared in ASCII: "password" and the word before it in either case, the words of
+/// "IDENTIFIED BY" in capitals.
+std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // The word that ends at `e`, and the one before it after blanks.
+    const auto wordBefore = [&](std::size_t end) {
+        std::size_t b = end;
+        while (b > 0 && text[b - 1] < 0x80 && isASCIIWord(text[b - 1])) --b;
+        return b;
+    };
+    const auto blanksBefore = [&](std::size_t end) {
+        std::size_t b = end;
+        while (b > 0 && end - b < 8 && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+        return b < end ? b : npos;
+    };
+    const auto is = [&](std::size_t b, std::size_t end, std::u16string_view word, bool capitals = false) {
+        if (end - b != word.size() || (b > 0 && text[b - 1] >= 0x80)) return false;
+        for (std::size_t j = 0; j < word.size(); ++j)
+            if ((capitals ? text[b + j] : asciiLower(text[b + j])) != (capitals ? static_cast<char16_t>(word[j] - 0x20) : word[j])) return false;
+        return true;
+    };
+    const std::size_t b = wordBefore(e);
+    const std::size_t gap = blanksBefore(b);
+    if (gap == npos) return npos;
+    const std::size_t b2 = wordBefore(gap);
+    if (is(b, e, u"password")) {
+        for (const std::u16string_view word : {u"with", u"login", u"encrypted", u"unencrypted"})
+            if (is(b2, gap, word)) return b;
+        return npos;
+    }
+    if (!is(b, e, u"by", true)) return npos;
+    // Where the first word begins: after no word character, dot nor hyphen of ASCII.
+    const auto opens = [&](std::size_t k) { return k == 0 || text[k - 1] >= 0x80 || (!isASCIIWord(text[k - 1]) && text[k - 1] != u'.' && text[k - 1] != u'-'); };
+    if (is(b2, gap, u"identified", true)) return opens(b2) ? b2 : npos;
+    // "IDENTIFIED WITH a plugin BY".
+    const std::size_t gap2 = blanksBefore(b2), gap3 = gap2 == npos ? npos : blanksBefore(wordBefore(gap2));
+    if (b2 == gap || gap2 == npos || gap - b2 > 40 || !is(wordBefore(gap2), gap2, u"with", true) || gap3 == npos) return npos;
+    const std::size_t b4 = wordBefore(gap3);
+    return is(b4, gap3, u"identified", true) && opens(b4) ? b4 : npos;
+}
+
+/// For the password rule, the first key at or after `from` of a database statement that sets a
+/// password, before the single quote that opens it ("CREATE USER bob IDENTIFIED BY '…'"), as the
+/// place where the key opens; for the other rules none.
+template <const auto& keyWords>
+KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if constexpr (&keyWords == &passwordKeyWords) {
+        for (std::size_t p = nextASCIIUnit(text, from, '\''); p != npos; p = nextASCIIUnit(text, p + 1, '\'')) {
+            // Most quotes stand inside or after a word ("don't"), or after no blank.
+            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
+            std::size_t e = p - 1;
+            while (e > 0 && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+            if (e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
+            if (const std::size_t key = sqlPasswordKeyBefore(text, e); key != npos && key >= from) return {key, key + 1};
+        }
+    }
+    return {npos, npos};
+}
+
 /// The key walk's starts, and the starts of keys that name an element, are an attribute's value,
 /// a setter's first argument, the first cell of a line or a long option's name: where the text
 /// holds such a key at or after `from`, its places where a key may begin (the run's start, and
@@ -3482,8 +3573,9 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
     constexpr std::size_t npos = std::u16string_view::npos;
     // Each kind's next key, and how the one after it is found.
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
-    static constexpr std::array<Next, 4> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>};
-    std::array<KeyElement, 4> keys;
+    static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
+                                                  nextSQLPasswordKey<keyWords>};
+    std::array<KeyElement, 5> keys;
     bool any = false;
     for (std::size_t kind = 0; kind < nexts.size(); ++kind) any = (keys[kind] = nexts[kind](text, from)).name != npos || any;
     if (!any) {
@@ -5865,6 +5957,15 @@ constexpr std::string_view commandPasswordSigns =
 /// ("api_token = ${SSHPASS:dsky}").
 constexpr std::string_view commandPasswordVariables =
     "(?-i:(?<![A-Za-z0-9_.\\-])(?<!\\$\\{)(?:SSH(?=PASS(?![A-Za-z0-9]))|PG(?=PASSWORD(?![A-Za-z0-9]))))";
+/// A database statement that sets a user's password: "IDENTIFIED BY" (and "IDENTIFIED WITH a
+/// plugin BY"), in capitals as statements write it ("He was identified by 'Tom'" is none), or
+/// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
+/// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
+/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter).
+constexpr std::string_view sqlPasswordKey = R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}')))re";
+/// The blanks before that string, after such a key.
+constexpr std::string_view sqlPasswordSign =
+    R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
@@ -10418,8 +10519,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions),
-                       std::string(passwordKeyAlternation) + "|pass", commandPasswordSigns, commandPasswordVariables) +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey),
+                       std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
+                       commandPasswordVariables) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
