@@ -930,6 +930,7 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
         "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
         "API-Schl\u00FCssel", "API Schl\u00FCssel", "API-SCHL\u00DCSSEL", "API-n\u00F8gle", "API-n\u00F8kkel",
+        "API sleutel",    "api sleutel",    "API Schluessel",
     };
     const std::vector<Redacted> values = {
         {"x7Gq2LpW9", "[REDACTED:secret]"},
@@ -964,6 +965,11 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"API-Schl\u00FCsselbund: x7Gq2LpW9", "API-Schl\u00FCsselbund: x7Gq2LpW9"},
         {"XAPI-Schl\u00FCssel: x7Gq2LpW9", "XAPI-Schl\u00FCssel: x7Gq2LpW9"},
         {"Der API-Schl\u00FCssel ist geheim.", "Der API-Schl\u00FCssel ist geheim."},
+        // Swedish, Finnish and Hungarian join the word to "API": spaced, it is none.
+        {"API nyckel = x7Gq2LpW9", "API nyckel = x7Gq2LpW9"},
+        {"API avain: x7Gq2LpW9", "API avain: x7Gq2LpW9"},
+        {"access sleutel: x7Gq2LpW9", "access sleutel: x7Gq2LpW9"},
+        {"de API sleutel is geheim", "de API sleutel is geheim"},
         {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
     });
 }

@@ -473,9 +473,10 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
     return first;
 }
 
-/// The secret words written with a space: "api key", "session id" and the like.
+/// The secret words written with a space: "api key", "session id" and the like, and "api sleutel"
+/// and "api schluessel" of the words for an API key of other languages (see `apiKeyWordsOfOtherLanguages`).
 constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
-constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
@@ -5971,14 +5972,14 @@ constexpr std::string_view secretKeyAlternation =
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
-/// "API-Schluessel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
 /// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
 /// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
 /// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel|schlüssel|nøgle|nøkkel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøgle|nøkkel)|api[_\-.]?(?:nyckel|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
