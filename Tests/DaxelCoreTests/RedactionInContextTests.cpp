@@ -978,6 +978,8 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         "chave de API",   "Chave da API",   "klucz API",      "Cheie API",    "kl\u00ED\u010D API",    "k\u013E\u00FA\u010D API",
         "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
         "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
+        "API-Schl\u00FCssel", "API Schl\u00FCssel", "API-SCHL\u00DCSSEL", "API-n\u00F8gle", "API-n\u00F8kkel",
+        "API sleutel",    "api sleutel",    "API Schluessel",
     };
     const std::vector<Redacted> values = {
         {"x7Gq2LpW9", "[REDACTED:secret]"},
@@ -1009,6 +1011,14 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"REST API: https://api.example.org", "REST API: https://api.example.org"},
         {"xchiave API: x7Gq2LpW9", "xchiave API: x7Gq2LpW9"},
         {"Chiave API:", "Chiave API:"},
+        {"API-Schl\u00FCsselbund: x7Gq2LpW9", "API-Schl\u00FCsselbund: x7Gq2LpW9"},
+        {"XAPI-Schl\u00FCssel: x7Gq2LpW9", "XAPI-Schl\u00FCssel: x7Gq2LpW9"},
+        {"Der API-Schl\u00FCssel ist geheim.", "Der API-Schl\u00FCssel ist geheim."},
+        // Swedish, Finnish and Hungarian join the word to "API": spaced, it is none.
+        {"API nyckel = x7Gq2LpW9", "API nyckel = x7Gq2LpW9"},
+        {"API avain: x7Gq2LpW9", "API avain: x7Gq2LpW9"},
+        {"access sleutel: x7Gq2LpW9", "access sleutel: x7Gq2LpW9"},
+        {"de API sleutel is geheim", "de API sleutel is geheim"},
         {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
     });
 }
@@ -1405,6 +1415,118 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
     });
 }
 
+TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOptionWouldTake) {
+    // The tools people type a password into: the database client's "-p" with the password glued
+    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks. Each
+    // value is read as after "--password=" in the same place.
+    const std::vector<Redacted> values = {
+        {"S0mmer2024!", "[REDACTED:password]"},
+        {"06f8bd71077f12cd", "[REDACTED:password]"},
+        {"\u00F1and\u00FA77", "[REDACTED:password]"},
+        {"\"S0mmer 2024\"", "\"[REDACTED:password]\""},
+        // A value that holds a key word: the option is no long option's name.
+        {"mot2passe", "[REDACTED:password]"},
+        // Kept: a reference to where the password is kept, a truth value.
+        {"$MYSQL_PWD", "$MYSQL_PWD"},
+        {"\"$PW\"", "\"$PW\""},
+        {"true", "true"},
+    };
+    struct Command {
+        std::string before, option, after;
+    };
+    const std::vector<Command> commands = {
+        {"mysql -u root ", "-p", " shop"},
+        {"$ mysqldump -h db.local -u app ", "-p", " shop > shop.sql"},
+        {"cd /tmp; mysql -uroot ", "-p", ""},
+        {"mariadb --host=db -u app ", "-p", " -e 'select 1'"},
+        {"sshpass ", "-p", " ssh bob@host"},
+        {"sshpass ", "-p ", " ssh bob@host"},
+        {"redis-cli ", "-a ", " ping"},
+        {"redis-cli -h db.local -p 6379 ", "-a\t", " --scan"},
+    };
+    for (const Redacted& v : values) {
+        for (const auto& [before, option, after] : commands) {
+            expectRedactedOnceAlikeByBothRoads({{before + option + v.text + after, before + option + v.expected + after},
+                                                {before + "--password=" + v.text + after, before + "--password=" + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // "-p" before a blank asks for the password; other tools' "-p" and "-a" take no password.
+        {"mysql -u root -p shop", "mysql -u root -p shop"},
+        {"mysql -u root -p", "mysql -u root -p"},
+        {"mysql -u root -p -h db", "mysql -u root -p -h db"},
+        {"use mysql -p for the prompt", "use mysql -p for the prompt"},
+        {"sshpass -e ssh bob@host", "sshpass -e ssh bob@host"},
+        {"redis-cli -a", "redis-cli -a"},
+        {"ssh -p 2222 bob@host", "ssh -p 2222 bob@host"},
+        {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
+        {"grep -p pattern file", "grep -p pattern file"},
+        {"tar -pxf backup.tar", "tar -pxf backup.tar"},
+        {"ls -a /tmp", "ls -a /tmp"},
+        // A number is read as after "--password=": kept before more of the line.
+        {"mysql -u root -p3600 shop", "mysql -u root -p3600 shop"},
+        // The variables those commands read a password from, as they spell them.
+        {"ENV['SSHPASS'] = 'S3cr3t!'", "ENV['SSHPASS'] = '[REDACTED:password]'"},
+        {"SSHPASS: \"dsky\"", "SSHPASS: \"[REDACTED:password]\""},
+        {"SSHPASS_FILE: \"dsky\"", "SSHPASS_FILE: \"[REDACTED:password]\""},
+        {"os.Setenv(\"PGPASSWORD\", \"dsky\")", "os.Setenv(\"PGPASSWORD\", \"[REDACTED:password]\")"},
+        {"define('SSHPASS', 'dsky');", "define('SSHPASS', '[REDACTED:password]');"},
+        {"$ PGPASSWORD=Sommer2024 psql -h db", "$ PGPASSWORD=[REDACTED:password] psql -h db"},
+        {"docker run -e SSHPASS=Sommer2024 img", "docker run -e SSHPASS=[REDACTED:password] img"},
+        {"ENV['SSHPASS'] = ENV.fetch('X', nil)", "ENV['SSHPASS'] = ENV.fetch('X', nil)"},
+        {"secret_key: ${SSHPASS:?missing}", "secret_key: [REDACTED:secret]"},
+        {"api_token = ${SSHPASS:dsky}", "api_token = [REDACTED:secret]"},
+        {"bash: sshpass: command not found", "bash: sshpass: command not found"},
+        {"ENV['SSHPASSX'] = 'dsky'", "ENV['SSHPASSX'] = 'dsky'"},
+        {"ENV['XSSHPASS'] = 'dsky'", "ENV['XSSHPASS'] = 'dsky'"},
+        // Two commands on a line, each with its own password.
+        {"mysql -uroot -pS0mmer2024! shop && redis-cli -a Winter2025 ping",
+         "mysql -uroot -p[REDACTED:password] shop && redis-cli -a [REDACTED:password] ping"},
+    });
+}
+
+TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
+    // A statement that creates or changes a user gives the password as a string in single quotes
+    // after "IDENTIFIED BY" or after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD": the string is
+    // read as a password key's quoted value.
+    const std::vector<Redacted> values = {
+        {"'Sommer2024'", "'[REDACTED:password]'"},
+        {"'\u00F1and\u00FA77'", "'[REDACTED:password]'"},
+        {"'S0mmer!2024 x'", "'[REDACTED:password]'"},
+        // Kept: empty, too short, a template's variable, a bound parameter.
+        {"''", "''"},
+        {"'ab'", "'ab'"},
+        {"'${DB_PASSWORD}'", "'${DB_PASSWORD}'"},
+        {"?", "?"},
+    };
+    const std::vector<std::pair<std::string, std::string>> statements = {
+        {"CREATE USER bob IDENTIFIED BY ", ";"},
+        {"CREATE USER 'app'@'%' IDENTIFIED BY ", ";"},
+        {"ALTER USER 'bob'@'%' IDENTIFIED WITH mysql_native_password BY ", ";"},
+        {"GRANT ALL ON shop.* TO 'app'@'localhost' IDENTIFIED  BY\t", ""},
+        {"ALTER USER bob WITH PASSWORD ", ";"},
+        {"CREATE ROLE app LOGIN PASSWORD ", " VALID UNTIL '2027-01-01';"},
+        {"create user app with encrypted password ", ";"},
+    };
+    for (const Redacted& v : values) {
+        for (const auto& [before, after] : statements) {
+            expectRedactedOnceAlikeByBothRoads({{before + v.text + after, before + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // Prose, or words that only look like a statement's.
+        {"He was identified by 'Tom' later", "He was identified by 'Tom' later"},
+        {"I don't know what the password 'hint' meant", "I don't know what the password 'hint' meant"},
+        {"x_IDENTIFIED BY 'Sommer2024'", "x_IDENTIFIED BY 'Sommer2024'"},
+        {"ALTER ROLE app WITH PASSWORD NULL;", "ALTER ROLE app WITH PASSWORD NULL;"},
+        // A parameter bound after the statement's key takes no other sign.
+        {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},
+        {"ALTER USER 'root'@'localhost' IDENTIFIED BY :password;", "ALTER USER 'root'@'localhost' IDENTIFIED BY :password;"},
+    });
+}
+
 TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnEqualsSignWouldGiveIt) {
     // A table or a settings view copied as text gives a key in a line's first cell and its value
     // in the next, after a tab ("API_KEY\tx7Gq2LpW"); a command line gives a long option whose
@@ -1468,8 +1590,27 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"$cred = Get-Credential -Password Hunter2024x", "$cred = Get-Credential -Password [REDACTED:password]"},
         {"mysql --user=root --password Hunter2024x db", "mysql --user=root --password [REDACTED:password] db"},
         {"tool --password Hunter2024x --verbose", "tool --password [REDACTED:password] --verbose"},
+        // The name a help text gives an option's value is none.
+        {"--password PASSWORD", "--password PASSWORD"},
+        {"  -p, --password PASS   the password to use", "  -p, --password PASS   the password to use"},
+        {"--api-key API_KEY --verbose", "--api-key API_KEY --verbose"},
+        {"--token <api-token>", "--token <api-token>"},
+        {"--password HUNTER2024", "--password [REDACTED:password]"},
+        {"--password SOMMERWIND", "--password [REDACTED:password]"},
+        {"--password <Sommer2024>", "--password [REDACTED:password]"},
         {"\u00AB--password Hunter2024x", "\u00AB--password [REDACTED:password]"},
         {"API_KEY\tdGVzdEtleQ==", "API_KEY\t[REDACTED:secret]"},
+        // A key word written with spaces is the whole cell as its run is.
+        {"access key\t\u00F1and\u00FA77", "access key\t[REDACTED:secret]"},
+        {"Access Key\tdsky", "Access Key\t[REDACTED:secret]"},
+        {"client secret\tx7Gq2LpW9", "client secret\t[REDACTED:secret]"},
+        {"  session id\tabc123def", "  session id\t[REDACTED:secret]"},
+        {"mot de passe\tSoleil2024", "mot de passe\t[REDACTED:password]"},
+        {"Name\tValue\naccess key\tx7Gq2LpW\nregion\teu-west-1", "Name\tValue\naccess key\t[REDACTED:secret]\nregion\teu-west-1"},
+        {"access key\tExpires", "access key\tExpires"},
+        {"access key\ttrue", "access key\ttrue"},
+        {"x key\tx7Gq2LpW", "x key\tx7Gq2LpW"},
+        {"access key key\tx7Gq2LpW", "access key key\tx7Gq2LpW"},
         // A table's header: the cell after a key's name is a word of letters that opens with a
         // capital, no value; a word of small letters is one.
         {"Token\tExpires\tScopes", "Token\tExpires\tScopes"},

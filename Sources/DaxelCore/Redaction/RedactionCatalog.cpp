@@ -473,9 +473,10 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
     return first;
 }
 
-/// The secret words written with a space: "api key", "session id" and the like.
+/// The secret words written with a space: "api key", "session id" and the like, and "api sleutel"
+/// and "api schluessel" of the words for an API key of other languages (see `apiKeyWordsOfOtherLanguages`).
 constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
-constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
@@ -679,17 +680,42 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     return keyAssignmentBegins(text, s, e, spaced);
 }
 
+/// The second words of the key words written with spaces ("access key", "mot de passe").
+constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe"};
+
+/// Where the first cell of its line begins, the cell that the tab at `tab` ends (see
+/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, and
+/// after them up to two words, each after one space and each the second word of a key word
+/// written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos where the
+/// cell is none such.
+std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
+    const auto isSecond = [&](std::size_t from, std::size_t to) {
+        for (const std::u16string_view word : spacedSeconds) {
+            if (to - from != word.size()) continue;
+            std::size_t j = 0;
+            while (j < word.size() && asciiLower(text[from + j]) == word[j]) ++j;
+            if (j == word.size()) return true;
+        }
+        return false;
+    };
+    std::size_t end = tab;
+    std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    for (int words = 0; words < 2 && name >= 2 && name < end && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]) && isSecond(name, end); ++words) {
+        end = name - 1;
+        name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    }
+    std::size_t k = name;
+    while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+    return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r' ? name : std::u16string_view::npos;
+}
+
 /// Whether the run of key characters that ends at `e`, before a tab or a blank, may be a key that
 /// is all the first cell of its line, before a tab, or the name of a long option ("--password"),
 /// before blanks (see `keyCellSign`, `keyOptionSign`): the expression reads its value. Out of
 /// line: most keys have a sign after them.
 [[gnu::cold, gnu::noinline]] bool cellOrOptionMayEnd(std::u16string_view text, std::size_t e) {
+    if (text[e] == u'\t' && firstCellStart(text, e) != std::u16string_view::npos) return true;
     const std::size_t b = ASCIIRuns::runBegin(text, e, keyCharacters);
-    if (text[e] == u'\t') {
-        std::size_t k = b;
-        while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
-        if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return true;
-    }
     return e - b > 1 && text[b] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
 }
 
@@ -1079,6 +1105,16 @@ Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v);
 /// unit beyond ASCII opens it. Out of line: most values open with a letter or a digit.
 Boundary labelReadWithAValueAfterMarksAt(std::u16string_view text, std::size_t v);
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
+bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
+bool commandsVariableAt(std::u16string_view text, std::size_t k);
+bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
+/// Whether the two units at `k` open the name of a command that takes a password in an option
+/// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
+inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
+    if (text.size() - k < 7) return false;
+    const char16_t c = text[k], d = text[k + 1];
+    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e');
+}
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
 bool mayFoldToASCIILetters(char16_t c);
@@ -2303,6 +2339,37 @@ constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
                                               u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
+/// The words for "key" after "API" that hold a letter beyond ASCII (see `apiKeyWordsOfOtherLanguages`),
+/// in lower case, and where that letter stands in each.
+constexpr std::u16string_view apiKeyWordsBeyondASCII[] = {u"schl\u00FCssel", u"n\u00F8gle", u"n\u00F8kkel"};
+/// Whether the letter at `at` may be that letter of one of them: ü after an l, ø after an n.
+inline bool mayOpenAPIKeyWordBeyondASCII(std::u16string_view text, std::size_t at) {
+    const char16_t c = text[at];
+    if (at < 4 || (c | 0x20) < u'\u00F8' || (c | 0x20) > u'\u00FC') return false;
+    const char16_t before = text[at - 1] | 0x20;
+    return ((c | 0x20) == u'\u00FC' && before == u'l') || ((c | 0x20) == u'\u00F8' && before == u'n');
+}
+
+/// Where "API" opens before such a word whose letter beyond ASCII stands at `at` ("API-Schlüssel",
+/// "API-nøgle"): "API", a separator or none, and the word's letters of ASCII before it, in any
+/// case, the run of key characters before `at` holding no more. npos where none does; whether the
+/// rest of the word and a sign follow, the expression says. Out of line: few letters are these.
+[[gnu::cold, gnu::noinline]] std::size_t apiKeyWordBeyondASCIIBefore(std::u16string_view text, std::size_t at) {
+    for (const std::u16string_view word : apiKeyWordsBeyondASCII) {
+        const std::size_t letter = word.find_first_of(u"\u00FC\u00F8");
+        if (u_tolower(text[at]) != word[letter] || at < letter + 3) continue;
+        std::size_t k = at - letter;
+        bool same = true;
+        for (std::size_t j = 0; j < letter && same; ++j) same = asciiLower(text[k + j]) == word[j];
+        if (!same) continue;
+        if (isKeySeparator(text[k - 1]) || text[k - 1] == u' ') --k;
+        if (k < 3 || asciiLower(text[k - 3]) != u'a' || asciiLower(text[k - 2]) != u'p' || asciiLower(text[k - 1]) != u'i') continue;
+        if (k > 3 && text[k - 4] < 0x80 && keyCharacters.contains(text[k - 4])) continue;
+        return k - 3;
+    }
+    return std::u16string_view::npos;
+}
+
 /// Whether "API" alone, which is no key by itself, is the run [s, …) after a blank or an
 /// apostrophe, where the word for "key" of another language may stand before it ("Clé API",
 /// "clé d'API", see `apiKeyWordsOfOtherLanguages`): the expression reads that word. Out of line:
@@ -2315,7 +2382,13 @@ bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { ret
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     const std::size_t v = keyValueBegins<secretKeys>(text, s, secretKeySpaced);
-    return v == RegexRest::none && apiMayFollowItsKeyWord(text, s) ? RegexRest::undecided : v;
+    if (v != RegexRest::none) return v;
+    // "API" alone after the word for "key", or before one that holds a letter beyond ASCII.
+    if (apiMayFollowItsKeyWord(text, s)) return RegexRest::undecided;
+    if (s >= text.size() || (text[s] | 0x20) != u'a') return v;
+    std::size_t letter = ASCIIRuns::runEnd(text, s, keyCharacters);
+    if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
+    return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
 }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
@@ -2552,6 +2625,18 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     }
     // "contraseña" may follow words and separators in the run.
     const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    // A command that takes a password in an option: the expression reads the command line.
+    if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
+        return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
+    // The name of a variable such a command reads it from ("SSHPASS", "PGPASSWORD"): the
+    // expression reads it.
+    if (begins == RegexRest::none && text.size() - s > 7 && ((text[s] == u'S' && text[s + 1] == u'S') || (text[s] == u'P' && text[s + 1] == u'G')) &&
+        commandsVariableAt(text, s))
+        return RegexRest::undecided;
+    // A database statement's key ("IDENTIFIED BY", "WITH PASSWORD" before a quote): the
+    // expression reads the statement.
+    if (begins == RegexRest::none && s < text.size() && (text[s] == u'I' || (text[s] | 0x20) == u'p') && sqlPasswordKeyAt(text, s))
+        return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
     // digit in it, or a symbol with more of it after. Read in ASCII; anything else is the
@@ -3073,7 +3158,26 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
-    for (std::size_t s = allowed.next(from); s < text.size(); s = allowed.next(s + 1)) {
+    std::size_t s = allowed.next(from);
+    // Where a try matched: the search takes the match, and the walk goes on after it in the same
+    // call, as it would asked again from there, with nothing of what it read kept. False where
+    // the search returns instead.
+    const auto goOnAfterMatch = [&] {
+        const std::size_t on = hintGoesOnFrom(tryAt);
+        if (on == none) return false;
+        reached = none;
+        runEnd = 0;
+        runMayHoldKey = false;
+        stop = none;
+        zone = 0;
+        keys = KeyZone();
+        signed_ = false;
+        zoneValue = ZoneValue();
+        keyWordAt = none;
+        s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+        return true;
+    };
+    for (; s < text.size(); s = allowed.next(s + 1)) {
         if (s == reached) {
             reached = nextKeyStep(text, s);
             continue;
@@ -3097,6 +3201,16 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // characters, a quote and white space up to the sign. No key starts at it, nor at
             // the like ones after it, which end no zone of their own.
             if (!signed_ && !enye && !folding.keyMayGoOnOver(text, stop, true)) {
+                if constexpr (spacedKeyWord == spacedSecretWord) {
+                    // But for the word for "key" of another language after "API", which holds
+                    // such a letter ("API-Schlüssel"): the try reads it.
+                    if (mayOpenAPIKeyWordBeyondASCII(text, stop)) {
+                        if (const std::size_t key = apiKeyWordBeyondASCIIBefore(text, stop); key != none && key >= s && allowed.contains(key) && tryAt(key)) {
+                            if (!goOnAfterMatch()) return;
+                            continue;
+                        }
+                    }
+                }
                 s = folding.pastUnitsNoKeyGoesOnOver(text, stop + 1) - 1;
                 continue;
             }
@@ -3192,20 +3306,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             continue;
         }
         if (signed_ && runEnd == keys.assigned ? offerKey<spacedKeyWord>(text, s, runEnd, keyWordAt == s, zoneValue, tryAt) : tryAt(s)) {
-            // The search takes the match, and the walk goes on after it in the same call, as it
-            // would asked again from there: with nothing of what it read kept.
-            const std::size_t on = hintGoesOnFrom(tryAt);
-            if (on == none) return;
-            reached = none;
-            runEnd = 0;
-            runMayHoldKey = false;
-            stop = none;
-            zone = 0;
-            keys = KeyZone();
-            signed_ = false;
-            zoneValue = ZoneValue();
-            keyWordAt = none;
-            s = on - 1;  // the loop goes on from the first place allowed at or after `on`
+            if (!goOnAfterMatch()) return;
             continue;
         }
         reached = nextKeyStep(text, s);
@@ -3346,10 +3447,8 @@ template <const auto& keyWords>
 KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
-        const std::size_t name = ASCIIRuns::runBegin(text, p, keyCharacters);
-        std::size_t k = name;
-        while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
-        if (name >= from && (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+        const std::size_t name = firstCellStart(text, p);
+        if (name != npos && name >= from && isKeyElementName<keyWords>(text, name, p)) return {name, p};
     }
     return {npos, npos};
 }
@@ -3357,10 +3456,52 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
 /// Letters, digits, underscores and hyphens of ASCII.
 constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 
+/// Whether a command that takes a password in an option opens at `k` (see `commandPasswordOptions`):
+/// its name whole, after no word character, hyphen, dot nor slash of ASCII, and a blank after it.
+/// `store`: the key-value store client's, whose option is "-a"; else the others', whose option is "-p".
+/// Asked where `mayOpenAPasswordCommand` found its first two letters.
+[[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
+    static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
+                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass"};
+    static constexpr std::u16string_view stores[] = {u"redis-cli"};
+    if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
+    for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
+        if (text.size() - k <= name.size() || text.substr(k, name.size()) != name) continue;
+        if (text[k + name.size()] == u' ' || text[k + name.size()] == u'\t') return true;
+    }
+    return false;
+}
+
+/// Whether the name of a variable a command reads a password from, written as the command reads
+/// it ("SSHPASS", "PGPASSWORD", see `commandPasswordVariables`), opens the run of key characters
+/// at `k`, the name whole. Out of line: asked only where no other key opens there.
+[[gnu::cold, gnu::noinline]] bool commandsVariableAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view name : {std::u16string_view(u"SSHPASS"), std::u16string_view(u"PGPASSWORD")}) {
+        if (text.size() - k < name.size() || text.substr(k, name.size()) != name) continue;
+        return k + name.size() == text.size() || text[k + name.size()] >= 0x80 || !isASCIIAlnum(text[k + name.size()]);
+    }
+    return false;
+}
+
+/// The first place at or after `from`, on the line of the option whose hyphen stands at `hyphen`
+/// and before it, where a command opens that takes a password in that option ("-p", or "-a" where
+/// `store`); npos where none. Out of line: few options are "-p" or "-a".
+[[gnu::cold, gnu::noinline]] std::size_t passwordCommandBefore(std::u16string_view text, std::size_t hyphen, std::size_t from, bool store) {
+    // The command and its twelve options or words, each of eighty units at most, before it.
+    constexpr std::size_t reach = 13 * 81 + 16;
+    std::size_t b = hyphen;
+    while (b > 0 && hyphen - b < reach && text[b - 1] != u'\n' && text[b - 1] != u'\r') --b;
+    for (std::size_t k = std::max(b, from); k < hyphen; ++k)
+        if (mayOpenAPasswordCommand(text, k) && passwordCommandAt(text, k, store)) return k;
+    return std::u16string_view::npos;
+}
+
 /// The first name of a long option at or after `from` that holds one of the key words, a blank
 /// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
 /// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
-/// among them). Its run is [name, end).
+/// among them). Its run is [name, end). For the password rule, also a command that takes a
+/// password in an option ("mysql -u root -pS3cr3t", see `commandPasswordOptions`), as the place
+/// where it opens: its run is the command's first unit.
 template <const auto& keyWords>
 KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
@@ -3375,9 +3516,102 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
         }
         const std::size_t name = p + 1;
         const std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+        if constexpr (&keyWords == &passwordKeyWords) {
+            // "-p" with or without a value glued to it, or "-a" alone: the command before it is
+            // offered first, its option's own key after it ("-pmot2passe" holds a key word).
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && (text[name] == u'p' || (text[name] == u'a' && end == name + 1))) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, text[name] == u'a'); command != npos) return {command, command + 1};
+            }
+        }
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
             return {name, end};
         p = end - 1;
+    }
+    return {npos, npos};
+}
+
+std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e);
+/// Whether a key of a database statement that sets a password opens at `s` and is followed by
+/// blanks and a single quote (see `sqlPasswordKeyBefore`). Out of line: few keys are asked.
+[[gnu::cold, gnu::noinline]] bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s) {
+    // "password", whose blanks and quote are read right after it; "IDENTIFIED", read on to "BY".
+    constexpr std::u16string_view password = u"password", identified = u"IDENTIFIED";
+    if ((text[s] | 0x20) == u'p') {
+        std::size_t e = s;
+        while (e < text.size() && e - s < password.size() && asciiLower(text[e]) == password[e - s]) ++e;
+        if (e - s < password.size()) return false;
+        std::size_t q = e;
+        while (q < text.size() && q - e < 8 && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        return q > e && q < text.size() && text[q] == u'\'' && sqlPasswordKeyBefore(text, e) == s;
+    }
+    if (text.substr(s, identified.size()) != identified) return false;
+    for (std::size_t p = s; p < text.size() && p - s < 80 && text[p] != u'\n'; ++p) {
+        if (text[p] != u'\'' || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
+        std::size_t e = p - 1;
+        while (e > s && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+        return sqlPasswordKeyBefore(text, e) == s;
+    }
+    return false;
+}
+
+/// Where a key of a database statement that sets a password ends at `e`, before blanks and a
+/// single quote (see `sqlPasswordKey`, `sqlPasswordSign`): where its first word begins, else npos.
+/// Words are compared in ASCII: "password" and the word before it in either case, the words of
+/// "IDENTIFIED BY" in capitals.
+std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // The word that ends at `e`, and the one before it after blanks.
+    const auto wordBefore = [&](std::size_t end) {
+        std::size_t b = end;
+        while (b > 0 && text[b - 1] < 0x80 && isASCIIWord(text[b - 1])) --b;
+        return b;
+    };
+    const auto blanksBefore = [&](std::size_t end) {
+        std::size_t b = end;
+        while (b > 0 && end - b < 8 && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+        return b < end ? b : npos;
+    };
+    const auto is = [&](std::size_t b, std::size_t end, std::u16string_view word, bool capitals = false) {
+        if (end - b != word.size() || (b > 0 && text[b - 1] >= 0x80)) return false;
+        for (std::size_t j = 0; j < word.size(); ++j)
+            if ((capitals ? text[b + j] : asciiLower(text[b + j])) != (capitals ? static_cast<char16_t>(word[j] - 0x20) : word[j])) return false;
+        return true;
+    };
+    const std::size_t b = wordBefore(e);
+    const std::size_t gap = blanksBefore(b);
+    if (gap == npos) return npos;
+    const std::size_t b2 = wordBefore(gap);
+    if (is(b, e, u"password")) {
+        for (const std::u16string_view word : {u"with", u"login", u"encrypted", u"unencrypted"})
+            if (is(b2, gap, word)) return b;
+        return npos;
+    }
+    if (!is(b, e, u"by", true)) return npos;
+    // Where the first word begins: after no word character, dot nor hyphen of ASCII.
+    const auto opens = [&](std::size_t k) { return k == 0 || text[k - 1] >= 0x80 || (!isASCIIWord(text[k - 1]) && text[k - 1] != u'.' && text[k - 1] != u'-'); };
+    if (is(b2, gap, u"identified", true)) return opens(b2) ? b2 : npos;
+    // "IDENTIFIED WITH a plugin BY".
+    const std::size_t gap2 = blanksBefore(b2), gap3 = gap2 == npos ? npos : blanksBefore(wordBefore(gap2));
+    if (b2 == gap || gap2 == npos || gap - b2 > 40 || !is(wordBefore(gap2), gap2, u"with", true) || gap3 == npos) return npos;
+    const std::size_t b4 = wordBefore(gap3);
+    return is(b4, gap3, u"identified", true) && opens(b4) ? b4 : npos;
+}
+
+/// For the password rule, the first key at or after `from` of a database statement that sets a
+/// password, before the single quote that opens it ("CREATE USER bob IDENTIFIED BY '…'"), as the
+/// place where the key opens; for the other rules none.
+template <const auto& keyWords>
+KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if constexpr (&keyWords == &passwordKeyWords) {
+        for (std::size_t p = nextASCIIUnit(text, from, '\''); p != npos; p = nextASCIIUnit(text, p + 1, '\'')) {
+            // Most quotes stand inside or after a word ("don't"), or after no blank.
+            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
+            std::size_t e = p - 1;
+            while (e > 0 && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+            if (e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
+            if (const std::size_t key = sqlPasswordKeyBefore(text, e); key != npos && key >= from) return {key, key + 1};
+        }
     }
     return {npos, npos};
 }
@@ -3392,8 +3626,9 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
     constexpr std::size_t npos = std::u16string_view::npos;
     // Each kind's next key, and how the one after it is found.
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
-    static constexpr std::array<Next, 4> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>};
-    std::array<KeyElement, 4> keys;
+    static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
+                                                  nextSQLPasswordKey<keyWords>};
+    std::array<KeyElement, 5> keys;
     bool any = false;
     for (std::size_t kind = 0; kind < nexts.size(); ++kind) any = (keys[kind] = nexts[kind](text, from)).name != npos || any;
     if (!any) {
@@ -5761,19 +5996,49 @@ std::string bareValue(int fewest, const std::string& notLabel) {
 /// password rule's "pass" where it stands alone comes after them, see `passAlone`).
 constexpr std::string_view passwordKeyAlternation =
     R"re(password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\-. ]?de[_\-. ]?passe|contraseña|contrasena|clave|senha)re";
+/// Commands that take a password in an option, as people type them: the database client's "-p"
+/// with the password glued to it ("mysql -u root -pS3cr3t db"; "-p" alone asks for it), the
+/// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
+/// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
+/// options or words of the command before it. The command and its option are the key; their
+/// signs are `commandPasswordSigns`. Commands are typed in lower case.
+constexpr std::string_view commandPasswordOptions =
+    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a)))re";
+/// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
+/// the store client's "-a" (no other key ends in a blank and such an option). An option there
+/// is no value, nor is the database client's "-p" before a blank (it asks for the password).
+constexpr std::string_view commandPasswordSigns =
+    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])))re";
+/// The variables those commands read a password from, whose names hold a key word glued to
+/// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
+/// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
+/// the name whole and first of its run of words. Right after a template's "${" the name is the
+/// template's variable, and what follows its colon a default of the value the template is
+/// ("api_token = ${SSHPASS:dsky}").
+constexpr std::string_view commandPasswordVariables =
+    "(?-i:(?<![A-Za-z0-9_.\\-])(?<!\\$\\{)(?:SSH(?=PASS(?![A-Za-z0-9]))|PG(?=PASSWORD(?![A-Za-z0-9]))))";
+/// A database statement that sets a user's password: "IDENTIFIED BY" (and "IDENTIFIED WITH a
+/// plugin BY"), in capitals as statements write it ("He was identified by 'Tom'" is none), or
+/// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
+/// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
+/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter).
+constexpr std::string_view sqlPasswordKey = R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}')))re";
+/// The blanks before that string, after such a key.
+constexpr std::string_view sqlPasswordSign =
+    R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
-/// "API-Schluessel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
 /// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
 /// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
 /// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|nyckel|avain|kulcs|schluessel)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøgle|nøkkel)|api[_\-.]?(?:nyckel|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
@@ -10008,17 +10273,28 @@ const std::string& keySetterSign() {
     return sign;
 }
 /// The tab after a key that is all the first cell of its line, where a table or a settings view
-/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x"):
-/// up to eight spaces before the key at the line's start, key characters of ASCII up to the tab.
+/// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x",
+/// "access key\t…"): up to eight spaces before the key at the line's start, key characters of
+/// ASCII up to the tab, or before the second words of a key word written with spaces (see
+/// `firstCellStart`).
 /// Blanks may follow the tab; the value is on the same line. A word of letters only that opens
 /// with a capital is the next cell of a table's header, no value ("Token\tExpires\tScopes").
 /// A word with a sign and a blank after it, or anything in brackets, is no value but a label's
 /// qualifier, the value after it ("passcode\tnueva= «…»", "Passphrase\t(1) = …",
 /// "passphrase\t(WPA2)：…"): the label rules read it.
 const std::string& keyCellSign() {
-    // The tab first: a key's run is read back only where one follows it.
+    // The tab first: a key's run is read back only where one follows it. The second words are
+    // spelled in both cases of ASCII, as `firstCellStart` reads them.
+    static const std::string seconds = [] {
+        std::string out;
+        for (const std::u16string_view word : spacedSeconds) {
+            out += out.empty() ? "" : "|";
+            for (const char16_t c : word) out += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
+        }
+        return "(?:[ ](?:" + out + ")){0,2}";
+    }();
     static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "})\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+                                    "}" + seconds + ")\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
@@ -10027,11 +10303,13 @@ const std::string& keyCellSign() {
 /// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
 /// option that names where the value is ("--password-file path") or one with no value
 /// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
-/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …").
+/// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …"). A word in capitals that names a
+/// key, or such a name in angle brackets, is the name a help text gives the value
+/// ("--password PASSWORD", "--token API_TOKEN", "--password <password>"), no value.
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
     return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
-           ")[ \\t])[ \\t]*(?![\\-\\s(\\[])";
+           ")[ \\t])[ \\t]*(?![\\-\\s(\\[]|(?-i:[A-Z_]*(?:PASS|PWD|TOKEN|SECRET|KEY|CREDENTIAL)[A-Z_]*)(?![\\w\\-])|<[A-Za-z_\\-]{0,40}(?:pass|pwd|token|secret|key|credential)[A-Za-z_\\-]{0,40}>)";
 }
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
@@ -10082,14 +10360,20 @@ std::string inElementText(std::string expression) {
 /// sign, or the arrow or colon-equals of code ("'password' => …", "password := …"). A quoted key
 /// may index a map or array, its bracket before the sign ("$config['password'] = …"), or be the
 /// name a setter of code takes ("define('DB_PASSWORD', '…')").
-std::string keyExpression(std::string_view keyWords, std::string_view optionWords) {
+/// `commandSigns`, where given, are the signs of keys that are a command and its option
+/// (see `commandPasswordOptions`), which need no blank nor sign after them. `gluedBefore`, where
+/// given, are letters that may stand glued before a key word (see `commandPasswordVariables`).
+std::string keyExpression(std::string_view keyWords, std::string_view optionWords, std::string_view commandSigns = {},
+                          std::string_view gluedBefore = {}) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment. A key starts at its run's first word: one
     // that starts at a later word matches only where the run's first does, which reads over it
     // (so a long run of dotted words is read once, not again from each of its words).
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*(?:)re" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+)*(?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" +
-           keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
+    const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
+                              keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
+           "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
+           (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
 
 /// The close of a template's empty default after a key inside the template's braces: the key is
@@ -10305,7 +10589,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone(), std::string(passwordKeyAlternation) + "|pass") +
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey),
+                       std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
+                       commandPasswordVariables) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
