@@ -424,6 +424,21 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Settings -> Password -> Change", "Settings -> Password -> Change"},
         {"pw -> see below", "pw -> see below"},
         {"Password -> 12 characters", "Password -> 12 characters"},
+        // The same after a qualifier, the arrow after blanks or glued to the closing bracket;
+        // "=>" after one as its equals sign.
+        {"Pw (WLAN) -> S3cr3t!", "Pw (WLAN) -> [REDACTED:password]"},
+        {"Password [router] \u2192 Sommer2024", "Password [router] \u2192 [REDACTED:password]"},
+        {"Pw (alt)\u2192aB3$dE6^!", "Pw (alt)\u2192[REDACTED:password]"},
+        {"Passwort (neu)->Kx9#mP2q", "Passwort (neu)->[REDACTED:password]"},
+        {"Password (x) ->S3cr3t!", "Password (x) ->[REDACTED:password]"},
+        {"Password for the wifi -> Hunter2024x", "Password for the wifi -> [REDACTED:password]"},
+        {"pw (2) => passw0rd!", "pw (2) => [REDACTED:password]"},
+        {"Pw (WLAN) -> see below", "Pw (WLAN) -> see below"},
+        {"Password (wifi) -> lighthouse", "Password (wifi) -> lighthouse"},
+        {"Password (wifi) -> 12 characters", "Password (wifi) -> 12 characters"},
+        {"Password (new) => see below", "Password (new) => see below"},
+        {"Settings (advanced) -> Password (new) -> Change", "Settings (advanced) -> Password (new) -> Change"},
+        {"def password(self) -> str:", "def password(self) -> str:"},
         // A quote beyond ASCII opens a value the same way after every sign and joining word, in
         // every script: the quotes stay both where the value is read inside them, or go with it.
         {"Password is \u201C\u3055\u304F\u30892025\u201D", "Password is [REDACTED:password]"},

@@ -6094,6 +6094,9 @@ std::string passwordSentenceRest() {
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+    // An arrow after a qualifier is read as its dash is, before it: after blanks, or glued to
+    // its closing bracket ("(wifi) -> …", "[router]→…").
+    const std::string arrow = "(?:[ \\t]+|(?<=[)\\]]))(?:" + std::string(arrows) + ")\\s*";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6112,9 +6115,9 @@ std::string passwordSentenceRest() {
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
-           std::string(qualifierWord) + "{1,3}" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=>?)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -7414,9 +7417,11 @@ private:
                 if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
                 const std::size_t after = r.spaces(close + 1);
                 if (r.isColon(after) || r.at(after, u'=')) return redactedWordAt(text, r.spaces(after + 1)) != Boundary::yes || r.unsure;
-                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
+                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.at(after, u'\u2192') || r.unsure;
             }
-            if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014')) return madeUpMayFollow(r, q + 1);
+            // A dash, or an arrow read as one.
+            if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u'\u2192'))
+                return madeUpMayFollow(r, c == u'-' && r.at(q + 1, u'>') ? q + 2 : q + 1);
             // A qualifier's word holds word characters and hyphens; beyond ASCII the expression decides.
             const std::size_t start = q;
             q = r.pieceEnd(q);
@@ -8132,6 +8137,18 @@ inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     return Verdict::failed;
 }
 
+/// The value after a qualifier and an arrow that ends at `arrowEnd`: "=>" (`equalsSign`) is read
+/// as the equals sign, a value whatever it is made of after a qualifier that names the password;
+/// "->" as the dash, a value that looks made up. `reads`: whether the qualifier takes that sign.
+/// Out of line: asked only where a ">" follows the qualifier's dash or equals sign.
+[[gnu::cold, gnu::noinline]] RegexRest::Verdict judgedValueAfterArrow(std::u16string_view text, std::size_t arrowEnd, bool equalsSign, bool reads,
+                                                                      TextRange& value) {
+    if (!reads) return RegexRest::Verdict::failed;
+    const std::size_t v = valueAfterSpaces(text, arrowEnd);
+    if (v == RegexRest::undecided) return RegexRest::Verdict::undecided;
+    return equalsSign ? judgedSentenceValue(text, v, value, 4) : judgedSentenceValue(text, v, value, 4, true);
+}
+
 /// The sentence rule after a label that blanks and a word or bracket follow, judged without the
 /// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
 /// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
@@ -8250,12 +8267,25 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     if (separator.kind == Kind::other && n > 0 && separator.from > pieces[n - 1].to && separator.from < text.size() &&
         (text[separator.from] == u'"' || text[separator.from] == u'\'' || text[separator.from] == u'`'))
         return Verdict::undecided;
-    if (full || separator.kind == Kind::other) return Verdict::failed;
+    if (full) return Verdict::failed;
+    if (separator.kind == Kind::other) {
+        // An arrow glued to the closing bracket (see `judgedValueAfterArrow`).
+        if (n > 0 && !isWord(n - 1) && separator.from + 1 < text.size() && text[separator.from] == u'-' && text[separator.from + 1] == u'>')
+            return judgedValueAfterArrow(text, separator.from + 2, false, namesThePassword(n, false), value);
+        return Verdict::failed;
+    }
     const bool bracketLast = n > 0 && !isWord(n - 1);
     const bool namingQualifier = namesThePassword(n, false);
     const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
     // Where the value begins after the separator.
     if (n == 0) return Verdict::failed;
+    // An arrow after blanks, "->" or "=>" (see `judgedValueAfterArrow`).
+    if ((separator.kind == Kind::dash || separator.kind == Kind::equals) && separator.to < text.size() && text[separator.to] == u'>' &&
+        text[separator.from] != u'\u2013' && text[separator.from] != u'\u2014') {
+        const bool equalsSign = separator.kind == Kind::equals;
+        return judgedValueAfterArrow(text, separator.to + 1, equalsSign,
+                                     equalsSign ? namingQualifier : namingQualifier || (!bracketLast && n <= 3 && wordsIn(0, n)), value);
+    }
     const std::size_t v = valueAfterSpaces(text, separator.to);
     if (v == RegexRest::undecided) return Verdict::undecided;
     if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
