@@ -371,6 +371,11 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"heslo na wifi je Leto2026", "heslo na wifi je [REDACTED:password]"},
         {"has\u0142o do wifi to Lato2026", "has\u0142o do wifi to [REDACTED:password]"},
         {"pw (neu) is \u043B\u0435\u0442\u043E2026", "pw (neu) is [REDACTED:password]"},
+        // A bracket glued to the label, before a joining word, is such a qualifier too.
+        {"Pw(WLAN) is \"\u3055\u304F\u30892025\"", "Pw(WLAN) is \"[REDACTED:password]\""},
+        {"Password(WLAN) is Hunter2024x", "Password(WLAN) is [REDACTED:password]"},
+        {"Passwort(WLAN) ist Sommer2024", "Passwort(WLAN) ist [REDACTED:password]"},
+        {"Heslo[router] bude Leto2026", "Heslo[router] bude [REDACTED:password]"},
         // Words that neither tie nor name, then the bracket as the second to fourth piece, or
         // after a word longer than a line's reading of the words.
         {"Password home wifi (guest) is Hunter2024x", "Password home wifi (guest) is [REDACTED:password]"},
@@ -381,6 +386,12 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password for the wifi is on the fridge", "Password for the wifi is on the fridge"},
         {"the password for the NAS is the same as before", "the password for the NAS is the same as before"},
         {"Password (guest) is required", "Password (guest) is required"},
+        {"Password(wifi) is required", "Password(wifi) is required"},
+        {"Password(wifi) was changed yesterday", "Password(wifi) was changed yesterday"},
+        {"Passwort(WLAN) ist sonnenblumen", "Passwort(WLAN) ist sonnenblumen"},
+        {"getPassword() is deprecated", "getPassword() is deprecated"},
+        {"assert password(s) is True", "assert password(s) is True"},
+        {"Password(WLAN): see below", "Password(WLAN): see below"},
         {"Password home wifi (guest) is required", "Password home wifi (guest) is required"},
         {"Password for John was changed yesterday", "Password for John was changed yesterday"},
         {"Password for the wifi is: see below", "Password for the wifi is: see below"},

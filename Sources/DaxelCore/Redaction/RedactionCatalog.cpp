@@ -6097,6 +6097,8 @@ std::string passwordSentenceRest() {
     // An arrow after a qualifier is read as its dash is, before it: after blanks, or glued to
     // its closing bracket ("(wifi) -> …", "[router]→…").
     const std::string arrow = "(?:[ \\t]+|(?<=[)\\]]))(?:" + std::string(arrows) + ")\\s*";
+    // A bracket glued to the label is a naming qualifier before a joining word ("Pw(WLAN) is …").
+    const std::string named = "(?:" + namingQualifier(true) + "|(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n]{1,40}\\]))";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6111,9 +6113,9 @@ std::string passwordSentenceRest() {
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
            // qualifier and a dash, one that looks made up.
-           "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + namingQualifier(true) + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
+           "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
-           "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
+           "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=>?)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
@@ -6665,6 +6667,7 @@ public:
             // dash begins at the colon, nor any joining word (`colonOpensNoJoin_`). So a label whose
             // value the key rule turned down is read no further.
             if (r.at(q, u':') && colonOpensNoJoin_) return false;
+            if (q == e && (r.at(q, u'(') || r.at(q, u'['))) return gluedBracketMayOpenJoin(r, q);
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
@@ -6718,7 +6721,7 @@ public:
     bool passwordSurelyNotAfter(std::u16string_view text, std::size_t e, bool marked) const {
         if (e >= text.size()) return true;
         const char16_t c = text[e];
-        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && !(marked && particles_.mayOpenWith(c));
+        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && c != u'(' && c != u'[' && !(marked && particles_.mayOpenWith(c));
     }
 
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
@@ -7397,6 +7400,19 @@ private:
             if (same) return true;
         }
         return false;
+    }
+
+    /// Whether a bracket glued to the label at `q` may be a qualifier before a joining word
+    /// ("Pw(WLAN) is …"): up to forty characters but brackets and line feeds, the closing
+    /// bracket, blanks, and a letter or a unit beyond ASCII. The expression reads the rest.
+    [[gnu::cold, gnu::noinline]] static bool gluedBracketMayOpenJoin(Reading& r, std::size_t q) {
+        const std::u16string_view text = r.text;
+        const char16_t close = text[q] == u'(' ? u')' : u']';
+        std::size_t k = q + 1;
+        while (k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n') ++k;
+        if (k == q + 1 || k >= text.size() || k - q > 41 || text[k] != close) return false;
+        const std::size_t w = r.spaces(k + 1);
+        return w > k + 1 && w < text.size() && (text[w] >= 0x80 || hint::isLetter(text[w]));
     }
 
     /// Whether a qualifier that a colon does not end may follow the label, its first word at `q`:
