@@ -371,6 +371,11 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"heslo na wifi je Leto2026", "heslo na wifi je [REDACTED:password]"},
         {"has\u0142o do wifi to Lato2026", "has\u0142o do wifi to [REDACTED:password]"},
         {"pw (neu) is \u043B\u0435\u0442\u043E2026", "pw (neu) is [REDACTED:password]"},
+        // A bracket glued to the label, before a joining word, is such a qualifier too.
+        {"Pw(WLAN) is \"\u3055\u304F\u30892025\"", "Pw(WLAN) is \"[REDACTED:password]\""},
+        {"Password(WLAN) is Hunter2024x", "Password(WLAN) is [REDACTED:password]"},
+        {"Passwort(WLAN) ist Sommer2024", "Passwort(WLAN) ist [REDACTED:password]"},
+        {"Heslo[router] bude Leto2026", "Heslo[router] bude [REDACTED:password]"},
         // Words that neither tie nor name, then the bracket as the second to fourth piece, or
         // after a word longer than a line's reading of the words.
         {"Password home wifi (guest) is Hunter2024x", "Password home wifi (guest) is [REDACTED:password]"},
@@ -381,6 +386,12 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password for the wifi is on the fridge", "Password for the wifi is on the fridge"},
         {"the password for the NAS is the same as before", "the password for the NAS is the same as before"},
         {"Password (guest) is required", "Password (guest) is required"},
+        {"Password(wifi) is required", "Password(wifi) is required"},
+        {"Password(wifi) was changed yesterday", "Password(wifi) was changed yesterday"},
+        {"Passwort(WLAN) ist sonnenblumen", "Passwort(WLAN) ist sonnenblumen"},
+        {"getPassword() is deprecated", "getPassword() is deprecated"},
+        {"assert password(s) is True", "assert password(s) is True"},
+        {"Password(WLAN): see below", "Password(WLAN): see below"},
         {"Password home wifi (guest) is required", "Password home wifi (guest) is required"},
         {"Password for John was changed yesterday", "Password for John was changed yesterday"},
         {"Password for the wifi is: see below", "Password for the wifi is: see below"},
@@ -424,6 +435,21 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Settings -> Password -> Change", "Settings -> Password -> Change"},
         {"pw -> see below", "pw -> see below"},
         {"Password -> 12 characters", "Password -> 12 characters"},
+        // The same after a qualifier, the arrow after blanks or glued to the closing bracket;
+        // "=>" after one as its equals sign.
+        {"Pw (WLAN) -> S3cr3t!", "Pw (WLAN) -> [REDACTED:password]"},
+        {"Password [router] \u2192 Sommer2024", "Password [router] \u2192 [REDACTED:password]"},
+        {"Pw (alt)\u2192aB3$dE6^!", "Pw (alt)\u2192[REDACTED:password]"},
+        {"Passwort (neu)->Kx9#mP2q", "Passwort (neu)->[REDACTED:password]"},
+        {"Password (x) ->S3cr3t!", "Password (x) ->[REDACTED:password]"},
+        {"Password for the wifi -> Hunter2024x", "Password for the wifi -> [REDACTED:password]"},
+        {"pw (2) => passw0rd!", "pw (2) => [REDACTED:password]"},
+        {"Pw (WLAN) -> see below", "Pw (WLAN) -> see below"},
+        {"Password (wifi) -> lighthouse", "Password (wifi) -> lighthouse"},
+        {"Password (wifi) -> 12 characters", "Password (wifi) -> 12 characters"},
+        {"Password (new) => see below", "Password (new) => see below"},
+        {"Settings (advanced) -> Password (new) -> Change", "Settings (advanced) -> Password (new) -> Change"},
+        {"def password(self) -> str:", "def password(self) -> str:"},
         // A quote beyond ASCII opens a value the same way after every sign and joining word, in
         // every script: the quotes stay both where the value is read inside them, or go with it.
         {"Password is \u201C\u3055\u304F\u30892025\u201D", "Password is [REDACTED:password]"},

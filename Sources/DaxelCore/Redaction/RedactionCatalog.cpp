@@ -6420,6 +6420,11 @@ std::string passwordSentenceRest() {
     // A joining word is whole: white space or a colon follows it, never the value's own letters.
     const std::string joined = "(?=\\s|" + std::string(colon) + ")";
     const std::string dash = "[ \\t]+(?:-|–|—)\\s*";
+    // An arrow after a qualifier is read as its dash is, before it: after blanks, or glued to
+    // its closing bracket ("(wifi) -> …", "[router]→…").
+    const std::string arrow = "(?:[ \\t]+|(?<=[)\\]]))(?:" + std::string(arrows) + ")\\s*";
+    // A bracket glued to the label is a naming qualifier before a joining word ("Pw(WLAN) is …").
+    const std::string named = "(?:" + namingQualifier(true) + "|(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n]{1,40}\\]))";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6434,13 +6439,13 @@ std::string passwordSentenceRest() {
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign, the value whatever it is made of; after other words and a colon, or a
            // qualifier and a dash, one that looks made up.
-           "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + namingQualifier(true) + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
+           "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
-           "|" + namingQualifier(true) + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
+           "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
-           std::string(qualifierWord) + "{1,3}" + dash + ")\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=>?)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -6988,6 +6993,7 @@ public:
             // dash begins at the colon, nor any joining word (`colonOpensNoJoin_`). So a label whose
             // value the key rule turned down is read no further.
             if (r.at(q, u':') && colonOpensNoJoin_) return false;
+            if (q == e && (r.at(q, u'(') || r.at(q, u'['))) return gluedBracketMayOpenJoin(r, q);
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
@@ -7041,7 +7047,7 @@ public:
     bool passwordSurelyNotAfter(std::u16string_view text, std::size_t e, bool marked) const {
         if (e >= text.size()) return true;
         const char16_t c = text[e];
-        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && !(marked && particles_.mayOpenWith(c));
+        return c < 0x80 && c > u' ' && c != u':' && c != u'=' && c != u'(' && c != u'[' && !(marked && particles_.mayOpenWith(c));
     }
 
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
@@ -7729,6 +7735,19 @@ private:
         return false;
     }
 
+    /// Whether a bracket glued to the label at `q` may be a qualifier before a joining word
+    /// ("Pw(WLAN) is …"): up to forty characters but brackets and line feeds, the closing
+    /// bracket, blanks, and a letter or a unit beyond ASCII. The expression reads the rest.
+    [[gnu::cold, gnu::noinline]] static bool gluedBracketMayOpenJoin(Reading& r, std::size_t q) {
+        const std::u16string_view text = r.text;
+        const char16_t close = text[q] == u'(' ? u')' : u']';
+        std::size_t k = q + 1;
+        while (k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n') ++k;
+        if (k == q + 1 || k >= text.size() || k - q > 41 || text[k] != close) return false;
+        const std::size_t w = r.spaces(k + 1);
+        return w > k + 1 && w < text.size() && (text[w] >= 0x80 || hint::isLetter(text[w]));
+    }
+
     /// Whether a qualifier that a colon does not end may follow the label, its first word at `q`:
     /// words in brackets, an equals sign after words, or words and a dash before a value that may
     /// look made up. Read over the words a qualifier may hold, apart by blanks.
@@ -7747,9 +7766,11 @@ private:
                 if (close == q + 1 || close >= text.size() || text[close] != (c == u'(' ? u')' : u']')) return false;
                 const std::size_t after = r.spaces(close + 1);
                 if (r.isColon(after) || r.at(after, u'=')) return redactedWordAt(text, r.spaces(after + 1)) != Boundary::yes || r.unsure;
-                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.unsure;
+                return r.at(after, u'-') || r.at(after, u'\u2013') || r.at(after, u'\u2014') || r.at(after, u'\u2192') || r.unsure;
             }
-            if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014')) return madeUpMayFollow(r, q + 1);
+            // A dash, or an arrow read as one.
+            if (words > 0 && (c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u'\u2192'))
+                return madeUpMayFollow(r, c == u'-' && r.at(q + 1, u'>') ? q + 2 : q + 1);
             // A qualifier's word holds word characters and hyphens; beyond ASCII the expression decides.
             const std::size_t start = q;
             q = r.pieceEnd(q);
@@ -8465,6 +8486,18 @@ inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     return Verdict::failed;
 }
 
+/// The value after a qualifier and an arrow that ends at `arrowEnd`: "=>" (`equalsSign`) is read
+/// as the equals sign, a value whatever it is made of after a qualifier that names the password;
+/// "->" as the dash, a value that looks made up. `reads`: whether the qualifier takes that sign.
+/// Out of line: asked only where a ">" follows the qualifier's dash or equals sign.
+[[gnu::cold, gnu::noinline]] RegexRest::Verdict judgedValueAfterArrow(std::u16string_view text, std::size_t arrowEnd, bool equalsSign, bool reads,
+                                                                      TextRange& value) {
+    if (!reads) return RegexRest::Verdict::failed;
+    const std::size_t v = valueAfterSpaces(text, arrowEnd);
+    if (v == RegexRest::undecided) return RegexRest::Verdict::undecided;
+    return equalsSign ? judgedSentenceValue(text, v, value, 4) : judgedSentenceValue(text, v, value, 4, true);
+}
+
 /// The sentence rule after a label that blanks and a word or bracket follow, judged without the
 /// expression: its branches of a joining word are left to it; its qualifiers (one tied to the
 /// label, one naming the password, words and a bracket) are read piece by piece up to the colon,
@@ -8583,12 +8616,25 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     if (separator.kind == Kind::other && n > 0 && separator.from > pieces[n - 1].to && separator.from < text.size() &&
         (text[separator.from] == u'"' || text[separator.from] == u'\'' || text[separator.from] == u'`'))
         return Verdict::undecided;
-    if (full || separator.kind == Kind::other) return Verdict::failed;
+    if (full) return Verdict::failed;
+    if (separator.kind == Kind::other) {
+        // An arrow glued to the closing bracket (see `judgedValueAfterArrow`).
+        if (n > 0 && !isWord(n - 1) && separator.from + 1 < text.size() && text[separator.from] == u'-' && text[separator.from + 1] == u'>')
+            return judgedValueAfterArrow(text, separator.from + 2, false, namesThePassword(n, false), value);
+        return Verdict::failed;
+    }
     const bool bracketLast = n > 0 && !isWord(n - 1);
     const bool namingQualifier = namesThePassword(n, false);
     const bool plainWords = !bracketLast && n >= 1 && (n <= 3 || (tied && n == 4)) && wordsIn(0, n);
     // Where the value begins after the separator.
     if (n == 0) return Verdict::failed;
+    // An arrow after blanks, "->" or "=>" (see `judgedValueAfterArrow`).
+    if ((separator.kind == Kind::dash || separator.kind == Kind::equals) && separator.to < text.size() && text[separator.to] == u'>' &&
+        text[separator.from] != u'\u2013' && text[separator.from] != u'\u2014') {
+        const bool equalsSign = separator.kind == Kind::equals;
+        return judgedValueAfterArrow(text, separator.to + 1, equalsSign,
+                                     equalsSign ? namingQualifier : namingQualifier || (!bracketLast && n <= 3 && wordsIn(0, n)), value);
+    }
     const std::size_t v = valueAfterSpaces(text, separator.to);
     if (v == RegexRest::undecided) return Verdict::undecided;
     if ((separator.kind == Kind::colon || separator.kind == Kind::equals) && namingQualifier) {
