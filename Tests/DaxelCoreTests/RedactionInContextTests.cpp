@@ -1070,6 +1070,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"get_password()", "get_password()"},
         {"getpass.getpass()", "getpass.getpass()"},
         {"Hash::make($request->password),", "Hash::make($request->password),"},
+        // A call that falls back from lookups to a name or an empty literal.
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), \"\")", "cmp.Or(os.Getenv(\"DB_PASS\"), \"\")"},
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)", "cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)"},
+        {"cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"))", "cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"))"},
         // An empty default and a prompt are no literal.
         {"env('API_KEY', null);", "env('API_KEY', null);"},
         {"ENV.fetch('SSHPASS', nil),", "ENV.fetch('SSHPASS', nil),"},
@@ -1094,6 +1098,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
         {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
         {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        {"getEnv(\"API_TOKEN\", \"\u043B\u0435\u0442\u043E2026\")", "getEnv(\"API_TOKEN\", \"[R]\")"},
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), \"\u043B\u0435\u0442\u043E2026\")", "cmp.Or(os.Getenv(\"DB_PASS\"), \"[R]\")"},
+        {"cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), 'dsky.97'),", "cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), '[R]'),"},
+        {"cmp.Or(env('X'), \"Hunter2024x\")", "cmp.Or(env('X'), \"[R]\")"},
         // A literal ends at its closing quote whatever blank, mark or control stands before the
         // call's close; a word glued to the quote would run it on.
         {"os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "os.environ.get(\"X\", \"[R]\"\u0308)"},

@@ -5768,6 +5768,14 @@ std::string quotedReferenceName(bool spelled) {
            std::string(environmentName) + "'|\"" + std::string(environmentName) + "\")";
 }
 
+/// A lookup of a value by its name in quotes, a call of names with that name its one argument
+/// ("os.Getenv(\"DB_PASS\")", "env('API_KEY')"): where it is the first argument of a call, the call
+/// falls back from it to what follows ("cmp.Or(os.Getenv(\"DB_PASS\"), \"dsky\")").
+std::string lookupByName(bool spelled) {
+    const std::string ident(referenceName);
+    return ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*" + quotedReferenceName(spelled) + "[ \\t]*\\)";
+}
+
 /// A prompt's words in quotes, ended by a colon ("Password: ", "Enter your passphrase:").
 constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*)[ \t]*(?::|：)[ \t]*)re";
 /// A word that gives no value: an empty default ("null", "nil", "None").
@@ -5804,14 +5812,16 @@ std::string referenceExpression(bool spelled) {
     const std::string quotedName = quotedReferenceName(spelled);
     const std::string subscript = "(?:\\[(?:" + quotedName + "|:" + ident + "|\\$?" + ident + ")\\]|\\{(?:" + quotedName + "|" + ident + ")\\})";
     // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
-    const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
+    // A lookup by a name in quotes is one ("cmp.Or(os.Getenv(\"DB_PASS\"), \"\")").
+    const std::string argument = "(?:" + quotedName + "|''|\"\"|" + lookupByName(spelled) + "|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
                                  "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
     // A prompt in quotes, words and a colon, is no value ("getpass.getpass(\"Password: \")"), nor is
     // an empty default after the first argument ("env('API_KEY', null)").
     const std::string prompt = "(?:" + ident + "[ \\t]*=[ \\t]*)?(?:\"" + std::string(promptWords) + "\"|'" + std::string(promptWords) + "')";
     // Each argument written once, its comma after it (or the call's close), so that the expression
     // keeps few places per step of its match.
-    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + ")";
+    // A name after a lookup is code too ("cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)").
+    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + "|(?<=\\)[ \\t]{0,8},[ \\t]{0,8})" + ident + ")";
     const std::string call = "\\((?:[ \\t]*" + item + "[ \\t]*(?:,|(?=\\))))*[ \\t]*\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
@@ -5847,10 +5857,11 @@ const std::string& reference() {
 /// with its text left beside it.
 std::string callOpeningExpression(bool spelled) {
     const std::string ident(referenceName);
-    const std::string name = "(?:" + quotedReferenceName(spelled) + "|\\$?" + ident + ")";
-        // The name, where one stands before the text in quotes, is passed over, and never left to
-        // be read as the value instead.
-    const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
+    const std::string name = "(?:" + quotedReferenceName(spelled) + "|" + lookupByName(spelled) + "|\\$?" + ident + ")";
+    // The name, where one stands before the text in quotes, is passed over, and never left to
+    // be read as the value instead; so are lookups one after another before it, the first that
+    // is set taken ("cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), \"dsky\")").
+    const std::string named = "(?:" + lookupByName(spelled) + "[ \\t]*,[ \\t]*){0,3}" + name + "[ \\t]*,[ \\t]*(?=[\"'])";
     // The text in quotes ends its argument: one whose closing quote has a word or a quote glued
     // after it runs on, and is no literal of the call (a line repeated inside its own default
     // keeps its inner key for the key rules). Blanks, marks and controls before the call's close
