@@ -1955,6 +1955,39 @@ TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
     });
 }
 
+TEST(RedactionInContext, AHintHoldsAFewWordsAndALongerRunOfWordsIsAValueAndItsText) {
+    // Words to the line's or the sentence's end are a hint up to sixty-four of them, each with up
+    // to eight hyphens between its letters; a longer run goes on as text after a value, its first
+    // word. Read alike by the expressions and by the walks over ASCII and beyond it.
+    const auto words = [](std::string_view first, std::string_view word, std::size_t count) {
+        std::string out(first);
+        for (std::size_t k = 1; k < count; ++k) out += " " + std::string(word);
+        return out;
+    };
+    const std::string marker = "[REDACTED:password]";
+    const std::string ru = "\u0441\u043F\u0440\u043E\u0441\u0438";
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: " + words("ask", "the", 64) + ".", "Password: " + words("ask", "the", 64) + "."},
+        {"Password: " + words("ask", "the", 65) + ".", "Password: " + marker + " " + words("the", "the", 64) + "."},
+        {"pw: " + words("ask", "ask", 64), "pw: " + words("ask", "ask", 64)},
+        {"pw: " + words("ask", "ask", 65), "pw: " + marker + " " + words("ask", "ask", 64)},
+        {"Passwort: " + words("frag", "frag", 64), "Passwort: " + words("frag", "frag", 64)},
+        {"Passwort: " + words("frag", "frag", 65), "Passwort: " + marker + " " + words("frag", "frag", 64)},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 64), "\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 64)},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 65), "\u041F\u0430\u0440\u043E\u043B\u044C: " + marker + " " + words(ru, ru, 64)},
+        {"api_key: " + words("see", "below", 64), "api_key: " + words("see", "below", 64)},
+        {"api_key: " + words("see", "below", 65), "api_key: [REDACTED:secret] " + words("below", "below", 64)},
+        // Hyphens inside a word: eight at most.
+        {"Password: ask a-b-c-d-e-f-g-h-i admin", "Password: ask a-b-c-d-e-f-g-h-i admin"},
+        {"Password: ask a-b-c-d-e-f-g-h-i-j admin", "Password: " + marker + " a-b-c-d-e-f-g-h-i-j admin"},
+        {"Password: ask-a-b-c-d-e-f-g-h admin", "Password: ask-a-b-c-d-e-f-g-h admin"},
+        {"Password: ask-a-b-c-d-e-f-g-h-i admin", "Password: " + marker + " admin"},
+        {"Passwort: frag-a-b-c-d-e-f-g-h-\u00E9 den Admin", "Passwort: " + marker + " den Admin"},
+        {"api_key: see a-b-c-d-e-f-g-h-i", "api_key: see a-b-c-d-e-f-g-h-i"},
+        {"api_key: see a-b-c-d-e-f-g-h-i-j", "api_key: [REDACTED:secret] a-b-c-d-e-f-g-h-i-j"},
+    });
+}
+
 TEST(RedactionInContext, ASecretKeysReachToItsContextCountsBothCharactersOfALineBreak) {
     // A secret key is one where "aws" or an access key's marker stands at most 360 characters
     // before or after it; a carriage return and a line feed are two characters of that reach.

@@ -1345,6 +1345,23 @@ namespace hint {
 
 enum class Answer { yes, no, unsure };
 
+/// A hint's words are a few: at most this many words, each of at most this many hyphens between
+/// its letters. Words beyond are a text that goes on, no hint; and the expressions that read
+/// them hold few places to go back to on a long run of words or hyphens.
+constexpr std::size_t mostWords = 64;
+constexpr std::size_t mostHyphens = 8;
+
+/// A word of a hint in the expressions, as `hyphenedWordEnd` reads it, and the repeat of the
+/// words after the first, as the walks count them.
+const std::string& wordExpression() {
+    static const std::string expression = R"re([^\W\d_]+(?:-[^\W\d_]+){0,)re" + std::to_string(mostHyphens) + "}";
+    return expression;
+}
+const std::string& laterWordsRepeat() {
+    static const std::string repeat = "{1," + std::to_string(mostWords - 1) + "}";
+    return repeat;
+}
+
 /// What the value readers ask of a unit of the first plane beyond ASCII, asked of ICU once: a
 /// letter that is no digit (alphabetic, not a decimal digit), and a decimal digit.
 struct PlaneUnits {
@@ -1417,10 +1434,10 @@ struct Line {
     }
 };
 
-/// A word of letters and single hyphens between them, as `[^\W\d_]+(?:-[^\W\d_]+)*` takes it.
+/// A word of letters and single hyphens between them, as `wordExpression` takes it.
 std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     p = line.skip(p, &Line::letter);
-    while (line.at(p) == u'-' && line.letter(p + 1)) p = line.skip(p + 1, &Line::letter);
+    for (std::size_t hyphens = 0; hyphens < mostHyphens && line.at(p) == u'-' && line.letter(p + 1); ++hyphens) p = line.skip(p + 1, &Line::letter);
     return p;
 }
 
@@ -1594,7 +1611,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         p = q;
         break;
     }
-    if (words < 2) return false;
+    if (words < 2 || words > mostWords) return false;
     const char16_t c = line.at(p);
     return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';';
 }
@@ -1657,7 +1674,7 @@ bool pointerAt(const Line& line, std::size_t v) {
     }
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';');
+    return words >= 2 && words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';');
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -5406,10 +5423,10 @@ std::string passwordTold() {
 /// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("pw:=dsky
 /// thanks"): a value and a word of chat after it look the same as a hint of words.
 std::string notHint() {
-    const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+    const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + ")|" + unread + "*(?:" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -6921,10 +6938,10 @@ private:
         if (plainValueAt(text, v)) return true;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
-            for (;;) {
+            for (std::size_t hyphens = 0;; ++hyphens) {
                 // Letters of ASCII eight at a time where the processor allows it.
                 for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
-                if (!r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
+                if (hyphens == hint::mostHyphens || !r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
         };
@@ -6944,7 +6961,7 @@ private:
                 q = end;
                 ++words;
             }
-            if (words < 2) return false;
+            if (words < 2 || words > hint::mostWords) return false;
             q = blanks(q);
             if (q >= text.size()) return true;
             const char16_t c = text[q];
@@ -6990,7 +7007,9 @@ private:
         std::size_t last = end;
         std::size_t after = end;
         for (;;) {
-            while (last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26) {
+            for (std::size_t hyphens = 0;
+                 hyphens < hint::mostHyphens && last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26;
+                 ++hyphens) {
                 hyphened = true;
                 last = ASCIIRuns::runEnd(text, last + 1, asciiLetters);
             }
@@ -7006,7 +7025,7 @@ private:
         }
         if (!hyphened && after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
-        if (words < 2 || told) return false;
+        if (words < 2 || words > hint::mostWords || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
     }
@@ -10072,12 +10091,12 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
 /// value, as after a password's key or label, which read such words as a hint or a describing word.
 const std::string& pointerValue() {
     static const std::string expression = [] {
-        const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+        const std::string& word = hint::wordExpression();
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word +
-               R"re()+[ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
+               R"re([ \t]*(?:[.!?)]|…|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
