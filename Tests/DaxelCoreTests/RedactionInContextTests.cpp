@@ -1036,6 +1036,11 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
     struct Row {
         std::string value, expected;
     };
+    // A path of `count` names after its root, "a" and then `last`.
+    const auto path = [](std::string root, std::size_t count, std::string_view last) {
+        for (std::size_t k = 1; k < count; ++k) root += ".a";
+        return root + "." + std::string(last);
+    };
     const std::vector<Row> rows = {
         // Template variables, in the value's quotes or not.
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
@@ -1089,6 +1094,9 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
         {"Rails.application.credentials.db_password", "Rails.application.credentials.db_password"},
+        // Sixteen names after the first at most.
+        {path("config", 16, "password,"), path("config", 16, "password,")},
+        {path("config", 17, "password,"), "[R],"},
         // A literal inside a reference or a call is a value: only it is hidden.
         {"${PGPASS:-Hunter2024x}", "[R]"},
         {"env('DB_PASSWORD', 'Hunter2024x'),", "env('DB_PASSWORD', '[R]'),"},
@@ -1118,6 +1126,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
         {"getenv('REDIS_PASSWORD') ?: 'Mz7$vQ1!'", "getenv('REDIS_PASSWORD') ?: '[R]'"},
         {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
+        {path("process.env", 15, "X || 'dsky'"), path("process.env", 15, "X || '[R]'")},
+        {path("process.env", 16, "X || 'dsky'"), "[R] || 'dsky'"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"My.Secret", "[R]"},

@@ -5802,6 +5802,12 @@ constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(
 /// out by the engine and keeps no place of its own in each step of the match.
 constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
 
+/// The steps of a reference after its first name (names after dots or arrows, calls,
+/// subscripts), sixteen at most, one at least: a longer run of them is no reference code writes,
+/// and the expressions that read one keep few places to go back to on it. With `none`, none at
+/// least.
+std::string pathStepsRepeat(bool none = false) { return none ? "{0,16}" : "{1,16}"; }
+
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
 /// a quote, a comma, a semicolon, a closing bracket or an element's closing tag (sentence
@@ -5847,16 +5853,16 @@ std::string referenceExpression(bool spelled) {
     // next label ("sonnenblumen.password is …").
     const std::string pathEnds = R"re(\h*(?=[,;)\]}<]|\r|\n|$))re";
     const std::string templated = templateVariable(spelled);
-    const std::string sigil = "\\$(?=[^\\s,;]*?" + keyWord + ")" + ident + step + "*";
-    const std::string called = "(?=(?-i:[A-Za-z0-9_.:])*?(?:\\(|\\[|\\{|->))" + ident + step + "+";
+    const std::string sigil = "\\$(?=[^\\s,;]*?" + keyWord + ")" + ident + step + pathStepsRepeat(true);
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:])*?(?:\\(|\\[|\\{|->))" + ident + step + pathStepsRepeat();
     // A path opens with a name code gives its settings, or has three names or more.
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
-                             "(?:(?:\\.|::)" + ident + ")+";
+                             "(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat();
     const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|" + templated + "|" + sigil + "|" + called + ")";
     // A path that falls back to a value is code whatever its names: one from the roots will do
     // ("process.env.X || 'dsky'").
-    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
+    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat() + ")";
     // Where a literal it falls back to is none the value rules take (empty, short, or taken
     // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
     const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
@@ -5901,10 +5907,11 @@ std::string fallbackOpening() {
     const std::string step = "(?:\\(" + inside + "\\)|\\[" + inside + "\\])";
     // Its names walked only where a call or a subscript opens after them: a long run of names
     // and dots alone is passed over in one step.
-    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")" + pathStepsRepeat(true) + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")" +
+                               pathStepsRepeat(true);
     const std::string rooted = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|"
-                               "database)(?:(?:\\.|::)" + ident + ")+";
-    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")*";
+                               "database)(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat();
+    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")" + pathStepsRepeat(true);
     const std::string templated = "\\$\\{[^{}\\s]+\\}";
     return "(?:(?:" + called + "|" + rooted + "(?![A-Za-z0-9_(\\[])|" + sigil + "(?![A-Za-z0-9_(\\[])|" + templated + ")" + std::string(fallbackSign) +
            "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident + ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"']))";
