@@ -1597,7 +1597,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
-    int words = 0;
+    std::size_t words = 0;
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
         ++words;
@@ -1667,7 +1667,7 @@ bool pointerAt(const Line& line, std::size_t v) {
     // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
     // whatever they say.
     std::size_t p = hyphenedWordEnd(line, v);
-    int words = 1;
+    std::size_t words = 1;
     for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
         ++words;
