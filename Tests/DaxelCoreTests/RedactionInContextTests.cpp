@@ -1577,6 +1577,26 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
             if (HasFailure()) return;
         }
     }
+    // A mark alone or words of letters before markup that ends the value's element or its line
+    // stay, as at the line's end.
+    // A secret's key reads words after it as its value, there as at the line's end.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> keptAfterLabels = {
+        {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin"}},
+        {"Password:", {"\u2014", "-", "see below", "ask the admin"}},
+        {"Kennwort:", {"-", "siehe unten", "frag den Admin"}},
+        {"Passwort:", {"\u2013", "siehe unten"}},
+        {"Token:", {"\u2014", "-", "*"}},
+    };
+    for (const auto& [label, keptValues] : keptAfterLabels) {
+        for (const std::string& kept : keptValues) {
+            for (const auto& [before, between, after] : std::vector<std::array<std::string, 3>>{
+                     {"<li><b>", "</b> ", "</li>"}, {"<td>", "</td><td>", "</td>"}, {"<b>", "</b> ", "<br>"}, {"<dt>", "</dt><dd>", " </dd>"}, {"<b>", "</b>", "<BR />"}}) {
+                const std::string text = before + label + between + kept + after;
+                expectRedactedOnceAlikeByBothRoads({{text, text}, {label + " " + kept, label + " " + kept}});
+                if (HasFailure()) return;
+            }
+        }
+    }
     expectRedactedOnceAlikeByBothRoads({
         // A table's cells: a key word's value ends at the cell's closing tag.
         {"<td>Password:</td><td>Hunter2024x</td>", "<td>Password:</td><td>[REDACTED:password]</td>"},

@@ -5604,9 +5604,21 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
 /// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
 /// value is none.
-const std::string& closingMarkup() {
-    static const std::string expression = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
-    return expression;
+/// A mark alone before markup that ends the value's element or its line is no value, as it is
+/// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"); with `hintWords`, nor
+/// are words of letters alone, a password's hint ("<td>Password:</td><td>see below</td>"), unless
+/// another password is told in a sentence after the first of them, as there. A secret's key
+/// reads such words as its value.
+const std::string& closingMarkup(bool hintWords = true) {
+    static const std::array<std::string, 2> expressions = [] {
+        const std::string& word = hint::wordExpression();
+        const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
+        const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}";
+        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
+        return std::array<std::string, 2>{markup + "(?!" + mark + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
+    }();
+    return expressions[hintWords ? 1 : 0];
 }
 /// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
 const std::string& notAClosingTag() {
@@ -5625,18 +5637,21 @@ const std::string& closingMarkupBefore() {
 /// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
 /// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
 /// A closing tag (with an opening one glued after it) is markup, not a value: the value is what
-/// follows it and its blanks.
-const std::string& placeholderBefore() {
-    static const std::string expression = [] {
+/// follows it and its blanks (see `closingMarkup`, with `hintWords` as there).
+const std::string& placeholderBefore(bool hintWords = true) {
+    static const std::array<std::string, 2> expressions = [] {
         const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
         // A value that holds a marker another rule left is none: the placeholder is then read as
         // the value. A marker where the value was taken reads the same as the value (a second
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
+        std::array<std::string, 2> out;
+        for (const bool words : {false, true})
+            out[words ? 1 : 0] = "(?:" + placeholder + "|" + closingMarkup(words) + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
+        return out;
     }();
-    return expression;
+    return expressions[hintWords ? 1 : 0];
 }
 
 /// A qualifier in brackets or a joining word after a password's label or key and its sign, with
@@ -10078,13 +10093,15 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// A quote after a sign and a blank, with a value's character glued after it, closes no value: it
 /// opens that sign's own (the text quotes a line of code that holds its own key,
 /// "const PASS = 'const PASS = 'Bl4ckb1rd';';").
-std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
+/// With `hintWords`, words of letters after a label's closing markup and before the end of the
+/// value's element are a hint (see `closingMarkup`).
+std::string keyValue(const std::string& bareGuard, const std::string& before = "", bool hintWords = true) {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
     // written out and the rest is a loop of its set, which keeps no place to go back to for each
     // character as a counted loop does (a long run after an unclosed quote); so is a run of word
     // characters written as a set, which the engine loops over as it does over any set.
-    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore(hintWords) + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?!(?<=[=:\uFF1A][ \t]")[^\s"',;)\]}>])(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?!(?<=[=:\uFF1A][ \t]')[^\s"',;)\]}>])(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
@@ -10113,7 +10130,7 @@ const std::string& pointerValue() {
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
-    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")");
+    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")", "", false);
     return value;
 }
 
