@@ -1581,11 +1581,11 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
     // stay, as at the line's end.
     // A secret's key reads words after it as its value, there as at the line's end.
     const std::vector<std::pair<std::string, std::vector<std::string>>> keptAfterLabels = {
-        {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin"}},
-        {"Password:", {"\u2014", "-", "see below", "ask the admin"}},
-        {"Kennwort:", {"-", "siehe unten", "frag den Admin"}},
+        {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin", "n/a", "true"}},
+        {"Password:", {"\u2014", "-", "see below", "ask the admin", "TBD"}},
+        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
-        {"Token:", {"\u2014", "-", "*"}},
+        {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
     };
     for (const auto& [label, keptValues] : keptAfterLabels) {
         for (const std::string& kept : keptValues) {

@@ -5393,11 +5393,12 @@ constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 /// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
 /// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
 /// a number alone, which there is a setting's count.
+constexpr std::string_view truthWords = R"re((?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re";
 std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
            ends +
-           R"re(|(?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           "|" + std::string(truthWords) + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
@@ -5605,7 +5606,8 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
 /// value is none.
 /// A mark alone before markup that ends the value's element or its line is no value, as it is
-/// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"); with `hintWords`, nor
+/// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"), nor is a truth value or
+/// a mark that no value is given ("<td>Kennwort:</td><td>TBD</td>", see `plainValue`); with `hintWords`, nor
 /// are words of letters alone, a password's hint ("<td>Password:</td><td>see below</td>"), unless
 /// another password is told in a sentence after the first of them, as there. A secret's key
 /// reads such words as its value.
@@ -5614,9 +5616,10 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string& word = hint::wordExpression();
         const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
         const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
-        const std::string mark = "(?-i:[^\\w\\s<]){1,2}";
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
+                                 alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
         const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
-        return std::array<std::string, 2>{markup + "(?!" + mark + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
+        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
     }();
     return expressions[hintWords ? 1 : 0];
 }
