@@ -475,6 +475,18 @@ const std::vector<std::string>& labelsInLongRuns() {
             "token = os.getenv(\"X\", \"" + repeated("a.", 2000),
             "<pass>" + repeated("x-", 2000),
             "PASSCODE:\n  Password: dsky " + repeated("a'", 2000),
+            // Words apart by blanks, and hyphened ones, long past a hint's.
+            "password: " + repeated("a ", 2000),
+            "pw: " + repeated("x-", 2000),
+            "Password for the wifi is " + repeated("a ", 2000),
+            "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + repeated("a ", 2000),
+            "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + repeated("x-", 2000),
+            // Names after dots, arrows and a call, long past a reference's, with a fallback after them.
+            "password = process.env." + repeated("a.", 2000) + "b || 'dsky'",
+            "password = $" + repeated("a.", 2000),
+            "pwd: " + repeated("a->", 1300),
+            "token = settings." + repeated("a->", 1300),
+            "password = ENV.fetch(\"X\")." + repeated("a::", 1300),
         };
     }();
     return texts;

@@ -1121,6 +1121,11 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
     struct Row {
         std::string value, expected;
     };
+    // A path of `count` names after its root, "a" and then `last`.
+    const auto path = [](std::string root, std::size_t count, std::string_view last) {
+        for (std::size_t k = 1; k < count; ++k) root += ".a";
+        return root + "." + std::string(last);
+    };
     const std::vector<Row> rows = {
         // Template variables, in the value's quotes, in a raw string's backticks or not.
         {"${DB_PASSWORD}", "${DB_PASSWORD}"},
@@ -1158,6 +1163,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"get_password()", "get_password()"},
         {"getpass.getpass()", "getpass.getpass()"},
         {"Hash::make($request->password),", "Hash::make($request->password),"},
+        // A call that falls back from lookups to a name or an empty literal.
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), \"\")", "cmp.Or(os.Getenv(\"DB_PASS\"), \"\")"},
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)", "cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)"},
+        {"cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"))", "cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"))"},
         // An empty default and a prompt are no literal.
         {"env('API_KEY', null);", "env('API_KEY', null);"},
         {"ENV.fetch('SSHPASS', nil),", "ENV.fetch('SSHPASS', nil),"},
@@ -1173,6 +1182,9 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"settings.DB_PASSWORD", "settings.DB_PASSWORD"},
         {"cfg.Password", "cfg.Password"},
         {"Rails.application.credentials.db_password", "Rails.application.credentials.db_password"},
+        // Sixteen names after the first at most.
+        {path("config", 16, "password,"), path("config", 16, "password,")},
+        {path("config", 17, "password,"), "[R],"},
         // A literal inside a reference or a call is a value: only it is hidden.
         {"${PGPASS:-Hunter2024x}", "[R]"},
         {"env('DB_PASSWORD', 'Hunter2024x'),", "env('DB_PASSWORD', '[R]'),"},
@@ -1182,6 +1194,10 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"os.environ.get(\"X\", \"\u00F1and\u00FA77\")", "os.environ.get(\"X\", \"[R]\")"},
         {"env('API_KEY', 'null')", "env('API_KEY', '[R]')"},
         {"bcrypt('Sommer2024:')", "bcrypt('[R]')"},
+        {"getEnv(\"API_TOKEN\", \"\u043B\u0435\u0442\u043E2026\")", "getEnv(\"API_TOKEN\", \"[R]\")"},
+        {"cmp.Or(os.Getenv(\"DB_PASS\"), \"\u043B\u0435\u0442\u043E2026\")", "cmp.Or(os.Getenv(\"DB_PASS\"), \"[R]\")"},
+        {"cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), 'dsky.97'),", "cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), '[R]'),"},
+        {"cmp.Or(env('X'), \"Hunter2024x\")", "cmp.Or(env('X'), \"[R]\")"},
         // A literal ends at its closing quote whatever blank, mark or control stands before the
         // call's close; a word glued to the quote would run it on.
         {"os.environ.get(\"X\", \"Zugspitze2962\"\u0308)", "os.environ.get(\"X\", \"[R]\"\u0308)"},
@@ -1198,6 +1214,8 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"{{ db_password|default(\"Hunter2024x\") }}", "{{ db_password|default(\"[R]\") }}"},
         {"getenv('REDIS_PASSWORD') ?: 'Mz7$vQ1!'", "getenv('REDIS_PASSWORD') ?: '[R]'"},
         {"ENV.fetch(\"DB_PASSWORD\") { \"Tango-Mike-88\" }", "ENV.fetch(\"DB_PASSWORD\") { \"[R]\" }"},
+        {path("process.env", 15, "X || 'dsky'"), path("process.env", 15, "X || '[R]'")},
+        {path("process.env", 16, "X || 'dsky'"), "[R] || 'dsky'"},
         // Made-up values that look a little like a reference stay values.
         {"Sunflower.Garden", "[R]"},
         {"`Sommer$2024`", "[R]"},
@@ -1796,6 +1814,26 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
             if (HasFailure()) return;
         }
     }
+    // A mark alone or words of letters before markup that ends the value's element or its line
+    // stay, as at the line's end.
+    // A secret's key reads words after it as its value, there as at the line's end.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> keptAfterLabels = {
+        {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin", "n/a", "true"}},
+        {"Password:", {"\u2014", "-", "see below", "ask the admin", "TBD"}},
+        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein"}},
+        {"Passwort:", {"\u2013", "siehe unten"}},
+        {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
+    };
+    for (const auto& [label, keptValues] : keptAfterLabels) {
+        for (const std::string& kept : keptValues) {
+            for (const auto& [before, between, after] : std::vector<std::array<std::string, 3>>{
+                     {"<li><b>", "</b> ", "</li>"}, {"<td>", "</td><td>", "</td>"}, {"<b>", "</b> ", "<br>"}, {"<dt>", "</dt><dd>", " </dd>"}, {"<b>", "</b>", "<BR />"}}) {
+                const std::string text = before + label + between + kept + after;
+                expectRedactedOnceAlikeByBothRoads({{text, text}, {label + " " + kept, label + " " + kept}});
+                if (HasFailure()) return;
+            }
+        }
+    }
     expectRedactedOnceAlikeByBothRoads({
         // A table's cells: a key word's value ends at the cell's closing tag.
         {"<td>Password:</td><td>Hunter2024x</td>", "<td>Password:</td><td>[REDACTED:password]</td>"},
@@ -2181,6 +2219,39 @@ TEST(RedactionInContext, WordsBeforeAnotherPasswordToldInASentenceAreNoHint) {
         {"pw is dsky pw island", "pw is dsky pw island"},
         {"pw is dsky thepw is mars", "pw is dsky thepw is mars"},
         {"pw is dsky pw is\nmars", "pw is dsky pw is\n" + marker},
+    });
+}
+
+TEST(RedactionInContext, AHintHoldsAFewWordsAndALongerRunOfWordsIsAValueAndItsText) {
+    // Words to the line's or the sentence's end are a hint up to sixty-four of them, each with up
+    // to eight hyphens between its letters; a longer run goes on as text after a value, its first
+    // word. Read alike by the expressions and by the walks over ASCII and beyond it.
+    const auto words = [](std::string_view first, std::string_view word, std::size_t count) {
+        std::string out(first);
+        for (std::size_t k = 1; k < count; ++k) out += " " + std::string(word);
+        return out;
+    };
+    const std::string marker = "[REDACTED:password]";
+    const std::string ru = "\u0441\u043F\u0440\u043E\u0441\u0438";
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: " + words("ask", "the", 64) + ".", "Password: " + words("ask", "the", 64) + "."},
+        {"Password: " + words("ask", "the", 65) + ".", "Password: " + marker + " " + words("the", "the", 64) + "."},
+        {"pw: " + words("ask", "ask", 64), "pw: " + words("ask", "ask", 64)},
+        {"pw: " + words("ask", "ask", 65), "pw: " + marker + " " + words("ask", "ask", 64)},
+        {"Passwort: " + words("frag", "frag", 64), "Passwort: " + words("frag", "frag", 64)},
+        {"Passwort: " + words("frag", "frag", 65), "Passwort: " + marker + " " + words("frag", "frag", 64)},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 64), "\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 64)},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: " + words(ru, ru, 65), "\u041F\u0430\u0440\u043E\u043B\u044C: " + marker + " " + words(ru, ru, 64)},
+        {"api_key: " + words("see", "below", 64), "api_key: " + words("see", "below", 64)},
+        {"api_key: " + words("see", "below", 65), "api_key: [REDACTED:secret] " + words("below", "below", 64)},
+        // Hyphens inside a word: eight at most.
+        {"Password: ask a-b-c-d-e-f-g-h-i admin", "Password: ask a-b-c-d-e-f-g-h-i admin"},
+        {"Password: ask a-b-c-d-e-f-g-h-i-j admin", "Password: " + marker + " a-b-c-d-e-f-g-h-i-j admin"},
+        {"Password: ask-a-b-c-d-e-f-g-h admin", "Password: ask-a-b-c-d-e-f-g-h admin"},
+        {"Password: ask-a-b-c-d-e-f-g-h-i admin", "Password: " + marker + " admin"},
+        {"Passwort: frag-a-b-c-d-e-f-g-h-\u00E9 den Admin", "Passwort: " + marker + " den Admin"},
+        {"api_key: see a-b-c-d-e-f-g-h-i", "api_key: see a-b-c-d-e-f-g-h-i"},
+        {"api_key: see a-b-c-d-e-f-g-h-i-j", "api_key: [REDACTED:secret] a-b-c-d-e-f-g-h-i-j"},
     });
 }
 

@@ -1400,6 +1400,23 @@ namespace hint {
 
 enum class Answer { yes, no, unsure };
 
+/// A hint's words are a few: at most this many words, each of at most this many hyphens between
+/// its letters. Words beyond are a text that goes on, no hint; and the expressions that read
+/// them hold few places to go back to on a long run of words or hyphens.
+constexpr std::size_t mostWords = 64;
+constexpr std::size_t mostHyphens = 8;
+
+/// A word of a hint in the expressions, as `hyphenedWordEnd` reads it, and the repeat of the
+/// words after the first, as the walks count them.
+const std::string& wordExpression() {
+    static const std::string expression = R"re([^\W\d_]+(?:-[^\W\d_]+){0,)re" + std::to_string(mostHyphens) + "}";
+    return expression;
+}
+const std::string& laterWordsRepeat() {
+    static const std::string repeat = "{1," + std::to_string(mostWords - 1) + "}";
+    return repeat;
+}
+
 /// What the value readers ask of a unit of the first plane beyond ASCII, asked of ICU once: a
 /// letter that is no digit (alphabetic, not a decimal digit), and a decimal digit.
 struct PlaneUnits {
@@ -1478,10 +1495,10 @@ struct Line {
     }
 };
 
-/// A word of letters and single hyphens between them, as `[^\W\d_]+(?:-[^\W\d_]+)*` takes it.
+/// A word of letters and single hyphens between them, as `wordExpression` takes it.
 std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     p = line.skip(p, &Line::letter);
-    while (line.at(p) == u'-' && line.letter(p + 1)) p = line.skip(p + 1, &Line::letter);
+    for (std::size_t hyphens = 0; hyphens < mostHyphens && line.at(p) == u'-' && line.letter(p + 1); ++hyphens) p = line.skip(p + 1, &Line::letter);
     return p;
 }
 
@@ -1641,7 +1658,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// a value and the next sentence), and stay so once that one's value is a marker.
 bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
-    int words = 0;
+    std::size_t words = 0;
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
         ++words;
@@ -1655,7 +1672,7 @@ bool wordsToTheEnd(const Line& line, std::size_t v) {
         p = q;
         break;
     }
-    if (words < 2) return false;
+    if (words < 2 || words > mostWords) return false;
     const char16_t c = line.at(p);
     return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p);
 }
@@ -1711,14 +1728,14 @@ bool pointerAt(const Line& line, std::size_t v) {
     // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
     // whatever they say.
     std::size_t p = hyphenedWordEnd(line, v);
-    int words = 1;
+    std::size_t words = 1;
     for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
         ++words;
     }
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
+    return words >= 2 && words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -5663,11 +5680,12 @@ constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 /// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
 /// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
 /// a number alone, which there is a setting's count.
+constexpr std::string_view truthWords = R"re((?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re";
 std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
            ends +
-           R"re(|(?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re" + ends +
+           "|" + std::string(truthWords) + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
            R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
@@ -5697,10 +5715,10 @@ std::string passwordTold() {
 /// those ("pw=>see below").
 const std::string& pointerValue();
 std::string notHint() {
-    const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+    const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5881,9 +5899,23 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
 /// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
 /// value is none.
-const std::string& closingMarkup() {
-    static const std::string expression = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
-    return expression;
+/// A mark alone before markup that ends the value's element or its line is no value, as it is
+/// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"), nor is a truth value or
+/// a mark that no value is given ("<td>Kennwort:</td><td>TBD</td>", see `plainValue`); with `hintWords`, nor
+/// are words of letters alone, a password's hint ("<td>Password:</td><td>see below</td>"), unless
+/// another password is told in a sentence after the first of them, as there. A secret's key
+/// reads such words as its value.
+const std::string& closingMarkup(bool hintWords = true) {
+    static const std::array<std::string, 2> expressions = [] {
+        const std::string& word = hint::wordExpression();
+        const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
+        const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
+                                 alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
+        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
+        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
+    }();
+    return expressions[hintWords ? 1 : 0];
 }
 /// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
 const std::string& notAClosingTag() {
@@ -5902,18 +5934,21 @@ const std::string& closingMarkupBefore() {
 /// "<network key>"), or dots ("<...>"). Where no such value follows, the angle brackets are read
 /// as any other marks around a value ("Pw: <dsky> ;)" hides "<dsky>").
 /// A closing tag (with an opening one glued after it) is markup, not a value: the value is what
-/// follows it and its blanks.
-const std::string& placeholderBefore() {
-    static const std::string expression = [] {
+/// follows it and its blanks (see `closingMarkup`, with `hintWords` as there).
+const std::string& placeholderBefore(bool hintWords = true) {
+    static const std::array<std::string, 2> expressions = [] {
         const std::string word = "[^\\W\\d]+(?:-[^\\W\\d]+)*";
         // A value that holds a marker another rule left is none: the placeholder is then read as
         // the value. A marker where the value was taken reads the same as the value (a second
         // redaction).
         const std::string placeholder = "<(?:" + word + "(?: " + word + "){0,3}|\\.{2,}|…)>\\h+(?:(?![^\\s\"',;]*\\[REDACTED:)" +
                                         std::string(madeUpValue) + "|(?=\\[REDACTED:))";
-        return "(?:" + placeholder + "|" + closingMarkup() + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
+        std::array<std::string, 2> out;
+        for (const bool words : {false, true})
+            out[words ? 1 : 0] = "(?:" + placeholder + "|" + closingMarkup(words) + "|(?!" + placeholder + ")" + notAClosingTag() + ")";
+        return out;
     }();
-    return expression;
+    return expressions[hintWords ? 1 : 0];
 }
 
 /// A qualifier in brackets or a joining word after a password's label or key and its sign, with
@@ -6093,6 +6128,14 @@ std::string quotedReferenceName(bool spelled) {
            std::string(environmentName) + "'|\"" + std::string(environmentName) + "\")";
 }
 
+/// A lookup of a value by its name in quotes, a call of names with that name its one argument
+/// ("os.Getenv(\"DB_PASS\")", "env('API_KEY')"): where it is the first argument of a call, the call
+/// falls back from it to what follows ("cmp.Or(os.Getenv(\"DB_PASS\"), \"dsky\")").
+std::string lookupByName(bool spelled) {
+    const std::string ident(referenceName);
+    return ident + "(?:(?:\\.|->|::)" + ident + "){0,4}\\([ \\t]*" + quotedReferenceName(spelled) + "[ \\t]*\\)";
+}
+
 /// A prompt's words in quotes, ended by a colon ("Password: ", "Enter your passphrase:").
 constexpr std::string_view promptWords = R"re((?-i:[^\W\d_]+(?:[ \t]+[^\W\d_]+)*)[ \t]*(?::|：)[ \t]*)re";
 /// A word that gives no value: an empty default ("null", "nil", "None").
@@ -6101,6 +6144,12 @@ constexpr std::string_view emptyWord = "(?:null|nil|None|undefined|undef|false)(
 /// "or 'x'", PHP's "?: 'x'", and a block after Ruby's lookup, "ENV.fetch(\"X\") { 'x' }"), with up to eight blanks on each side: a short counted repeat of a set is written
 /// out by the engine and keeps no place of its own in each step of the match.
 constexpr std::string_view fallbackSign = R"re((?:[ \t]{0,8}(?:\|\||\?\?|\?:|\{)[ \t]{0,8}|[ \t]{1,8}or[ \t]{1,8}))re";
+
+/// The steps of a reference after its first name (names after dots or arrows, calls,
+/// subscripts), sixteen at most, one at least: a longer run of them is no reference code writes,
+/// and the expressions that read one keep few places to go back to on it. With `none`, none at
+/// least.
+std::string pathStepsRepeat(bool none = false) { return none ? "{0,16}" : "{1,16}"; }
 
 /// A reference where a value would stand: code or a settings file names where the value is kept
 /// instead of writing it, so no value is given there. Each is the whole value, up to white space,
@@ -6130,14 +6179,16 @@ std::string referenceExpression(bool spelled) {
     const std::string quotedName = quotedReferenceName(spelled);
     const std::string subscript = "(?:\\[(?:" + quotedName + "|:" + ident + "|\\$?" + ident + ")\\]|\\{(?:" + quotedName + "|" + ident + ")\\})";
     // A word alone is no argument: a made-up value may go on with one in brackets ("x7Gq2LpW(seeapp)").
-    const std::string argument = "(?:" + quotedName + "|''|\"\"|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
+    // A lookup by a name in quotes is one ("cmp.Or(os.Getenv(\"DB_PASS\"), \"\")").
+    const std::string argument = "(?:" + quotedName + "|''|\"\"|" + lookupByName(spelled) + "|\\$" + ident + "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")*|" + ident +
                                  "(?:(?:\\.|->|::)" + ident + "|" + subscript + ")+)";
     // A prompt in quotes, words and a colon, is no value ("getpass.getpass(\"Password: \")"), nor is
     // an empty default after the first argument ("env('API_KEY', null)").
     const std::string prompt = "(?:" + ident + "[ \\t]*=[ \\t]*)?(?:\"" + std::string(promptWords) + "\"|'" + std::string(promptWords) + "')";
     // Each argument written once, its comma after it (or the call's close), so that the expression
     // keeps few places per step of its match.
-    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + ")";
+    // A name after a lookup is code too ("cmp.Or(os.Getenv(\"DB_PASS\"), defaultPass)").
+    const std::string item = "(?:" + argument + "|" + prompt + "|(?<=,[ \\t]{0,8})" + std::string(emptyWord) + "|(?<=\\)[ \\t]{0,8},[ \\t]{0,8})" + ident + ")";
     const std::string call = "\\((?:[ \\t]*" + item + "[ \\t]*(?:,|(?=\\))))*[ \\t]*\\)";
     const std::string step = "(?:(?:\\.|->|::)" + ident + "|->" + subscript + "|" + subscript + "|" + call + ")";
     // Its end, and no sign after it: a name with its sign is a key, which has a value of its own.
@@ -6146,16 +6197,16 @@ std::string referenceExpression(bool spelled) {
     // next label ("sonnenblumen.password is …").
     const std::string pathEnds = R"re(\h*(?=[,;)\]}<]|\r|\n|$))re";
     const std::string templated = templateVariable(spelled);
-    const std::string sigil = "\\$(?=[^\\s,;]*?" + keyWord + ")" + ident + step + "*";
-    const std::string called = "(?=(?-i:[A-Za-z0-9_.:])*?(?:\\(|\\[|\\{|->))" + ident + step + "+";
+    const std::string sigil = "\\$(?=[^\\s,;]*?" + keyWord + ")" + ident + step + pathStepsRepeat(true);
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:])*?(?:\\(|\\[|\\{|->))" + ident + step + pathStepsRepeat();
     // A path opens with a name code gives its settings, or has three names or more.
     const std::string roots = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|database)";
     const std::string path = "(?=(?-i:[A-Za-z0-9_.:])*?" + keyWord + ")(?:(?=" + roots + "(?![A-Za-z0-9_]))|(?=" + ident + "(?:(?:\\.|::)" + ident + "){2}))" + ident +
-                             "(?:(?:\\.|::)" + ident + ")+";
+                             "(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat();
     const std::string named = "(?:\"" + templated + "\"|'" + templated + "'|`" + templated + "`|" + templated + "|" + sigil + "|" + called + ")";
     // A path that falls back to a value is code whatever its names: one from the roots will do
     // ("process.env.X || 'dsky'").
-    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")+)";
+    const std::string fallingPath = "(?:" + path + "|(?=" + roots + "(?![A-Za-z0-9_]))" + ident + "(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat() + ")";
     // Where a literal it falls back to is none the value rules take (empty, short, or taken
     // already), or an empty word, the reference is what stands there ("process.env.API_KEY || ''").
     const std::string fellBack = std::string(fallbackSign) + "(?=[\"'])|" + std::string(fallbackSign) + std::string(emptyWord);
@@ -6173,10 +6224,11 @@ const std::string& reference() {
 /// with its text left beside it.
 std::string callOpeningExpression(bool spelled) {
     const std::string ident(referenceName);
-    const std::string name = "(?:" + quotedReferenceName(spelled) + "|\\$?" + ident + ")";
-        // The name, where one stands before the text in quotes, is passed over, and never left to
-        // be read as the value instead.
-    const std::string named = name + "[ \\t]*,[ \\t]*(?=[\"'])";
+    const std::string name = "(?:" + quotedReferenceName(spelled) + "|" + lookupByName(spelled) + "|\\$?" + ident + ")";
+    // The name, where one stands before the text in quotes, is passed over, and never left to
+    // be read as the value instead; so are lookups one after another before it, the first that
+    // is set taken ("cmp.Or(os.Getenv(\"API_TOKEN\"), os.Getenv(\"TOKEN\"), \"dsky\")").
+    const std::string named = "(?:" + lookupByName(spelled) + "[ \\t]*,[ \\t]*){0,3}" + name + "[ \\t]*,[ \\t]*(?=[\"'])";
     // The text in quotes ends its argument: one whose closing quote has a word or a quote glued
     // after it runs on, and is no literal of the call (a line repeated inside its own default
     // keeps its inner key for the key rules). Blanks, marks and controls before the call's close
@@ -6199,10 +6251,11 @@ std::string fallbackOpening() {
     const std::string step = "(?:\\(" + inside + "\\)|\\[" + inside + "\\])";
     // Its names walked only where a call or a subscript opens after them: a long run of names
     // and dots alone is passed over in one step.
-    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")*" + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")*";
+    const std::string called = "(?=(?-i:[A-Za-z0-9_.:$>\\-])*?[(\\[])\\$?" + ident + "(?:(?:\\.|::|->)" + ident + ")" + pathStepsRepeat(true) + step + "(?:(?:\\.|::|->)" + ident + "|" + step + ")" +
+                               pathStepsRepeat(true);
     const std::string rooted = "(?:config|conf|cfg|settings|options|opts|args|params|env|environ|process|os|self|this|app|secrets|credentials|creds|vault|db|"
-                               "database)(?:(?:\\.|::)" + ident + ")+";
-    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")*";
+                               "database)(?:(?:\\.|::)" + ident + ")" + pathStepsRepeat();
+    const std::string sigil = "\\$" + ident + "(?:(?:\\.|->)" + ident + ")" + pathStepsRepeat(true);
     const std::string templated = "\\$\\{[^{}\\s]+\\}";
     return "(?:(?:" + called + "|" + rooted + "(?![A-Za-z0-9_(\\[])|" + sigil + "(?![A-Za-z0-9_(\\[])|" + templated + ")" + std::string(fallbackSign) +
            "(?=[\"'])|\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident + ")*[ \\t]*\\|[ \\t]*default[ \\t]*\\([ \\t]*(?=[\"']))";
@@ -7241,10 +7294,10 @@ private:
         const std::u16string_view text = r.text;
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
-            for (;;) {
+            for (std::size_t hyphens = 0;; ++hyphens) {
                 // Letters of ASCII eight at a time where the processor allows it.
                 for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
-                if (!r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
+                if (hyphens == hint::mostHyphens || !r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
         };
@@ -7272,7 +7325,7 @@ private:
                 q = end;
                 ++words;
             }
-            if (words < 2) return false;
+            if (words < 2 || words > hint::mostWords) return false;
             q = blanks(q);
             if (q >= text.size()) return true;
             const char16_t c = text[q];
@@ -7318,7 +7371,9 @@ private:
         std::size_t last = end;
         std::size_t after = end;
         for (;;) {
-            while (last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26) {
+            for (std::size_t hyphens = 0;
+                 hyphens < hint::mostHyphens && last + 1 < text.size() && text[last] == u'-' && static_cast<char16_t>((text[last + 1] | 0x20) - u'a') < 26;
+                 ++hyphens) {
                 hyphened = true;
                 last = ASCIIRuns::runEnd(text, last + 1, asciiLetters);
             }
@@ -7334,7 +7389,7 @@ private:
         }
         if (!hyphened && after > last && words <= 3 && quantityNumberAt(text, after)) return true;
         if (truthAt(text, v, std::min(end, v + 10))) return true;
-        if (words < 2 || told) return false;
+        if (words < 2 || words > hint::mostWords || told) return false;
         static constexpr std::u16string_view hintEnds = u".!?)\u2026\r\n,;";
         return after >= text.size() || hintEnds.find(text[after]) != std::u16string_view::npos;
     }
@@ -10439,13 +10494,15 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
 /// A quote after a sign and a blank, with a value's character glued after it, closes no value: it
 /// opens that sign's own (the text quotes a line of code that holds its own key,
 /// "const PASS = 'const PASS = 'Bl4ckb1rd';';").
-std::string keyValue(const std::string& bareGuard, const std::string& before = "") {
+/// With `hintWords`, words of letters after a label's closing markup and before the end of the
+/// value's element are a hint (see `closingMarkup`).
+std::string keyValue(const std::string& bareGuard, const std::string& before = "", bool hintWords = true) {
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
     // written out and the rest is a loop of its set, which keeps no place to go back to for each
     // character as a counted loop does (a long run after an unclosed quote); so is a run of word
     // characters written as a set, which the engine loops over as it does over any set.
-    return before + placeholderBefore() + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
+    return before + placeholderBefore(hintWords) + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?!(?<=[=:\uFF1A][ \t]")[^\s"',;)\]}>])(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?!(?<=[=:\uFF1A][ \t]')[^\s"',;)\]}>])(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
            afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
@@ -10459,12 +10516,12 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
 /// value, as after a password's key or label, which read such words as a hint or a describing word.
 const std::string& pointerValue() {
     static const std::string expression = [] {
-        const std::string word = R"re([^\W\d_]+(?:-[^\W\d_]+)*)re";
+        const std::string& word = hint::wordExpression();
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word +
-               R"re()+[ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
@@ -10474,7 +10531,7 @@ const std::string& pointerValue() {
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
-    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")");
+    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")", "", false);
     return value;
 }
 
