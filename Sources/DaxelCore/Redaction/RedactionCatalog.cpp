@@ -8883,6 +8883,14 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             },
             end, &rowAtEnd);
         if constexpr (!pin) {
+            if (may && !reading) {
+                // The start is tried: its reading is made here, from the end the walk stopped at,
+                // rather than by the try from the start.
+                std::size_t q = end;
+                while (q < text.size() && hint::isBlank(text[q])) ++q;
+                const WalkedLabel walkedLabel{end, rowAtEnd, endsBefore > 1, q};
+                readSentenceAt(text, p, walksTable ? &walkedLabel : nullptr, reading.emplace());
+            }
             if (reading) {
                 // No match starts where the value is turned down; where the reading leaves the
                 // start to the expression, the tails decide whether it is tried.
