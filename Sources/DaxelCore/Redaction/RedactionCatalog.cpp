@@ -782,6 +782,8 @@ struct JoiningWords {
     std::array<std::uint32_t, 0x80> seconds{};
     static constexpr std::uint32_t notALetter = std::uint32_t{1} << 26;
     static std::uint32_t secondBit(char16_t c) { return c >= u'a' && c <= u'z' ? std::uint32_t{1} << (c - u'a') : notALetter; }
+    // The folded units beyond ASCII that open a word.
+    std::bitset<0x10000> opensBeyondASCII;
 };
 const JoiningWords& joiningWords() {
     static const JoiningWords words = [] {
@@ -799,6 +801,8 @@ const JoiningWords& joiningWords() {
             if (word[0] < 0x80) {
                 out.lengths[word[0]] |= std::uint32_t{1} << word.size();
                 out.seconds[word[0]] |= JoiningWords::secondBit(word.size() > 1 ? word[1] : u' ');
+            } else {
+                out.opensBeyondASCII.set(word[0]);
             }
         }
         std::sort(out.folded.begin(), out.folded.end());
@@ -842,7 +846,15 @@ inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     // A unit of ASCII folds to itself, or a capital to its small letter; one beyond ASCII may fold
     // to a letter of ASCII, so only the second unit of ASCII tells.
     const char16_t first = text[v];
-    if (first >= 0x80) return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    if (first >= 0x80) {
+        // One that folds to one unit opens a word only where a word opens with its fold.
+        const CaseFolding& folding = CaseFolding::shared();
+        if (!U16_IS_SURROGATE(first) && !folding.expands[first] && !CaseFolding::isSpace(first)) {
+            const char16_t unit = folding.fold[first];
+            if (unit < 0x80 ? words.lengths[unit] == 0 : !words.opensBeyondASCII.test(unit)) return false;
+        }
+        return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    }
     const std::uint32_t lengths = words.lengths[asciiLower(first)];
     if (lengths == 0) return false;
     if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[asciiLower(first)] & JoiningWords::secondBit(asciiLower(text[v + 1]))) == 0) return false;
