@@ -210,6 +210,12 @@ TEST(RedactionInContext, PasswordsAndPINsLabelledInOtherLanguages) {
         {"PIN-Code: 4821", "PIN-Code: [REDACTED:password]"},
         {"Kennwort\nSonne2024!", "Kennwort\n[REDACTED:secret]"},
         {"Neues Mot de passe\nSoleil2024", "Neues Mot de passe\n[REDACTED:secret]"},
+        // After letters beyond ASCII, a label of a script written without spaces, and one a blank
+        // sets apart.
+        {"\u043A\u043B\u044E\u0447\u5BC6\u7801\uFF1Aabc123", "\u043A\u043B\u044E\u0447\u5BC6\u7801\uFF1A[REDACTED:password]"},
+        {"\u00FCber\u5BC6\u7801\uFF1Aabc123", "\u00FCber\u5BC6\u7801\uFF1A[REDACTED:password]"},
+        {"\u0441\u043B\u043E\u0432\u043E \u043F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028",
+         "\u0441\u043B\u043E\u0432\u043E \u043F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]"},
     };
     for (const auto& c : cases) {
         const RedactionResult result = redacted(c.text);
@@ -2385,7 +2391,12 @@ TEST(RedactionInContext, OrdinarySentencesAndNumbersStay) {
              "Order 1234-5678 shipped 2027-03-01", "Invoice 2024-0042, total 1,250.00 EUR",
              "Version 1.2.3.4.5.6.7.8.9.10.11.12.13.14", "Meeting at 10:30, room 4.12", "ISBN 978-3-16-148410-0",
              "Tel. +49 30 1234 5678, Fax +49 30 1234 5679", "Between 2019 and 2027 we sold 1 200 000 units",
-             "Lot 12 34 56 78 90 12 34 56 78", "IP 192.168.100.200 port 8443"}) {
+             "Lot 12 34 56 78 90 12 34 56 78", "IP 192.168.100.200 port 8443",
+             // A label that ends a word of letters beyond ASCII, or after a letter and its mark,
+             // is no label.
+             "\u041C\u043E\u0439\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028",
+             "\u0391\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u03BB\u03AC\u03B8\u03BF\u03C22024",
+             "e\u0301\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028", "\u03A9pin: 4821"}) {
         const RedactionResult result = redacted(text);
         EXPECT_EQ(result.text, text);
         EXPECT_EQ(result.count, 0) << text;

@@ -808,6 +808,8 @@ struct JoiningWords {
     std::array<std::uint32_t, 0x80> seconds{};
     static constexpr std::uint32_t notALetter = std::uint32_t{1} << 26;
     static std::uint32_t secondBit(char16_t c) { return c >= u'a' && c <= u'z' ? std::uint32_t{1} << (c - u'a') : notALetter; }
+    // The folded units beyond ASCII that open a word.
+    std::bitset<0x10000> opensBeyondASCII;
 };
 const JoiningWords& joiningWords() {
     static const JoiningWords words = [] {
@@ -825,6 +827,8 @@ const JoiningWords& joiningWords() {
             if (word[0] < 0x80) {
                 out.lengths[word[0]] |= std::uint32_t{1} << word.size();
                 out.seconds[word[0]] |= JoiningWords::secondBit(word.size() > 1 ? word[1] : u' ');
+            } else {
+                out.opensBeyondASCII.set(word[0]);
             }
         }
         std::sort(out.folded.begin(), out.folded.end());
@@ -868,7 +872,15 @@ inline bool joiningWordMayOpen(std::u16string_view text, std::size_t v) {
     // A unit of ASCII folds to itself, or a capital to its small letter; one beyond ASCII may fold
     // to a letter of ASCII, so only the second unit of ASCII tells.
     const char16_t first = text[v];
-    if (first >= 0x80) return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    if (first >= 0x80) {
+        // One that folds to one unit opens a word only where a word opens with its fold.
+        const CaseFolding& folding = CaseFolding::shared();
+        if (!U16_IS_SURROGATE(first) && !folding.expands[first] && !CaseFolding::isSpace(first)) {
+            const char16_t unit = folding.fold[first];
+            if (unit < 0x80 ? words.lengths[unit] == 0 : !words.opensBeyondASCII.test(unit)) return false;
+        }
+        return joiningWordMayOpenWith(text, v, words, ~std::uint32_t{0});
+    }
     const std::uint32_t lengths = words.lengths[asciiLower(first)];
     if (lengths == 0) return false;
     if (v + 1 < text.size() && text[v + 1] < 0x80 && (words.seconds[asciiLower(first)] & JoiningWords::secondBit(asciiLower(text[v + 1]))) == 0) return false;
@@ -6747,16 +6759,15 @@ private:
     /// to more than one unit (and a label may go on). Kept out of the walk, which is inlined
     /// into its callers and mostly meets ASCII.
     [[gnu::noinline]] std::uint32_t beyondASCIIStep(char16_t c, std::uint32_t row) const {
-        // A character that folds to one unit beyond ASCII is looked up as it stands, so that
-        // its fold is read alongside the look-up rather than before it.
-        const char16_t unit = folding_.fold[c];
-        const bool foldsPlainly = unit >= 0x80 && !folding_.expands[c] && !U16_IS_SURROGATE(c);
+        // A character that folds to one unit beyond ASCII is looked up as it stands; its fold
+        // is read only where the table holds no way on by it.
         for (std::uint32_t k = slotOf(row, c);; k = (k + 1) & beyondASCIIMask_) {
             const BeyondASCIIChild& slot = beyondASCII_[k];
             if (slot.row == row && slot.unit == c) return slot.next;
             if (slot.row == vacant) break;
         }
-        if (foldsPlainly) return 0;
+        const char16_t unit = folding_.fold[c];
+        if (unit >= 0x80 && !folding_.expands[c] && !U16_IS_SURROGATE(c)) return 0;
         const std::uint32_t node = row / columns_;
         if (nodes_[node].children.empty() || U16_IS_SURROGATE(c)) return 0;
         if (folding_.expands[c]) return foldsToMore;
@@ -9013,6 +9024,39 @@ std::size_t labelBeforeMarker(std::u16string_view text, std::size_t marker) {
     return k < labelEnd ? k : marker;
 }
 
+/// Whether `p` lies inside a word where it or the unit before it is beyond ASCII, for the labels
+/// of a kind: a letter after a letter (a letter: alphabetic, and no mark nor format character,
+/// which a boundary looks past; or a character of a word of ASCII), where no boundary stands, no
+/// capital glues a label, and only a label of a script written without spaces could open. Asked
+/// of the units below the first of those scripts, of a unit that folds to one unit and opens no
+/// such label. Out of line: the walk asks it only where a text goes beyond ASCII.
+template <std::vector<std::string_view> PasswordLabels::Language::*labels>
+[[gnu::noinline]] bool insideWordBeyondASCII(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t asked = 0x900;
+    constexpr std::uint8_t letter = 1, mayStandInside = 2;
+    static const std::array<std::uint8_t, asked> units = [] {
+        std::array<std::uint8_t, asked> out{};
+        const CaseFolding& folding = CaseFolding::shared();
+        std::vector<char16_t> gluedFirst;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            if (language.wordsApart) continue;
+            for (const std::string_view label : language.*labels) {
+                const std::u16string folded = CaseFolding::folded(label);
+                if (!folded.empty()) gluedFirst.push_back(folded[0]);
+            }
+        }
+        for (std::size_t k = 0; k < asked; ++k) {
+            const auto c = static_cast<char16_t>(k);
+            if (c < 0x80 ? !isASCIIWord(c) : !u_isUAlphabetic(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) || u_charType(c) == U_FORMAT_CHAR) continue;
+            const bool opensGlued = std::find(gluedFirst.begin(), gluedFirst.end(), folding.fold[c]) != gluedFirst.end();
+            out[k] = letter | (folding.expands[c] || opensGlued ? 0 : mayStandInside);
+        }
+        return out;
+    }();
+    const char16_t before = text[p - 1], c = text[p];
+    return before < asked && c < asked && (units[before] & letter) != 0 && (units[c] & mayStandInside) != 0;
+}
+
 /// The sentence and PIN rules: a match starts where a label does.
 /// Only where a value may follow one of the labels that begin there (the tails say) is the
 /// expression tried. The walk hands over every match of the text in one call where the search
@@ -9046,7 +9090,9 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
     static const bool caseRunsInside =
         std::none_of(gluedOpeners.begin(), gluedOpeners.end(), [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; });
     const auto insideWord = [&](std::size_t p) {
-        if (p == 0 || text[p] >= 0x80 || text[p - 1] >= 0x80 || !isASCIIWord(text[p - 1])) return false;
+        if (p == 0) return false;
+        if (text[p] >= 0x80 || text[p - 1] >= 0x80) return insideWordBeyondASCII<labels>(text, p);
+        if (!isASCIIWord(text[p - 1])) return false;
         const bool capitalised = text[p - 1] >= u'a' && text[p - 1] <= u'z' && text[p] >= u'A' && text[p] <= u'Z';
         return !capitalised && !opensGlued[text[p]];
     };
@@ -9283,6 +9329,14 @@ void labelStarts(std::u16string_view text, const LabelMarks& marks, std::size_t 
             },
             end, &rowAtEnd);
         if constexpr (!pin) {
+            if (may && !reading) {
+                // The start is tried: its reading is made here, from the end the walk stopped at,
+                // rather than by the try from the start.
+                std::size_t q = end;
+                while (q < text.size() && hint::isBlank(text[q])) ++q;
+                const WalkedLabel walkedLabel{end, rowAtEnd, endsBefore > 1, q};
+                readSentenceAt(text, p, walksTable ? &walkedLabel : nullptr, reading.emplace());
+            }
             if (reading) {
                 // No match starts where the value is turned down; where the reading leaves the
                 // start to the expression, the tails decide whether it is tried.
