@@ -215,6 +215,10 @@ inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
              repeatedTo("\u041F\u0430\u0440\u043E\u043B\u044C: \u043B\u0435\u0442\u043E2028\nPasswort f\u00FCr das WLAN: sonnenbl\u00FCmchen\n"
                         "\u039A\u03A9\u0394\u0399\u039A\u039F\u03A3: \u03BB\u03AC\u03B8\u03BF\u03C2\nContrase\u00F1a nueva: giras\u00F3l\n"
                         "Password: h\u00E9llo\n\u041F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0432\u0435\u0440\u043D\u044B\u0439\n")},
+            // A list of labelled values, one a line: every line after the first opens with a label,
+            // as a label line's value line written again may.
+            {"LabelledValueLines", repeatedTo("Password for the wifi: marigoldsky\nPasswort f\u00FCr das WLAN: sonnenblumen\n"
+                                              "Contrase\u00F1a nueva: girasol\nPassword (guest): lighthouse\nMot de passe du routeur : tournesol\n")},
             {"SSNSpaced", repeatedTo("123 45 6789 ")},
             {"SSNMixedDigits", repeatedTo("SSN 078 05 1120, 219-09-9999 or 123456789; ref 4821 77 0931 ")},
             {"CorpusMix", corpusMix()},

@@ -2561,6 +2561,14 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
         {"Password\nPIN 4711 and more", "Password\nPIN 4711 and more"},
         {"Password\nPIN \u4E0B\u8A18\u53C2\u7167", "Password\nPIN \u4E0B\u8A18\u53C2\u7167"},
         {"password\ncod pin 5532", "password\ncod pin [REDACTED:secret]"},
+        // Lines of a label with its value, one after another, are no label lines: each value is
+        // its own label's, and a label line after them reads as one.
+        {"Password for the wifi: marigoldsky\nPassword for the wifi: marigoldsky",
+         "Password for the wifi: [REDACTED:password]\nPassword for the wifi: [REDACTED:password]"},
+        {"Passwort f\u00FCr das WLAN: sonnenblumen\nPin: 4711\nPasswort\nPin Kx9#mP2q",
+         "Passwort f\u00FCr das WLAN: [REDACTED:password]\nPin: [REDACTED:password]\nPasswort\nPin [REDACTED:secret]"},
+        {"Login: bob Password\nPIN 4711", "Login: bob Password\nPIN 4711"},
+        {"Passwort\uFF1Aalt\nPin Kx9#mP2q", "Passwort\uFF1Aalt\nPin Kx9#mP2q"},
         // A label of several words written again, after a label line with its sign: the
         // label is no value of the one before, in the first call or a second.
         {"pw:\r\nPIN \u041A\u041E\u0414 Qwerty!234", "pw:\r\nPIN \u041A\u041E\u0414 [REDACTED:secret]"},

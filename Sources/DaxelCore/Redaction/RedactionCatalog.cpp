@@ -9454,7 +9454,9 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
 /// does: before its line feed (an optional carriage return, blanks, a colon and blanks aside)
-/// stand at most `mostWords` words apart by blanks.
+/// stand at most `mostWords` words apart by blanks, and no colon (no label holds one, nor do the
+/// words before it: "Password for the wifi: marigoldsky" is a label with its value, whatever the
+/// next line holds).
 bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t feed, std::size_t mostWords) {
     std::size_t back = feed;
     const auto blanksBack = [&] {
@@ -9468,7 +9470,8 @@ bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t fee
     for (std::size_t k = q; k < back;) {
         ++words;
         if (words > mostWords) return false;
-        while (k < back && text[k] != u' ' && text[k] != u'\t') ++k;
+        for (; k < back && text[k] != u' ' && text[k] != u'\t'; ++k)
+            if (text[k] == u':' || text[k] == u'\uFF1A') return false;
         while (k < back && (text[k] == u' ' || text[k] == u'\t')) ++k;
     }
     return words > 0;
@@ -9571,7 +9574,9 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             shapeFirst = feed == std::u16string_view::npos;
             if (feed < text.size()) value = valueLineAfter(text, feed);
         }
-        if ((value == ValueLine::unsure || (value == ValueLine::holds && fewWordsBeforeFeed(text, first, feed, mostWords))) && tryAt(p)) return;
+        // The line's own shape first: the next line may open with a label of its own ("unsure")
+        // in a list of labelled values, each of which would otherwise go to the expression.
+        if (value != ValueLine::no && fewWordsBeforeFeed(text, first, feed, mostWords) && tryAt(p)) return;
     }
 }
 
