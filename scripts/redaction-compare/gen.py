@@ -1762,6 +1762,384 @@ def gen_completions(ctx):
         parts = [(lead + opening + join + qo, ""), (value, "v"), (qc + tail, "")]
         yield parts, "completions:%s:%s:%s:%s" % (code, kind, jname, qname), "secret", [value]
 
+
+# The signs set: the places where a value follows a sign or a word that earlier sets hold only a few of. A PIN's
+# or a short label with a qualifier before a future or a "now" (`PIN (neu) bleibt 2468`, `Pw (WLAN) will be …`);
+# ":=" and "=>" after label words of many languages, then a made-up value, a PIN's digits, a reference, a hint or a
+# count; command lines that carry a password and the same commands where the flag is a port, a prompt or a
+# reference; SQL; a key and its value apart by a tab; other languages' words for an API key; SSHPASS and
+# PGPASSWORD as keys; HTML cells and tags with a label and a hint or a value; Go's `cmp.Or` with a literal
+# fallback; camel keys ending in "Pass" and their look-alikes; hints after a qualifier and a colon. Written for
+# this tool, language by language; it does not read the label table.
+SIGN_FUTURE_LANGS = {
+    "en": dict(pins=["PIN", "PIN code", "The PIN", "the PIN"], shorts=["pw", "Pw", "PW", "pwd", "PWD"],
+               quals=["(new)", "(SIM)", "(card)", "[door]", "(alarm)", "for the card", "for the safe", "(SIM 2)", "[garage]"],
+               shortquals=["(WLAN)", "(wifi)", "[router]", "(NAS)", "(guest)", "for the NAS", "(new)"],
+               futures=["will be", "will stay", "will now be", "is going to be", "is now", "becomes", "will become",
+                        "from Monday is", "stays"],
+               keeps=["will be sent by mail", "will stay the same", "is now in the vault", "will be 6 digits", "is now 4 digits long",
+                      "will be texted to you", "stays unchanged", "will be changed tomorrow", "is now set", "becomes valid on Monday",
+                      "will be on the letter", "is now required"]),
+    "de": dict(pins=["PIN", "PIN-Code", "Die PIN", "die PIN"], shorts=["pw", "Pw", "PW", "Pwd", "PWD", "Kennw."],
+               quals=["(neu)", "(SIM)", "(Karte)", "[Tür]", "(Alarm)", "für die Karte", "vom Tresor", "(Haustür)", "[Garage]"],
+               shortquals=["(WLAN)", "(Router)", "[NAS]", "(Gast)", "fürs WLAN", "(neu)"],
+               futures=["bleibt", "wird", "ist ab jetzt", "lautet ab morgen", "ist jetzt", "wird ab Montag", "lautet künftig"],
+               keeps=["wird per Post geschickt", "bleibt gleich", "bleibt unverändert", "ist jetzt im Tresor", "wird 6 Stellen haben",
+                      "wird per SMS zugestellt", "ist ab jetzt Pflicht", "wird morgen geändert", "lautet wie vorher",
+                      "ist jetzt gesetzt"]),
+    "fr": dict(pins=["PIN", "code PIN", "Le code PIN", "le PIN"], shorts=["mdp", "Mdp", "MDP", "pw", "PW"],
+               quals=["(nouveau)", "(SIM)", "(carte)", "[porte]", "(alarme)", "de la carte", "du coffre"],
+               shortquals=["(wifi)", "(box)", "[NAS]", "(invité)", "du wifi", "(nouveau)"],
+               futures=["sera", "restera", "deviendra", "est désormais", "sera désormais", "est maintenant"],
+               keeps=["sera envoyé par courrier", "restera le même", "est désormais dans le coffre", "sera envoyé par SMS",
+                      "deviendra obligatoire", "est maintenant changé", "sera communiqué plus tard", "restera inchangé"]),
+    "es": dict(pins=["PIN", "código PIN", "El PIN", "el pin"], shorts=["pw", "PW", "pwd", "Pwd"],
+               quals=["(nuevo)", "(SIM)", "(tarjeta)", "[puerta]", "(alarma)", "de la tarjeta", "de la caja fuerte"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(invitados)", "del wifi", "(nueva)"],
+               futures=["será", "seguirá siendo", "pasará a ser", "ahora es", "va a ser", "desde el lunes es"],
+               keeps=["se enviará por correo", "seguirá siendo el mismo", "ahora está en la caja fuerte", "será enviado por SMS",
+                      "pasará a ser obligatorio", "ahora es obligatorio", "se comunicará más tarde", "será de 6 dígitos"]),
+    "it": dict(pins=["PIN", "codice PIN", "Il PIN", "il codice PIN"], shorts=["pw", "PW", "pwd"],
+               quals=["(nuovo)", "(SIM)", "(carta)", "[porta]", "(allarme)", "della carta", "della cassaforte"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(ospiti)", "del wifi", "(nuova)"],
+               futures=["sarà", "resterà", "diventa", "ora è", "diventerà", "da lunedì è"],
+               keeps=["sarà inviato per posta", "resterà lo stesso", "ora è nella cassaforte", "arriverà per SMS",
+                      "diventa obbligatorio", "sarà comunicato più tardi", "sarà di 6 cifre"]),
+    "pt": dict(pins=["PIN", "código PIN", "O PIN", "o código PIN"], shorts=["pw", "PW", "pwd"],
+               quals=["(novo)", "(SIM)", "(cartão)", "[porta]", "(alarme)", "do cartão", "do cofre"],
+               shortquals=["(wifi)", "(roteador)", "[NAS]", "(convidados)", "do wifi", "(nova)"],
+               futures=["será", "continuará sendo", "passa a ser", "agora é", "vai ser", "a partir de segunda é"],
+               keeps=["será enviado pelo correio", "continuará sendo o mesmo", "agora está no cofre", "chegará por SMS",
+                      "passa a ser obrigatório", "será informado mais tarde", "vai ser de 6 dígitos"]),
+    "nl": dict(pins=["PIN", "pincode", "De pincode", "de PIN"], shorts=["pw", "PW", "ww"],
+               quals=["(nieuw)", "(SIM)", "(pas)", "[deur]", "(alarm)", "van de pas", "van de kluis"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(gast)", "van de wifi", "(nieuw)"],
+               futures=["wordt", "blijft", "is nu", "wordt vanaf morgen", "is vanaf maandag", "wordt straks"],
+               keeps=["wordt per post verstuurd", "blijft hetzelfde", "is nu in de kluis", "wordt per sms gestuurd",
+                      "blijft ongewijzigd", "wordt later doorgegeven", "is nu verplicht"]),
+    "pl": dict(pins=["PIN", "kod PIN", "Kod PIN"], shorts=["pw", "PW", "Pw"],
+               quals=["(nowy)", "(SIM)", "(karta)", "[drzwi]", "(alarm)", "do karty", "do sejfu"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(goście)", "do wifi", "(nowe)"],
+               futures=["będzie", "pozostanie", "to teraz", "jest teraz", "od poniedziałku to", "zostanie"],
+               keeps=["zostanie wysłany pocztą", "pozostanie bez zmian", "jest teraz w sejfie", "przyjdzie SMS-em",
+                      "będzie taki sam", "zostanie podany później"]),
+    "cs": dict(pins=["PIN", "PIN kód", "Kód PIN"], shorts=["pw", "PW"],
+               quals=["(nový)", "(SIM)", "(karta)", "[dveře]", "(alarm)", "ke kartě", "od trezoru"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(host)", "k wifi", "(nové)"],
+               futures=["bude", "zůstane", "je nyní", "je teď", "od pondělí je", "bude nově"],
+               keeps=["bude poslán poštou", "zůstane stejný", "je nyní v trezoru", "přijde SMS", "bude sdělen později",
+                      "zůstane beze změny"]),
+    "sv": dict(pins=["PIN", "PIN-kod", "Pinkoden", "PIN-koden"], shorts=["pw", "PW", "lösen"],
+               quals=["(ny)", "(SIM)", "(kort)", "[dörr]", "(larm)", "till kortet", "till kassaskåpet"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(gäst)", "till wifi", "(nytt)"],
+               futures=["blir", "förblir", "är nu", "kommer att vara", "blir från måndag", "är från och med nu"],
+               keeps=["skickas med posten", "förblir densamma", "är nu i kassaskåpet", "kommer via sms", "blir oförändrad",
+                      "meddelas senare"]),
+    "da": dict(pins=["PIN", "PIN-kode", "Pinkoden", "PIN-koden"], shorts=["pw", "PW", "kode"],
+               quals=["(ny)", "(SIM)", "(kort)", "[dør]", "(alarm)", "til kortet", "til pengeskabet"],
+               shortquals=["(wifi)", "(router)", "[NAS]", "(gæst)", "til wifi", "(ny)"],
+               futures=["bliver", "forbliver", "er nu", "vil være", "bliver fra mandag", "er fremover"],
+               keeps=["bliver sendt med posten", "forbliver den samme", "er nu i pengeskabet", "kommer på sms",
+                      "forbliver uændret", "oplyses senere"]),
+    "no": dict(pins=["PIN", "PIN-kode", "Pinkoden", "PIN-koden"], shorts=["pw", "PW", "kode"],
+               quals=["(ny)", "(SIM)", "(kort)", "[dør]", "(alarm)", "til kortet", "til safen"],
+               shortquals=["(wifi)", "(ruter)", "[NAS]", "(gjest)", "til wifi", "(nytt)"],
+               futures=["blir", "forblir", "er nå", "vil være", "blir fra mandag", "er heretter"],
+               keeps=["blir sendt i posten", "forblir den samme", "er nå i safen", "kommer på sms", "forblir uendret",
+                      "kommer senere"]),
+}
+# Label words of many languages before ":=" and "=>", each with "no value given" words and a "see below" of its own.
+SIGN_ARROW_LANGS = {
+    "en": (["password", "Password", "passphrase", "passcode"], ["see below", "TBD", "n/a", "none", "unchanged", "ask IT"]),
+    "de": (["Passwort", "Kennwort", "passwort", "Zugangscode"], ["siehe unten", "keins", "unverändert", "k. A.", "folgt"]),
+    "fr": (["mot de passe", "Mot de passe", "mdp", "MDP"], ["voir ci-dessous", "aucun", "inchangé", "à venir", "idem"]),
+    "es": (["contraseña", "Contraseña", "clave", "contrasena"], ["ver abajo", "ninguna", "sin cambios", "pendiente"]),
+    "it": (["parola d'ordine", "Password", "parola chiave"], ["vedi sotto", "nessuna", "invariata", "da definire"]),
+    "pt": (["senha", "Senha", "palavra-passe"], ["ver abaixo", "nenhuma", "sem alteração", "a definir"]),
+    "nl": (["wachtwoord", "Wachtwoord"], ["zie hieronder", "geen", "ongewijzigd", "volgt"]),
+    "pl": (["hasło", "Hasło", "haslo"], ["patrz niżej", "brak", "bez zmian", "do ustalenia"]),
+    "cs": (["heslo", "Heslo"], ["viz níže", "žádné", "beze změny", "bude doplněno"]),
+    "sv": (["lösenord", "Lösenord", "losenord"], ["se nedan", "inget", "oförändrat", "kommer senare"]),
+    "da": (["adgangskode", "Adgangskode", "kodeord"], ["se nedenfor", "ingen", "uændret", "følger"]),
+    "no": (["passord", "Passord"], ["se nedenfor", "ingen", "uendret", "kommer"]),
+    "fi": (["salasana", "Salasana"], ["katso alta", "ei ole", "ennallaan", "tulossa"]),
+    "tr": (["şifre", "Şifre", "parola", "sifre"], ["aşağıya bakın", "yok", "değişmedi", "belirlenecek"]),
+    "ru": (["пароль", "Пароль"], ["см. ниже", "нет", "без изменений", "уточняется"]),
+    "uk": (["пароль", "Пароль"], ["див. нижче", "немає", "без змін"]),
+    "el": (["κωδικός", "Κωδικός"], ["βλ. παρακάτω", "κανένας", "αμετάβλητος"]),
+    "hu": (["jelszó", "Jelszó", "jelszo"], ["lásd lent", "nincs", "változatlan"]),
+    "ro": (["parolă", "Parola", "parola"], ["vezi mai jos", "niciuna", "neschimbată"]),
+    "ja": (["パスワード"], ["下記参照", "なし", "変更なし"]),
+    "zh": (["密码"], ["见下文", "无", "未变"]),
+    "ko": (["비밀번호"], ["아래 참조", "없음", "변경 없음"]),
+}
+SIGN_ARROW_PINS = ["PIN", "pin", "PIN-Code", "code PIN", "kod PIN", "pinkode", "pincode", "PIN-kod", "Pin"]
+SIGN_ARROWS = [":=", " := ", "=>", " => ", ":= ", " =>  ", "=> "]
+SIGN_REFS = ["$DB_PASSWORD", "${DB_PASSWORD}", "env('DB_PASSWORD')", 'os.Getenv("DB_PASSWORD")', "process.env.DB_PASSWORD",
+             "%(password)s", "{{ password }}", "ENV['DB_PASSWORD']", "$ENV{DB_PASSWORD}", "getenv('DB_PASSWORD')",
+             "config.password", "$cfg->password", "settings.DB_PASSWORD", "${{ secrets.DB_PASSWORD }}"]
+SIGN_COUNTS = ["3600", "12", "0", "90", "300", "86400", "8", "64"]
+# Command lines with a password, where the value goes, and the same commands holding none.
+SIGN_CMDS = [
+    ("mysql", "mysql -u root -p{v} shop"), ("mysql", "mysql -uroot -p{v}"), ("mysql", "mysql -h db.internal -u app -p'{v}' app"),
+    ("mysql", "mysql --user=app --password={v} app"), ("mysql", "mysqldump -u root -p{v} shop > shop.sql"),
+    ("mysql", "mysqladmin -u root -p{v} status"), ("mysql", 'mysql -u root -p"{v}" -e "SHOW DATABASES"'),
+    ("sshpass", "sshpass -p {v} ssh anna@nas.local"), ("sshpass", "sshpass -p '{v}' scp notes.txt anna@nas:/srv/"),
+    ("sshpass", 'sshpass -p"{v}" rsync -a ./ anna@backup:/data/'), ("sshpass", "SSHPASS={v} sshpass -e ssh anna@nas"),
+    ("redis", "redis-cli -a {v} ping"), ("redis", "redis-cli -h cache -p 6380 -a '{v}' info"),
+    ("redis", "redis-cli --pass {v} --no-auth-warning keys '*'"),
+    ("pg", "PGPASSWORD={v} psql -h db.internal -U app shop"), ("pg", "PGPASSWORD='{v}' pg_dump -U app shop > shop.sql"),
+    ("pg", "env PGPASSWORD={v} psql -U postgres"), ("mysqlenv", "MYSQL_PWD={v} mysql -u root shop"),
+    ("openssl", "openssl pkcs12 -export -in cert.pem -inkey key.pem -passout pass:{v} -out cert.p12"),
+    ("openssl", "openssl rsa -in key.pem -passin pass:{v} -out plain.pem"),
+    ("docker", "docker login -u anna -p {v} registry.example.org"), ("docker", "docker login --username anna --password {v}"),
+    ("htpasswd", "htpasswd -b -c /etc/nginx/.htpasswd anna {v}"), ("curl", "curl -u anna:{v} https://nas.local/api/status"),
+    ("wget", "wget --user=anna --password={v} https://files.example.org/report.pdf"),
+    ("smb", "smbclient //nas/share -U anna%{v}"), ("mongo", "mongo -u admin -p {v} --authenticationDatabase admin"),
+    ("mongo", "mongosh -u admin -p '{v}' db.internal/shop"), ("netuse", "net use Z: \\\\nas\\share /user:anna {v}"),
+]
+SIGN_CMD_KEEPS = [
+    ("ssh", "ssh -p 2222 anna@nas.local"), ("ssh", "scp -P 2222 notes.txt anna@nas:/srv/"),
+    ("mysql", "mysql -u root -p shop"), ("mysql", "mysql -u root -p"), ("mysql", "mysql -uroot -p -h db.internal"),
+    ("mysql", 'mysql -u root -p"$MYSQL_PWD" shop'), ("mysql", "mysql -u root -p$MYSQL_ROOT_PASSWORD shop"),
+    ("mysql", "mysql --defaults-extra-file=~/.my.cnf shop"), ("mysql", "mysqldump -u root -p shop > shop.sql"),
+    ("sshpass", "sshpass -e ssh anna@nas"), ("sshpass", "sshpass -f ~/.sshpass ssh anna@nas"),
+    ("sshpass", 'sshpass -p "$SSHPASS" ssh anna@nas'), ("sshpass", "SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas"),
+    ("redis", 'redis-cli -a "$REDIS_PASSWORD" ping'), ("redis", "redis-cli -p 6380 ping"), ("redis", "redis-cli -h cache info"),
+    ("pg", "PGPASSWORD=$PGPASSWORD psql -h db -U app"), ("pg", 'PGPASSWORD="${DB_PASSWORD}" pg_dump -U app shop'),
+    ("pg", "psql -h db.internal -U app -W shop"), ("pg", "PGPASSFILE=~/.pgpass psql -U app"),
+    ("openssl", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"),
+    ("openssl", "openssl pkcs12 -export -in cert.pem -passout file:pass.txt -out cert.p12"),
+    ("openssl", "openssl req -new -key key.pem -passin stdin -out req.csr"),
+    ("docker", "docker run -p 8080:80 nginx"), ("docker", "docker login -u anna --password-stdin registry.example.org"),
+    ("docker", 'echo "$TOKEN" | docker login -u anna --password-stdin'), ("curl", "curl -u anna https://nas.local/api"),
+    ("htpasswd", "htpasswd -c /etc/nginx/.htpasswd anna"), ("wget", "wget --ask-password --user=anna https://files.example.org/a"),
+    ("smb", "smbclient -U anna //nas/share"), ("nc", "nc -l -p 4444"), ("iperf", "iperf3 -c nas.local -p 5201"),
+    ("shell", "mkdir -p /srv/data/backups"), ("shell", "cp -p notes.txt /srv/"), ("shell", 'git commit -a -m "fix the pass count"'),
+    ("shell", "tar -cpzf backup.tgz /srv"), ("help", "  -p, --password PASSWORD   the password to use"),
+    ("help", "--password=PASSWORD   Password to use when connecting"), ("help", "usage: sshpass -p password ssh host"),
+    ("help", "  -a <password>      Password to use when connecting to the server."),
+]
+SIGN_SQL = ["CREATE USER app IDENTIFIED BY '{v}';", "ALTER USER 'app'@'%' IDENTIFIED BY '{v}';",
+            "CREATE ROLE app WITH LOGIN PASSWORD '{v}';", "ALTER ROLE app WITH PASSWORD '{v}';",
+            "SET PASSWORD FOR 'app'@'localhost' = '{v}';", "GRANT ALL ON shop.* TO 'app'@'%' IDENTIFIED BY '{v}';",
+            "create user app identified by '{v}';", "CREATE LOGIN app WITH PASSWORD = '{v}';"]
+SIGN_SQL_KEEPS = ["CREATE USER app IDENTIFIED BY :password;", "ALTER USER app IDENTIFIED BY ?;", "CREATE ROLE app WITH PASSWORD NULL;",
+                  "CREATE USER app IDENTIFIED WITH auth_socket;", "ALTER USER app PASSWORD EXPIRE INTERVAL 90 DAY;",
+                  "ALTER USER app PASSWORD EXPIRE;", "ALTER ROLE app WITH PASSWORD %s;", "CREATE LOGIN app WITH PASSWORD = @password;",
+                  "SELECT user, password_last_changed FROM mysql.user;", "ALTER ROLE app VALID UNTIL '2027-01-01';"]
+SIGN_TAB_KEYS = ["password", "Password", "DB_PASSWORD", "db_password", "passwd", "api_key", "API key", "access key", "secret",
+                 "client secret", "Passwort", "mot de passe", "token", "PIN"]
+SIGN_TAB_KEEPS = ["see below", "TBD", "n/a", "true", "false", "12", "unchanged", "required", "2027-01-15", "-", "yes"]
+SIGN_API_WORDS = {"de": ["API-Schlüssel", "API-Schluessel", "API Schlüssel", "Der API-Schlüssel"], "da": ["API-nøgle", "API-nøglen"],
+                  "no": ["API-nøkkel", "API-nøkkelen"], "sv": ["API-nyckel", "API-nyckeln"], "fr": ["Clé API", "clé d'API"],
+                  "es": ["clave de API", "Clave API"], "it": ["chiave API", "Chiave API"], "pl": ["klucz API", "Klucz API"],
+                  "nl": ["API-sleutel", "API sleutel"], "fi": ["API-avain"], "cs": ["klíč API", "API klíč"], "pt": ["chave de API"]}
+SIGN_API_HINTS = {"de": ["siehe unten", "im Tresor", "keiner", "folgt per Mail"], "da": ["se nedenfor", "ingen"],
+                  "no": ["se nedenfor", "ingen"], "sv": ["se nedan", "ingen"], "fr": ["voir ci-dessous", "aucune"],
+                  "es": ["ver abajo", "ninguna"], "it": ["vedi sotto", "nessuna"], "pl": ["patrz niżej", "brak"],
+                  "nl": ["zie hieronder", "geen"], "fi": ["katso alta", "ei ole"], "cs": ["viz níže", "žádný"],
+                  "pt": ["ver abaixo", "nenhuma"]}
+SIGN_ENV_KEYS = ["SSHPASS", "PGPASSWORD", "MYSQL_PWD", "REDISCLI_AUTH"]
+SIGN_ENV_FORMS = [("env", "{K}={v}", "b"), ("export", "export {K}={v}", "b"), ("exportq", "export {K}='{v}'", "q"),
+                  ("yaml", "  {K}: {v}", "b"), ("yamlq", '  {K}: "{v}"', "Q"), ("py", 'os.environ["{K}"] = "{v}"', "Q"),
+                  ("js", 'process.env.{K} = "{v}";', "Q"), ("docker", "-e {K}={v}", "b"), ("compose", "      - {K}={v}", "b"),
+                  ("json", '"{K}": "{v}"', "Q")]
+SIGN_ENV_KEEPS = ["export {K}=$DB_PASSWORD", "{K}=", "  {K}: null", "  {K}: ${{{K}:?missing}}", '{K}="${{DB_PASSWORD}}"',
+                  "unset {K}", "echo ${K:+set}", "{K}_FILE=/run/secrets/db", "if [ -z \"${K}\" ]; then exit 1; fi",
+                  "  - {K}", "env | grep -c {K}"]
+SIGN_HTML_LABELS = ["Password", "Password:", "Passwort", "Kennwort:", "Mot de passe", "Contraseña", "Senha", "Wachtwoord",
+                    "Hasło", "Heslo", "Lösenord", "PIN", "pw", "Password (wifi)", "WLAN-Passwort", "Passwort (neu)"]
+SIGN_HTML_HINTS = ["see below", "—", "-", "n/a", "TBD", "siehe unten", "voir ci-dessous", "(unchanged)", "ask IT", "same as before",
+                   "<em>see below</em>", "<i>keins</i>", "in the vault", "&mdash;", "&nbsp;", "*****", "hidden", "on request"]
+SIGN_HTML_FORMS = [("td", "<td>{L}</td><td>{x}</td>"), ("th", "<tr><th>{L}</th><td>{x}</td></tr>"), ("td2", "<td>{L}</td> <td>{x}</td>"),
+                   ("dl", "<dt>{L}</dt><dd>{x}</dd>"), ("li", "<li><b>{L}</b> {x}</li>"), ("p", "<p><strong>{L}</strong> {x}</p>"),
+                   ("span", '<span class="label">{L}</span> <span class="value">{x}</span>'), ("b", "<b>{L}</b> {x}<br>"),
+                   ("li2", "<ul><li><b>{L}</b> {x}</li></ul>"), ("lines", "<tr>\n  <td>{L}</td>\n  <td>{x}</td>\n</tr>")]
+SIGN_CAMEL = ["dbPass", "adminPass", "rootPass", "smtpPass", "mailPass", "ftpPass", "XApiKey", "xApiKey", "myApiKey", "wifiPass",
+              "userPass", "DbPass"]
+SIGN_CAMEL_LOOKS = [("dbPassive", "true"), ("compass", '"north"'), ("bypass", "true"), ("surpass", "3"), ("XApiKeyHeader", '"X-Api-Key"'),
+                    ("dbPassLength", "12"), ("apiKeyName", '"X-Api-Key"'), ("passCount", "3"), ("overpass", '"A7"'),
+                    ("dbPass", '""'), ("dbPass", "nil"), ("dbPass", 'os.Getenv("DB_PASS")'), ("adminPass", "null"),
+                    ("XApiKey", "process.env.X_API_KEY")]
+SIGN_CAMEL_FORMS = [("go", '{c} := "{v}"'), ("goassign", '{c} = "{v}"'), ("js", "const {c} = '{v}';"), ("yaml", "{c}: {v}"),
+                    ("json", '"{c}": "{v}"'), ("php", "'{c}' => '{v}',"), ("ini", "{c}={v}"), ("field", "  {c}: '{v}',")]
+SIGN_CAMEL_KEEP_FORMS = [("go", "{c} := {x}"), ("goassign", "{c} = {x}"), ("js", "const {c} = {x};"), ("yaml", "{c}: {x}"),
+                         ("ini", "{c}={x}")]
+SIGN_APIKEY_PROSE = ["the API_KEY is {v}", "The API_KEY is now {v}", "your API_KEY is {v}", "the API_KEY is: {v}",
+                     "Our API key is {v}", "the SECRET_KEY is {v}", "the DB_PASSWORD is {v}"]
+SIGN_APIKEY_PROSE_KEEPS = ["the API_KEY is set in .env", "the API_KEY is missing", "The API_KEY is required", "the API_KEY is empty",
+                           "the API_KEY is read from the vault", "the DB_PASSWORD is wrong", "the SECRET_KEY is rotated monthly",
+                           "Our API key is on the wiki", "the API_KEY is not set"]
+SIGN_CMPOR = [('{c} := cmp.Or(os.Getenv("{K}"), "{v}")', "secret"), ('{c} = cmp.Or(os.Getenv("{K}"), "{v}")', "secret"),
+              ('return cmp.Or(os.Getenv("{K}"), "{v}")', "secret"), ('{c} := cmp.Or(cfg.{C}, os.Getenv("{K}"), "{v}")', "secret"),
+              ('{c} := cmp.Or(os.Getenv("{K}"), "")', "keep"), ('{c} := cmp.Or(cfg.{C}, os.Getenv("{K}"))', "keep"),
+              ('{c} := cmp.Or(os.Getenv("{K}"), defaultPassword)', "keep"), ('port := cmp.Or(os.Getenv("PORT"), "8080")', "keep")]
+SIGN_CMPOR_KEYS = [("DB_PASSWORD", "dbPassword", "DBPassword"), ("API_KEY", "apiKey", "APIKey"), ("SMTP_PASS", "smtpPass", "SMTPPass"),
+                   ("REDIS_PASSWORD", "redisPassword", "RedisPassword")]
+SIGN_QUAL_LABELS = ["Password", "Passwort", "Kennwort", "PIN", "Pw", "PW", "pwd", "Mot de passe", "Contraseña", "Senha", "Hasło",
+                    "Heslo", "Lösenord", "Wachtwoord", "Passord", "Adgangskode", "Salasana"]
+SIGN_QUALS = ["(wifi)", "(WLAN)", "[router]", "(alt)", "(neu)", "(SIM)", "(NAS)", "(2)", "[Büro]", "(guest)", "(box)", "(admin)"]
+SIGN_QUAL_HINTS = ["see below", "unchanged", "ask Tom", "—", "-", "siehe unten", "steht auf der Rückseite", "voir ci-dessous",
+                   "ver abajo", "TBD", "n/a", "same as before", "in the vault", "printed on the box", "keins", "brak", "inget",
+                   "4 digits", "at least 12 characters", "expired", "2027-01-15"]
+SIGN_QUAL_SIGNS = [":", ": ", " : ", "：", ":  ", " => ", " := ", " - ", " – "]
+SIGN_QUAL_SIGN_NAMES = {":": "colon", "：": "fullwidth", "=>": "arrow", ":=": "assign", "-": "dash", "–": "endash"}
+SIGN_QUOTES = [("bare", "", ""), ("bare", "", ""), ("bare", "", ""), ("dq", '"', '"'), ("sq", "'", "'"), ("curly", "“", "”"),
+               ("low9", "„", "“"), ("guill", "«", "»"), ("guill-sp", "« ", " »"), ("backtick", "`", "`"), ("cjk", "「", "」")]
+
+
+def gen_signs(ctx):
+    """Values after signs and words that earlier sets hold few of: hidden where they are made up, kept otherwise."""
+    rng = ctx.rng
+    while True:
+        fam = rng.choices(["future", "arrow", "cmd", "sql", "tab", "api", "env", "html", "camel", "prose", "cmpor", "qualhint"],
+                          [24, 20, 12, 4, 5, 5, 5, 10, 5, 3, 2, 5])[0]
+        if fam == "future":
+            # A PIN's or a short label with a qualifier, then a future or a "now", then a value or an ordinary completion.
+            code = rng.choice(sorted(SIGN_FUTURE_LANGS))
+            L = SIGN_FUTURE_LANGS[code]
+            pin = rng.random() < 0.55
+            label = rng.choice(L["pins"] if pin else L["shorts"])
+            q = rng.choice(L["quals"] if pin else L["shortquals"])
+            opening = label + ("" if q[:1] in "([" and rng.random() < 0.2 else " ") + q
+            tail = rng.choice(["", "", "", ".", "!", ", ok?", " :)"])
+            if rng.random() < 0.35:
+                yield [(opening + " " + rng.choice(L["keeps"]) + tail, "")], "signs:future:%s:%s:keep" % (code, "pin" if pin else "short"), "keep", []
+                continue
+            word = rng.choice(L["futures"])
+            colon = rng.random() < 0.15
+            qname, qo, qc = rng.choice(SIGN_QUOTES)
+            value = rng.choice(PINS) if pin and rng.random() < 0.8 else secret_value(rng)
+            parts = [(opening + " " + word + (":" if colon else "") + " " + qo, ""), (value, "v"), (qc + tail, "")]
+            yield parts, "signs:future:%s:%s:%s%s" % (code, "pin" if pin else "short", qname, "+colon" if colon else ""), "secret", [value]
+        elif fam == "arrow":
+            # ":=" or "=>" after a label word of another language, or a PIN's; then what follows.
+            arrow = rng.choice(SIGN_ARROWS)
+            lead = rng.choice(["", "", "", "  ", "- ", "# ", "* "])
+            tail = rng.choice(["", "", "", ",", ";"])
+            if rng.random() < 0.15:
+                label = rng.choice(SIGN_ARROW_PINS)
+                if rng.random() < 0.5:
+                    value = rng.choice(PINS)
+                    qname, qo, qc = rng.choice(SIGN_QUOTES[:5])
+                    yield [(lead + label + arrow + qo, ""), (value, "v"), (qc + tail, "")], "signs:arrow:pin:digits:%s" % qname, "secret", [value]
+                else:
+                    x = rng.choice(SIGN_REFS + ["see below", "TBD", "n/a", "unchanged"])
+                    yield [(lead + label + arrow + x + tail, "")], "signs:arrow:pin:%s:keep" % ("ref" if x in SIGN_REFS else "hint"), "keep", []
+                continue
+            code = rng.choice(sorted(SIGN_ARROW_LANGS))
+            words, hints = SIGN_ARROW_LANGS[code]
+            label = rng.choice(words)
+            what = rng.choice(["value", "value", "value", "ref", "hint", "count"])
+            if what == "value":
+                qname, qo, qc = rng.choice(SIGN_QUOTES)
+                value = secret_value(rng)
+                yield [(lead + label + arrow + qo, ""), (value, "v"), (qc + tail, "")], "signs:arrow:%s:value:%s" % (code, qname), "secret", [value]
+            elif what == "ref":
+                yield [(lead + label + arrow + rng.choice(SIGN_REFS) + tail, "")], "signs:arrow:%s:ref:keep" % code, "keep", []
+            elif what == "hint":
+                yield [(lead + label + arrow + rng.choice(hints) + tail, "")], "signs:arrow:%s:hint:keep" % code, "keep", []
+            else:
+                # A count after a label word: whether it is a value or a setting is not settled here, so no claim.
+                yield [(lead + label + arrow + rng.choice(SIGN_COUNTS) + tail, "")], "signs:arrow:%s:count" % code, "any", []
+        elif fam == "cmd":
+            pre = rng.choice(["", "", "", "$ ", "# ", "sudo ", "  ", "> "])
+            post = rng.choice(["", "", "", " && echo ok", " 2>/dev/null", " | tee log.txt"])
+            if rng.random() < 0.5:
+                tool, form = rng.choice(SIGN_CMDS)
+                value = cmd_value(rng, "s")
+                a, b = form.split("{v}")
+                yield [(pre + a, ""), (value, "v"), (b + post, "")], "signs:cmd:%s" % tool, "secret", [value]
+            else:
+                tool, form = rng.choice(SIGN_CMD_KEEPS)
+                yield [((pre if tool != "help" else "") + form + (post if tool != "help" else ""), "")], "signs:cmd:%s:keep" % tool, "keep", []
+        elif fam == "sql":
+            if rng.random() < 0.55:
+                value = code_value(rng, "q")
+                a, b = rng.choice(SIGN_SQL).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "signs:sql:literal", "secret", [value]
+            else:
+                yield [(rng.choice(SIGN_SQL_KEEPS), "")], "signs:sql:keep", "keep", []
+        elif fam == "tab":
+            key = rng.choice(SIGN_TAB_KEYS)
+            before = rng.choice(["", "", "db01\t", "anna\t", "prod\tpostgres\t"])
+            after = rng.choice(["", "", "\tchanged 2026-11-02", "\t# rotate"])
+            if rng.random() < 0.6:
+                value = rng.choice(PINS) if key == "PIN" else (token_value(rng) if "key" in key or key in ("secret", "client secret", "token") else secret_value(rng))
+                yield [(before + key + "\t", ""), (value, "v"), (after, "")], "signs:tab:%s" % ("first" if not before else "cell"), "secret", [value]
+            else:
+                yield [(before + key + "\t" + rng.choice(SIGN_TAB_KEEPS) + after, "")], "signs:tab:%s:keep" % ("first" if not before else "cell"), "keep", []
+        elif fam == "api":
+            code = rng.choice(sorted(SIGN_API_WORDS))
+            word = rng.choice(SIGN_API_WORDS[code])
+            sign = rng.choice([": ", ":", " = ", "=", " : ", "\t"])
+            if rng.random() < 0.65:
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6])
+                value = token_value(rng)
+                yield [(word + sign + qo, ""), (value, "v"), (qc, "")], "signs:api:%s:%s" % (code, qname), "secret", [value]
+            else:
+                yield [(word + sign + rng.choice(SIGN_API_HINTS[code]), "")], "signs:api:%s:keep" % code, "keep", []
+        elif fam == "env":
+            key = rng.choice(SIGN_ENV_KEYS)
+            if rng.random() < 0.6:
+                name, form, quote = rng.choice(SIGN_ENV_FORMS)
+                value = code_value(rng, quote)
+                a, b = form.replace("{K}", key).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "signs:env:%s" % name, "secret", [value]
+            else:
+                form = rng.choice(SIGN_ENV_KEEPS)
+                yield [(form.replace("{K}", key).replace("{{", "{").replace("}}", "}"), "")], "signs:env:keep", "keep", []
+        elif fam == "html":
+            name, form = rng.choice(SIGN_HTML_FORMS)
+            label = rng.choice(SIGN_HTML_LABELS)
+            if rng.random() < 0.5:
+                value = rng.choice(PINS) if label == "PIN" else code_value(rng, "x")
+                a, b = form.replace("{L}", label).split("{x}")
+                yield [(a, ""), (value, "v"), (b, "")], "signs:html:%s" % name, "secret", [value]
+            else:
+                yield [(form.replace("{L}", label).replace("{x}", rng.choice(SIGN_HTML_HINTS)), "")], "signs:html:%s:keep" % name, "keep", []
+        elif fam == "camel":
+            if rng.random() < 0.55:
+                name, form = rng.choice(SIGN_CAMEL_FORMS)
+                c = rng.choice(SIGN_CAMEL)
+                value = token_value(rng) if "Key" in c else code_value(rng, {"go": "Q", "goassign": "Q", "json": "Q", "yaml": "b", "ini": "b"}.get(name, "q"))
+                a, b = form.replace("{c}", c).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "signs:camel:%s" % name, "secret", [value]
+            else:
+                name, form = rng.choice(SIGN_CAMEL_KEEP_FORMS)
+                c, x = rng.choice(SIGN_CAMEL_LOOKS)
+                yield [(form.replace("{c}", c).replace("{x}", x), "")], "signs:camel:%s:keep" % name, "keep", []
+        elif fam == "prose":
+            if rng.random() < 0.6:
+                value = token_value(rng) if rng.random() < 0.7 else secret_value(rng)
+                a, b = rng.choice(SIGN_APIKEY_PROSE).split("{v}")
+                tail = rng.choice(["", "", ".", ", thanks"])
+                yield [(a, ""), (value, "v"), (b + tail, "")], "signs:prose:key-is", "secret", [value]
+            else:
+                yield [(rng.choice(SIGN_APIKEY_PROSE_KEEPS) + rng.choice(["", ".", "!"]), "")], "signs:prose:key-is:keep", "keep", []
+        elif fam == "cmpor":
+            form, claim = rng.choice(SIGN_CMPOR)
+            K, c, C = rng.choice(SIGN_CMPOR_KEYS)
+            text = form.replace("{K}", K).replace("{c}", c).replace("{C}", C)
+            if claim == "secret":
+                value = code_value(rng, "Q")
+                a, b = text.split("{v}")
+                yield [("\t" + a, ""), (value, "v"), (b, "")], "signs:cmpor", "secret", [value]
+            else:
+                yield [("\t" + text, "")], "signs:cmpor:keep", "keep", []
+        else:
+            # A hint after a qualifier and a sign; beside it, a made-up value in the same place.
+            label = rng.choice(SIGN_QUAL_LABELS)
+            q = rng.choice(SIGN_QUALS)
+            opening = label + ("" if rng.random() < 0.15 else " ") + q
+            sign = rng.choice(SIGN_QUAL_SIGNS)
+            if rng.random() < 0.6:
+                yield [(opening + sign + rng.choice(SIGN_QUAL_HINTS) + rng.choice(["", "", ".", "!"]), "")], "signs:qualhint:%s:keep" % SIGN_QUAL_SIGN_NAMES[sign.strip()], "keep", []
+            else:
+                value = rng.choice(PINS) if label == "PIN" else secret_value(rng)
+                yield [(opening + sign, ""), (value, "v"), ("", "")], "signs:qualhint:%s:value" % SIGN_QUAL_SIGN_NAMES[sign.strip()], "secret", [value]
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -1778,6 +2156,7 @@ SETS = [
     ("commands", gen_commands, 150000),
     ("copulas", gen_copulas, 150000),
     ("completions", gen_completions, 150000),
+    ("signs", gen_signs, 100000),
 ]
 
 
