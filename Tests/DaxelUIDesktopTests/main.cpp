@@ -10,8 +10,13 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,9 +37,34 @@ void keepGraphicsDriversLoaded() {
     for (const auto& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+/// Whether a thread of this process still bears the name Qt gives its D-Bus connection thread.
+bool busThreadRuns() {
+    try {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "QDBusConnection") return true;
+        }
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    return false;
+}
+
+/// Qt stops its D-Bus connection thread at exit, but the thread's data is freed by the thread
+/// itself as it ends, which on a loaded machine can come after the leak check that follows the
+/// last exit handler: the check then reports those 152 bytes and the events they hold as lost.
+/// Registered before anything opens a bus, this handler runs after Qt's and waits for the thread
+/// to be gone (five seconds at most).
+void awaitQtsBusThread() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (busThreadRuns() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::atexit(awaitQtsBusThread);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
