@@ -1755,6 +1755,8 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
         "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
         "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1", "one two three 4 chars", "one two three four 5 chars",
         "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars",
+        // Words as long as a truth value and opening with its letter, one letter off.
+        "tree", "Nul", "nee", "yex", "Evex", "undefinex",
         // A word and no blank after it: a mark and truth values, glued to a sign, a digit or a
         // hyphen; words beyond ASCII ("минимум 8 символов", "смотри ниже", "лето2028", "лето-зима",
         // "λάθος").

@@ -7581,29 +7581,28 @@ private:
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
         static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"undef", u"off", u"yes", u"oui", u"non",
                                                          u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
-        // The letters each of them opens with, bit 0 for "a".
-        static constexpr std::uint32_t initials = [] {
-            std::uint32_t out = 0;
-            for (const std::u16string_view truth : truths) out |= std::uint32_t{1} << (truth[0] - u'a');
+        // For each length and first letter (0 for "a"), the words of that length that open with it:
+        // bit n for the nth word.
+        static constexpr std::array<std::array<std::uint32_t, 26>, 10> ofLengthOpening = [] {
+            std::array<std::array<std::uint32_t, 26>, 10> out{};
+            for (std::size_t n = 0; n < std::size(truths); ++n) out[truths[n].size()][truths[n][0] - u'a'] |= std::uint32_t{1} << n;
             return out;
         }();
         if (end == v || end - v > 9) return false;
-        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
+        const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a');
+        if (first >= 26) return false;
+        const std::uint32_t candidates = ofLengthOpening[end - v][first];
+        if (candidates == 0) return false;
         // The value ends there: sentence punctuation aside, the text's end, white space by
         // every reading, a quote, a comma or a semicolon.
         std::size_t q = end;
         if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
         if (q < text.size() && !isSurelySpace(text[q]) && text[q] != u'"' && text[q] != u'\'' && text[q] != u',' && text[q] != u';') return false;
-        // Only the words as long as the letters are compared (bit n of a length's mask: the nth word).
-        static constexpr std::array<std::uint32_t, 10> ofLength = [] {
-            std::array<std::uint32_t, 10> out{};
-            for (std::size_t n = 0; n < std::size(truths); ++n) out[truths[n].size()] |= std::uint32_t{1} << n;
-            return out;
-        }();
-        for (std::uint32_t left = ofLength[end - v]; left != 0; left &= left - 1) {
+        // Only the words as long as the letters that open with the same one are compared.
+        for (std::uint32_t left = candidates; left != 0; left &= left - 1) {
             const std::u16string_view truth = truths[std::countr_zero(left)];
             bool same = true;
-            for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
+            for (std::size_t k = 1; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
             if (same) return true;
         }
         return false;
