@@ -1331,7 +1331,13 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
         "Password (wifi): Hunter2024x", "Password [router]= x1y2z3", "pwd):password: Hunter2024x", "x/: token=abcdef123456",
         "mot de pass: Hunter2024x", "mot de passer: Hunter2024x", "mot de dpasse: Hunter2024x", "mot de: Hunter2024x",
         "mot depasse: Hunter2024x", "Day passe: Hunter2024x", "Boarding d: Hunter2024x", "api keys: abcdef123456",
-        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456"};
+        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456",
+        // Before a run that goes on from the block before: a tab, a unit beyond ASCII, a sign, a
+        // bracket, two words with a space, a word and two spaces; a key written with spaces whose
+        // later words go on from the block before.
+        "\tpassword: Hunter2024x", "\u00FCpassword: Hunter2024x", "=pwd: Hunter2024x", "]passwd=x1y2z3", "a b password: Hunter2024x",
+        "x  password: Hunter2024x", "de\tpasse: Hunter2024x", " mot de passe: Hunter2024x", " api key: abcdef123456",
+        " client secret = abcdef123456"};
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (std::size_t length = 0; length <= 33; ++length) {
