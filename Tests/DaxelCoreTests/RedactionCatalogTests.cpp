@@ -1331,7 +1331,13 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
         "Password (wifi): Hunter2024x", "Password [router]= x1y2z3", "pwd):password: Hunter2024x", "x/: token=abcdef123456",
         "mot de pass: Hunter2024x", "mot de passer: Hunter2024x", "mot de dpasse: Hunter2024x", "mot de: Hunter2024x",
         "mot depasse: Hunter2024x", "Day passe: Hunter2024x", "Boarding d: Hunter2024x", "api keys: abcdef123456",
-        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456"};
+        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456",
+        // Before a run that goes on from the block before: a tab, a unit beyond ASCII, a sign, a
+        // bracket, two words with a space, a word and two spaces; a key written with spaces whose
+        // later words go on from the block before.
+        "\tpassword: Hunter2024x", "\u00FCpassword: Hunter2024x", "=pwd: Hunter2024x", "]passwd=x1y2z3", "a b password: Hunter2024x",
+        "x  password: Hunter2024x", "de\tpasse: Hunter2024x", " mot de passe: Hunter2024x", " api key: abcdef123456",
+        " client secret = abcdef123456"};
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (std::size_t length = 0; length <= 33; ++length) {
@@ -1755,6 +1761,8 @@ TEST(RedactionCatalog, AHintOfWordsOrOfAQuantityOpeningWithAWordIsReadAsEverySha
         "see 12 - 16", "true story", "yes please", "none 12 chars", "Undefined yet", "true ", "Yes\t", "nein\t\t",
         "abcdefghij more words", "abcdefghijk 12 chars", "a b", "a 1", "one two three 4 chars", "one two three four 5 chars",
         "see below 12", "see below ;", "see below\t)", "see it-now", "ask \u00E9t\u00E9 now", "yes\tplease 12 chars", "no 12 chars",
+        // Words as long as a truth value and opening with its letter, one letter off.
+        "tree", "Nul", "nee", "yex", "Evex", "undefinex",
         // A word and no blank after it: a mark and truth values, glued to a sign, a digit or a
         // hyphen; words beyond ASCII ("минимум 8 символов", "смотри ниже", "лето2028", "лето-зима",
         // "λάθος").

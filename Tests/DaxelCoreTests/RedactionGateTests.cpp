@@ -896,6 +896,11 @@ TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRu
         // The same place judged by both: a hint, an ordinary value, a value, after more white
         // space, an equals sign, quotes, a marker's word.
         "Password:   see below Password:\tHunter2024x Password = true pwd=marigold22 Password: \"see below\" Password: REDACTED Password: attached",
+        // The marker's word in every case, after a bracket or a quote, and cut short; runs of letters
+        // shorter and longer than eight, ending at the line's end, a blank, a hyphen, a slash or a digit.
+        "pwd: rEdAcTeD pwd: Redactedx pwd: [redacted pwd: 'REDACTED' pwd: \"REDACTED\"x pwd: REDACTE pwd: R\npwd: n/a pwd: a/b pwd: true-ish\n"
+        "Password: abcdefgh\nPassword: abcdefghi\nPassword: abcdefghijklmnopq1 Password: abcdefgh1 Password: abcdefghijklmnop ijk\n"
+        "Password: TRUE.\nPassword: nonexistent Password: undefined",
         // Values judged by the key rule, then a replacement by an earlier-placed rule moving the
         // text before the sentence rule reads it.
         "token: abcdef0123456789 Password: see below Password for wifi: marigold api_key=ZXhhbXBsZTEyMw Password: minimum 8 characters pw for x: y1z2w3",

@@ -552,6 +552,9 @@ bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, cons
 /// The same where the value after the assignment begins at `v`, the assignment read with no doubt
 /// (all of it and the value's first unit of ASCII, no line tabulation).
 bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks);
+/// The same where no marker's word opens the value (its guard was read) and the letters of ASCII
+/// that open it end at `letters`.
+bool unguardedPasswordValueMayStand(std::u16string_view text, std::size_t v, std::size_t letters, const LabelMarks* marks);
 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::span<const std::u16string_view>;
@@ -2255,13 +2258,8 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), quoted, value, fewest, madeUp, describedAtWordStart);
 }
 
-/// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
-/// sentence punctuation ends them ("Hunter2024x"); npos where none does, or where one letter and a
-/// slash open the value (see `hint::noValueMarks`). No hint, ordinary value
-/// nor describing word can stand at such a value: every alternative of the hint needs white
-/// space, a digit first or the value's end after its letters, and a describing word or an
-/// ordinary value the value's end.
-[[gnu::always_inline]] inline std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+/// Where the letters of ASCII that open the value at `v` end (`v` where none opens it).
+[[gnu::always_inline]] inline std::size_t asciiLettersEnd(std::u16string_view text, std::size_t v) {
     std::size_t end = v;
     bool more = true;
 #if defined(__SSE2__)
@@ -2274,6 +2272,11 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     }
 #endif
     while (more && end < text.size() && text[end] < 0x80 && ((text[end] | 0x20) >= u'a' && (text[end] | 0x20) <= u'z')) ++end;
+    return end;
+}
+
+/// The same as `madeUpLettersEnd` (below) where the letters that open the value end at `end`.
+[[gnu::always_inline]] inline std::size_t madeUpLettersEndAt(std::u16string_view text, std::size_t v, std::size_t end) {
     // The digits and the symbols, among the ASCII units.
     static constexpr std::array<bool, 0x80> ending = [] {
         std::array<bool, 0x80> out{};
@@ -2284,6 +2287,15 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
     // One letter and a slash may open a mark that no value is given ("n/a", "n/d"): read whole.
     if (end == v + 1 && end < text.size() && text[end] == u'/') return std::u16string_view::npos;
     return end > v && end < text.size() && text[end] < 0x80 && ending[text[end]] ? end : std::u16string_view::npos;
+}
+/// Where the letters of ASCII that open the value at `v` end, where a digit or a symbol other than
+/// sentence punctuation ends them ("Hunter2024x"); npos where none does, or where one letter and a
+/// slash open the value (see `hint::noValueMarks`). No hint, ordinary value
+/// nor describing word can stand at such a value: every alternative of the hint needs white
+/// space, a digit first or the value's end after its letters, and a describing word or an
+/// ordinary value the value's end.
+[[gnu::always_inline]] inline std::size_t madeUpLettersEnd(std::u16string_view text, std::size_t v) {
+    return madeUpLettersEndAt(text, v, asciiLettersEnd(text, v));
 }
 
 /// Whether the close of a template's empty default opens a key's value at `v`: the key is the
@@ -2977,8 +2989,17 @@ struct ZoneValue {
             // Where every reading of the assignment ends at the same place, it is read once for
             // the guard, the made-up letters and the hint.
             if (const std::size_t v = plainAssignmentValue(text, assigned); v != std::u16string_view::npos) {
-                may = !valueIsGuarded(text, v, true) &&
-                      (spacedKeyWord != spacedPasswordWord || madeUpValueAt(text, v) || passwordValueAfterAssignmentMayStand(text, v, marks));
+                may = !mayBeGuarded(text[v]) || !valueIsGuarded(text, v, true);
+                if (spacedKeyWord == spacedPasswordWord && may) {
+                    // The letters that open the value are read once, for the made-up ones and the hint.
+                    const std::size_t letters = asciiLettersEnd(text, v);
+                    if (const std::size_t end = madeUpLettersEndAt(text, v, letters); end != std::u16string_view::npos) {
+                        madeUpAt = v;
+                        madeUpEnd = end;
+                    } else {
+                        may = unguardedPasswordValueMayStand(text, v, letters, marks);
+                    }
+                }
             } else {
                 may = !guardedAssignmentFollows(text, assigned) &&
                       (spacedKeyWord != spacedPasswordWord || madeUpValueAssigned(text, assigned) ||
@@ -2987,6 +3008,10 @@ struct ZoneValue {
         }
         return may;
     }
+
+    /// Whether a value that opens with `c` may be guarded (see `valueIsGuarded`): a quote, a bracket
+    /// or the marker word's first letter opens every guarded one.
+    static bool mayBeGuarded(char16_t c) { return (c | 0x20) == u'r' || c == u'[' || c == u'"' || c == u'\''; }
 
     /// Where the value begins after the assignment at `assigned` (a quote, white space, the colon
     /// or equals sign and white space), where the white space is blanks, line feeds, form feeds
@@ -7168,6 +7193,16 @@ public:
         return marks == nullptr ? valueMayStand(text, v) : valueMayStandMarking(text, v, *marks);
     }
 
+    /// The same where no marker's word opens the value (`valueIsGuarded` was read) and the letters of
+    /// ASCII that open it end at `letters`: they are not read again for the hint.
+    bool unguardedValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, std::size_t letters, const LabelMarks* marks) const {
+        if (v < text.size() && (text[v] == u'"' || text[v] == u'\'')) return true;
+        Reading value{text};
+        const bool may = (!hintAfterLetters(value, v, letters) && !ordinaryValueAt(value, v)) || joiningWordMayOpen(text, v);
+        if (marks != nullptr) marks->putValueVerdict({v, may, value.unsure});
+        return may || value.unsure;
+    }
+
     /// Whether a bare value at `v` may stand, its verdict put down in `marks`.
     bool valueMayStandMarking(std::u16string_view text, std::size_t v, const LabelMarks& marks) const {
         Reading value{text};
@@ -7290,8 +7325,14 @@ private:
         const std::u16string_view text = r.text;
         // Letters of ASCII that no blank, hyphen or unit beyond ASCII goes on from are a hint only
         // as a truth value: every other shape of one opens with a digit or holds a second word.
-        if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26) {
-            const std::size_t end = ASCIIRuns::runEnd(text, v, asciiLetters);
+        if (shortcut && v < text.size() && text[v] < 0x80 && static_cast<char16_t>((text[v] | 0x20) - u'a') < 26)
+            return hintAfterLetters(r, v, ASCIIRuns::runEnd(text, v, asciiLetters));
+        return hintOfEveryShapeAt(r, v);
+    }
+    /// The same where the letters of ASCII that open the value end at `end` (`v` where none does).
+    [[gnu::always_inline]] static bool hintAfterLetters(Reading& r, std::size_t v, std::size_t end) {
+        const std::u16string_view text = r.text;
+        if (end > v) {
             if (end >= text.size() || (text[end] < 0x80 && text[end] != u' ' && text[end] != u'\t' && text[end] != u'-'))
                 return truthAt(text, v, end) || noValueMarkAt(text, v);
             if (const std::optional<bool> hint = asciiWordsHintAt(text, v, end)) return *hint;
@@ -7540,29 +7581,28 @@ private:
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
         static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"undef", u"off", u"yes", u"oui", u"non",
                                                          u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
-        // The letters each of them opens with, bit 0 for "a".
-        static constexpr std::uint32_t initials = [] {
-            std::uint32_t out = 0;
-            for (const std::u16string_view truth : truths) out |= std::uint32_t{1} << (truth[0] - u'a');
+        // For each length and first letter (0 for "a"), the words of that length that open with it:
+        // bit n for the nth word.
+        static constexpr std::array<std::array<std::uint32_t, 26>, 10> ofLengthOpening = [] {
+            std::array<std::array<std::uint32_t, 26>, 10> out{};
+            for (std::size_t n = 0; n < std::size(truths); ++n) out[truths[n].size()][truths[n][0] - u'a'] |= std::uint32_t{1} << n;
             return out;
         }();
         if (end == v || end - v > 9) return false;
-        if (const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a'); first >= 26 || ((initials >> first) & 1) == 0) return false;
+        const char16_t first = static_cast<char16_t>((text[v] | 0x20) - u'a');
+        if (first >= 26) return false;
+        const std::uint32_t candidates = ofLengthOpening[end - v][first];
+        if (candidates == 0) return false;
         // The value ends there: sentence punctuation aside, the text's end, white space by
         // every reading, a quote, a comma or a semicolon.
         std::size_t q = end;
         if (q < text.size() && (text[q] == u'.' || text[q] == u'!' || text[q] == u'?')) ++q;
         if (q < text.size() && !isSurelySpace(text[q]) && text[q] != u'"' && text[q] != u'\'' && text[q] != u',' && text[q] != u';') return false;
-        // Only the words as long as the letters are compared (bit n of a length's mask: the nth word).
-        static constexpr std::array<std::uint32_t, 10> ofLength = [] {
-            std::array<std::uint32_t, 10> out{};
-            for (std::size_t n = 0; n < std::size(truths); ++n) out[truths[n].size()] |= std::uint32_t{1} << n;
-            return out;
-        }();
-        for (std::uint32_t left = ofLength[end - v]; left != 0; left &= left - 1) {
+        // Only the words as long as the letters that open with the same one are compared.
+        for (std::uint32_t left = candidates; left != 0; left &= left - 1) {
             const std::u16string_view truth = truths[std::countr_zero(left)];
             bool same = true;
-            for (std::size_t k = 0; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
+            for (std::size_t k = 1; k < truth.size() && same; ++k) same = static_cast<char16_t>(text[v + k] | 0x20) == truth[k];
             if (same) return true;
         }
         return false;
@@ -7957,6 +7997,9 @@ bool assignedPasswordValueMayStand(std::u16string_view text, std::size_t q, cons
 }
 bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, const LabelMarks* marks) {
     return LabelTails::shared().valueAfterAssignmentMayStand(text, v, marks);
+}
+bool unguardedPasswordValueMayStand(std::u16string_view text, std::size_t v, std::size_t letters, const LabelMarks* marks) {
+    return LabelTails::shared().unguardedValueAfterAssignmentMayStand(text, v, letters, marks);
 }
 
 }  // namespace
