@@ -982,6 +982,24 @@ TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
             }
         }
     }
+    // A digit among marks, line feeds, markers and letters beyond ASCII above the first digits
+    // beyond ASCII, none of which ends the walk for a digit: it goes back over them all (the
+    // plain text's walk stops at the first of them), eight units at a time where it can.
+    for (const std::u16string& filler : {std::u16string(u"\n"), std::u16string(u":#= "), std::u16string(u"[REDACTED:password]\n"),
+                                         std::u16string(u"\u0430:\uFF1A\n"), std::u16string(u"\u3042]\u065Fx")}) {
+        for (std::size_t length = 0; length <= 72; ++length) {
+            std::u16string field;
+            while (field.size() < length) field += filler;
+            EXPECT_EQ(LabelMarks(field).pastDigit(), 0u) << Text::toUTF8(field);
+            for (const Kind& kind : kinds) {
+                if (!kind.digit) continue;
+                for (std::size_t at = 0; at <= field.size(); ++at) {
+                    const std::u16string text = field.substr(0, at) + kind.unit + field.substr(at);
+                    EXPECT_EQ(LabelMarks(text).pastDigit(), at + kind.unit.size()) << Text::toUTF8(text);
+                }
+            }
+        }
+    }
     // All of them in one text, in both orders, asked in every order.
     const std::u16string text = u"a:b\nc7d#e\nf=g9h:i jk";
     const LabelMarks first(text), second(text);
