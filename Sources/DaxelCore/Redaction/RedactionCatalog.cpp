@@ -179,11 +179,11 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
 /// The quotes that may open a PIN after its label ("PIN: \"8802\"", "pin-code：「2468」").
 constexpr std::u16string_view pinQuotes = u"\"'`\u201C\u2018\u201E\u00AB\u2039\u300C\u300E";
 /// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
-/// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
-/// stands there.
+/// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go, also after a fullwidth colon),
+/// read whole; `q` where none stands there.
 [[gnu::always_inline]] inline std::size_t keySignEnd(std::u16string_view text, std::size_t q) {
     if (q >= text.size() || !isKeySign(text[q])) return q;
-    if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
+    if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] != u'=' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
 /// The end of the quote that closes a quoted key at `q`, and of the bracket after it where the key
@@ -5730,7 +5730,7 @@ std::string notHint() {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5749,7 +5749,7 @@ constexpr std::string_view codeNameBehind = R"re((?-i:(?<!-)[a-z]{2}[A-Z][a-z]{1
 /// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
 const std::string& countAfterCodeName() {
     static const std::string expression = "(?<=" + std::string(codeNameBehind) +
-                                          R"re([ \t]{0,4}(?:->|→|:=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
+                                          R"re([ \t]{0,4}(?:->|→|:=|：=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
     return expression;
 }
 /// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
@@ -5757,7 +5757,7 @@ const std::string& countAfterCodeName() {
 /// alone is no sign: what stands after them is read once, as after "=" ("haslo=>ENV['X']" is a
 /// reference, not "=" and a value ">ENV['X']").
 const std::string& twoMarkSign() {
-    static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
+    static const std::string expression = "(?:(?::|：)=|=>)(?!" + countAfterCodeName() + ")";
     return expression;
 }
 
@@ -6317,7 +6317,7 @@ std::string pinQuote() {
     return "(?:[" + ascii + "]" + beyond + ")";
 }
 
-std::string pinCodeSign() { return "(?::=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|=>)))re"; }
+std::string pinCodeSign() { return "(?:(?::|：)=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|：=|=>)))re"; }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
@@ -8452,7 +8452,7 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
 inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     if (q + 1 >= text.size()) return false;
     const char16_t second = text[q + 1];
-    return text[q] == u':' ? second == u'=' : second == u'>';
+    return text[q] == u'=' ? second == u'>' : second == u'=';
 }
 
 /// Whether a label that ends at `labelEnd` may end a name of code (see `codeNameBehind`): a small
@@ -10388,7 +10388,7 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
 
 /// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
 /// is never read again from their second unit.
-constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
+constexpr std::string_view keySign = "(?:=>|:=|：=|=(?!>)|:(?!=)|：(?!=))";
 /// The opening of a section of character data, whose text a settings file writes as it stands
 /// ("<password><![CDATA[Hunter2024x]]></password>").
 constexpr std::string_view cdataOpening = "<!\\[CDATA\\[";
