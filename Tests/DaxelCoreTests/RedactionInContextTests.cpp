@@ -1838,7 +1838,10 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
     const std::vector<std::pair<std::string, std::vector<std::string>>> keptAfterLabels = {
         {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin", "n/a", "true"}},
         {"Password:", {"\u2014", "-", "see below", "ask the admin", "TBD"}},
-        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein"}},
+        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein", "keins", "erledigt"}},
+        {"Password:", {"done", "required", "unchanged."}},
+        {"Has\u0142o:", {"brak", "bez zmian"}},
+        {"Heslo:", {"\u017E\u00E1dn\u00E9"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
         {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
     };

@@ -5915,8 +5915,10 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"), nor is a truth value or
 /// a mark that no value is given ("<td>Kennwort:</td><td>TBD</td>", see `plainValue`); with `hintWords`, nor
 /// are words of letters alone, a password's hint ("<td>Password:</td><td>see below</td>"), unless
-/// another password is told in a sentence after the first of them, as there. A secret's key
-/// reads such words as its value.
+/// another password is told in a sentence after the first of them, as there, nor a word that
+/// describes the password or says there is none ("<b>Kennwort:</b> <i>keins</i><br>", see
+/// `notOrdinary`), which its element ends as the line's end does. A secret's key reads such words
+/// as its value.
 const std::string& closingMarkup(bool hintWords = true) {
     static const std::array<std::string, 2> expressions = [] {
         const std::string& word = hint::wordExpression();
@@ -5925,7 +5927,10 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
         const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
-        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
+        const std::string describing =
+            "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
+        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")",
+                                          markup + "(?!(?:" + mark + "|" + words + "|" + describing + ")" + ends + ")"};
     }();
     return expressions[hintWords ? 1 : 0];
 }
