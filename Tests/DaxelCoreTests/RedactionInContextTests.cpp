@@ -739,10 +739,24 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
         // A sign of two marks is one sign, never its first mark and a value that opens with the
         // second; glued to it as code writes a value, words are a value and a word of chat, but
-        // for words that send the reader elsewhere; apart from it, words read as after "=".
+        // for words that send the reader elsewhere and a hint of two words whose second closes no
+        // message; apart from it, words read as after "=".
         {"pw:=dsky thanks", "pw:=[REDACTED:password] thanks"},
         {"pw=>dsky thanks", "pw=>[REDACTED:password] thanks"},
+        {"pw:=girasol btw", "pw:=[REDACTED:password] btw"},
+        {"Pw=>girasol Cheers", "Pw=>[REDACTED:password] Cheers"},
+        {"pw=>girasol bis morgen", "pw=>[REDACTED:password] bis morgen"},
         {"pw=>see below", "pw=>see below"},
+        {"Has\u0142o:=bez zmian", "Has\u0142o:=bez zmian"},
+        {"# haslo=>bez zmian,", "# haslo=>bez zmian,"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C=>\u0431\u0435\u0437 \u0437\u043C\u0456\u043D;",
+         "\u041F\u0430\u0440\u043E\u043B\u044C=>\u0431\u0435\u0437 \u0437\u043C\u0456\u043D;"},
+        {"Password:=ask IT", "Password:=ask IT"},
+        {"- passphrase=>ask IT", "- passphrase=>ask IT"},
+        {"Senha:=sem altera\u00E7\u00E3o", "Senha:=sem altera\u00E7\u00E3o"},
+        {"\u015Eifre=>a\u015Fa\u011F\u0131ya bak\u0131n", "\u015Eifre=>a\u015Fa\u011F\u0131ya bak\u0131n"},
+        {"contrase\u00F1a:=sin cambios", "contrase\u00F1a:=sin cambios"},
+        {"Has\u0142o\uFF1A=bez zmian", "Has\u0142o\uFF1A=bez zmian"},
         {"pw := dsky thanks", "pw := dsky thanks"},
         {"haslo=>ENV['DB_PASSWORD'];", "haslo=>ENV['DB_PASSWORD'];"},
         {"Senha:=%(password)s", "Senha:=%(password)s"},

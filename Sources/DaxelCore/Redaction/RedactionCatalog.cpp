@@ -5712,6 +5712,11 @@ std::string passwordTold() {
            alternativesByFirstCharacter(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*\\S";
 }
 
+/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
+constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
+                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
+                                             "спасибо", "btw"};
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
@@ -5723,14 +5728,21 @@ std::string passwordTold() {
 /// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("PW:=:dsky
 /// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
 /// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens. So
-/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks"), but for
-/// those ("pw=>see below").
+/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks",
+/// "pw=>girasol bis morgen"), but for those ("pw=>see below") and a hint of two words whose
+/// second closes no message ("Hasło:=bez zmian", "Password=>ask IT"), read as after a colon.
 const std::string& pointerValue();
 std::string notHint() {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    std::string closing;
+    for (const std::string_view w : closingWords) closing += (closing.empty() ? "" : "|") + std::string(w);
+    // Its sets of letters read as they stand (see `bareValue`): folding them over each case finds
+    // nothing new, but costs much where the rules are compiled.
+    const std::string twoWords = "(?=(?-i:" + word + "[ \\t]+)(?!(?:" + closing + ")(?-i:(?![^\\W\\d_])))(?-i:" + word + ")" +
+                                 R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + ")|" + twoWords + ")" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5813,10 +5825,6 @@ constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "commen
                                                 "info", "reminder", "re", "fwd", "subject", "port", "host", "server", "betreff"};
 /// The most letters of a word after brackets that is taken as the value (see `qualifierAfterSign`).
 constexpr int wordAfterBracketsLength = 64;
-/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
-constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
-                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
-                                             "спасибо"};
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
