@@ -2084,6 +2084,7 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Mot de passe : (wifi) Soleil2024", "Mot de passe : (wifi) [REDACTED:password]"},
         {"Heslo : [router] Leto2026", "Heslo : [router] [REDACTED:password]"},
         {"the salasana=[girasol] thanks", "the salasana=[REDACTED:password] thanks"},
+        {"Password: [router] btw", "Password: [REDACTED:password] btw"},
         {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
         {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
         {"Password: (wifi) \"Hunter2024 x\"", "Password: (wifi) \"[REDACTED:password]\""},
