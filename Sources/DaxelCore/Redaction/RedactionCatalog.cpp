@@ -5738,11 +5738,14 @@ std::string notHint() {
     // No password told after the first word or later: words before one are not at the end.
     std::string closing;
     for (const std::string_view w : closingWords) closing += (closing.empty() ? "" : "|") + std::string(w);
-    // Its sets of letters read as they stand (see `bareValue`): folding them over each case finds
-    // nothing new, but costs much where the rules are compiled.
-    const std::string twoWords = "(?=(?-i:" + word + "[ \\t]+)(?!(?:" + closing + ")(?-i:(?![^\\W\\d_])))(?-i:" + word + ")" +
-                                 R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + ")|" + twoWords + ")" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    // Read inside the lookahead of the words that send the reader elsewhere, with no counted
+    // repeat nor lookaround of its own but the closing word's: each adds to what every step of a
+    // match keeps, and a long run of words after a key would exhaust the match's stack. Its sets
+    // of letters are read as they stand (see `bareValue`), which costs less where the rules are
+    // compiled.
+    const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
+    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
