@@ -478,6 +478,8 @@ const std::vector<std::string>& labelsInLongRuns() {
             // Words apart by blanks, and hyphened ones, long past a hint's.
             "password: " + repeated("a ", 2000),
             "pw: " + repeated("x-", 2000),
+            "pw:=" + repeated("a ", 2000),
+            "Has\u0142o=>" + repeated("x-", 2000),
             "Password for the wifi is " + repeated("a ", 2000),
             "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + repeated("a ", 2000),
             "PASSCODE:\n  \u092A\u093E\u0938\u0935\u0930\u094D\u0921\uFF1Adsky " + repeated("x-", 2000),

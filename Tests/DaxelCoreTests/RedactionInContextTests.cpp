@@ -739,10 +739,24 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"PW:=:dsky thanks", "PW:=[REDACTED:password] thanks"},
         // A sign of two marks is one sign, never its first mark and a value that opens with the
         // second; glued to it as code writes a value, words are a value and a word of chat, but
-        // for words that send the reader elsewhere; apart from it, words read as after "=".
+        // for words that send the reader elsewhere and a hint of two words whose second closes no
+        // message; apart from it, words read as after "=".
         {"pw:=dsky thanks", "pw:=[REDACTED:password] thanks"},
         {"pw=>dsky thanks", "pw=>[REDACTED:password] thanks"},
+        {"pw:=girasol btw", "pw:=[REDACTED:password] btw"},
+        {"Pw=>girasol Cheers", "Pw=>[REDACTED:password] Cheers"},
+        {"pw=>girasol bis morgen", "pw=>[REDACTED:password] bis morgen"},
         {"pw=>see below", "pw=>see below"},
+        {"Has\u0142o:=bez zmian", "Has\u0142o:=bez zmian"},
+        {"# haslo=>bez zmian,", "# haslo=>bez zmian,"},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C=>\u0431\u0435\u0437 \u0437\u043C\u0456\u043D;",
+         "\u041F\u0430\u0440\u043E\u043B\u044C=>\u0431\u0435\u0437 \u0437\u043C\u0456\u043D;"},
+        {"Password:=ask IT", "Password:=ask IT"},
+        {"- passphrase=>ask IT", "- passphrase=>ask IT"},
+        {"Senha:=sem altera\u00E7\u00E3o", "Senha:=sem altera\u00E7\u00E3o"},
+        {"\u015Eifre=>a\u015Fa\u011F\u0131ya bak\u0131n", "\u015Eifre=>a\u015Fa\u011F\u0131ya bak\u0131n"},
+        {"contrase\u00F1a:=sin cambios", "contrase\u00F1a:=sin cambios"},
+        {"Has\u0142o\uFF1A=bez zmian", "Has\u0142o\uFF1A=bez zmian"},
         {"pw := dsky thanks", "pw := dsky thanks"},
         {"haslo=>ENV['DB_PASSWORD'];", "haslo=>ENV['DB_PASSWORD'];"},
         {"Senha:=%(password)s", "Senha:=%(password)s"},
@@ -949,6 +963,14 @@ TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon)
         {"pwd\uFF1A Hunter2024x", "pwd\uFF1A [REDACTED:password]"},
         {"pwd \uFF1A\tHunter2024x", "pwd \uFF1A\t[REDACTED:password]"},
         {"pwd\uFF1A\nHunter2024x", "pwd\uFF1A\n[REDACTED:password]"},
+        // Then an equals sign: one sign, as ":=" is, after a key or any label of the table.
+        {"pwd\uFF1A=Hunter2024x", "pwd\uFF1A=[REDACTED:password]"},
+        {"pwd \uFF1A= Hunter2024x", "pwd \uFF1A= [REDACTED:password]"},
+        {"token\uFF1A=abcdef1234567890abcd", "token\uFF1A=[REDACTED:secret]"},
+        {"Has\u0142o\uFF1A=dsky", "Has\u0142o\uFF1A=[REDACTED:password]"},
+        {"\u03A3\u03A5\u039D\u0398\u0397\u039C\u0391\u03A4\u0399\u039A\u038C\uFF1A=\u2018dsky\u2019", "\u03A3\u03A5\u039D\u0398\u0397\u039C\u0391\u03A4\u0399\u039A\u038C\uFF1A=[REDACTED:password]"},
+        {"\u2022 pin \uFF4F\uFF52 Hesla\uFF1A=\u300E\u043B\u0435\u0442\u043E2026_68\u300F", "\u2022 pin \uFF4F\uFF52 Hesla\uFF1A=\u300E[REDACTED:password]\u300F"},
+        {"PIN\uFF1A=2468", "PIN\uFF1A=[REDACTED:password]"},
         // Quoted keys and values.
         {"pwd\uFF1A\"Hunter 2024 x\"", "pwd\uFF1A\"[REDACTED:password]\""},
         {"pwd\uFF1A'zwei Worte'", "pwd\uFF1A'[REDACTED:password]'"},
@@ -986,6 +1008,10 @@ TEST(RedactionInContext, AKeyTakesAFullwidthColonAsItsSignWhereverItTakesAColon)
         {"Contrase\u00F1a\uFF1Am\u00EDnimo 8 caracteres", "Contrase\u00F1a\uFF1Am\u00EDnimo 8 caracteres"},
         {"Senha\uFF1Am\u00EDnimo de 8 caracteres", "Senha\uFF1Am\u00EDnimo de 8 caracteres"},
         {"Mot de passe\uFF1Avoir ci-dessous", "Mot de passe\uFF1Avoir ci-dessous"},
+        {"Has\u0142o\uFF1A=:see below", "Has\u0142o\uFF1A=:see below"},
+        {"Heslo\uFF1A=\u017E\u00E1dn\u00E9", "Heslo\uFF1A=\u017E\u00E1dn\u00E9"},
+        {"hidePin\uFF1A= 3600", "hidePin\uFF1A= 3600"},
+        {"pwd\uFF1A=$DB_PASSWORD", "pwd\uFF1A=$DB_PASSWORD"},
         {"pwd\uFF1Ax", "pwd\uFF1Ax"},
         {"token\uFF1Aab", "token\uFF1Aab"},
         {"pwd\uFF1A[REDACTED:password]", "pwd\uFF1A[REDACTED:password]"},
@@ -1826,7 +1852,10 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
     const std::vector<std::pair<std::string, std::vector<std::string>>> keptAfterLabels = {
         {"pw:", {"\u2014", "-", "*", "see below", "siehe unten", "voir ci-dessous", "ask the admin", "n/a", "true"}},
         {"Password:", {"\u2014", "-", "see below", "ask the admin", "TBD"}},
-        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein"}},
+        {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein", "keins", "erledigt"}},
+        {"Password:", {"done", "required", "unchanged."}},
+        {"Has\u0142o:", {"brak", "bez zmian"}},
+        {"Heslo:", {"\u017E\u00E1dn\u00E9"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
         {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
     };
@@ -2055,6 +2084,7 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Mot de passe : (wifi) Soleil2024", "Mot de passe : (wifi) [REDACTED:password]"},
         {"Heslo : [router] Leto2026", "Heslo : [router] [REDACTED:password]"},
         {"the salasana=[girasol] thanks", "the salasana=[REDACTED:password] thanks"},
+        {"Password: [router] btw", "Password: [REDACTED:password] btw"},
         {"pwd = [router] Kx9#mP2q", "pwd = [router] [REDACTED:password]"},
         {"Password:\n(wifi) Hunter2024x", "Password:\n(wifi) [REDACTED:password]"},
         {"Password: (wifi) \"Hunter2024 x\"", "Password: (wifi) \"[REDACTED:password]\""},

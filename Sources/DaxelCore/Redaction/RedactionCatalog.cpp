@@ -179,11 +179,11 @@ bool isKeySign(char16_t c) { return c == u':' || c == u'=' || c == u'\uFF1A'; }
 /// The quotes that may open a PIN after its label ("PIN: \"8802\"", "pin-code：「2468」").
 constexpr std::u16string_view pinQuotes = u"\"'`\u201C\u2018\u201E\u00AB\u2039\u300C\u300E";
 /// The end of a key's sign at `q`: a colon of either width or an equals sign, or the two-unit
-/// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go), read whole; `q` where none
-/// stands there.
+/// signs of code ("=>" of PHP, Perl and Ruby hashes, ":=" of Go, also after a fullwidth colon),
+/// read whole; `q` where none stands there.
 [[gnu::always_inline]] inline std::size_t keySignEnd(std::u16string_view text, std::size_t q) {
     if (q >= text.size() || !isKeySign(text[q])) return q;
-    if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] == u':' && text[q + 1] == u'='))) return q + 2;
+    if (q + 1 < text.size() && ((text[q] == u'=' && text[q + 1] == u'>') || (text[q] != u'=' && text[q + 1] == u'='))) return q + 2;
     return q + 1;
 }
 /// The end of the quote that closes a quoted key at `q`, and of the bracket after it where the key
@@ -5737,6 +5737,11 @@ std::string passwordTold() {
            alternativesByFirstCharacter(english.passwordLabels) + ")[ \\t]+(?:" + alternativesOf(english.copulas) + ")(?=[ \\t:]|：)[ \\t]*\\S";
 }
 
+/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
+constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
+                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
+                                             "спасибо", "btw"};
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
@@ -5748,14 +5753,24 @@ std::string passwordTold() {
 /// are fewer than three characters ("PW:=:12"). Words after them are read as a value ("PW:=:dsky
 /// thanks"): a value and a word of chat after it look the same as a hint of words; but not words
 /// that send the reader elsewhere (`pointerValue`: "PW:=:see below"), which no value opens. So
-/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks"), but for
-/// those ("pw=>see below").
+/// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks",
+/// "pw=>girasol bis morgen"), but for those ("pw=>see below") and a hint of two words whose
+/// second closes no message ("Hasło:=bez zmian", "Password=>ask IT"), read as after a colon.
 const std::string& pointerValue();
 std::string notHint() {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|=>)|(?=" + pointerValue() + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    std::string closing;
+    for (const std::string_view w : closingWords) closing += (closing.empty() ? "" : "|") + std::string(w);
+    // Read inside the lookahead of the words that send the reader elsewhere, with no counted
+    // repeat nor lookaround of its own but the closing word's: each adds to what every step of a
+    // match keeps, and a long run of words after a key would exhaust the match's stack. Its sets
+    // of letters are read as they stand (see `bareValue`), which costs less where the rules are
+    // compiled.
+    const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
+    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -5774,7 +5789,7 @@ constexpr std::string_view codeNameBehind = R"re((?-i:(?<!-)[a-z]{2}[A-Z][a-z]{1
 /// "hasPassword := 3600"): a setting's count, no value. Asked right after the sign.
 const std::string& countAfterCodeName() {
     static const std::string expression = "(?<=" + std::string(codeNameBehind) +
-                                          R"re([ \t]{0,4}(?:->|→|:=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
+                                          R"re([ \t]{0,4}(?:->|→|:=|：=|=>))[ \t]*\d{1,10}(?:[.,]\d{1,4})?(?![^\s"',;]))re";
     return expression;
 }
 /// The signs of code written with two marks after a label ("pw := …", "pw => …"), read as one
@@ -5782,7 +5797,7 @@ const std::string& countAfterCodeName() {
 /// alone is no sign: what stands after them is read once, as after "=" ("haslo=>ENV['X']" is a
 /// reference, not "=" and a value ">ENV['X']").
 const std::string& twoMarkSign() {
-    static const std::string expression = "(?::=|=>)(?!" + countAfterCodeName() + ")";
+    static const std::string expression = "(?:(?::|：)=|=>)(?!" + countAfterCodeName() + ")";
     return expression;
 }
 
@@ -5838,10 +5853,6 @@ constexpr std::string_view otherFieldWords[] = {"note", "notes", "hint", "commen
                                                 "info", "reminder", "re", "fwd", "subject", "port", "host", "server", "betreff"};
 /// The most letters of a word after brackets that is taken as the value (see `qualifierAfterSign`).
 constexpr int wordAfterBracketsLength = 64;
-/// Words that close a message rather than give a value, in lower case ("… [girasol] thanks").
-constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheers", "bye",    "danke",   "merci", "gracias", "grazie",
-                                             "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
-                                             "спасибо"};
 /// What stands between brackets after a label ("(wifi)", "[router]", "(5 GHz)"); never a
 /// marker, so that a redacted text holds nothing left to redact.
 constexpr std::string_view bracketed =
@@ -5940,8 +5951,10 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// at the line's end ("<li><b>pw:</b> —</li>", "<b>Kennwort:</b> -<br>"), nor is a truth value or
 /// a mark that no value is given ("<td>Kennwort:</td><td>TBD</td>", see `plainValue`); with `hintWords`, nor
 /// are words of letters alone, a password's hint ("<td>Password:</td><td>see below</td>"), unless
-/// another password is told in a sentence after the first of them, as there. A secret's key
-/// reads such words as its value.
+/// another password is told in a sentence after the first of them, as there, nor a word that
+/// describes the password or says there is none ("<b>Kennwort:</b> <i>keins</i><br>", see
+/// `notOrdinary`), which its element ends as the line's end does. A secret's key reads such words
+/// as its value.
 const std::string& closingMarkup(bool hintWords = true) {
     static const std::array<std::string, 2> expressions = [] {
         const std::string& word = hint::wordExpression();
@@ -5950,7 +5963,10 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
         const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
-        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
+        const std::string describing =
+            "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
+        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")",
+                                          markup + "(?!(?:" + mark + "|" + words + "|" + describing + ")" + ends + ")"};
     }();
     return expressions[hintWords ? 1 : 0];
 }
@@ -6342,7 +6358,7 @@ std::string pinQuote() {
     return "(?:[" + ascii + "]" + beyond + ")";
 }
 
-std::string pinCodeSign() { return "(?::=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|=>)))re"; }
+std::string pinCodeSign() { return "(?:(?::|：)=|=>)(?<!" + std::string(codeNameBehind) + R"re(\s{0,4}(?::=|：=|=>)))re"; }
 
 /// A password, PIN or secret label at the value's start, read by its own rule with a value of
 /// its own: then the label before has no value, and this one is read with its own. An opening
@@ -8495,7 +8511,7 @@ char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_
 inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     if (q + 1 >= text.size()) return false;
     const char16_t second = text[q + 1];
-    return text[q] == u':' ? second == u'=' : second == u'>';
+    return text[q] == u'=' ? second == u'>' : second == u'=';
 }
 
 /// Whether a label that ends at `labelEnd` may end a name of code (see `codeNameBehind`): a small
@@ -10431,7 +10447,7 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
 
 /// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
 /// is never read again from their second unit.
-constexpr std::string_view keySign = "(?:=>|:=|=(?!>)|:(?!=)|：)";
+constexpr std::string_view keySign = "(?:=>|:=|：=|=(?!>)|:(?!=)|：(?!=))";
 /// The opening of a section of character data, whose text a settings file writes as it stands
 /// ("<password><![CDATA[Hunter2024x]]></password>").
 constexpr std::string_view cdataOpening = "<!\\[CDATA\\[";
