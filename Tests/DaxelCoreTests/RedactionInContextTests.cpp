@@ -1781,6 +1781,61 @@ TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
     });
 }
 
+TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparator) {
+    // Code names a password or an API key in camel case ("dbPass", "smtpPass", "XApiKey"): the key
+    // word opens with a capital after the words before it, and its value is read as that of the
+    // same name with a separator before the key word ("db_Pass", "X_ApiKey").
+    struct Key {
+        std::string camel, separated;
+    };
+    const std::vector<Key> keys = {{"dbPass", "db_Pass"},     {"DbPass", "Db_Pass"},         {"smtpPass", "smtp_Pass"},
+                                   {"userPwd", "user_Pwd"},   {"wifi2Pass", "wifi2_Pass"},   {"myDbPassword", "myDb_Password"},
+                                   {"XApiKey", "X_ApiKey"},   {"xApiKey", "x_ApiKey"},       {"githubToken", "github_Token"},
+                                   {"dbPASS", "db_PASS"},     {"mailPass_2", "mail_Pass_2"}, {"smtpAuthToken", "smtp_AuthToken"}};
+    const std::vector<std::string> values = {"'Hunter2024x'", "\"\u00F1and\u00FA77\"", "q9w8e7r6", "''", "null", "true", "process.env.X_API_KEY",
+                                             "os.Getenv(\"DB_PASS\")", "\"${DB_PASS}\"", "see below"};
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {{"", " := ", ""},   {"const ", " = ", ";"}, {"  \"", "\": ", ","}, {"", ": ", ""},
+                                       {"'", "' => ", ","}, {"", "=", ""},          {"\t", ": ", ","}};
+    for (const Key& key : keys) {
+        for (const std::string& value : values) {
+            for (const auto& [before, sign, after] : frames) {
+                const std::string separated = before + key.separated + sign + value + after;
+                const RedactionResult twin = redacted(separated);
+                std::string expected = twin.text;
+                expected.replace(before.size(), key.separated.size(), key.camel);
+                expectRedactedOnceAlikeByBothRoads({{before + key.camel + sign + value + after, expected}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"dbPass := \"dsky\"", "dbPass := \"[REDACTED:password]\""},
+        {"const XApiKey = '\u00F1and\u00FA77';", "const XApiKey = '[REDACTED:secret]';"},
+        {"<add key=\"dbPass\" value=\"Sommer2024\"/>", "<add key=\"dbPass\" value=\"[REDACTED:password]\"/>"},
+        // A count after such a name is a setting's, after any sign of code.
+        {"dbPass := 3600", "dbPass := 3600"},
+        {"hasPassword => 3600", "hasPassword => 3600"},
+        {"XApiKey = 3600", "XApiKey = 3600"},
+        // Names that hold a key word and are no key: the word goes on, or opens with no capital
+        // after the words before it.
+        {"dbPassLength := 12", "dbPassLength := 12"},
+        {"dbPassive = \"Hunter2024x\"", "dbPassive = \"Hunter2024x\""},
+        {"isPassed: \"Hunter2024x\"", "isPassed: \"Hunter2024x\""},
+        {"passCount = \"Hunter2024x\"", "passCount = \"Hunter2024x\""},
+        {"bypass: \"Hunter2024x\"", "bypass: \"Hunter2024x\""},
+        {"compass = \"Hunter2024x\"", "compass = \"Hunter2024x\""},
+        {"const overpass = \"A7x9#Q\";", "const overpass = \"A7x9#Q\";"},
+        {"surpass := \"Hunter2024x\"", "surpass := \"Hunter2024x\""},
+        {"XApiKeyHeader: \"X-Api-Key\"", "XApiKeyHeader: \"X-Api-Key\""},
+        {"apiKeyName = \"Hunter2024x\"", "apiKeyName = \"Hunter2024x\""},
+        {"maxTokens: \"Hunter2024x\"", "maxTokens: \"Hunter2024x\""},
+        {"resetPasswordUrl = \"Hunter2024x\"", "resetPasswordUrl = \"Hunter2024x\""},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

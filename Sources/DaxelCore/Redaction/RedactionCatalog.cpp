@@ -556,9 +556,19 @@ bool passwordValueAfterAssignmentMayStand(std::u16string_view text, std::size_t 
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::span<const std::u16string_view>;
 
+/// Whether a word of code's camel case ends right before `i` and the next one opens there (see
+/// `camelWordsBefore`): a capital after a small letter or a digit ("dbPass"), or a capital
+/// before a small letter after another capital ("XApiKey").
+bool camelHumpAt(std::u16string_view text, std::size_t i) {
+    const auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto lowerOrDigit = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); };
+    if (i == 0 || i + 1 >= text.size() || !upper(text[i])) return false;
+    return lowerOrDigit(text[i - 1]) || (upper(text[i - 1]) && text[i + 1] >= u'a' && text[i + 1] <= u'z');
+}
+
 /// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
-/// separators before one of the key words, then separators and words after it, each word
-/// whole and each separator single.
+/// separators before one of the key words, or words of camel case glued to it, then separators
+/// and words after it, each word whole and each separator single.
 bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
     // The first and the last place where two separators meet.
     constexpr std::size_t none = std::u16string_view::npos;
@@ -570,7 +580,8 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     }
     for (std::size_t i = s; i < e; ++i) {
         // The words before it: none, or each with its single separator, the last one right here.
-        const bool before = i == s || (i >= s + 2 && isKeySeparator(text[i - 1]) && isASCIIAlnum(text[i - 2]) &&
+        const bool before = i == s || (((i >= s + 2 && isKeySeparator(text[i - 1]) && isASCIIAlnum(text[i - 2])) ||
+                                        (static_cast<char16_t>(text[i] - u'A') < 26 && camelHumpAt(text, i))) &&
                                        (firstDouble == none || firstDouble + 1 >= i));
         if (!before || !isASCIIAlnum(text[i])) continue;
         for (const std::u16string_view word : words) {
@@ -1898,7 +1909,8 @@ bool amount(const Line& line, std::size_t v) {
 }
 
 /// A number alone after a label glued to the word before it with a capital, which ends the
-/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`.
+/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`,
+/// the sign of code of two marks too ("hasPassword := 3600").
 Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     if (!line.digit(v)) return Answer::no;
     const std::u16string_view text = line.text;
@@ -1906,8 +1918,13 @@ Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     while (k > 0 && k + 4 > v && isBlank(text[k - 1])) --k;
     if (k == 0) return Answer::no;
     if (text[k - 1] == u'\uFF1A') return Answer::unsure;
-    if (text[k - 1] != u':' && text[k - 1] != u'=') return Answer::no;
+    if (text[k - 1] != u':' && text[k - 1] != u'=' && text[k - 1] != u'>') return Answer::no;
     std::size_t c = k - 1;
+    if (c > 0 && ((text[c] == u'=' && text[c - 1] == u':') || (text[c] == u'>' && text[c - 1] == u'='))) {
+        --c;
+    } else if (text[c] == u'>') {
+        return Answer::no;
+    }
     std::size_t r = c;
     while (r > 0 && r + 4 > c && isBlank(text[r - 1])) --r;
     std::size_t l = r;
@@ -5700,7 +5717,7 @@ std::string plainValue() {
            "|" + std::string(truthWords) + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
-           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
+           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
 /// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
@@ -10514,6 +10531,12 @@ std::string inElementText(std::string expression) {
     return expression;
 }
 
+/// Words of code's camel case glued before a key word, the key word opening with a capital
+/// ("dbPass", "smtpPass", "userPwd", "XApiKey", "myApiKey"), as `camelHumpAt` reads them. The key
+/// word still ends the name or a separator follows it: "dbPassLength", "XApiKeyHeader" are other
+/// names, and "bypass", "compass" hold no capital.
+constexpr std::string_view camelWordsBefore = R"re((?:(?-i:[A-Za-z0-9]*(?:[a-z0-9](?=[A-Z])|[A-Z](?=[A-Z][a-z]))))?)re";
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
@@ -10531,7 +10554,7 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
     // (so a long run of dotted words is read once, not again from each of its words).
     const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
                               keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + std::string(camelWordsBefore) + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
            "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
            (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
