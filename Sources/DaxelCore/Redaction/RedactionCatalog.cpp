@@ -1679,7 +1679,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
 /// a value and the next sentence), and stay so once that one's value is a marker.
-bool wordsToTheEnd(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     std::size_t words = 0;
     while (line.letter(p)) {
@@ -1781,7 +1781,7 @@ bool blanksThenLetter(const Line& line, std::size_t p) {
 }
 
 /// A length range and its unit ("8-64 characters").
-bool lengthRange(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool lengthRange(const Line& line, std::size_t v) {
     const std::size_t first = digitsEnd(line, v, 3);
     if (first == std::u16string_view::npos) return false;
     const std::size_t second = rangeEnd(line, first, 3);
@@ -1789,7 +1789,7 @@ bool lengthRange(const Line& line, std::size_t v) {
 }
 
 /// A quantity: up to three words, a number (a fraction or a range after it) and its unit.
-bool quantity(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool quantity(const Line& line, std::size_t v) {
     std::size_t p = v;
     for (int k = 0; k < 3 && line.letter(p); ++k) {
         const std::size_t e = line.skip(p, &Line::letter);
@@ -2480,11 +2480,11 @@ constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pw
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
-/// its start or after a separator; it may where a unit beyond ASCII that folds to letters stands
+/// its start, after a separator or after words of camel case (see `camelHumpAt`); it may where a unit beyond ASCII that folds to letters stands
 /// in its words after the run ("mot de pa\u017Fse").
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     for (std::size_t b = s; b < e; ++b) {
-        if (b > s && !isKeySeparator(text[b - 1])) continue;
+        if (b > s && !isKeySeparator(text[b - 1]) && !camelHumpAt(text, b)) continue;
         const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
         if (end == RegexRest::undecided || (end != std::u16string_view::npos && end > e)) return true;
     }
@@ -10149,6 +10149,87 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
     return inside;
 }
 
+/// Whether markup that ends an element's text or its line stands at `k`: a closing tag ("</li>",
+/// "</td>") or a line break ("<br>", "<br/>", "<br />").
+bool elementEndsAt(std::u16string_view text, std::size_t k) {
+    if (k + 3 >= text.size() || text[k] != u'<') return false;
+    std::size_t p = k + 1;
+    if (text[p] == u'/') {
+        ++p;
+        const std::size_t name = p;
+        while (p < text.size() && p - name < 16 && (hint::isLetter(text[p]) || (p > name && hint::isDigit(text[p])))) ++p;
+        return p > name && p < text.size() && text[p] == u'>';
+    }
+    if ((text[p] | 0x20) != u'b' || (text[p + 1] | 0x20) != u'r') return false;
+    p += 2;
+    if (p < text.size() && text[p] == u' ') ++p;
+    if (p < text.size() && text[p] == u'/') ++p;
+    return p < text.size() && text[p] == u'>';
+}
+
+/// Whether the value [from, to) ends with such markup ("Hunter2024x</li>"), or with the opening of
+/// a line break written with a blank ("Hunter2024x<br />", the value ending at the blank). One
+/// look at the last unit for most values.
+[[gnu::always_inline]] inline bool mayEndWithElementEnd(std::u16string_view text, std::size_t from, std::size_t to) {
+    const char16_t last = text[to - 1];
+    return last == u'>' || ((last | 0x20) == u'r' && to - from >= 4 && to < text.size() && text[to] == u' ' && text[to - 3] == u'<' &&
+                            (text[to - 2] | 0x20) == u'b');
+}
+
+/// A value [from, to) that takes in markup ending its element or its line (see `elementEndsAt`:
+/// "<li><b>pw:</b> Hunter2024x</li>", "<b>Passwort:</b> Sommer2024<br>"): the markup is never the
+/// value's, and what stands before it is read as at its line's end, so that a mark alone, a hint
+/// or a describing word there is no value ("<li><b>pw:</b> required</li>"). `read` reads the
+/// candidate as the rule does otherwise: what it finds after the markup (a label glued there,
+/// with its own value) stays found; where no markup ends the value, what it finds is the answer.
+/// Out of line: asked only where a value that is not all letters and digits ends with ">".
+[[gnu::cold, gnu::noinline]] RedactionParts valueBeforeElementEnd(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    std::size_t k = from;
+    while (k < to && text[k] != u'<') ++k;
+    if (k == to || !elementEndsAt(text, k)) return read(text, from, to);
+    std::size_t end = k;
+    while (end > from && hint::isBlank(text[end - 1])) --end;
+    // Fewer than three units are no value, whatever they are; longer ones are read here where
+    // they are visible ASCII.
+    bool noValue = end - from < 3;
+    if (!noValue) {
+        for (std::size_t p = from; p < end; ++p)
+            if (text[p] < 0x20 || text[p] >= 0x7F) return read(text, from, to);
+        const hint::Line line(text, end, true);
+        noValue = hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
+                  hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
+                  hint::pointerAt(line, from);
+    }
+    const RedactionParts none{to, {}, false, true};
+    RedactionParts whole = read(text, from, to);
+    if (whole.refused || (whole.parts.empty() && whole.notWhole)) return whole;
+    if (whole.parts.empty()) whole.parts.emplace_back(from, to - from);
+    // The parts before the markup end before it; none stands there where no value does.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    for (const auto& [location, length] : whole.parts) {
+        if (location >= k) {
+            parts.emplace_back(location, length);
+        } else if (!noValue && location < end) {
+            parts.emplace_back(location, std::min(location + length, end) - location);
+        }
+    }
+    // Where nothing is left and the rule would read on after the markup, the candidate is taken
+    // as the rule reads it: a label there keeps its value hidden.
+    if (parts.empty()) return whole.readAgainAt != std::u16string_view::npos && whole.readAgainAt > k ? whole : none;
+    whole.parts = std::move(parts);
+    // The rule reads again at the first word the candidate holds after markup, where another
+    // label may stand ("<li><b>pw:</b> Hunter2024x</li><li><b>pw:</b> Sommer2024</li>").
+    if (whole.readAgainAt == std::u16string_view::npos) {
+        for (std::size_t p = k + 1; p < to; ++p) {
+            if (text[p - 1] == u'>' && text[p] != u'<') {
+                whole.readAgainAt = p;
+                break;
+            }
+        }
+    }
+    return whole;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -10156,6 +10237,7 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
 /// label for its value). A value that opens with units of such a script and goes on with one that
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
+RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
@@ -10166,6 +10248,14 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    // Markup that ends the value's element, which the value took in ("Hunter2024x</li>").
+    if (readable && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+        return valueBeforeElementEnd(text, from, to, gluedOrTypedValueRest);
+    return gluedOrTypedValueRest(text, from, to);
+}
+/// The same, for a value that may hold a glued label's start, past the markup that may end it.
+RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to) {
+    const bool readable = to - from >= 2 && to <= text.size();
     // A value whose opening quote stands before it and whose closing quote ends it is the
     // quotes' inside: both quotes stay.
     if (readable && from > 0 && (text[to - 1] >= 0x80 || (to - from >= 3 && text[to - 2] >= 0x80)) && text[from - 1] >= 0x80) {
@@ -10364,6 +10454,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// and that key's own value (see `keyRunCut`); else where a label glued to the value that is read
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
+RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
@@ -10386,6 +10477,13 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
         for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
         if (whole) return {to, {}};
     }
+    // Markup that ends the value's element, which the value took in ("x7Gq2LpW9abc</li>").
+    if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+        return valueBeforeElementEnd(text, from, to, keyValueCutRest);
+    return keyValueCutRest(text, from, to);
+}
+/// The same, for a value that is not all letters and digits, past the markup that may end it.
+RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
     RedactionParts own = keyRunCut(text, from, to);
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
