@@ -1823,6 +1823,13 @@ TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparat
         {"dbPass := 3600", "dbPass := 3600"},
         {"hasPassword => 3600", "hasPassword => 3600"},
         {"XApiKey = 3600", "XApiKey = 3600"},
+        {"\"showPassword\": 3600", "\"showPassword\": 3600"},
+        {"\"dbPass\" => 3600,", "\"dbPass\" => 3600,"},
+        {"$config['adminPass'] = 86400;", "$config['adminPass'] = 86400;"},
+        {"\"db_pass\": 3600", "\"db_pass\": [REDACTED:password]"},
+        // Anything else after a name that shows or uses the secret is read as after the secret's
+        // own name: it could be one.
+        {"\"showPassword\":\"env\"", "\"showPassword\":\"[REDACTED:password]\""},
         // Names that hold a key word and are no key: the word goes on, or opens with no capital
         // after the words before it.
         {"dbPassLength := 12", "dbPassLength := 12"},
@@ -1900,6 +1907,7 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Kennwort:", {"-", "siehe unten", "frag den Admin", "k.A.", "nein"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
         {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
+        {"Has\u0142o:", {"see below", "on request", "-"}},
     };
     for (const auto& [label, keptValues] : keptAfterLabels) {
         for (const std::string& kept : keptValues) {
@@ -1926,6 +1934,27 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
          "<p><b>Passwort:</b> [REDACTED:password]<br/><b>Kennwort:</b> [REDACTED:password]<br />"},
         {"<b>Kennwort:</b> <i>keins</i><br>", "<b>Kennwort:</b> <i>keins</i><br>"},
         {"<li><b>Password:</b> ab</li>", "<li><b>Password:</b> ab</li>"},
+        // Before such markup, a character reference alone, a row of asterisks or a hint in
+        // brackets, as pages write that no value is given, stay too.
+        {"<b>Wachtwoord:</b> &nbsp;<br>", "<b>Wachtwoord:</b> &nbsp;<br>"},
+        {"<td>Wachtwoord:</td><td>&mdash;</td>", "<td>Wachtwoord:</td><td>&mdash;</td>"},
+        {"<li><b>Password:</b> &#8212;</li>", "<li><b>Password:</b> &#8212;</li>"},
+        {"<b>Has\u0142o:</b> *****<br>", "<b>Has\u0142o:</b> *****<br>"},
+        {"<td>Token:</td><td>*****</td>", "<td>Token:</td><td>*****</td>"},
+        {"<b>Wachtwoord:</b> (unchanged)<br>", "<b>Wachtwoord:</b> (unchanged)<br>"},
+        {"<dt>Kennwort:</dt><dd>(same as before)</dd>", "<dt>Kennwort:</dt><dd>(same as before)</dd>"},
+        {"<b>Kennwort:</b> (Sommer2024)<br>", "<b>Kennwort:</b> [REDACTED:password]<br>"},
+        {"<b>Kennwort:</b> ***x9<br>", "<b>Kennwort:</b> [REDACTED:password]<br>"},
+        {"<tr><th>Heslo:</th><td>\u017C\u00F3\u0142w2023</td></tr>", "<tr><th>Heslo:</th><td>[REDACTED:password]</td></tr>"},
+        // A label word in an element of its own, or with more words, is no label of the text after
+        // the element.
+        {"<p>Enter your password</p><p>Welcome back</p>", "<p>Enter your password</p><p>Welcome back</p>"},
+        {"<p>Choose a password</p><p>Hunter2024x</p>", "<p>Choose a password</p><p>Hunter2024x</p>"},
+        {"<p>Password</p><p>Welcome back</p>", "<p>Password</p><p>Welcome back</p>"},
+        {"<h3>Password</h3>Your password must be long.", "<h3>Password</h3>Your password must be long."},
+        {"<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>", "<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>"},
+        {"<label>Password</label><input type=\"password\">", "<label>Password</label><input type=\"password\">"},
+        {"<td>Password</td><td></td>", "<td>Password</td><td></td>"},
         // Angle brackets that end no element are the value's.
         {"Password: Hunter2024x<>", "Password: [REDACTED:password]"},
         {"Password: Hunter->", "Password: [REDACTED:password]"},

@@ -1909,8 +1909,9 @@ bool amount(const Line& line, std::size_t v) {
 }
 
 /// A number alone after a label glued to the word before it with a capital, which ends the
-/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`,
-/// the sign of code of two marks too ("hasPassword := 3600").
+/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}(?:["']\]?)?[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`,
+/// the sign of code of two marks too ("hasPassword := 3600"), and the name in quotes
+/// ("\"hasPassword\": 3600", "$config['dbPass'] = 3600").
 Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     if (!line.digit(v)) return Answer::no;
     const std::u16string_view text = line.text;
@@ -1927,6 +1928,12 @@ Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     }
     std::size_t r = c;
     while (r > 0 && r + 4 > c && isBlank(text[r - 1])) --r;
+    // The quote that closes the name, and the bracket of a map's index after it.
+    if (r >= 2 && text[r - 1] == u']' && (text[r - 2] == u'"' || text[r - 2] == u'\'')) {
+        r -= 2;
+    } else if (r >= 1 && (text[r - 1] == u'"' || text[r - 1] == u'\'')) {
+        --r;
+    }
     std::size_t l = r;
     while (l > 0 && r - l <= 41 && text[l - 1] < 0x80 && isLetter(text[l - 1])) --l;
     bool found = false;
@@ -5717,7 +5724,7 @@ std::string plainValue() {
            "|" + std::string(truthWords) + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
-           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
+           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}(?:["']\]?)?[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
 /// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
@@ -5939,9 +5946,13 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string& word = hint::wordExpression();
         const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
         const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
-        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
+        // Marks that no value is given as pages write them: a character reference alone ("&nbsp;",
+        // "&mdash;", "&#8212;") or a row of asterisks ("*****"), which hides what it stands for.
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
-        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
+        // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
+        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
+                                  "){0,3}\\)";
         return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")", markup + "(?!(?:" + mark + "|" + words + ")" + ends + ")"};
     }();
     return expressions[hintWords ? 1 : 0];
@@ -10191,10 +10202,11 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
     while (end > from && hint::isBlank(text[end - 1])) --end;
     // Fewer than three units are no value, whatever they are; longer ones are read here where
     // they are visible ASCII.
+    // What is not visible ASCII is read as the rule read it with the markup.
     bool noValue = end - from < 3;
-    if (!noValue) {
-        for (std::size_t p = from; p < end; ++p)
-            if (text[p] < 0x20 || text[p] >= 0x7F) return read(text, from, to);
+    bool visible = true;
+    for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
+    if (!noValue && visible) {
         const hint::Line line(text, end, true);
         noValue = hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
                   hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
