@@ -2487,8 +2487,8 @@ constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pw
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
-/// its start, after a separator or after words of camel case (see `camelHumpAt`); it may where a unit beyond ASCII that folds to letters stands
-/// in its words after the run ("mot de pa\u017Fse").
+/// its start, after a separator or after words of camel case (see `camelHumpAt`); it may where a
+/// unit beyond ASCII that folds to letters stands in its words after the run ("mot de pa\u017Fse").
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     for (std::size_t b = s; b < e; ++b) {
         if (b > s && !isKeySeparator(text[b - 1]) && !camelHumpAt(text, b)) continue;
@@ -10193,16 +10193,16 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
 /// or a describing word there is no value ("<li><b>pw:</b> required</li>"). `read` reads the
 /// candidate as the rule does otherwise: what it finds after the markup (a label glued there,
 /// with its own value) stays found; where no markup ends the value, what it finds is the answer.
-/// Out of line: asked only where a value that is not all letters and digits ends with ">".
+/// Out of line: asked only where a value that is not all letters and digits ends with ">" (or
+/// with "<br" before a blank).
 [[gnu::cold, gnu::noinline]] RedactionParts valueBeforeElementEnd(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
     std::size_t k = from;
     while (k < to && text[k] != u'<') ++k;
     if (k == to || !elementEndsAt(text, k)) return read(text, from, to);
     std::size_t end = k;
     while (end > from && hint::isBlank(text[end - 1])) --end;
-    // Fewer than three units are no value, whatever they are; longer ones are read here where
-    // they are visible ASCII.
-    // What is not visible ASCII is read as the rule read it with the markup.
+    // Fewer than three units are no value, whatever they are; longer ones of visible ASCII are
+    // read here as at the line's end, and others are cut before the markup as the rule read them.
     bool noValue = end - from < 3;
     bool visible = true;
     for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
