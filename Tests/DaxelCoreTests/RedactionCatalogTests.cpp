@@ -1205,7 +1205,8 @@ TEST(RedactionCatalog, AKeyTheWalkReadsWholeBeforeItsSignIsTakenAsTheExpressionT
         "pass", "secret", "Token", "apikey", "credentials", "_password", ".token", "db.password", "-secret", "\"password",
         "passwordx", "xpassword", "passwordLength", "password_", "password-", "password.", "2pwd", "Day pass", "user: bob pass",
         "\u0436password", "\u00FCtoken", "\u212Apass", "tokens", "api_key", "apikeys", "credential", "mot de passe", "mot_de_passe",
-        "pass_word", "my pass", "Note: Day pass", "\u0436 pass", "pass: x pass"};
+        "pass_word", "my pass", "Note: Day pass", "\u0436 pass", "pass: x pass", "dbPass", "XApiKey", "dbPassLength", "XApiKeyHeader",
+        "bypass", "isPassed", "db2Pwd", "dB.dbPass_x", "XAPIKey", "xPASSWORD", "\u00E9Pass"};
     const std::vector<std::string> joins = {": ", "=", " = ", "\": ", "\t:\t", ":\n", "\v: ", " \u00A0: ", "'= "};
     // Values that open as made-up ones (letters, then a digit or a symbol) and their neighbours,
     // which the label rules after must still read for themselves where the key rule leaves them.
@@ -1485,7 +1486,8 @@ TEST(RedactionCatalog, AKeyTheWalkOffersWithItsValueOrEndsIsTakenAsTheExpression
                                            "token.count", "xpassword", "x.password", "passwords", "smtp_pass", "Day pass", "pass",
                                            "api_key", "Pa\u00DF.word", "pass\u00E9.password", "\u212Apass", "mot de passe", "user: bob pass",
                                            "Mot de passe", "mot de de", "mot  de passe", "mot de", "de passe", "api key", "x api key",
-                                           "client  secret", "auth token", "session id"};
+                                           "client  secret", "auth token", "session id", "dbPass", "smtpPass_2", "XApiKey", "dbPassword",
+                                           "dbPassive", "hasPassword", "db_Pass"};
     const std::vector<std::string> joins = {": ", "=", " = ", ":\t", "\": ", "':", ":\v", "\v:", ":\u00A0", ": \n", "==", ":="};
     const std::vector<std::string> values = {"Hunter2024x", "Hunter", "Hunter.", "Hunter#", "Hunter!", "H1", "h_", "12", "true", "null",
                                              "'Hunter2024x'", "[REDACTED]", "REDACTED1", "Hunter\u00E92", "at least 12 characters"};

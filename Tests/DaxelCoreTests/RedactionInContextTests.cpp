@@ -1807,10 +1807,78 @@ TEST(RedactionInContext, PassThatCodeDeclaresTakesTheValueAnyKeyWouldGiveIt) {
     });
 }
 
+TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparator) {
+    // Code names a password or an API key in camel case ("dbPass", "smtpPass", "XApiKey"): the key
+    // word opens with a capital after the words before it, and its value is read as that of the
+    // same name with a separator before the key word ("db_Pass", "X_ApiKey").
+    struct Key {
+        std::string camel, separated;
+    };
+    const std::vector<Key> keys = {{"dbPass", "db_Pass"},     {"DbPass", "Db_Pass"},         {"smtpPass", "smtp_Pass"},
+                                   {"userPwd", "user_Pwd"},   {"wifi2Pass", "wifi2_Pass"},   {"myDbPassword", "myDb_Password"},
+                                   {"XApiKey", "X_ApiKey"},   {"xApiKey", "x_ApiKey"},       {"githubToken", "github_Token"},
+                                   {"dbPASS", "db_PASS"},     {"mailPass_2", "mail_Pass_2"}, {"smtpAuthToken", "smtp_AuthToken"}};
+    const std::vector<std::string> values = {"'Hunter2024x'", "\"\u00F1and\u00FA77\"", "q9w8e7r6", "''", "null", "true", "process.env.X_API_KEY",
+                                             "os.Getenv(\"DB_PASS\")", "\"${DB_PASS}\"", "see below"};
+    struct Frame {
+        std::string before, sign, after;
+    };
+    const std::vector<Frame> frames = {{"", " := ", ""},   {"const ", " = ", ";"}, {"  \"", "\": ", ","}, {"", ": ", ""},
+                                       {"'", "' => ", ","}, {"", "=", ""},          {"\t", ": ", ","}};
+    for (const Key& key : keys) {
+        for (const std::string& value : values) {
+            for (const auto& [before, sign, after] : frames) {
+                const std::string separated = before + key.separated + sign + value + after;
+                const RedactionResult twin = redacted(separated);
+                std::string expected = twin.text;
+                expected.replace(before.size(), key.separated.size(), key.camel);
+                expectRedactedOnceAlikeByBothRoads({{before + key.camel + sign + value + after, expected}});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"dbPass := \"dsky\"", "dbPass := \"[REDACTED:password]\""},
+        {"const XApiKey = '\u00F1and\u00FA77';", "const XApiKey = '[REDACTED:secret]';"},
+        {"<add key=\"dbPass\" value=\"Sommer2024\"/>", "<add key=\"dbPass\" value=\"[REDACTED:password]\"/>"},
+        // A key word written with spaces after such words.
+        {"55MOT DE PASSE = Hunter2024x", "55MOT DE PASSE = [REDACTED:password]"},
+        {"xMot de passe: Hunter2024x", "xMot de passe: [REDACTED:password]"},
+        {"myApi key = x7Gq2LpW9abc", "myApi key = [REDACTED:secret]"},
+        // A count after such a name is a setting's, after any sign of code.
+        {"dbPass := 3600", "dbPass := 3600"},
+        {"hasPassword => 3600", "hasPassword => 3600"},
+        {"XApiKey = 3600", "XApiKey = 3600"},
+        {"\"showPassword\": 3600", "\"showPassword\": 3600"},
+        {"\"dbPass\" => 3600,", "\"dbPass\" => 3600,"},
+        {"$config['adminPass'] = 86400;", "$config['adminPass'] = 86400;"},
+        {"\"db_pass\": 3600", "\"db_pass\": [REDACTED:password]"},
+        // Anything else after a name that shows or uses the secret is read as after the secret's
+        // own name: it could be one.
+        {"\"showPassword\":\"env\"", "\"showPassword\":\"[REDACTED:password]\""},
+        // Names that hold a key word and are no key: the word goes on, or opens with no capital
+        // after the words before it.
+        {"dbPassLength := 12", "dbPassLength := 12"},
+        {"dbPassive = \"Hunter2024x\"", "dbPassive = \"Hunter2024x\""},
+        {"isPassed: \"Hunter2024x\"", "isPassed: \"Hunter2024x\""},
+        {"passCount = \"Hunter2024x\"", "passCount = \"Hunter2024x\""},
+        {"bypass: \"Hunter2024x\"", "bypass: \"Hunter2024x\""},
+        {"compass = \"Hunter2024x\"", "compass = \"Hunter2024x\""},
+        {"const overpass = \"A7x9#Q\";", "const overpass = \"A7x9#Q\";"},
+        {"surpass := \"Hunter2024x\"", "surpass := \"Hunter2024x\""},
+        {"XApiKeyHeader: \"X-Api-Key\"", "XApiKeyHeader: \"X-Api-Key\""},
+        {"apiKeyName = \"Hunter2024x\"", "apiKeyName = \"Hunter2024x\""},
+        {"maxTokens: \"Hunter2024x\"", "maxTokens: \"Hunter2024x\""},
+        {"resetPasswordUrl = \"Hunter2024x\"", "resetPasswordUrl = \"Hunter2024x\""},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are
     // markup, and the value after them is read as after the label alone ("Password: Hunter2024x").
+    // Markup that ends the value's element or its line after it is never the value's, and a mark,
+    // a hint or an ordinary value before it stays as at the line's end.
     struct Labelled {
         std::string label, value, expected;
     };
@@ -1834,14 +1902,24 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Passwort:", "12.50", "12.50"},
         {"L\u00F6senord:", "minimum 8 characters", "minimum 8 characters"},
         {"Password:", "[REDACTED:password]", "[REDACTED:password]"},
+        {"Password:", "lighthouse", "[REDACTED:password]"},
+        {"Password:", "Jupiter#9#25", "[REDACTED:password]"},
+        {"Token:", "x7Gq2LpW9abc", "[REDACTED:secret]"},
+        {"pw:", "required", "required"},
+        {"Password:", "hidden", "hidden"},
+        {"Passwort:", "siehe unten", "siehe unten"},
+        {"pw:", "true", "true"},
     };
     struct Frame {
-        std::string before, between;
+        std::string before, between, after;
     };
-    const std::vector<Frame> frames = {{"<b>", "</b> "}, {"<strong>", "</strong>\t"}, {"<th>", "</th> <td>"}, {"<li><b>", "</b>"}};
+    const std::vector<Frame> frames = {{"<b>", "</b> ", ""},           {"<strong>", "</strong>\t", ""}, {"<th>", "</th> <td>", ""},
+                                       {"<li><b>", "</b>", ""},        {"<li><b>", "</b> ", "</li>"},    {"<td>", "</td><td>", "</td>"},
+                                       {"<b>", "</b> ", "<br>"},       {"<dt>", "</dt><dd>", " </dd>"},  {"<p><strong>", "</strong> ", "</p>"},
+                                       {"<b>", "</b> ", "<br />"},     {"<li><b>", "</b> ", "</li></ul>"}};
     for (const Labelled& l : labelled) {
-        for (const auto& [before, between] : frames) {
-            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value, before + l.label + between + l.expected},
+        for (const auto& [before, between, after] : frames) {
+            expectRedactedOnceAlikeByBothRoads({{before + l.label + between + l.value + after, before + l.label + between + l.expected + after},
                                                 {l.label + " " + l.value, l.label + " " + l.expected}});
             if (HasFailure()) return;
         }
@@ -1858,6 +1936,7 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Heslo:", {"\u017E\u00E1dn\u00E9"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
         {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
+        {"Has\u0142o:", {"see below", "on request", "-"}},
     };
     for (const auto& [label, keptValues] : keptAfterLabels) {
         for (const std::string& kept : keptValues) {
@@ -1875,6 +1954,40 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"<dt>Password:</dt><dd>Hunter2024x</dd>", "<dt>Password:</dt><dd>[REDACTED:password]</dd>"},
         {"<tr><td>Token:</td><td>abc123def456ghi</td></tr>", "<tr><td>Token:</td><td>[REDACTED:secret]</td></tr>"},
         {"<td>Password:</td><td>minimum 8 characters</td>", "<td>Password:</td><td>minimum 8 characters</td>"},
+        // The value's element and its line closed, and another label after them.
+        {"<li>Password: Hunter2024x</li>", "<li>Password: [REDACTED:password]</li>"},
+        {"<span>token: x7Gq2LpW9abc</span>", "<span>token: [REDACTED:secret]</span>"},
+        {"<li><b>pw:</b> Hunter2024x</li><li><b>pw:</b> Sommer2024</li>",
+         "<li><b>pw:</b> [REDACTED:password]</li><li><b>pw:</b> [REDACTED:password]</li>"},
+        {"<p><b>Passwort:</b> Sommer2024!<br/><b>Kennwort:</b> Winter2025x<br />",
+         "<p><b>Passwort:</b> [REDACTED:password]<br/><b>Kennwort:</b> [REDACTED:password]<br />"},
+        {"<b>Kennwort:</b> <i>keins</i><br>", "<b>Kennwort:</b> <i>keins</i><br>"},
+        {"<li><b>Password:</b> ab</li>", "<li><b>Password:</b> ab</li>"},
+        // Before such markup, a character reference alone, a row of asterisks or a hint in
+        // brackets, as pages write that no value is given, stay too.
+        {"<b>Wachtwoord:</b> &nbsp;<br>", "<b>Wachtwoord:</b> &nbsp;<br>"},
+        {"<td>Wachtwoord:</td><td>&mdash;</td>", "<td>Wachtwoord:</td><td>&mdash;</td>"},
+        {"<li><b>Password:</b> &#8212;</li>", "<li><b>Password:</b> &#8212;</li>"},
+        {"<b>Has\u0142o:</b> *****<br>", "<b>Has\u0142o:</b> *****<br>"},
+        {"<td>Token:</td><td>*****</td>", "<td>Token:</td><td>*****</td>"},
+        {"<b>Wachtwoord:</b> (unchanged)<br>", "<b>Wachtwoord:</b> (unchanged)<br>"},
+        {"<dt>Kennwort:</dt><dd>(same as before)</dd>", "<dt>Kennwort:</dt><dd>(same as before)</dd>"},
+        {"<b>Kennwort:</b> (Sommer2024)<br>", "<b>Kennwort:</b> [REDACTED:password]<br>"},
+        {"<b>Kennwort:</b> ***x9<br>", "<b>Kennwort:</b> [REDACTED:password]<br>"},
+        {"<tr><th>Heslo:</th><td>\u017C\u00F3\u0142w2023</td></tr>", "<tr><th>Heslo:</th><td>[REDACTED:password]</td></tr>"},
+        // A label word in an element of its own, or with more words, is no label of the text after
+        // the element.
+        {"<p>Enter your password</p><p>Welcome back</p>", "<p>Enter your password</p><p>Welcome back</p>"},
+        {"<p>Choose a password</p><p>Hunter2024x</p>", "<p>Choose a password</p><p>Hunter2024x</p>"},
+        {"<p>Password</p><p>Welcome back</p>", "<p>Password</p><p>Welcome back</p>"},
+        {"<h3>Password</h3>Your password must be long.", "<h3>Password</h3>Your password must be long."},
+        {"<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>", "<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>"},
+        {"<label>Password</label><input type=\"password\">", "<label>Password</label><input type=\"password\">"},
+        {"<td>Password</td><td></td>", "<td>Password</td><td></td>"},
+        // Angle brackets that end no element are the value's.
+        {"Password: Hunter2024x<>", "Password: [REDACTED:password]"},
+        {"Password: Hunter->", "Password: [REDACTED:password]"},
+        {"password=abc<br", "password=[REDACTED:password]"},
         // No value after the markup, or a closing tag alone as the value.
         {"<b>Password:</b>", "<b>Password:</b>"},
         {"<b>Password:</b> <i>", "<b>Password:</b> <i>"},
@@ -2903,7 +3016,10 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
          "\u041F\u0430\u0440\u043E\u043B\u044C (wifi): [REDACTED:password]Passwort f\u00FCr den Router: [REDACTED:password]"},
         {"Contrase\u00F1a (wifi): marigoldsky|Password [router]: Leto2026", "Contrase\u00F1a (wifi): [REDACTED:password]Password [router]: [REDACTED:password]"},
         {"Password:-Contrase\u00F1a: oMot de passe (x):a1b2c3d4e5", "Password:-Contrase\u00F1a: [REDACTED:password]Mot de passe (x):[REDACTED:password]"},
-        {"pass=passord is mClave\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is [REDACTED:password]Clave\uFF1A[REDACTED:password]"},
+        // A key word of the key rules glued after a small letter with its capital is a name of
+        // camel case, the letter its first word: the key's value is its own.
+        {"pass=passord is mClave\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is mClave\uFF1A[REDACTED:password]"},
+        {"pass=passord is mHas\u0142o\uFF1A\u017C\u00F3\u0142w2023", "pass=passord is [REDACTED:password]Has\u0142o\uFF1A[REDACTED:password]"},
         {"passcode\uFF1A[clientsecret= q\u5BC6\u78BC (u):pi\u00F1a-colada9", "passcode\uFF1A[clientsecret= [REDACTED:secret]\u5BC6\u78BC (u):[REDACTED:password]"},
         {"auth_token: showPassword - Leto2026", "auth_token: [REDACTED:secret]Password - [REDACTED:password]"},
         {"Pass: Password: Hunter2024xPassword: Sommer2024", "Pass: Password: [REDACTED:password]Password: [REDACTED:password]"},
@@ -2969,7 +3085,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         {"passord: \u3055\u304F\u30892025]Lozinka:\u300CaB3$dE6^\u300D", "passord: [REDACTED:password]Lozinka:\u300C[REDACTED:password]\u300D"},
         // The same label after a small letter, or with a sign of two marks; a mark alone before it
         // is no value.
-        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Passphrase:\u300C[REDACTED:password]"},
+        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= qPassphrase:[REDACTED:password]"},
+        {"TOKEN:Parole= qParool:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Parool:\u300C[REDACTED:password]"},
         {"parol\u0103 = c0rnflakes-Parolei:=\u300Ctk_65xMaNHhngQl\u300D", "parol\u0103 = [REDACTED:password]Parolei:=\u300C[REDACTED:password]\u300D"},
         // The label's value that a value glued before it runs into is read once that value's
         // marker stands, before the labels glued in it are: each value is hidden.

@@ -559,9 +559,19 @@ bool unguardedPasswordValueMayStand(std::u16string_view text, std::size_t v, std
 /// A key word of the key-value rules, in lower case; "?" stands for a separator the word may hold.
 using KeyWords = std::span<const std::u16string_view>;
 
+/// Whether a word of code's camel case ends right before `i` and the next one opens there (see
+/// `camelWordsBefore`): a capital after a small letter or a digit ("dbPass"), or a capital
+/// before a small letter after another capital ("XApiKey").
+bool camelHumpAt(std::u16string_view text, std::size_t i) {
+    const auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    const auto lowerOrDigit = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); };
+    if (i == 0 || i + 1 >= text.size() || !upper(text[i])) return false;
+    return lowerOrDigit(text[i - 1]) || (upper(text[i - 1]) && text[i + 1] >= u'a' && text[i + 1] <= u'z');
+}
+
 /// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
-/// separators before one of the key words, then separators and words after it, each word
-/// whole and each separator single.
+/// separators before one of the key words, or words of camel case glued to it, then separators
+/// and words after it, each word whole and each separator single.
 bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords words) {
     // The first and the last place where two separators meet.
     constexpr std::size_t none = std::u16string_view::npos;
@@ -573,7 +583,8 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
     }
     for (std::size_t i = s; i < e; ++i) {
         // The words before it: none, or each with its single separator, the last one right here.
-        const bool before = i == s || (i >= s + 2 && isKeySeparator(text[i - 1]) && isASCIIAlnum(text[i - 2]) &&
+        const bool before = i == s || (((i >= s + 2 && isKeySeparator(text[i - 1]) && isASCIIAlnum(text[i - 2])) ||
+                                        (static_cast<char16_t>(text[i] - u'A') < 26 && camelHumpAt(text, i))) &&
                                        (firstDouble == none || firstDouble + 1 >= i));
         if (!before || !isASCIIAlnum(text[i])) continue;
         for (const std::u16string_view word : words) {
@@ -1671,7 +1682,7 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
 /// a value and the next sentence), and stay so once that one's value is a marker.
-bool wordsToTheEnd(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     std::size_t words = 0;
     while (line.letter(p)) {
@@ -1773,7 +1784,7 @@ bool blanksThenLetter(const Line& line, std::size_t p) {
 }
 
 /// A length range and its unit ("8-64 characters").
-bool lengthRange(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool lengthRange(const Line& line, std::size_t v) {
     const std::size_t first = digitsEnd(line, v, 3);
     if (first == std::u16string_view::npos) return false;
     const std::size_t second = rangeEnd(line, first, 3);
@@ -1781,7 +1792,7 @@ bool lengthRange(const Line& line, std::size_t v) {
 }
 
 /// A quantity: up to three words, a number (a fraction or a range after it) and its unit.
-bool quantity(const Line& line, std::size_t v) {
+[[gnu::always_inline]] inline bool quantity(const Line& line, std::size_t v) {
     std::size_t p = v;
     for (int k = 0; k < 3 && line.letter(p); ++k) {
         const std::size_t e = line.skip(p, &Line::letter);
@@ -1901,7 +1912,9 @@ bool amount(const Line& line, std::size_t v) {
 }
 
 /// A number alone after a label glued to the word before it with a capital, which ends the
-/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`.
+/// value: `(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}(?:["']\]?)?[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?`,
+/// the sign of code of two marks too ("hasPassword := 3600"), and the name in quotes
+/// ("\"hasPassword\": 3600", "$config['dbPass'] = 3600").
 Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     if (!line.digit(v)) return Answer::no;
     const std::u16string_view text = line.text;
@@ -1909,10 +1922,21 @@ Answer countAfterGluedLabel(const Line& line, std::size_t v) {
     while (k > 0 && k + 4 > v && isBlank(text[k - 1])) --k;
     if (k == 0) return Answer::no;
     if (text[k - 1] == u'\uFF1A') return Answer::unsure;
-    if (text[k - 1] != u':' && text[k - 1] != u'=') return Answer::no;
+    if (text[k - 1] != u':' && text[k - 1] != u'=' && text[k - 1] != u'>') return Answer::no;
     std::size_t c = k - 1;
+    if (c > 0 && ((text[c] == u'=' && text[c - 1] == u':') || (text[c] == u'>' && text[c - 1] == u'='))) {
+        --c;
+    } else if (text[c] == u'>') {
+        return Answer::no;
+    }
     std::size_t r = c;
     while (r > 0 && r + 4 > c && isBlank(text[r - 1])) --r;
+    // The quote that closes the name, and the bracket of a map's index after it.
+    if (r >= 2 && text[r - 1] == u']' && (text[r - 2] == u'"' || text[r - 2] == u'\'')) {
+        r -= 2;
+    } else if (r >= 1 && (text[r - 1] == u'"' || text[r - 1] == u'\'')) {
+        --r;
+    }
     std::size_t l = r;
     while (l > 0 && r - l <= 41 && text[l - 1] < 0x80 && isLetter(text[l - 1])) --l;
     bool found = false;
@@ -2475,11 +2499,11 @@ constexpr std::u16string_view passwordKeys[] = {u"password", u"passwd",     u"pw
                                                 u"passwort", u"kennwort",   u"wachtwoord",   u"mot?de?passe", u"contrasena",
                                                 u"clave",    u"senha",      u"pass"};
 /// "mot de passe" spans the space that ends the run [s, e) only where it opens in the run, at
-/// its start or after a separator; it may where a unit beyond ASCII that folds to letters stands
-/// in its words after the run ("mot de pa\u017Fse").
+/// its start, after a separator or after words of camel case (see `camelHumpAt`); it may where a
+/// unit beyond ASCII that folds to letters stands in its words after the run ("mot de pa\u017Fse").
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e) {
     for (std::size_t b = s; b < e; ++b) {
-        if (b > s && !isKeySeparator(text[b - 1])) continue;
+        if (b > s && !isKeySeparator(text[b - 1]) && !camelHumpAt(text, b)) continue;
         const std::size_t end = spelledWordEnd(text, b, u"mot?de?passe");
         if (end == RegexRest::undecided || (end != std::u16string_view::npos && end > e)) return true;
     }
@@ -5725,7 +5749,7 @@ std::string plainValue() {
            "|" + std::string(truthWords) + ends +
            "|(?:" + alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")" + ends +
            R"re(|(?:\$|€|£|¥)?(?:\d{1,4}(?:[.,]\d{1,3}|/\d{1,4})|\d{1,3}(?:[.,]\d{1,3})?%))re" + ends +
-           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}[ \t]{0,4}(?:[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
+           R"re(|(?=\d)(?<=(?-i:[a-z][A-Z])[^\W\d_]{0,40}(?:["']\]?)?[ \t]{0,4}(?::=|=>|[:=]|：)[ \t]{0,4})\d{1,10}(?:[.,]\d{1,4})?)re" + ends;
 }
 
 /// Another password told in a sentence where a value's words go on (see `hint::passwordToldAt`):
@@ -5960,9 +5984,13 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string& word = hint::wordExpression();
         const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
         const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
-        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|" + std::string(truthWords) + "|(?:" +
+        // Marks that no value is given as pages write them: a character reference alone ("&nbsp;",
+        // "&mdash;", "&#8212;") or a row of asterisks ("*****"), which hides what it stands for.
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
-        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat();
+        // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
+        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
+                                  "){0,3}\\)";
         const std::string describing =
             "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
         return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")",
@@ -10191,6 +10219,88 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
     return inside;
 }
 
+/// Whether markup that ends an element's text or its line stands at `k`: a closing tag ("</li>",
+/// "</td>") or a line break ("<br>", "<br/>", "<br />").
+bool elementEndsAt(std::u16string_view text, std::size_t k) {
+    if (k + 3 >= text.size() || text[k] != u'<') return false;
+    std::size_t p = k + 1;
+    if (text[p] == u'/') {
+        ++p;
+        const std::size_t name = p;
+        while (p < text.size() && p - name < 16 && (hint::isLetter(text[p]) || (p > name && hint::isDigit(text[p])))) ++p;
+        return p > name && p < text.size() && text[p] == u'>';
+    }
+    if ((text[p] | 0x20) != u'b' || (text[p + 1] | 0x20) != u'r') return false;
+    p += 2;
+    if (p < text.size() && text[p] == u' ') ++p;
+    if (p < text.size() && text[p] == u'/') ++p;
+    return p < text.size() && text[p] == u'>';
+}
+
+/// Whether the value [from, to) ends with such markup ("Hunter2024x</li>"), or with the opening of
+/// a line break written with a blank ("Hunter2024x<br />", the value ending at the blank). One
+/// look at the last unit for most values.
+[[gnu::always_inline]] inline bool mayEndWithElementEnd(std::u16string_view text, std::size_t from, std::size_t to) {
+    const char16_t last = text[to - 1];
+    return last == u'>' || ((last | 0x20) == u'r' && to - from >= 4 && to < text.size() && text[to] == u' ' && text[to - 3] == u'<' &&
+                            (text[to - 2] | 0x20) == u'b');
+}
+
+/// A value [from, to) that takes in markup ending its element or its line (see `elementEndsAt`:
+/// "<li><b>pw:</b> Hunter2024x</li>", "<b>Passwort:</b> Sommer2024<br>"): the markup is never the
+/// value's, and what stands before it is read as at its line's end, so that a mark alone, a hint
+/// or a describing word there is no value ("<li><b>pw:</b> required</li>"). `read` reads the
+/// candidate as the rule does otherwise: what it finds after the markup (a label glued there,
+/// with its own value) stays found; where no markup ends the value, what it finds is the answer.
+/// Out of line: asked only where a value that is not all letters and digits ends with ">" (or
+/// with "<br" before a blank).
+[[gnu::cold, gnu::noinline]] RedactionParts valueBeforeElementEnd(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    std::size_t k = from;
+    while (k < to && text[k] != u'<') ++k;
+    if (k == to || !elementEndsAt(text, k)) return read(text, from, to);
+    std::size_t end = k;
+    while (end > from && hint::isBlank(text[end - 1])) --end;
+    // Fewer than three units are no value, whatever they are; longer ones of visible ASCII are
+    // read here as at the line's end, and others are cut before the markup as the rule read them.
+    bool noValue = end - from < 3;
+    bool visible = true;
+    for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
+    if (!noValue && visible) {
+        const hint::Line line(text, end, true);
+        noValue = hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
+                  hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
+                  hint::pointerAt(line, from);
+    }
+    const RedactionParts none{to, {}, false, true};
+    RedactionParts whole = read(text, from, to);
+    if (whole.refused || (whole.parts.empty() && whole.notWhole)) return whole;
+    if (whole.parts.empty()) whole.parts.emplace_back(from, to - from);
+    // The parts before the markup end before it; none stands there where no value does.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    for (const auto& [location, length] : whole.parts) {
+        if (location >= k) {
+            parts.emplace_back(location, length);
+        } else if (!noValue && location < end) {
+            parts.emplace_back(location, std::min(location + length, end) - location);
+        }
+    }
+    // Where nothing is left and the rule would read on after the markup, the candidate is taken
+    // as the rule reads it: a label there keeps its value hidden.
+    if (parts.empty()) return whole.readAgainAt != std::u16string_view::npos && whole.readAgainAt > k ? whole : none;
+    whole.parts = std::move(parts);
+    // The rule reads again at the first word the candidate holds after markup, where another
+    // label may stand ("<li><b>pw:</b> Hunter2024x</li><li><b>pw:</b> Sommer2024</li>").
+    if (whole.readAgainAt == std::u16string_view::npos) {
+        for (std::size_t p = k + 1; p < to; ++p) {
+            if (text[p - 1] == u'>' && text[p] != u'<') {
+                whole.readAgainAt = p;
+                break;
+            }
+        }
+    }
+    return whole;
+}
+
 /// The password sentence rule's value: one that a glued label ends (see `gluedLabelCut`), else
 /// a typed one (see `typedValue`). A value that opens with a label of a script written without
 /// spaces glued to its sign, and a value after it that looks made up, is that label's: what
@@ -10198,6 +10308,7 @@ constexpr std::u16string_view valueClosingQuotes = u"\u201D\u201C\u201D\u00BB\u2
 /// label for its value). A value that opens with units of such a script and goes on with one that
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
+RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
@@ -10208,6 +10319,14 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
     if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    // Markup that ends the value's element, which the value took in ("Hunter2024x</li>").
+    if (readable && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+        return valueBeforeElementEnd(text, from, to, gluedOrTypedValueRest);
+    return gluedOrTypedValueRest(text, from, to);
+}
+/// The same, for a value that may hold a glued label's start, past the markup that may end it.
+RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to) {
+    const bool readable = to - from >= 2 && to <= text.size();
     // A value whose opening quote stands before it and whose closing quote ends it is the
     // quotes' inside: both quotes stay.
     if (readable && from > 0 && (text[to - 1] >= 0x80 || (to - from >= 3 && text[to - 2] >= 0x80)) && text[from - 1] >= 0x80) {
@@ -10406,6 +10525,7 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// and that key's own value (see `keyRunCut`); else where a label glued to the value that is read
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
+RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
@@ -10428,6 +10548,13 @@ RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size
         for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
         if (whole) return {to, {}};
     }
+    // Markup that ends the value's element, which the value took in ("x7Gq2LpW9abc</li>").
+    if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+        return valueBeforeElementEnd(text, from, to, keyValueCutRest);
+    return keyValueCutRest(text, from, to);
+}
+/// The same, for a value that is not all letters and digits, past the markup that may end it.
+RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 3 || to >= text.size() || isKeySign(text[to - 1])) return gluedLabelCut(text, from, to);
     RedactionParts own = keyRunCut(text, from, to);
     if (!own.parts.empty() || own.refused || own.notWhole) return own;
@@ -10573,6 +10700,12 @@ std::string inElementText(std::string expression) {
     return expression;
 }
 
+/// Words of code's camel case glued before a key word, the key word opening with a capital
+/// ("dbPass", "smtpPass", "userPwd", "XApiKey", "myApiKey"), as `camelHumpAt` reads them. The key
+/// word still ends the name or a separator follows it: "dbPassLength", "XApiKeyHeader" are other
+/// names, and "bypass", "compass" hold no capital.
+constexpr std::string_view camelWordsBefore = R"re((?:(?-i:[A-Za-z0-9]*(?:[a-z0-9](?=[A-Z])|[A-Z](?=[A-Z][a-z]))))?)re";
+
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
 /// (Chinese and Japanese text puts a fullwidth one after a key, "pwd：Hunter2024x"), an equals
@@ -10590,7 +10723,7 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
     // (so a long run of dotted words is read once, not again from each of its words).
     const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
                               keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + std::string(camelWordsBefore) + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
            "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
            (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
