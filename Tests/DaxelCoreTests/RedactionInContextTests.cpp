@@ -1023,6 +1023,14 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"${API_KEY}", "${API_KEY}"},
         {"see below", "see below"},
         {"[REDACTED:secret]", "[REDACTED:secret]"},
+        // Kept: a word that says none is given, none has changed or it is still to come, in
+        // the word's language or another; a word no such list holds is a value.
+        {"ingen", "ingen"},
+        {"keiner", "keiner"},
+        {"geen", "geen"},
+        {"folgt per Mail", "folgt per Mail"},
+        {"required", "required"},
+        {"lighthouse", "[REDACTED:secret]"},
     };
     struct Frame {
         std::string before, sign, after;
@@ -1140,7 +1148,13 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"${db.password}", "${db.password}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"${DB_PASSWORD:?}", "${DB_PASSWORD:?}"},
+        {"${SSHPASS:?missing}", "${SSHPASS:?missing}"},
+        {"${DB_PASSWORD:?unset}", "${DB_PASSWORD:?unset}"},
         {"\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
+        // A command's output, read whole however many words the command has.
+        {"$(cat ~/.pw)", "$(cat ~/.pw)"},
+        {"\"$(pass show db/root)\"", "\"$(pass show db/root)\""},
+        {"$(cat /run/secrets/db_password)", "$(cat /run/secrets/db_password)"},
         {"'%(db_password)s'", "'%(db_password)s'"},
         {"%(password)s", "%(password)s"},
         {"{{ vault_db_password }}", "{{ vault_db_password }}"},
@@ -1525,8 +1539,15 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"$ PGPASSWORD=Sommer2024 psql -h db", "$ PGPASSWORD=[REDACTED:password] psql -h db"},
         {"docker run -e SSHPASS=Sommer2024 img", "docker run -e SSHPASS=[REDACTED:password] img"},
         {"ENV['SSHPASS'] = ENV.fetch('X', nil)", "ENV['SSHPASS'] = ENV.fetch('X', nil)"},
-        {"secret_key: ${SSHPASS:?missing}", "secret_key: [REDACTED:secret]"},
+        // The message shown where the variable is not set is none of its value; a default is.
+        {"secret_key: ${SSHPASS:?missing}", "secret_key: ${SSHPASS:?missing}"},
+        {"  SSHPASS: ${SSHPASS:?missing}", "  SSHPASS: ${SSHPASS:?missing}"},
+        {"      - PGPASSWORD=${PGPASSWORD:?missing}", "      - PGPASSWORD=${PGPASSWORD:?missing}"},
         {"api_token = ${SSHPASS:dsky}", "api_token = [REDACTED:secret]"},
+        // A command's output is where the password comes from, never cut.
+        {"# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas", "# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas"},
+        {"      SSHPASS: $(cat /run/secrets/db) ", "      SSHPASS: $(cat /run/secrets/db) "},
+        {"SSHPASS=Sommer2024 sshpass -e ssh anna@nas", "SSHPASS=[REDACTED:env_secret] sshpass -e ssh anna@nas"},
         {"bash: sshpass: command not found", "bash: sshpass: command not found"},
         {"ENV['SSHPASSX'] = 'dsky'", "ENV['SSHPASSX'] = 'dsky'"},
         {"ENV['XSSHPASS'] = 'dsky'", "ENV['XSSHPASS'] = 'dsky'"},
@@ -1603,6 +1624,10 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"see below", "see below"},
         {"[REDACTED:password]", "[REDACTED:password]"},
         {"''", "''"},
+        // Kept: a word that describes the value or says none has changed, in a table's cell as
+        // after a sign.
+        {"required", "required"},
+        {"unchanged", "unchanged"},
     };
     struct Key {
         std::string name, marker;

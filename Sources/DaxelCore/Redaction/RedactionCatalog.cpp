@@ -2287,10 +2287,29 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 }
 
 /// Whether the close of a template's empty default opens a key's value at `v`: the key is the
-/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`).
+/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`), or the
+/// message shown where that variable is not set ("${DB_PASSWORD:?missing}").
 bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
     if (v < text.size() && text[v] == u'}') return v >= 2 && text[v - 1] == u'=' && text[v - 2] == u':';
+    if (v < text.size() && text[v] == u'?' && v >= 4 && text[v - 1] == u':') {
+        // The variable's name, whole, right after "${".
+        std::size_t k = v - 1;
+        while (k > 0 && v - 1 - k < 64 && isASCIIWord(text[k - 1])) --k;
+        return k < v - 1 && k >= 2 && !isASCIIWord(text[k - 1]) && text[k - 1] == u'{' && text[k - 2] == u'$' && !(text[k] >= u'0' && text[k] <= u'9');
+    }
     return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
+}
+
+/// Whether the bare value at `v`, on a plain line, opens with a letter and is a word of the label
+/// table's ordinary words (see `secretKeyValue`): `failed` where it is, `undecided` where a word of
+/// several may open there (the expression says), else `matched`. Out of line: most secrets are no
+/// word of letters alone.
+[[gnu::cold, gnu::noinline]] RegexRest::Verdict ordinaryWordAsSecretValue(const hint::Line& line, std::size_t v) {
+    const std::size_t end = hint::hyphenedWordEnd(line, v);
+    if (!line.valueEndsAt(end)) return RegexRest::Verdict::matched;
+    const char16_t classes = valueWordClasses(line.text, v, end);
+    if ((classes & valueWord::describing) != 0) return RegexRest::Verdict::failed;
+    return (classes & valueWord::opensDescribing) != 0 && line.blank(end) ? RegexRest::Verdict::undecided : RegexRest::Verdict::matched;
 }
 
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
@@ -2304,6 +2323,9 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
+        if (line.letter(v)) {
+            if (const RegexRest::Verdict word = ordinaryWordAsSecretValue(line, v); word != RegexRest::Verdict::matched) return word;
+        }
     }
     return judgedSecretValue(text, v, match);
 }
@@ -6116,8 +6138,9 @@ std::string referenceKeyWord(bool spelled = false) {
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
-/// one that must be set ("${DB_PASSWORD:?}"),
-/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
+/// one that must be set, with the message shown where it is not or without ("${DB_PASSWORD:?}",
+/// "${SSHPASS:?missing}"), a command's output ("$(cat ~/.pw)", "$(pass show db)": what the command
+/// prints is the value, read whole), "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
 /// workflow's "${{ secrets.DB_PASSWORD }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
@@ -6126,7 +6149,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=]|:?\\?[^{}\\s]{0,80})?\\}|\\$\\([^()\\r\\n]{1,200}\\)|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -10537,8 +10560,9 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
 }
 
 /// The close of a template's empty default after a key inside the template's braces: the key is
-/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}").
-constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
+/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}"); so is the
+/// message shown where the variable is not set ("${DB_PASSWORD:?missing}").
+constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}|\?(?<=(?-i:\$\{[A-Za-z_][A-Za-z0-9_]{0,63}):\?)))re";
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it. A password or secret label that its own rule
@@ -10586,11 +10610,14 @@ const std::string& pointerValue() {
 }
 
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
-/// "TOKEN_TTL: nil", "token = 2027-01-15"). Words after a secret key are its value, a word of the
+/// "TOKEN_TTL: nil", "token = 2027-01-15"), nor one of the words that describe a value or stand
+/// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
+/// "API-Schlüssel: folgt per Mail", see `notOrdinary`). Words after a secret key are its value, a word of the
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
-    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")", "", false);
+    static const std::string value =
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)), "", false);
     return value;
 }
 
