@@ -1700,10 +1700,27 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"passphrase\t(WPA2)\uFF1A\"Zugspitze2962\"", "passphrase\t(WPA2)\uFF1A\"[REDACTED:password]\""},
         {"Senha\t(home\twifi)\t=\tlighthouse", "Senha\t(home\twifi)\t=\t[REDACTED:password]"},
         {"PASSWORD -PASSWORD (WLAN) : Sommer2024", "PASSWORD -PASSWORD (WLAN) : [REDACTED:password]"},
-        // A key that is no line's first cell: a table's header, a later cell, words before it.
+        // A key in a later cell names its column in a row of data, beside a value that looks
+        // made up; in a header row the next column's name follows it.
+        {"x\tpassword\tHunter2024x", "x\tpassword\t[REDACTED:password]"},
+        {"\tpassword\tHunter2024x", "\tpassword\t[REDACTED:password]"},
+        {"prod\tpostgres\tDB_PASSWORD\tx7Gq2LpW9\tchanged 2026-11-02", "prod\tpostgres\tDB_PASSWORD\t[REDACTED:password]\tchanged 2026-11-02"},
+        {"anna\tAPI key\tx7Gq2LpW9\t# rotate", "anna\tAPI key\t[REDACTED:secret]\t# rotate"},
+        {"db01\tmot de passe\tSoleil2024", "db01\tmot de passe\t[REDACTED:password]"},
+        {"db01\tpassword\tSommer2024!\nuser\tpassword\tcomment", "db01\tpassword\t[REDACTED:password]\nuser\tpassword\tcomment"},
         {"username\tpassword\temail", "username\tpassword\temail"},
-        {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},
-        {"\tpassword\tHunter2024x", "\tpassword\tHunter2024x"},
+        {"Name\tPassword\tExpires", "Name\tPassword\tExpires"},
+        {"anna\tpassword\tTBD", "anna\tpassword\tTBD"},
+        {"anna\tpassword\t2027-01-15", "anna\tpassword\t2027-01-15"},
+        {"anna\ttoken\tsee below", "anna\ttoken\tsee below"},
+        {"anna\tpassword\tn/a", "anna\tpassword\tn/a"},
+        {"x\tsecret\t(1) = abc", "x\tsecret\t(1) = abc"},
+        // Words that send the reader elsewhere end at the tab that ends their cell.
+        {"access key\tsee below\t# rotate", "access key\tsee below\t# rotate"},
+        {"API key\tsee below \tchanged 2026-11-02", "API key\tsee below \tchanged 2026-11-02"},
+        {"token: see below\t# rotate", "token: see below\t# rotate"},
+        // A key that is no cell: words before it.
+        {"db01 password\tHunter2024x", "db01 password\tHunter2024x"},
         {"the password\tHunter2024x", "the password\tHunter2024x"},
         // A test's result, and a key word inside another word.
         {"pass\t12/12", "pass\t12/12"},

@@ -683,11 +683,11 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
 /// The second words of the key words written with spaces ("access key", "mot de passe").
 constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe"};
 
-/// Where the first cell of its line begins, the cell that the tab at `tab` ends (see
-/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, and
-/// after them up to two words, each after one space and each the second word of a key word
-/// written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos where the
-/// cell is none such.
+/// Where the cell that the tab at `tab` ends begins, the first of its line or a later one (see
+/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, or right
+/// after a tab, and after them up to two words, each after one space and each the second word of
+/// a key word written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos
+/// where the cell is none such.
 std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
     const auto isSecond = [&](std::size_t from, std::size_t to) {
         for (const std::u16string_view word : spacedSeconds) {
@@ -704,6 +704,8 @@ std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
         end = name - 1;
         name = ASCIIRuns::runBegin(text, end, keyCharacters);
     }
+    // A later cell follows the tab that ends the one before it.
+    if (name > 0 && name < end && text[name - 1] == u'\t') return name;
     std::size_t k = name;
     while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
     return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r' ? name : std::u16string_view::npos;
@@ -1745,9 +1747,13 @@ bool pointerAt(const Line& line, std::size_t v) {
         p = hyphenedWordEnd(line, q);
         ++words;
     }
+    // A tab among the blanks after them ends a table's cell as the line's end does.
+    const std::size_t last = p;
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
+    return words >= 2 && words <= mostWords &&
+           (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p) ||
+            line.text.substr(last, p - last).find(u'\t') != std::u16string_view::npos);
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -10459,7 +10465,10 @@ const std::string& keySetterSign() {
 /// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x",
 /// "access key\t…"): up to eight spaces before the key at the line's start, key characters of
 /// ASCII up to the tab, or before the second words of a key word written with spaces (see
-/// `firstCellStart`).
+/// `firstCellStart`). A key may be a later cell, after a tab ("db01\tpassword\tHunter2024x"): a
+/// row of data names the column beside its value there, and a header row names the next column,
+/// so the value must look made up, a digit or a symbol in it ("user\tpassword\tcomment" is a
+/// header row).
 /// Blanks may follow the tab; the value is on the same line. A word of letters only that opens
 /// with a capital is the next cell of a table's header, no value ("Token\tExpires\tScopes").
 /// A word with a sign and a blank after it, or anything in brackets, is no value but a label's
@@ -10476,8 +10485,9 @@ const std::string& keyCellSign() {
         }
         return "(?:[ ](?:" + out + ")){0,2}";
     }();
-    static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "}" + seconds + ")\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+    static const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}" + seconds + ")\\t";
+    static const std::string sign = "\\t(?:(?<=(?:^|[\\r\\n])[ ]{0,8}" + cell + ")[ \\t]*|(?<=\\t" + cell + ")[ \\t]*" + std::string(madeUpValue) +
+                                    ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
@@ -10593,8 +10603,8 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
-/// A phrase that sends the reader elsewhere for the value, to the end of the line or the sentence
-/// (see `hint::pointerWords`: "see below", "siehe unten"), or a word of the table that says so in
+/// A phrase that sends the reader elsewhere for the value, to the end of the line, the sentence
+/// or a table's cell (see `hint::pointerWords`: "see below", "siehe unten", "see below\t# rotate"), or a word of the table that says so in
 /// a script written without spaces, the whole value ("见下文", "下記参照"): after a secret key no
 /// value, as after a password's key or label, which read such words as a hint or a describing word.
 const std::string& pointerValue() {
@@ -10604,7 +10614,7 @@ const std::string& pointerValue() {
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
         return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
