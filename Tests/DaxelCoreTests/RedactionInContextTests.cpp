@@ -1011,7 +1011,7 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
         "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
         "API-Schl\u00FCssel", "API Schl\u00FCssel", "API-SCHL\u00DCSSEL", "API-n\u00F8gle", "API-n\u00F8kkel",
-        "API sleutel",    "api sleutel",    "API Schluessel",
+        "API sleutel",    "api sleutel",    "API Schluessel", "API-n\u00F8glen", "API-n\u00F8kkelen", "API-nyckeln",
     };
     const std::vector<Redacted> values = {
         {"x7Gq2LpW9", "[REDACTED:secret]"},
@@ -1059,6 +1059,10 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"API avain: x7Gq2LpW9", "API avain: x7Gq2LpW9"},
         {"access sleutel: x7Gq2LpW9", "access sleutel: x7Gq2LpW9"},
         {"de API sleutel is geheim", "de API sleutel is geheim"},
+        // The plural is no key's name; a word of the definite form's sentence is none either.
+        {"API-n\u00F8glerne: x7Gq2LpW9", "API-n\u00F8glerne: x7Gq2LpW9"},
+        {"API-n\u00F8glen er hemmelig", "API-n\u00F8glen er hemmelig"},
+        {"API-nycklarna: x7Gq2LpW9", "API-nycklarna: x7Gq2LpW9"},
         {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
     });
 }
@@ -1559,8 +1563,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
 
 TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
     // A statement that creates or changes a user gives the password as a string in single quotes
-    // after "IDENTIFIED BY" or after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD": the string is
-    // read as a password key's quoted value.
+    // after "IDENTIFIED BY", after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD", or after "SET
+    // PASSWORD FOR", the account and an equals sign: the string is read as a password key's
+    // quoted value.
     const std::vector<Redacted> values = {
         {"'Sommer2024'", "'[REDACTED:password]'"},
         {"'\u00F1and\u00FA77'", "'[REDACTED:password]'"},
@@ -1579,6 +1584,9 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"ALTER USER bob WITH PASSWORD ", ";"},
         {"CREATE ROLE app LOGIN PASSWORD ", " VALID UNTIL '2027-01-01';"},
         {"create user app with encrypted password ", ";"},
+        {"SET PASSWORD FOR 'bob'@'%' = ", ";"},
+        {"mysql> set password for 'app'@'localhost'=", ";"},
+        {"SET PASSWORD FOR bob@localhost = ", ";"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {
@@ -1592,6 +1600,8 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"I don't know what the password 'hint' meant", "I don't know what the password 'hint' meant"},
         {"x_IDENTIFIED BY 'Sommer2024'", "x_IDENTIFIED BY 'Sommer2024'"},
         {"ALTER ROLE app WITH PASSWORD NULL;", "ALTER ROLE app WITH PASSWORD NULL;"},
+        {"xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';", "xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';"},
+        {"SET PASSWORD FOR 'bob'@'%' = :pw;", "SET PASSWORD FOR 'bob'@'%' = :pw;"},
         // A parameter bound after the statement's key takes no other sign.
         {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},
         {"ALTER USER 'root'@'localhost' IDENTIFIED BY :password;", "ALTER USER 'root'@'localhost' IDENTIFIED BY :password;"},

@@ -1122,6 +1122,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
 bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
 bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
+std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
 /// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
@@ -2394,7 +2395,7 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 /// The secret rule's key words (the rule's own alternation).
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
-                                              u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
+                                              u"api?sleutel", u"api?nyckel",    u"api?nyckeln",   u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
 /// The words for "key" after "API" that hold a letter beyond ASCII (see `apiKeyWordsOfOtherLanguages`),
 /// in lower case, and where that letter stands in each.
@@ -2693,6 +2694,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // A database statement's key ("IDENTIFIED BY", "WITH PASSWORD" before a quote): the
     // expression reads the statement.
     if (begins == RegexRest::none && s < text.size() && (text[s] == u'I' || (text[s] | 0x20) == u'p') && sqlPasswordKeyAt(text, s))
+        return RegexRest::undecided;
+    if (begins == RegexRest::none && text.size() - s > 4 && (text[s] | 0x20) == u's' && (text[s + 1] | 0x20) == u'e' && (text[s + 2] | 0x20) == u't' &&
+        sqlSetPasswordAt(text, s) != std::u16string_view::npos)
         return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
@@ -3587,6 +3591,54 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
+/// Where the string opens after "SET PASSWORD FOR", an account and an equals sign at `s` (see
+/// `sqlPasswordKey`), read in ASCII as the expression reads them: the single quote's place, else
+/// npos. Out of line: asked where "set" opens a start the key rules refused.
+[[gnu::cold, gnu::noinline]] std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (s > 0 && text[s - 1] < 0x80 && (isASCIIWord(text[s - 1]) || text[s - 1] == u'.' || text[s - 1] == u'-')) return npos;
+    std::size_t p = s;
+    const auto blanks = [&](std::size_t least) {
+        const std::size_t b = p;
+        while (p < text.size() && p - b < 8 && (text[p] == u' ' || text[p] == u'\t')) ++p;
+        return p - b >= least;
+    };
+    const auto word = [&](std::u16string_view w) {
+        for (const char16_t c : w) {
+            if (p >= text.size() || asciiLower(text[p]) != c) return false;
+            ++p;
+        }
+        return true;
+    };
+    // A name in quotes, or bare: `bare` the units a bare one may hold beside letters and digits.
+    const auto part = [&](std::size_t most, std::u16string_view bare) {
+        if (p < text.size() && text[p] == u'\'') {
+            // Any unit but the quote and white space; beyond ASCII every unit is let through
+            // (the expression says).
+            const std::size_t b = ++p;
+            while (p < text.size() && p - b <= most && text[p] != u'\'' && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\n' && text[p] != u'\f' &&
+                   text[p] != u'\r')
+                ++p;
+            if (p == b || p - b > most || p >= text.size() || text[p] != u'\'') return false;
+            ++p;
+            return true;
+        }
+        const std::size_t b = p;
+        while (p < text.size() && p - b < most && text[p] < 0x80 && (isASCIIWord(text[p]) || bare.find(text[p]) != std::u16string_view::npos)) ++p;
+        return p > b;
+    };
+    if (!word(u"set") || !blanks(1) || !word(u"password") || !blanks(1) || !word(u"for") || !blanks(1) || !part(32, u"")) return npos;
+    if (p < text.size() && text[p] == u'@') {
+        ++p;
+        if (!part(64, u".%-")) return npos;
+    }
+    blanks(0);
+    if (p >= text.size() || text[p] != u'=') return npos;
+    ++p;
+    blanks(0);
+    return p < text.size() && text[p] == u'\'' ? p : npos;
+}
+
 std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e);
 /// Whether a key of a database statement that sets a password opens at `s` and is followed by
 /// blanks and a single quote (see `sqlPasswordKeyBefore`). Out of line: few keys are asked.
@@ -3662,10 +3714,18 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     if constexpr (&keyWords == &passwordKeyWords) {
         for (std::size_t p = nextASCIIUnit(text, from, '\''); p != npos; p = nextASCIIUnit(text, p + 1, '\'')) {
-            // Most quotes stand inside or after a word ("don't"), or after no blank.
-            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
-            std::size_t e = p - 1;
+            // Most quotes stand inside or after a word ("don't"), or after no blank nor sign.
+            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t' && text[p - 1] != u'=')) continue;
+            std::size_t e = p;
             while (e > 0 && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+            if (e > 0 && text[e - 1] == u'=') {
+                // "SET PASSWORD FOR" and an account before the sign: its "set" stands at most this far before.
+                constexpr std::size_t reach = 3 + 8 + 8 + 8 + 3 + 8 + 34 + 1 + 66 + 8;
+                for (std::size_t k = e - 1 > reach ? e - 1 - reach : 0; k + 3 < e; ++k) {
+                    if ((text[k] | 0x20) == u's' && k >= from && sqlSetPasswordAt(text, k) == p) return {k, k + 1};
+                }
+                continue;
+            }
             if (e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
             if (const std::size_t key = sqlPasswordKeyBefore(text, e); key != npos && key >= from) return {key, key + 1};
         }
@@ -6096,8 +6156,11 @@ constexpr std::string_view commandPasswordVariables =
 /// plugin BY"), in capitals as statements write it ("He was identified by 'Tom'" is none), or
 /// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
 /// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
-/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter).
-constexpr std::string_view sqlPasswordKey = R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}')))re";
+/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter). Or "SET PASSWORD FOR"
+/// and the account, in either case, its name and host in quotes or bare ("SET PASSWORD FOR
+/// 'bob'@'%' = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`).
+constexpr std::string_view sqlPasswordKey =
+    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|[A-Za-z0-9_.%\-]{1,64}))?(?=[ \t]{0,8}=[ \t]{0,8}'))re";
 /// The blanks before that string, after such a key.
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
@@ -6106,14 +6169,15 @@ constexpr std::string_view secretKeyAlternation =
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
-/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"; Danish, Norwegian and
+/// Swedish also in the definite form, "API-nøglen", "API-nøkkelen", "API-nyckeln"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
 /// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
 /// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
 /// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøgle|nøkkel)|api[_\-.]?(?:nyckel|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøglen?|nøkkel(?:en)?)|api[_\-.]?(?:nyckeln?|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
