@@ -1331,7 +1331,11 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
         "Password (wifi): Hunter2024x", "Password [router]= x1y2z3", "pwd):password: Hunter2024x", "x/: token=abcdef123456",
         "mot de pass: Hunter2024x", "mot de passer: Hunter2024x", "mot de dpasse: Hunter2024x", "mot de: Hunter2024x",
         "mot depasse: Hunter2024x", "Day passe: Hunter2024x", "Boarding d: Hunter2024x", "api keys: abcdef123456",
-        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456"};
+        "api ke: abcdef123456", "access tokenx = abcdef123456", "client s: abcdef123456", "session idx: abcdef123456",
+        "secret key = abcdef123456", "Secret access key: abcdef123456", "secret keys: abcdef123456", "secret ke: abcdef123456",
+        // Keys a statement, a later cell or a word for none after it read apart from their sign.
+        "SET PASSWORD FOR 'bob'@'%' = 'Hunter2024x'", "set password for bob@localhost='Hunter2024x'", "db01\tpassword\tHunter2024x",
+        "x\tAPI key\tabcdef123456", "API-n\u00F8glen: abcdef123456", "API-nyckeln = abcdef123456", "API key: ingen", "token: keiner"};
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (std::size_t length = 0; length <= 33; ++length) {

@@ -473,10 +473,11 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
     return first;
 }
 
-/// The secret words written with a space: "api key", "session id" and the like, and "api sleutel"
+/// The secret words written with a space: "api key", "session id", "secret key", "secret access
+/// key" and the like, and "api sleutel"
 /// and "api schluessel" of the words for an API key of other languages (see `apiKeyWordsOfOtherLanguages`).
-constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
-constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel"};
+constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session", u"secret"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel", u"access"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
@@ -6165,7 +6166,7 @@ constexpr std::string_view sqlPasswordKey =
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
 constexpr std::string_view secretKeyAlternation =
-    R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+    R"re(secret(?:[ ](?:access[ ])?key)?|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
