@@ -1485,7 +1485,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
 
 TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOptionWouldTake) {
     // The tools people type a password into: the database client's "-p" with the password glued
-    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks. Each
+    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks, the
+    // password file tool's last argument in batch mode, the certificate tool's "pass:". Each
     // value is read as after "--password=" in the same place.
     const std::vector<Redacted> values = {
         {"S0mmer2024!", "[REDACTED:password]"},
@@ -1511,6 +1512,12 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"sshpass ", "-p ", " ssh bob@host"},
         {"redis-cli ", "-a ", " ping"},
         {"redis-cli -h db.local -p 6379 ", "-a\t", " --scan"},
+        // The password file tool in batch mode, after the file and the user or the user alone.
+        {"htpasswd -b -c /etc/nginx/.htpasswd anna ", "", ""},
+        {"sudo htpasswd -nb bob ", "", " > line.txt"},
+        // The certificate tool's password given in its argument.
+        {"openssl rsa -in key.pem -passin ", "pass:", " -out plain.pem"},
+        {"openssl pkcs12 -export -in cert.pem -passout ", "pass:", ""},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, option, after] : commands) {
@@ -1530,6 +1537,15 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"ssh -p 2222 bob@host", "ssh -p 2222 bob@host"},
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
         {"grep -p pattern file", "grep -p pattern file"},
+        // Without batch mode the password file tool asks; the certificate tool's other sources
+        // name where the password is.
+        {"htpasswd -c /etc/nginx/.htpasswd anna", "htpasswd -c /etc/nginx/.htpasswd anna"},
+        {"htpasswd -b /etc/nginx/.htpasswd anna", "htpasswd -b /etc/nginx/.htpasswd anna"},
+        {"git checkout -b feature", "git checkout -b feature"},
+        {"openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"},
+        {"openssl pkcs12 -export -passout file:pass.txt -out cert.p12", "openssl pkcs12 -export -passout file:pass.txt -out cert.p12"},
+        {"openssl req -new -key key.pem -passin stdin", "openssl req -new -key key.pem -passin stdin"},
+        {"Boarding pass: LH1234", "Boarding pass: LH1234"},
         {"tar -pxf backup.tar", "tar -pxf backup.tar"},
         {"ls -a /tmp", "ls -a /tmp"},
         // A number is read as after "--password=": kept before more of the line.

@@ -473,11 +473,11 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
     return first;
 }
 
-/// The secret words written with a space: "api key", "session id", "secret key", "secret access
-/// key" and the like, and "api sleutel"
+/// The secret words written with a space: "api key", "session id", "secret key" and the like
+/// ("secret access key" ends with "access key"), and "api sleutel"
 /// and "api schluessel" of the words for an API key of other languages (see `apiKeyWordsOfOtherLanguages`).
 constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session", u"secret"};
-constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel", u"access"};
+constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
 }
@@ -1125,11 +1125,11 @@ bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "ss", "re" or "ht". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
-    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e');
+    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
@@ -2615,6 +2615,20 @@ inline bool declaresAt(std::u16string_view text, std::size_t k) {
            declaringWordEndsAt(text, k);
 }
 
+/// Whether the option of a certificate tool that takes a password's source ("-pass", "-passin",
+/// "-passout") ends at `k`, after no word character nor hyphen of ASCII (see `passAlone`). Out of
+/// line: asked only where "pass" and a colon follow such a letter and one blank.
+[[gnu::cold, gnu::noinline]] bool passOptionEndsAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view option : {std::u16string_view(u"-pass"), std::u16string_view(u"-passin"), std::u16string_view(u"-passout")}) {
+        if (k < option.size()) continue;
+        const std::size_t b = k - option.size();
+        bool same = true;
+        for (std::size_t j = 0; j < option.size() && same; ++j) same = asciiLower(text[b + j]) == option[j];
+        if (same && (b == 0 || text[b - 1] >= 0x80 || (!isASCIIWord(text[b - 1]) && text[b - 1] != u'-'))) return true;
+    }
+    return false;
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2629,6 +2643,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
         if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || declaresAt(text, k)) return RegexRest::undecided;
+        if (s - k == 1 && s + 4 < text.size() && text[s + 4] == u':') {
+            // The option's last letter first: most words before "pass" end otherwise ("Boarding pass").
+            const char16_t last = text[k - 1] | 0x20;
+            if ((last == u's' || last == u'n' || last == u't') && passOptionEndsAt(text, k)) return RegexRest::undecided;
+        }
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
@@ -3524,7 +3543,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 /// Asked where `mayOpenAPasswordCommand` found its first two letters.
 [[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
     static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
-                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass"};
+                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
@@ -3583,6 +3602,10 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             // offered first, its option's own key after it ("-pmot2passe" holds a key word).
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && (text[name] == u'p' || (text[name] == u'a' && end == name + 1))) {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, text[name] == u'a'); command != npos) return {command, command + 1};
+            }
+            // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end - name <= 8 && text.substr(name, end - name).find(u'b') != std::u16string_view::npos) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
             }
         }
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
@@ -6136,15 +6159,22 @@ constexpr std::string_view passwordKeyAlternation =
 /// with the password glued to it ("mysql -u root -pS3cr3t db"; "-p" alone asks for it), the
 /// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
 /// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
-/// options or words of the command before it. The command and its option are the key; their
-/// signs are `commandPasswordSigns`. Commands are typed in lower case.
+/// options or words of the command before it; and the password file tool in batch mode, whose
+/// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
+/// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
+/// (without "b" it asks). The command and its option, or its words before the password and the
+/// blanks after them, are the key; their signs are `commandPasswordSigns`. Commands are typed
+/// in lower case.
 constexpr std::string_view commandPasswordOptions =
-    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a)))re";
+    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
+    R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
+    R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
-/// the store client's "-a" (no other key ends in a blank and such an option). An option there
-/// is no value, nor is the database client's "-p" before a blank (it asks for the password).
+/// the store client's "-a" (no other key ends in a blank and such an option), none after the
+/// password file tool's blanks (no other key ends with a blank). An option there is no value, nor
+/// is the database client's "-p" before a blank (it asks for the password).
 constexpr std::string_view commandPasswordSigns =
-    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])))re";
+    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])|(?<=[ \t])(?=[^\s\-])))re";
 /// The variables those commands read a password from, whose names hold a key word glued to
 /// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
 /// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
@@ -6166,7 +6196,7 @@ constexpr std::string_view sqlPasswordKey =
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
 constexpr std::string_view secretKeyAlternation =
-    R"re(secret(?:[ ](?:access[ ])?key)?|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+    R"re(secret(?:[ ]key)?|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
@@ -10714,7 +10744,10 @@ const std::string& passwordKeyValue() {
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
 /// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
-/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`). The address is looked for behind
+/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`); after the option of a
+/// certificate tool that reads a password from its argument, one blank before it and the colon
+/// that gives it there after it ("-passin pass:…", "-passout pass:…"; "-passin env:VAR" and "-passout file:path" name where it
+/// is, see `passOptionEndsAt`). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 std::string passAlone() {
@@ -10725,7 +10758,8 @@ std::string passAlone() {
            R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
-           R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
+           R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass))re"
+           R"re(|(?<=[sntSNT][ \t]pass)(?<=(?<![\w\-])-pass(?:in|out)?[ \t]pass)(?=:)))re";
 }
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
