@@ -2308,6 +2308,20 @@ bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
     return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
 }
 
+/// Whether the value at `v` opens a line after its key's: a line break, then up to sixteen blanks
+/// that break no line, stand before it (`ordinaryAfterSecretKey` reads the same behind it).
+bool opensALaterLine(std::u16string_view text, std::size_t v) {
+    const auto horizontal = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u1680' || (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' ||
+               c == u'\u205F' || c == u'\u3000';
+    };
+    std::size_t k = v;
+    while (k > 0 && v - k < 16 && horizontal(text[k - 1])) --k;
+    if (k == 0) return false;
+    const char16_t c = text[k - 1];
+    return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+}
+
 /// Whether the bare value at `v`, on a plain line, opens with a letter and is a word of the label
 /// table's ordinary words (see `secretKeyValue`): `failed` where it is, `undecided` where a word of
 /// several may open there (the expression says), else `matched`. Out of line: most secrets are no
@@ -2331,7 +2345,7 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
-        if (line.letter(v)) {
+        if (line.letter(v) && !opensALaterLine(text, v)) {
             if (const RegexRest::Verdict word = ordinaryWordAsSecretValue(line, v); word != RegexRest::Verdict::matched) return word;
         }
     }
@@ -10714,6 +10728,13 @@ const std::string& pointerValue() {
     return expression;
 }
 
+/// Not a word that describes a value or stands where none is given (see `notOrdinary`), on the
+/// key's own line: on a later line a word may open that line's own text (its label, "token:\n
+/// secret Hunter2024x"), read as before (see `opensALaterLine`).
+std::string ordinaryAfterSecretKey() {
+    return "(?:(?<=[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]\\h{0,16})|" + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) + ")";
+}
+
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
 /// "TOKEN_TTL: nil", "token = 2027-01-15"), nor one of the words that describe a value or stand
 /// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
@@ -10722,7 +10743,7 @@ const std::string& pointerValue() {
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
     static const std::string value =
-        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)), "", false);
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(), "", false);
     return value;
 }
 
