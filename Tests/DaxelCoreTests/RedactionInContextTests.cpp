@@ -1515,6 +1515,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         // The password file tool in batch mode, after the file and the user or the user alone.
         {"htpasswd -b -c /etc/nginx/.htpasswd anna ", "", ""},
         {"sudo htpasswd -nb bob ", "", " > line.txt"},
+        // The document database shell and its tools, "-p" and blanks before the password.
+        {"mongo -u admin ", "-p ", " --authenticationDatabase admin"},
+        {"mongodump --port 27017 -u app ", "-p\t", " --db shop"},
         // The certificate tool's password given in its argument.
         {"openssl rsa -in key.pem -passin ", "pass:", " -out plain.pem"},
         {"openssl pkcs12 -export -in cert.pem -passout ", "pass:", ""},
@@ -1542,6 +1545,10 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"htpasswd -c /etc/nginx/.htpasswd anna", "htpasswd -c /etc/nginx/.htpasswd anna"},
         {"htpasswd -b /etc/nginx/.htpasswd anna", "htpasswd -b /etc/nginx/.htpasswd anna"},
         {"git checkout -b feature", "git checkout -b feature"},
+        {"mongo -u admin -p --authenticationDatabase admin", "mongo -u admin -p --authenticationDatabase admin"},
+        {"mongo -u admin -p", "mongo -u admin -p"},
+        {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
+        {"mongoose -p 3000", "mongoose -p 3000"},
         {"openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"},
         {"openssl pkcs12 -export -passout file:pass.txt -out cert.p12", "openssl pkcs12 -export -passout file:pass.txt -out cert.p12"},
         {"openssl req -new -key key.pem -passin stdin", "openssl req -new -key key.pem -passin stdin"},

@@ -1125,11 +1125,11 @@ bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "ss", "re" or "ht". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "re" or "ht". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
-    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
+    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && d == u's') || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
@@ -3557,7 +3557,8 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 /// Asked where `mayOpenAPasswordCommand` found its first two letters.
 [[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
     static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
-                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd"};
+                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd", u"mongo", u"mongosh",
+                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
@@ -6173,7 +6174,10 @@ constexpr std::string_view passwordKeyAlternation =
 /// with the password glued to it ("mysql -u root -pS3cr3t db"; "-p" alone asks for it), the
 /// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
 /// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
-/// options or words of the command before it; and the password file tool in batch mode, whose
+/// options or words of the command before it; the document database shell's "-p" and blanks
+/// before the password ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'", and its tools',
+/// "mongodump … -p S3cr3t"; "-p" before another
+/// option or at the end asks for it); and the password file tool in batch mode, whose
 /// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
 /// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
 /// (without "b" it asks). The command and its option, or its words before the password and the
@@ -6181,6 +6185,7 @@ constexpr std::string_view passwordKeyAlternation =
 /// in lower case.
 constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
+    R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-])|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
