@@ -1549,6 +1549,13 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"mongo -u admin -p", "mongo -u admin -p"},
         {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
         {"mongoose -p 3000", "mongoose -p 3000"},
+        // The file share client's user, then "%" and the password; a user alone asks for it.
+        {"smbclient //nas/share -U anna%Sommer2024", "smbclient //nas/share -U anna%[REDACTED:password]"},
+        {"smbclient -U anna%x7Gq2LpW! //nas/share", "smbclient -U anna%[REDACTED:password] //nas/share"},
+        {"smbclient //nas/share --user=anna%Sommer2024", "smbclient //nas/share --user=anna%[REDACTED:password]"},
+        {"smbclient -U anna //nas/share", "smbclient -U anna //nas/share"},
+        {"smbclient //nas/share -U anna%", "smbclient //nas/share -U anna%"},
+        {"smbclient //nas/share -U anna%\"$SMB_PW\"", "smbclient //nas/share -U anna%\"$SMB_PW\""},
         {"openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"},
         {"openssl pkcs12 -export -passout file:pass.txt -out cert.p12", "openssl pkcs12 -export -passout file:pass.txt -out cert.p12"},
         {"openssl req -new -key key.pem -passin stdin", "openssl req -new -key key.pem -passin stdin"},

@@ -1125,11 +1125,11 @@ bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "re" or "ht". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re" or "ht". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
-    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && d == u's') || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
+    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
@@ -3558,7 +3558,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 [[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
     static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
                                                         u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd", u"mongo", u"mongosh",
-                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport"};
+                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
@@ -3617,6 +3617,10 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             // offered first, its option's own key after it ("-pmot2passe" holds a key word).
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && (text[name] == u'p' || (text[name] == u'a' && end == name + 1))) {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, text[name] == u'a'); command != npos) return {command, command + 1};
+            }
+            // The file share client's user, its password after a "%" ("-U anna%…", "--user=anna%…").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && ((text[name] == u'U' && end == name + 1) || text.substr(name, 5) == u"-user")) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
             }
             // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end - name <= 8 && text.substr(name, end - name).find(u'b') != std::u16string_view::npos) {
@@ -6177,7 +6181,8 @@ constexpr std::string_view passwordKeyAlternation =
 /// options or words of the command before it; the document database shell's "-p" and blanks
 /// before the password ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'", and its tools',
 /// "mongodump … -p S3cr3t"; "-p" before another
-/// option or at the end asks for it); and the password file tool in batch mode, whose
+/// option or at the end asks for it); the file share client's user and "%" before the password
+/// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks); and the password file tool in batch mode, whose
 /// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
 /// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
 /// (without "b" it asks). The command and its option, or its words before the password and the
@@ -6186,14 +6191,16 @@ constexpr std::string_view passwordKeyAlternation =
 constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-])|)re"
+    R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
 /// the store client's "-a" (no other key ends in a blank and such an option), none after the
-/// password file tool's blanks (no other key ends with a blank). An option there is no value, nor
+/// password file tool's blanks (no other key ends with a blank), none after the file share
+/// client's "%" (nor with one). An option there is no value, nor
 /// is the database client's "-p" before a blank (it asks for the password).
 constexpr std::string_view commandPasswordSigns =
-    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])|(?<=[ \t])(?=[^\s\-])))re";
+    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])|(?<=[ \t])(?=[^\s\-])|(?<=[^\s%]%)(?=\S)))re";
 /// The variables those commands read a password from, whose names hold a key word glued to
 /// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
 /// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
