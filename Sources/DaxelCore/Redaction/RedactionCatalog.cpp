@@ -2308,19 +2308,9 @@ bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
     return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
 }
 
-/// Whether the value at `v` opens a line after its key's: a line break, then up to sixteen blanks
-/// that break no line, stand before it (`ordinaryAfterSecretKey` reads the same behind it).
-bool opensALaterLine(std::u16string_view text, std::size_t v) {
-    const auto horizontal = [](char16_t c) {
-        return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u1680' || (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' ||
-               c == u'\u205F' || c == u'\u3000';
-    };
-    std::size_t k = v;
-    while (k > 0 && v - k < 16 && horizontal(text[k - 1])) --k;
-    if (k == 0) return false;
-    const char16_t c = text[k - 1];
-    return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
-}
+/// The key words that the describing words hold ("secret", "private"): after a secret key such a
+/// word may be a later line's label ("token:\n  secret Hunter2024x"), read as before.
+constexpr std::string_view keyWordsThatDescribe[] = {"secret", "private", "token", "password"};
 
 /// Whether the bare value at `v`, on a plain line, opens with a letter and is a word of the label
 /// table's ordinary words (see `secretKeyValue`): `failed` where it is, `undecided` where a word of
@@ -2330,7 +2320,15 @@ bool opensALaterLine(std::u16string_view text, std::size_t v) {
     const std::size_t end = hint::hyphenedWordEnd(line, v);
     if (!line.valueEndsAt(end)) return RegexRest::Verdict::matched;
     const char16_t classes = valueWordClasses(line.text, v, end);
-    if ((classes & valueWord::describing) != 0) return RegexRest::Verdict::failed;
+    if ((classes & valueWord::describing) != 0) {
+        for (const std::string_view word : keyWordsThatDescribe) {
+            if (word.size() != end - v) continue;
+            std::size_t k = 0;
+            while (k < word.size() && asciiLower(line.text[v + k]) == static_cast<char16_t>(word[k])) ++k;
+            if (k == word.size()) return RegexRest::Verdict::matched;
+        }
+        return RegexRest::Verdict::failed;
+    }
     return (classes & valueWord::opensDescribing) != 0 && line.blank(end) ? RegexRest::Verdict::undecided : RegexRest::Verdict::matched;
 }
 
@@ -2345,7 +2343,7 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
-        if (line.letter(v) && !opensALaterLine(text, v)) {
+        if (line.letter(v)) {
             if (const RegexRest::Verdict word = ordinaryWordAsSecretValue(line, v); word != RegexRest::Verdict::matched) return word;
         }
     }
@@ -10740,11 +10738,12 @@ const std::string& pointerValue() {
     return expression;
 }
 
-/// Not a word that describes a value or stands where none is given (see `notOrdinary`), on the
-/// key's own line: on a later line a word may open that line's own text (its label, "token:\n
-/// secret Hunter2024x"), read as before (see `opensALaterLine`).
+/// Not a word that describes a value or stands where none is given (see `notOrdinary`), but for
+/// those key words.
 std::string ordinaryAfterSecretKey() {
-    return "(?:(?<=[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]\\h{0,16})|" + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)) + ")";
+    LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    std::erase_if(words.ordinary, [](std::string_view word) { return std::ranges::find(keyWordsThatDescribe, word) != std::end(keyWordsThatDescribe); });
+    return notOrdinary(words);
 }
 
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
