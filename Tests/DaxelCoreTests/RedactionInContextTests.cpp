@@ -1547,6 +1547,8 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"git checkout -b feature", "git checkout -b feature"},
         {"mongo -u admin -p --authenticationDatabase admin", "mongo -u admin -p --authenticationDatabase admin"},
         {"mongo -u admin -p", "mongo -u admin -p"},
+        {"# mongosh -u admin -p 2>/dev/null", "# mongosh -u admin -p 2>/dev/null"},
+        {"mongosh -u admin -p | tee log.txt", "mongosh -u admin -p | tee log.txt"},
         {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
         {"mongoose -p 3000", "mongoose -p 3000"},
         // The file share client's user, then "%" and the password; a user alone asks for it.
@@ -1759,6 +1761,10 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"access key\tsee below\t# rotate", "access key\tsee below\t# rotate"},
         {"API key\tsee below \tchanged 2026-11-02", "API key\tsee below \tchanged 2026-11-02"},
         {"token: see below\t# rotate", "token: see below\t# rotate"},
+        // In an element's text they end at its closing tag, as before.
+        {"<b>Token:</b> <i>see below</i>", "<b>Token:</b> <i>see below</i>"},
+        {"<th>API key:</th> <td>see below</td>", "<th>API key:</th> <td>see below</td>"},
+        {"<dt>API-Schl\u00FCssel:</dt><dd>siehe unten</dd>", "<dt>API-Schl\u00FCssel:</dt><dd>siehe unten</dd>"},
         // A key that is no cell: words before it.
         {"db01 password\tHunter2024x", "db01 password\tHunter2024x"},
         {"the password\tHunter2024x", "the password\tHunter2024x"},

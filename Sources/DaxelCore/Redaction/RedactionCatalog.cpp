@@ -6179,7 +6179,7 @@ constexpr std::string_view passwordKeyAlternation =
 /// options or words of the command before it; the document database shell's "-p" and blanks
 /// before the password ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'", and its tools',
 /// "mongodump … -p S3cr3t"; "-p" before another
-/// option or at the end asks for it); the file share client's user and "%" before the password
+/// option, a redirection of the shell or at the end asks for it); the file share client's user and "%" before the password
 /// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks); and the password file tool in batch mode, whose
 /// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
 /// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
@@ -6188,7 +6188,7 @@ constexpr std::string_view passwordKeyAlternation =
 /// in lower case.
 constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
-    R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-])|)re"
+    R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
@@ -10652,6 +10652,7 @@ std::string inCharacterData(std::string expression) {
     };
     replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
     replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;]|\]\]>|$))re");
     return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -10663,6 +10664,7 @@ std::string inElementText(std::string expression) {
     };
     replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
     replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;<]|$))re");
+    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;<]|$))re");
     return expression;
 }
 
