@@ -1619,6 +1619,7 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"SET PASSWORD FOR 'bob'@'%' = ", ";"},
         {"mysql> set password for 'app'@'localhost'=", ";"},
         {"SET PASSWORD FOR bob@localhost = ", ";"},
+        {"SET PASSWORD FOR `app`@`%` = ", ";"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {

@@ -3651,16 +3651,17 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
         }
         return true;
     };
-    // A name in quotes, or bare: `bare` the units a bare one may hold beside letters and digits.
+    // A name in quotes or backticks, or bare: `bare` the units a bare one may hold beside letters and digits.
     const auto part = [&](std::size_t most, std::u16string_view bare) {
-        if (p < text.size() && text[p] == u'\'') {
+        if (p < text.size() && (text[p] == u'\'' || text[p] == u'`')) {
+            const char16_t quote = text[p];
             // Any unit but the quote and white space; beyond ASCII every unit is let through
             // (the expression says).
             const std::size_t b = ++p;
-            while (p < text.size() && p - b <= most && text[p] != u'\'' && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\n' && text[p] != u'\f' &&
+            while (p < text.size() && p - b <= most && text[p] != quote && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\n' && text[p] != u'\f' &&
                    text[p] != u'\r')
                 ++p;
-            if (p == b || p - b > most || p >= text.size() || text[p] != u'\'') return false;
+            if (p == b || p - b > most || p >= text.size() || text[p] != quote) return false;
             ++p;
             return true;
         }
@@ -6212,10 +6213,10 @@ constexpr std::string_view commandPasswordVariables =
 /// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
 /// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
 /// follows the statement's key ("IDENTIFIED BY :password" binds a parameter). Or "SET PASSWORD FOR"
-/// and the account, in either case, its name and host in quotes or bare ("SET PASSWORD FOR
-/// 'bob'@'%' = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`).
+/// and the account, in either case, its name and host in quotes, in backticks or bare ("SET
+/// PASSWORD FOR 'bob'@'%' = '…'", "SET PASSWORD FOR `app`@`%` = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`).
 constexpr std::string_view sqlPasswordKey =
-    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|[A-Za-z0-9_.%\-]{1,64}))?(?=[ \t]{0,8}=[ \t]{0,8}'))re";
+    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?=[ \t]{0,8}=[ \t]{0,8}'))re";
 /// The blanks before that string, after such a key.
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
