@@ -1518,6 +1518,7 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         // The document database shell and its tools, "-p" and blanks before the password.
         {"mongo -u admin ", "-p ", " --authenticationDatabase admin"},
         {"mongodump --port 27017 -u app ", "-p\t", " --db shop"},
+        {"mongosh -u app ", "-p", " --host db.internal"},
         // The certificate tool's password given in its argument.
         {"openssl rsa -in key.pem -passin ", "pass:", " -out plain.pem"},
         {"openssl pkcs12 -export -in cert.pem -passout ", "pass:", ""},

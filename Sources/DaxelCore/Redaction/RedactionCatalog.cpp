@@ -6178,7 +6178,8 @@ constexpr std::string_view passwordKeyAlternation =
 /// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
 /// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
 /// options or words of the command before it; the document database shell's "-p" and blanks
-/// before the password ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'", and its tools',
+/// before the password, or glued to it ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'",
+/// "mongosh -u app -pS3cr3t", and its tools',
 /// "mongodump … -p S3cr3t"; "-p" before another
 /// option, a redirection of the shell or at the end asks for it); the file share client's user and "%" before the password
 /// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks); and the password file tool in batch mode, whose
@@ -6188,7 +6189,7 @@ constexpr std::string_view passwordKeyAlternation =
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. Commands are typed
 /// in lower case.
 constexpr std::string_view commandPasswordOptions =
-    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
+    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass|mongo(?:sh|dump|restore|export|import)?)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
