@@ -1356,7 +1356,11 @@ TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHol
         // later words go on from the block before.
         "\tpassword: Hunter2024x", "\u00FCpassword: Hunter2024x", "=pwd: Hunter2024x", "]passwd=x1y2z3", "a b password: Hunter2024x",
         "x  password: Hunter2024x", "de\tpasse: Hunter2024x", " mot de passe: Hunter2024x", " api key: abcdef123456",
-        " client secret = abcdef123456"};
+        " client secret = abcdef123456",
+        "secret key = abcdef123456", "Secret access key: abcdef123456", "secret keys: abcdef123456", "secret ke: abcdef123456",
+        // Keys a statement, a later cell or a word for none after it read apart from their sign.
+        "SET PASSWORD FOR 'bob'@'%' = 'Hunter2024x'", "set password for bob@localhost='Hunter2024x'", "db01\tpassword\tHunter2024x",
+        "x\tAPI key\tabcdef123456", "API-n\u00F8glen: abcdef123456", "API-nyckeln = abcdef123456", "API key: ingen", "token: keiner"};
     std::size_t matched = 0;
     for (const std::string& key : keys) {
         for (std::size_t length = 0; length <= 33; ++length) {

@@ -1037,7 +1037,7 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         "\u043A\u043B\u044E\u0447 API", "kunci API", "\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF API", "API-sleutel", "API-nyckel", "API-avain",
         "API-kulcs",      "API-Schluessel", "api_sleutel",    "CL\u00C9 API",
         "API-Schl\u00FCssel", "API Schl\u00FCssel", "API-SCHL\u00DCSSEL", "API-n\u00F8gle", "API-n\u00F8kkel",
-        "API sleutel",    "api sleutel",    "API Schluessel",
+        "API sleutel",    "api sleutel",    "API Schluessel", "API-n\u00F8glen", "API-n\u00F8kkelen", "API-nyckeln",
     };
     const std::vector<Redacted> values = {
         {"x7Gq2LpW9", "[REDACTED:secret]"},
@@ -1049,6 +1049,14 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"${API_KEY}", "${API_KEY}"},
         {"see below", "see below"},
         {"[REDACTED:secret]", "[REDACTED:secret]"},
+        // Kept: a word that says none is given, none has changed or it is still to come, in
+        // the word's language or another; a word no such list holds is a value.
+        {"ingen", "ingen"},
+        {"keiner", "keiner"},
+        {"geen", "geen"},
+        {"folgt per Mail", "folgt per Mail"},
+        {"required", "required"},
+        {"lighthouse", "[REDACTED:secret]"},
     };
     struct Frame {
         std::string before, sign, after;
@@ -1077,6 +1085,10 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"API avain: x7Gq2LpW9", "API avain: x7Gq2LpW9"},
         {"access sleutel: x7Gq2LpW9", "access sleutel: x7Gq2LpW9"},
         {"de API sleutel is geheim", "de API sleutel is geheim"},
+        // The plural is no key's name; a word of the definite form's sentence is none either.
+        {"API-n\u00F8glerne: x7Gq2LpW9", "API-n\u00F8glerne: x7Gq2LpW9"},
+        {"API-n\u00F8glen er hemmelig", "API-n\u00F8glen er hemmelig"},
+        {"API-nycklarna: x7Gq2LpW9", "API-nycklarna: x7Gq2LpW9"},
         {"Chiave API:\tx7Gq2LpW9 klucz API: Sommer2024!", "Chiave API:\t[REDACTED:secret] klucz API: [REDACTED:secret]"},
     });
 }
@@ -1166,7 +1178,13 @@ TEST(RedactionInContext, AReferenceToWhereTheValueIsKeptIsNoValueAndALiteralBesi
         {"${db.password}", "${db.password}"},
         {"${DB_PASSWORD:-}", "${DB_PASSWORD:-}"},
         {"${DB_PASSWORD:?}", "${DB_PASSWORD:?}"},
+        {"${SSHPASS:?missing}", "${SSHPASS:?missing}"},
+        {"${DB_PASSWORD:?unset}", "${DB_PASSWORD:?unset}"},
         {"\"${DB_PASSWORD}\"", "\"${DB_PASSWORD}\""},
+        // A command's output, read whole however many words the command has.
+        {"$(cat ~/.pw)", "$(cat ~/.pw)"},
+        {"\"$(pass show db/root)\"", "\"$(pass show db/root)\""},
+        {"$(cat /run/secrets/db_password)", "$(cat /run/secrets/db_password)"},
         {"'%(db_password)s'", "'%(db_password)s'"},
         {"%(password)s", "%(password)s"},
         {"{{ vault_db_password }}", "{{ vault_db_password }}"},
@@ -1493,7 +1511,8 @@ TEST(RedactionInContext, AKeyThatIndexesAMapOrThatASetterNamesTakesTheValueAnEqu
 
 TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOptionWouldTake) {
     // The tools people type a password into: the database client's "-p" with the password glued
-    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks. Each
+    // to it, sshpass's "-p" glued or after blanks, the store client's "-a" after blanks, the
+    // password file tool's last argument in batch mode, the certificate tool's "pass:". Each
     // value is read as after "--password=" in the same place.
     const std::vector<Redacted> values = {
         {"S0mmer2024!", "[REDACTED:password]"},
@@ -1519,6 +1538,16 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"sshpass ", "-p ", " ssh bob@host"},
         {"redis-cli ", "-a ", " ping"},
         {"redis-cli -h db.local -p 6379 ", "-a\t", " --scan"},
+        // The password file tool in batch mode, after the file and the user or the user alone.
+        {"htpasswd -b -c /etc/nginx/.htpasswd anna ", "", ""},
+        {"sudo htpasswd -nb bob ", "", " > line.txt"},
+        // The document database shell and its tools, "-p" and blanks before the password.
+        {"mongo -u admin ", "-p ", " --authenticationDatabase admin"},
+        {"mongodump --port 27017 -u app ", "-p\t", " --db shop"},
+        {"mongosh -u app ", "-p", " --host db.internal"},
+        // The certificate tool's password given in its argument.
+        {"openssl rsa -in key.pem -passin ", "pass:", " -out plain.pem"},
+        {"openssl pkcs12 -export -in cert.pem -passout ", "pass:", ""},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, option, after] : commands) {
@@ -1538,6 +1567,28 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"ssh -p 2222 bob@host", "ssh -p 2222 bob@host"},
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
         {"grep -p pattern file", "grep -p pattern file"},
+        // Without batch mode the password file tool asks; the certificate tool's other sources
+        // name where the password is.
+        {"htpasswd -c /etc/nginx/.htpasswd anna", "htpasswd -c /etc/nginx/.htpasswd anna"},
+        {"htpasswd -b /etc/nginx/.htpasswd anna", "htpasswd -b /etc/nginx/.htpasswd anna"},
+        {"git checkout -b feature", "git checkout -b feature"},
+        {"mongo -u admin -p --authenticationDatabase admin", "mongo -u admin -p --authenticationDatabase admin"},
+        {"mongo -u admin -p", "mongo -u admin -p"},
+        {"# mongosh -u admin -p 2>/dev/null", "# mongosh -u admin -p 2>/dev/null"},
+        {"mongosh -u admin -p | tee log.txt", "mongosh -u admin -p | tee log.txt"},
+        {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
+        {"mongoose -p 3000", "mongoose -p 3000"},
+        // The file share client's user, then "%" and the password; a user alone asks for it.
+        {"smbclient //nas/share -U anna%Sommer2024", "smbclient //nas/share -U anna%[REDACTED:password]"},
+        {"smbclient -U anna%x7Gq2LpW! //nas/share", "smbclient -U anna%[REDACTED:password] //nas/share"},
+        {"smbclient //nas/share --user=anna%Sommer2024", "smbclient //nas/share --user=anna%[REDACTED:password]"},
+        {"smbclient -U anna //nas/share", "smbclient -U anna //nas/share"},
+        {"smbclient //nas/share -U anna%", "smbclient //nas/share -U anna%"},
+        {"smbclient //nas/share -U anna%\"$SMB_PW\"", "smbclient //nas/share -U anna%\"$SMB_PW\""},
+        {"openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"},
+        {"openssl pkcs12 -export -passout file:pass.txt -out cert.p12", "openssl pkcs12 -export -passout file:pass.txt -out cert.p12"},
+        {"openssl req -new -key key.pem -passin stdin", "openssl req -new -key key.pem -passin stdin"},
+        {"Boarding pass: LH1234", "Boarding pass: LH1234"},
         {"tar -pxf backup.tar", "tar -pxf backup.tar"},
         {"ls -a /tmp", "ls -a /tmp"},
         // A number is read as after "--password=": kept before more of the line.
@@ -1551,8 +1602,15 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"$ PGPASSWORD=Sommer2024 psql -h db", "$ PGPASSWORD=[REDACTED:password] psql -h db"},
         {"docker run -e SSHPASS=Sommer2024 img", "docker run -e SSHPASS=[REDACTED:password] img"},
         {"ENV['SSHPASS'] = ENV.fetch('X', nil)", "ENV['SSHPASS'] = ENV.fetch('X', nil)"},
-        {"secret_key: ${SSHPASS:?missing}", "secret_key: [REDACTED:secret]"},
+        // The message shown where the variable is not set is none of its value; a default is.
+        {"secret_key: ${SSHPASS:?missing}", "secret_key: ${SSHPASS:?missing}"},
+        {"  SSHPASS: ${SSHPASS:?missing}", "  SSHPASS: ${SSHPASS:?missing}"},
+        {"      - PGPASSWORD=${PGPASSWORD:?missing}", "      - PGPASSWORD=${PGPASSWORD:?missing}"},
         {"api_token = ${SSHPASS:dsky}", "api_token = [REDACTED:secret]"},
+        // A command's output is where the password comes from, never cut.
+        {"# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas", "# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas"},
+        {"      SSHPASS: $(cat /run/secrets/db) ", "      SSHPASS: $(cat /run/secrets/db) "},
+        {"SSHPASS=Sommer2024 sshpass -e ssh anna@nas", "SSHPASS=[REDACTED:env_secret] sshpass -e ssh anna@nas"},
         {"bash: sshpass: command not found", "bash: sshpass: command not found"},
         {"ENV['SSHPASSX'] = 'dsky'", "ENV['SSHPASSX'] = 'dsky'"},
         {"ENV['XSSHPASS'] = 'dsky'", "ENV['XSSHPASS'] = 'dsky'"},
@@ -1564,8 +1622,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
 
 TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
     // A statement that creates or changes a user gives the password as a string in single quotes
-    // after "IDENTIFIED BY" or after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD": the string is
-    // read as a password key's quoted value.
+    // after "IDENTIFIED BY", after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD", or after "SET
+    // PASSWORD FOR", the account and an equals sign: the string is read as a password key's
+    // quoted value.
     const std::vector<Redacted> values = {
         {"'Sommer2024'", "'[REDACTED:password]'"},
         {"'\u00F1and\u00FA77'", "'[REDACTED:password]'"},
@@ -1584,6 +1643,10 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"ALTER USER bob WITH PASSWORD ", ";"},
         {"CREATE ROLE app LOGIN PASSWORD ", " VALID UNTIL '2027-01-01';"},
         {"create user app with encrypted password ", ";"},
+        {"SET PASSWORD FOR 'bob'@'%' = ", ";"},
+        {"mysql> set password for 'app'@'localhost'=", ";"},
+        {"SET PASSWORD FOR bob@localhost = ", ";"},
+        {"SET PASSWORD FOR `app`@`%` = ", ";"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {
@@ -1597,6 +1660,8 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"I don't know what the password 'hint' meant", "I don't know what the password 'hint' meant"},
         {"x_IDENTIFIED BY 'Sommer2024'", "x_IDENTIFIED BY 'Sommer2024'"},
         {"ALTER ROLE app WITH PASSWORD NULL;", "ALTER ROLE app WITH PASSWORD NULL;"},
+        {"xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';", "xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';"},
+        {"SET PASSWORD FOR 'bob'@'%' = :pw;", "SET PASSWORD FOR 'bob'@'%' = :pw;"},
         // A parameter bound after the statement's key takes no other sign.
         {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},
         {"ALTER USER 'root'@'localhost' IDENTIFIED BY :password;", "ALTER USER 'root'@'localhost' IDENTIFIED BY :password;"},
@@ -1629,6 +1694,10 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"see below", "see below"},
         {"[REDACTED:password]", "[REDACTED:password]"},
         {"''", "''"},
+        // Kept: a word that describes the value or says none has changed, in a table's cell as
+        // after a sign.
+        {"required", "required"},
+        {"unchanged", "unchanged"},
     };
     struct Key {
         std::string name, marker;
@@ -1701,10 +1770,31 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"passphrase\t(WPA2)\uFF1A\"Zugspitze2962\"", "passphrase\t(WPA2)\uFF1A\"[REDACTED:password]\""},
         {"Senha\t(home\twifi)\t=\tlighthouse", "Senha\t(home\twifi)\t=\t[REDACTED:password]"},
         {"PASSWORD -PASSWORD (WLAN) : Sommer2024", "PASSWORD -PASSWORD (WLAN) : [REDACTED:password]"},
-        // A key that is no line's first cell: a table's header, a later cell, words before it.
+        // A key in a later cell names its column in a row of data, beside a value that looks
+        // made up; in a header row the next column's name follows it.
+        {"x\tpassword\tHunter2024x", "x\tpassword\t[REDACTED:password]"},
+        {"\tpassword\tHunter2024x", "\tpassword\t[REDACTED:password]"},
+        {"prod\tpostgres\tDB_PASSWORD\tx7Gq2LpW9\tchanged 2026-11-02", "prod\tpostgres\tDB_PASSWORD\t[REDACTED:password]\tchanged 2026-11-02"},
+        {"anna\tAPI key\tx7Gq2LpW9\t# rotate", "anna\tAPI key\t[REDACTED:secret]\t# rotate"},
+        {"db01\tmot de passe\tSoleil2024", "db01\tmot de passe\t[REDACTED:password]"},
+        {"db01\tpassword\tSommer2024!\nuser\tpassword\tcomment", "db01\tpassword\t[REDACTED:password]\nuser\tpassword\tcomment"},
         {"username\tpassword\temail", "username\tpassword\temail"},
-        {"x\tpassword\tHunter2024x", "x\tpassword\tHunter2024x"},
-        {"\tpassword\tHunter2024x", "\tpassword\tHunter2024x"},
+        {"Name\tPassword\tExpires", "Name\tPassword\tExpires"},
+        {"anna\tpassword\tTBD", "anna\tpassword\tTBD"},
+        {"anna\tpassword\t2027-01-15", "anna\tpassword\t2027-01-15"},
+        {"anna\ttoken\tsee below", "anna\ttoken\tsee below"},
+        {"anna\tpassword\tn/a", "anna\tpassword\tn/a"},
+        {"x\tsecret\t(1) = abc", "x\tsecret\t(1) = abc"},
+        // Words that send the reader elsewhere end at the tab that ends their cell.
+        {"access key\tsee below\t# rotate", "access key\tsee below\t# rotate"},
+        {"API key\tsee below \tchanged 2026-11-02", "API key\tsee below \tchanged 2026-11-02"},
+        {"token: see below\t# rotate", "token: see below\t# rotate"},
+        // In an element's text they end at its closing tag, as before.
+        {"<b>Token:</b> <i>see below</i>", "<b>Token:</b> <i>see below</i>"},
+        {"<th>API key:</th> <td>see below</td>", "<th>API key:</th> <td>see below</td>"},
+        {"<dt>API-Schl\u00FCssel:</dt><dd>siehe unten</dd>", "<dt>API-Schl\u00FCssel:</dt><dd>siehe unten</dd>"},
+        // A key that is no cell: words before it.
+        {"db01 password\tHunter2024x", "db01 password\tHunter2024x"},
         {"the password\tHunter2024x", "the password\tHunter2024x"},
         // A test's result, and a key word inside another word.
         {"pass\t12/12", "pass\t12/12"},

@@ -41,7 +41,7 @@ const std::vector<Language>& languages() {
           "gut", "schlecht", "unverändert", "ok",
           "anbei", "beigefügt", "angehängt", "unten", "oben",
           // Where none is given, none has changed, it is done or still to come.
-          "erledigt", "fertig", "keins", "keines", "nichts", "folgt", "ausstehend"}},
+          "erledigt", "fertig", "keiner", "keins", "keines", "nichts", "folgt", "ausstehend"}},
         {"fr",
          {"mot de passe", "mdp", "phrase de passe", "code d'accès"},
          {"pin", "code pin", "code confidentiel", "code secret"},

@@ -473,9 +473,10 @@ bool spacedKeyWordMayContinue(std::u16string_view text, std::size_t q) {
     return first;
 }
 
-/// The secret words written with a space: "api key", "session id" and the like, and "api sleutel"
+/// The secret words written with a space: "api key", "session id", "secret key" and the like
+/// ("secret access key" ends with "access key"), and "api sleutel"
 /// and "api schluessel" of the words for an API key of other languages (see `apiKeyWordsOfOtherLanguages`).
-constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session"};
+constexpr std::u16string_view spacedSecretFirsts[] = {u"api", u"access", u"private", u"client", u"auth", u"session", u"secret"};
 constexpr std::u16string_view spacedSecretSeconds[] = {u"key", u"token", u"secret", u"id", u"sleutel", u"schluessel"};
 bool spacedSecretWord(std::u16string_view text, std::size_t q) {
     return spacedKeyWordMayContinue<spacedSecretFirsts, spacedSecretSeconds>(text, q);
@@ -697,11 +698,11 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
 /// The second words of the key words written with spaces ("access key", "mot de passe").
 constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe"};
 
-/// Where the first cell of its line begins, the cell that the tab at `tab` ends (see
-/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, and
-/// after them up to two words, each after one space and each the second word of a key word
-/// written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos where the
-/// cell is none such.
+/// Where the cell that the tab at `tab` ends begins, the first of its line or a later one (see
+/// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, or right
+/// after a tab, and after them up to two words, each after one space and each the second word of
+/// a key word written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos
+/// where the cell is none such.
 std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
     const auto isSecond = [&](std::size_t from, std::size_t to) {
         for (const std::u16string_view word : spacedSeconds) {
@@ -718,6 +719,8 @@ std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
         end = name - 1;
         name = ASCIIRuns::runBegin(text, end, keyCharacters);
     }
+    // A later cell follows the tab that ends the one before it.
+    if (name > 0 && name < end && text[name - 1] == u'\t') return name;
     std::size_t k = name;
     while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
     return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r' ? name : std::u16string_view::npos;
@@ -1134,12 +1137,13 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s);
 bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
 bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
+std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "ss" or "re". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re" or "ht". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
-    return (c == u'm' && (d == u'y' || d == u'a')) || (c == u's' && d == u's') || (c == u'r' && d == u'e');
+    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
@@ -1759,9 +1763,13 @@ bool pointerAt(const Line& line, std::size_t v) {
         p = hyphenedWordEnd(line, q);
         ++words;
     }
+    // A tab among the blanks after them ends a table's cell as the line's end does.
+    const std::size_t last = p;
     p = line.skip(p, &Line::blank);
     const char16_t c = line.at(p);
-    return words >= 2 && words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p));
+    return words >= 2 && words <= mostWords &&
+           (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p) ||
+            line.text.substr(last, p - last).find(u'\t') != std::u16string_view::npos);
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -2323,10 +2331,41 @@ RegexRest::Verdict judgedHintedValue(std::u16string_view text, std::size_t v, bo
 }
 
 /// Whether the close of a template's empty default opens a key's value at `v`: the key is the
-/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`).
+/// template's variable, with no value ("${DB_PASSWORD:-}</pwd>", see `emptyDefaultClose`), or the
+/// message shown where that variable is not set ("${DB_PASSWORD:?missing}").
 bool emptyDefaultClosesAt(std::u16string_view text, std::size_t v) {
     if (v < text.size() && text[v] == u'}') return v >= 2 && text[v - 1] == u'=' && text[v - 2] == u':';
+    if (v < text.size() && text[v] == u'?' && v >= 4 && text[v - 1] == u':') {
+        // The variable's name, whole, right after "${".
+        std::size_t k = v - 1;
+        while (k > 0 && v - 1 - k < 64 && isASCIIWord(text[k - 1])) --k;
+        return k < v - 1 && k >= 2 && !isASCIIWord(text[k - 1]) && text[k - 1] == u'{' && text[k - 2] == u'$' && !(text[k] >= u'0' && text[k] <= u'9');
+    }
     return v + 1 < text.size() && text[v + 1] == u'}' && (text[v] == u'-' || text[v] == u'=' || text[v] == u'?' || text[v] == u'+');
+}
+
+/// The key words that the describing words hold ("secret", "private"): after a secret key such a
+/// word may be a later line's label ("token:\n  secret Hunter2024x"), read as before.
+constexpr std::string_view keyWordsThatDescribe[] = {"secret", "private", "token", "password"};
+
+/// Whether the bare value at `v`, on a plain line, opens with a letter and is a word of the label
+/// table's ordinary words (see `secretKeyValue`): `failed` where it is, `undecided` where a word of
+/// several may open there (the expression says), else `matched`. Out of line: most secrets are no
+/// word of letters alone.
+[[gnu::cold, gnu::noinline]] RegexRest::Verdict ordinaryWordAsSecretValue(const hint::Line& line, std::size_t v) {
+    const std::size_t end = hint::hyphenedWordEnd(line, v);
+    if (!line.valueEndsAt(end)) return RegexRest::Verdict::matched;
+    const char16_t classes = valueWordClasses(line.text, v, end);
+    if ((classes & valueWord::describing) != 0) {
+        for (const std::string_view word : keyWordsThatDescribe) {
+            if (word.size() != end - v) continue;
+            std::size_t k = 0;
+            while (k < word.size() && asciiLower(line.text[v + k]) == static_cast<char16_t>(word[k])) ++k;
+            if (k == word.size()) return RegexRest::Verdict::matched;
+        }
+        return RegexRest::Verdict::failed;
+    }
+    return (classes & valueWord::opensDescribing) != 0 && line.blank(end) ? RegexRest::Verdict::undecided : RegexRest::Verdict::matched;
 }
 
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
@@ -2340,6 +2379,9 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
+        if (line.letter(v)) {
+            if (const RegexRest::Verdict word = ordinaryWordAsSecretValue(line, v); word != RegexRest::Verdict::matched) return word;
+        }
     }
     return judgedSecretValue(text, v, match);
 }
@@ -2402,7 +2444,7 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
 /// The secret rule's key words (the rule's own alternation).
 constexpr std::u16string_view secretKeys[] = {u"secret",      u"token",         u"api?key",    u"apikey",     u"access?key", u"access?token",
                                               u"private?key", u"client?secret", u"auth?token", u"session?id", u"credential", u"credentials",
-                                              u"api?sleutel", u"api?nyckel",    u"api?avain",  u"api?kulcs",  u"api?schluessel"};
+                                              u"api?sleutel", u"api?nyckel",    u"api?nyckeln",   u"api?avain",  u"api?kulcs",  u"api?schluessel"};
 bool secretKeySpaced(std::u16string_view text, std::size_t, std::size_t e) { return spacedSecretWord(text, e); }
 /// The words for "key" after "API" that hold a letter beyond ASCII (see `apiKeyWordsOfOtherLanguages`),
 /// in lower case, and where that letter stands in each.
@@ -2621,6 +2663,20 @@ inline bool declaresAt(std::u16string_view text, std::size_t k) {
            declaringWordEndsAt(text, k);
 }
 
+/// Whether the option of a certificate tool that takes a password's source ("-pass", "-passin",
+/// "-passout") ends at `k`, after no word character nor hyphen of ASCII (see `passAlone`). Out of
+/// line: asked only where "pass" and a colon follow such a letter and one blank.
+[[gnu::cold, gnu::noinline]] bool passOptionEndsAt(std::u16string_view text, std::size_t k) {
+    for (const std::u16string_view option : {std::u16string_view(u"-pass"), std::u16string_view(u"-passin"), std::u16string_view(u"-passout")}) {
+        if (k < option.size()) continue;
+        const std::size_t b = k - option.size();
+        bool same = true;
+        for (std::size_t j = 0; j < option.size() && same; ++j) same = asciiLower(text[b + j]) == option[j];
+        if (same && (b == 0 || text[b - 1] >= 0x80 || (!isASCIIWord(text[b - 1]) && text[b - 1] != u'-'))) return true;
+    }
+    return false;
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2635,6 +2691,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         std::size_t k = s;
         while (k > 0 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
         if (s - k > 8 || k == 0 || text[k - 1] >= 0x80 || !isASCIIWord(text[k - 1]) || declaresAt(text, k)) return RegexRest::undecided;
+        if (s - k == 1 && s + 4 < text.size() && text[s + 4] == u':') {
+            // The option's last letter first: most words before "pass" end otherwise ("Boarding pass").
+            const char16_t last = text[k - 1] | 0x20;
+            if ((last == u's' || last == u'n' || last == u't') && passOptionEndsAt(text, k)) return RegexRest::undecided;
+        }
         // The line before is read back once, for a sign and for the address that may end at
         // the blanks: while the units read are an address's characters, an "@" among them
         // makes one.
@@ -2701,6 +2762,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // A database statement's key ("IDENTIFIED BY", "WITH PASSWORD" before a quote): the
     // expression reads the statement.
     if (begins == RegexRest::none && s < text.size() && (text[s] == u'I' || (text[s] | 0x20) == u'p') && sqlPasswordKeyAt(text, s))
+        return RegexRest::undecided;
+    if (begins == RegexRest::none && text.size() - s > 4 && (text[s] | 0x20) == u's' && (text[s + 1] | 0x20) == u'e' && (text[s + 2] | 0x20) == u't' &&
+        sqlSetPasswordAt(text, s) != std::u16string_view::npos)
         return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
     // The noun is a key all the same where its value looks made up ("Bus-Pass: Hunter2024x"): a
@@ -3540,7 +3604,8 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 /// Asked where `mayOpenAPasswordCommand` found its first two letters.
 [[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
     static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
-                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass"};
+                                                        u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd", u"mongo", u"mongosh",
+                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
@@ -3600,12 +3665,69 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && (text[name] == u'p' || (text[name] == u'a' && end == name + 1))) {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, text[name] == u'a'); command != npos) return {command, command + 1};
             }
+            // The file share client's user, its password after a "%" ("-U anna%…", "--user=anna%…").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && ((text[name] == u'U' && end == name + 1) || text.substr(name, 5) == u"-user")) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
+            }
+            // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end - name <= 8 && text.substr(name, end - name).find(u'b') != std::u16string_view::npos) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
+            }
         }
         if (name >= from && end < text.size() && (text[end] == u' ' || text[end] == u'\t') && isKeyElementName<keyWords>(text, name, end))
             return {name, end};
         p = end - 1;
     }
     return {npos, npos};
+}
+
+/// Where the string opens after "SET PASSWORD FOR", an account and an equals sign at `s` (see
+/// `sqlPasswordKey`), read in ASCII as the expression reads them: the single quote's place, else
+/// npos. Out of line: asked where "set" opens a start the key rules refused.
+[[gnu::cold, gnu::noinline]] std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (s > 0 && text[s - 1] < 0x80 && (isASCIIWord(text[s - 1]) || text[s - 1] == u'.' || text[s - 1] == u'-')) return npos;
+    std::size_t p = s;
+    const auto blanks = [&](std::size_t least) {
+        const std::size_t b = p;
+        while (p < text.size() && p - b < 8 && (text[p] == u' ' || text[p] == u'\t')) ++p;
+        return p - b >= least;
+    };
+    const auto word = [&](std::u16string_view w) {
+        for (const char16_t c : w) {
+            if (p >= text.size() || asciiLower(text[p]) != c) return false;
+            ++p;
+        }
+        return true;
+    };
+    // A name in quotes or backticks, or bare: `bare` the units a bare one may hold beside letters and digits.
+    const auto part = [&](std::size_t most, std::u16string_view bare) {
+        if (p < text.size() && (text[p] == u'\'' || text[p] == u'`')) {
+            const char16_t quote = text[p];
+            // Any unit but the quote and white space; beyond ASCII every unit is let through
+            // (the expression says).
+            const std::size_t b = ++p;
+            while (p < text.size() && p - b <= most && text[p] != quote && text[p] != u' ' && text[p] != u'\t' && text[p] != u'\n' && text[p] != u'\f' &&
+                   text[p] != u'\r')
+                ++p;
+            if (p == b || p - b > most || p >= text.size() || text[p] != quote) return false;
+            ++p;
+            return true;
+        }
+        const std::size_t b = p;
+        while (p < text.size() && p - b < most && text[p] < 0x80 && (isASCIIWord(text[p]) || bare.find(text[p]) != std::u16string_view::npos)) ++p;
+        return p > b;
+    };
+    if (!word(u"set") || !blanks(1) || !word(u"password") || !blanks(1) || !word(u"for") || !blanks(1) || !part(32, u"")) return npos;
+    if (p < text.size() && text[p] == u'@') {
+        ++p;
+        if (!part(64, u".%-")) return npos;
+    }
+    blanks(0);
+    if (p >= text.size() || text[p] != u'=') return npos;
+    ++p;
+    blanks(0);
+    return p < text.size() && text[p] == u'\'' ? p : npos;
 }
 
 std::size_t sqlPasswordKeyBefore(std::u16string_view text, std::size_t e);
@@ -3683,10 +3805,18 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     if constexpr (&keyWords == &passwordKeyWords) {
         for (std::size_t p = nextASCIIUnit(text, from, '\''); p != npos; p = nextASCIIUnit(text, p + 1, '\'')) {
-            // Most quotes stand inside or after a word ("don't"), or after no blank.
-            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t')) continue;
-            std::size_t e = p - 1;
+            // Most quotes stand inside or after a word ("don't"), or after no blank nor sign.
+            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t' && text[p - 1] != u'=')) continue;
+            std::size_t e = p;
             while (e > 0 && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+            if (e > 0 && text[e - 1] == u'=') {
+                // "SET PASSWORD FOR" and an account before the sign: its "set" stands at most this far before.
+                constexpr std::size_t reach = 3 + 8 + 8 + 8 + 3 + 8 + 34 + 1 + 66 + 8;
+                for (std::size_t k = e - 1 > reach ? e - 1 - reach : 0; k + 3 < e; ++k) {
+                    if ((text[k] | 0x20) == u's' && k >= from && sqlSetPasswordAt(text, k) == p) return {k, k + 1};
+                }
+                continue;
+            }
             if (e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
             if (const std::size_t key = sqlPasswordKeyBefore(text, e); key != npos && key >= from) return {key, key + 1};
         }
@@ -6116,15 +6246,30 @@ constexpr std::string_view passwordKeyAlternation =
 /// with the password glued to it ("mysql -u root -pS3cr3t db"; "-p" alone asks for it), the
 /// password option of the tool that types a password into ssh ("sshpass -p S3cr3t ssh host"),
 /// and the key-value store client's "-a" ("redis-cli -h db -a S3cr3t ping"), up to twelve
-/// options or words of the command before it. The command and its option are the key; their
-/// signs are `commandPasswordSigns`. Commands are typed in lower case.
+/// options or words of the command before it; the document database shell's "-p" and blanks
+/// before the password, or glued to it ("mongo -u admin -p S3cr3t", "mongosh … -p 'S3cr3t'",
+/// "mongosh -u app -pS3cr3t", and its tools',
+/// "mongodump … -p S3cr3t"; "-p" before another
+/// option, a redirection of the shell or at the end asks for it); the file share client's user and "%" before the password
+/// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks); and the password file tool in batch mode, whose
+/// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
+/// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
+/// (without "b" it asks). The command and its option, or its words before the password and the
+/// blanks after them, are the key; their signs are `commandPasswordSigns`. Commands are typed
+/// in lower case.
 constexpr std::string_view commandPasswordOptions =
-    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a)))re";
+    R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass|mongo(?:sh|dump|restore|export|import)?)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
+    R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
+    R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
+    R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
+    R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
-/// the store client's "-a" (no other key ends in a blank and such an option). An option there
-/// is no value, nor is the database client's "-p" before a blank (it asks for the password).
+/// the store client's "-a" (no other key ends in a blank and such an option), none after the
+/// password file tool's blanks (no other key ends with a blank), none after the file share
+/// client's "%" (nor with one). An option there is no value, nor
+/// is the database client's "-p" before a blank (it asks for the password).
 constexpr std::string_view commandPasswordSigns =
-    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])))re";
+    R"re((?-i:(?<=[ \t]-p)(?=[^\s\-])|(?<=(?:^|[^\w\-./])sshpass[ \t]{1,8}-p|[ \t]-a)[ \t]+(?=[^\s\-])|(?<=[ \t])(?=[^\s\-])|(?<=[^\s%]%)(?=\S)))re";
 /// The variables those commands read a password from, whose names hold a key word glued to
 /// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
 /// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
@@ -6137,24 +6282,28 @@ constexpr std::string_view commandPasswordVariables =
 /// plugin BY"), in capitals as statements write it ("He was identified by 'Tom'" is none), or
 /// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
 /// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
-/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter).
-constexpr std::string_view sqlPasswordKey = R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}')))re";
+/// follows the statement's key ("IDENTIFIED BY :password" binds a parameter). Or "SET PASSWORD FOR"
+/// and the account, in either case, its name and host in quotes, in backticks or bare ("SET
+/// PASSWORD FOR 'bob'@'%' = '…'", "SET PASSWORD FOR `app`@`%` = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`).
+constexpr std::string_view sqlPasswordKey =
+    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?=[ \t]{0,8}=[ \t]{0,8}'))re";
 /// The blanks before that string, after such a key.
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
 constexpr std::string_view secretKeyAlternation =
-    R"re(secret|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
+    R"re(secret(?:[ ]key)?|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
 /// the word for "key" after "API", joined as Dutch, Swedish, Finnish, Hungarian and German
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
-/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
+/// "API-Schluessel"; Dutch and German also after a space, "API sleutel"; Danish, Norwegian and
+/// Swedish also in the definite form, "API-nøglen", "API-nøkkelen", "API-nyckeln"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
 /// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
 /// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
 /// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøgle|nøkkel)|api[_\-.]?(?:nyckel|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøglen?|nøkkel(?:en)?)|api[_\-.]?(?:nyckeln?|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
@@ -6185,8 +6334,9 @@ std::string referenceKeyWord(bool spelled = false) {
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
-/// one that must be set ("${DB_PASSWORD:?}"),
-/// "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
+/// one that must be set, with the message shown where it is not or without ("${DB_PASSWORD:?}",
+/// "${SSHPASS:?missing}"), a command's output ("$(cat ~/.pw)", "$(pass show db)": what the command
+/// prints is the value, read whole), "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
 /// workflow's "${{ secrets.DB_PASSWORD }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
 /// With `spelled`, for an expression read with its case (see `referenceKeyWord`).
@@ -6195,7 +6345,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=?])?\\}|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=]|:?\\?[^{}\\s]{0,80})?\\}|\\$\\([^()\\r\\n]{1,200}\\)|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -10622,7 +10772,10 @@ const std::string& keySetterSign() {
 /// copied as text gives the value in the next cell ("API_KEY\tx7Gq2LpW", "  password\tHunter2024x",
 /// "access key\t…"): up to eight spaces before the key at the line's start, key characters of
 /// ASCII up to the tab, or before the second words of a key word written with spaces (see
-/// `firstCellStart`).
+/// `firstCellStart`). A key may be a later cell, after a tab ("db01\tpassword\tHunter2024x"): a
+/// row of data names the column beside its value there, and a header row names the next column,
+/// so the value must look made up, a digit or a symbol in it ("user\tpassword\tcomment" is a
+/// header row).
 /// Blanks may follow the tab; the value is on the same line. A word of letters only that opens
 /// with a capital is the next cell of a table's header, no value ("Token\tExpires\tScopes").
 /// A word with a sign and a blank after it, or anything in brackets, is no value but a label's
@@ -10639,8 +10792,9 @@ const std::string& keyCellSign() {
         }
         return "(?:[ ](?:" + out + ")){0,2}";
     }();
-    static const std::string sign = "\\t(?<=(?:^|[\\r\\n])[ ]{0,8}(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) +
-                                    "}" + seconds + ")\\t)[ \\t]*(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
+    static const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}" + seconds + ")\\t";
+    static const std::string sign = "\\t(?:(?<=(?:^|[\\r\\n])[ ]{0,8}" + cell + ")[ \\t]*|(?<=\\t" + cell + ")[ \\t]*" + std::string(madeUpValue) +
+                                    ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
 /// The blanks after a long option of a command line whose name ends with a key word, before its
@@ -10686,6 +10840,7 @@ std::string inCharacterData(std::string expression) {
     };
     replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
     replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;]|\]\]>|$))re");
     return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -10697,6 +10852,7 @@ std::string inElementText(std::string expression) {
     };
     replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
     replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;<]|$))re");
+    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;<]|$))re");
     return expression;
 }
 
@@ -10729,8 +10885,9 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
 }
 
 /// The close of a template's empty default after a key inside the template's braces: the key is
-/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}").
-constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}))re";
+/// the template's variable, with no value ("${DB_PASSWORD:-}</pwd>", "${API_TOKEN:=}"); so is the
+/// message shown where the variable is not set ("${DB_PASSWORD:?missing}").
+constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}|\?(?<=(?-i:\$\{[A-Za-z_][A-Za-z0-9_]{0,63}):\?)))re";
 
 /// A value after a key: quoted, or bare up to white space, a quote, a comma or a semicolon,
 /// which is no marker and takes none in with it. A password or secret label that its own rule
@@ -10761,8 +10918,8 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
            notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
 }
 
-/// A phrase that sends the reader elsewhere for the value, to the end of the line or the sentence
-/// (see `hint::pointerWords`: "see below", "siehe unten"), or a word of the table that says so in
+/// A phrase that sends the reader elsewhere for the value, to the end of the line, the sentence
+/// or a table's cell (see `hint::pointerWords`: "see below", "siehe unten", "see below\t# rotate"), or a word of the table that says so in
 /// a script written without spaces, the whole value ("见下文", "下記参照"): after a secret key no
 /// value, as after a password's key or label, which read such words as a hint or a describing word.
 const std::string& pointerValue() {
@@ -10772,17 +10929,28 @@ const std::string& pointerValue() {
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
         return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
 
+/// Not a word that describes a value or stands where none is given (see `notOrdinary`), but for
+/// those key words.
+std::string ordinaryAfterSecretKey() {
+    LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    std::erase_if(words.ordinary, [](std::string_view word) { return std::ranges::find(keyWordsThatDescribe, word) != std::end(keyWordsThatDescribe); });
+    return notOrdinary(words);
+}
+
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
-/// "TOKEN_TTL: nil", "token = 2027-01-15"). Words after a secret key are its value, a word of the
+/// "TOKEN_TTL: nil", "token = 2027-01-15"), nor one of the words that describe a value or stand
+/// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
+/// "API-Schlüssel: folgt per Mail", see `notOrdinary`). Words after a secret key are its value, a word of the
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
 /// token of letters and the text that goes on look the same as a hint of words.
 const std::string& secretKeyValue() {
-    static const std::string value = keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")", "", false);
+    static const std::string value =
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(), "", false);
     return value;
 }
 
@@ -10804,7 +10972,10 @@ const std::string& passwordKeyValue() {
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
 /// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
-/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`). The address is looked for behind
+/// that declares it ("const PASS = …", "let pass = …", see `declaringWords`); after the option of a
+/// certificate tool that reads a password from its argument, one blank before it and the colon
+/// that gives it there after it ("-passin pass:…", "-passout pass:…"; "-passin env:VAR" and "-passout file:path" name where it
+/// is, see `passOptionEndsAt`). The address is looked for behind
 /// "pass" only where a top-level domain ends right before the blanks: the short look-behind
 /// first, as "pass" after a word is common.
 std::string passAlone() {
@@ -10815,7 +10986,8 @@ std::string passAlone() {
            R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
-           R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass)))re";
+           R"re(|(?<=(?<![\w.$])(?-i:const|let|var|val|final|static|readonly)[ \t]{1,8}pass))re"
+           R"re(|(?<=[sntSNT][ \t]pass)(?<=(?<![\w\-])-pass(?:in|out)?[ \t]pass)(?=:)))re";
 }
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
