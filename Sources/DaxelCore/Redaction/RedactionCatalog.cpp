@@ -8230,7 +8230,6 @@ namespace qualifying {
     if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
     return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
 }
-bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
 /// Words in lower case as UTF-16, each with the classes it belongs to (a bit each), looked up
 /// by their length and by their first unit, so that one look-up of a word answers for every
@@ -8352,44 +8351,80 @@ struct Piece {
     std::size_t from, to;
 };
 
-/// The piece at `p`, where the blanks from `start` end (at least one blank before a word, a
-/// bracket or a dash). In line at both its callers, which read every qualifier's pieces.
-[[gnu::always_inline]] inline Piece pieceAfterBlanks(std::u16string_view text, std::size_t start, std::size_t p) {
-    const bool blanks = p > start;
-    if (p >= text.size()) return {Kind::other, p, p};
-    const char16_t c = text[p];
-    if (c == u':') return {Kind::colon, p, p + 1};
-    if (c == u'=') return {Kind::equals, p, p + 1};
-    if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
-    // Glued to what stands before it: a word's unit, or one beyond ASCII (white space to the
-    // expression, say), is the expression's to read.
-    if (!blanks) return {isWordUnit(c) || c >= 0x80 ? Kind::unsure : Kind::other, p, p};
-    if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
-    if (c == u'(' || c == u'[') {
-        const char16_t close = c == u'(' ? u')' : u']';
-        std::size_t q = p + 1;
-        while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
-            if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
-            ++q;
-        }
-        if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
-        // Never a marker inside.
-        const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
-        if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
-        return {Kind::bracket, p, q + 1};
-    }
-    if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
-    if (!isWordUnit(c)) return {Kind::other, p, p};
-    // To the first unit that is neither a word's nor a dash (ASCII ones eight at a time); one
-    // beyond ASCII that is no letter of Latin-1 leaves the piece to the expression.
+/// The word that opens at `p` with a unit of a word: to the first unit that is neither a word's
+/// nor a dash (ASCII ones eight at a time); one beyond ASCII that is no letter of Latin-1 leaves
+/// the piece to the expression.
+[[gnu::always_inline]] inline Piece wordAt(std::u16string_view text, std::size_t p) {
     static constexpr ASCIIRuns::CharacterClass wordOrHyphen{true, u"09", u"_-"};
     std::size_t q = ASCIIRuns::runEnd(text, p, wordOrHyphen);
+    if (q >= text.size() || text[q] < 0x80) return {Kind::word, p, q};
     for (; q < text.size(); ++q) {
         const char16_t u = text[q];
         if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
     }
     if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
     return {Kind::word, p, q};
+}
+
+/// The bracket that opens at `p` ("(" or "["): up to 40 units of visible ASCII and blanks, no
+/// bracket among them, and never a marker inside.
+[[gnu::always_inline]] inline Piece bracketAt(std::u16string_view text, std::size_t p) {
+    const char16_t c = text[p];
+    const char16_t close = c == u'(' ? u')' : u']';
+    std::size_t q = p + 1;
+    while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
+        if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
+        ++q;
+    }
+    if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
+    const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
+    if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
+    return {Kind::bracket, p, q + 1};
+}
+
+/// What a piece that opens with a unit of ASCII is, by that unit alone: one of a word, a colon,
+/// an equals sign, a line's end (the expression's to read), a hyphen (a dash), an opening
+/// bracket, or any other.
+enum class Opening : std::uint8_t { other, word, colon, equals, lineEnd, dash, bracket };
+constexpr std::array<Opening, 0x80> asciiOpenings = [] {
+    std::array<Opening, 0x80> out{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') out[c] = Opening::word;
+    }
+    out[u':'] = Opening::colon;
+    out[u'='] = Opening::equals;
+    for (const char16_t c : {u'\n', u'\r', u'\v', u'\f'}) out[c] = Opening::lineEnd;
+    out[u'-'] = Opening::dash;
+    out[u'('] = out[u'['] = Opening::bracket;
+    return out;
+}();
+
+/// The piece at `p`, where the blanks from `start` end (at least one blank before a word, a
+/// bracket or a dash). In line at both its callers, which read every qualifier's pieces.
+[[gnu::always_inline]] inline Piece pieceAfterBlanks(std::u16string_view text, std::size_t start, std::size_t p) {
+    const bool blanks = p > start;
+    if (p >= text.size()) return {Kind::other, p, p};
+    const char16_t c = text[p];
+    if (c < 0x80) {
+        // A colon, an equals sign or a line's end whatever stands before it; glued to what
+        // stands before it, a word's unit is the expression's to read, and any other stands
+        // for no piece.
+        const Opening opening = asciiOpenings[c];
+        if (opening == Opening::word) return blanks ? wordAt(text, p) : Piece{Kind::unsure, p, p};
+        if (opening == Opening::other) return {Kind::other, p, p};
+        if (opening == Opening::colon) return {Kind::colon, p, p + 1};
+        if (opening == Opening::equals) return {Kind::equals, p, p + 1};
+        if (opening == Opening::lineEnd) return {Kind::unsure, p, p};
+        if (!blanks) return {Kind::other, p, p};
+        return opening == Opening::dash ? Piece{Kind::dash, p, p + 1} : bracketAt(text, p);
+    }
+    if (c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
+    // Glued to what stands before it, one beyond ASCII (white space to the expression, say) is
+    // the expression's to read.
+    if (!blanks) return {Kind::unsure, p, p};
+    if (c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
+    if (lower(c) == 0) return {Kind::unsure, p, p};
+    return wordAt(text, p);
 }
 
 /// The piece after the blanks at `p`.
@@ -8578,20 +8613,29 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     // every class; where the qualifier's first piece is the same word, so are its classes.
     std::size_t firstFrom = 0, firstTo = 0;
     char16_t firstClasses = 0;
+    // The qualifier's first piece, read here once: where it is a word that white space or a
+    // colon ends, it is the word looked up below as well.
+    const qualifying::Piece firstPiece = qualifying::pieceAfterBlanks(text, labelEnd, afterBlanks);
     {
         const std::size_t p = afterBlanks;
-        // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
-        if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
-        // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
-        // units at a time; the unit where that stops is read below.
-        static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
-        std::size_t q = ASCIIRuns::runEnd(text, p, wordGoesOn);
-        while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
-            if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
-            if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
-            ++q;
+        const auto endsWord = [&](std::size_t q) {
+            return q >= text.size() || text[q] == u' ' || text[q] == u'\t' || text[q] == u':' || text[q] == u'\n' || text[q] == u'\r';
+        };
+        std::size_t q = firstPiece.to;
+        if (firstPiece.kind != Kind::word || !endsWord(q)) {
+            // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
+            if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
+            // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
+            // units at a time; the unit where that stops is read below.
+            static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
+            q = ASCIIRuns::runEnd(text, p, wordGoesOn);
+            while (!endsWord(q)) {
+                if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
+                if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
+                ++q;
+            }
+            if (q == p) return Verdict::undecided;
         }
-        if (q == p) return Verdict::undecided;
         firstFrom = p;
         firstTo = q;
         // No word of any class opens with a bracket: a qualifier in brackets ("(wifi)",
@@ -8613,7 +8657,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     bool full = false;
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
-        piece = n == 0 ? qualifying::pieceAfterBlanks(text, p, afterBlanks) : qualifying::pieceAt(text, p);
+        piece = n == 0 ? firstPiece : qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) {
             if (n == 0 || !qualifying::endsAtLineEnd(text, p)) return Verdict::undecided;
             piece = {Kind::other, p, p};
@@ -8632,9 +8676,15 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (!isWord(k)) return false;
         return true;
     };
+    // Each word's classes, looked up once.
+    constexpr char16_t unread = 0xFFFF;
+    std::array<char16_t, pieces.size()> classes;
+    classes.fill(unread);
     const auto classesOf = [&](std::size_t k) {
         const qualifying::Piece& piece = pieces[k];
-        return piece.from == firstFrom && piece.to == firstTo ? firstClasses : qualifierWords.of(text, piece.from, piece.to);
+        if (piece.from == firstFrom && piece.to == firstTo) return firstClasses;
+        if (classes[k] == unread) classes[k] = qualifierWords.of(text, piece.from, piece.to);
+        return classes[k];
     };
     const auto notAccount = [&](std::size_t k) { return isWord(k) && (classesOf(k) & wordClass::account) == 0; };
     const char16_t firstPieceClasses = n > 0 && isWord(0) ? classesOf(0) : 0;
