@@ -8232,9 +8232,10 @@ namespace qualifying {
 }
 
 /// Words in lower case as UTF-16, each with the classes it belongs to (a bit each), looked up
-/// by their length and by their first unit, so that one look-up of a word answers for every
-/// class. The words of one length and first unit stand one after the other in a single buffer,
-/// each followed by its classes, so a look-up reads one bucket's bounds and then the words.
+/// by their length and by their first two units, so that one look-up of a word answers for
+/// every class. The words of one bucket (of one length) stand one after the other in a single
+/// buffer, each followed by its classes, so a look-up reads one bucket's bounds and then the
+/// words, mostly one or none.
 class WordClasses {
 public:
     /// Adds the words to the classes `classes`, and lays all of them out for look-up again.
@@ -8262,11 +8263,9 @@ public:
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
         };
         const char16_t first = unitAt(from);
-        const std::size_t b = bucketOf(length, first);
-        const char16_t* const end = units_.data() + firsts_[b + 1];
-        // The words of a bucket that open with the same unit mostly differ in the next: it is
-        // read once, and the rest only where both agree.
         const char16_t second = length > 1 ? unitAt(from + 1) : 0;
+        const std::size_t b = bucketOf(length, first, second);
+        const char16_t* const end = units_.data() + firsts_[b + 1];
         for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
             bool same = units[0] == first && (length == 1 || units[1] == second);
             for (std::size_t k = 2; k < length && same; ++k) same = unitAt(from + k) == units[k];
@@ -8276,28 +8275,39 @@ public:
     }
 
 private:
-    static constexpr std::size_t buckets = 32;
-    static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
-    /// Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
-    /// length * buckets + first unit % buckets.
+    static constexpr std::size_t buckets = 64;
+    /// The bucket of a word by its length and its first two units (0 for the second of a word
+    /// of one unit).
+    static std::size_t bucketOf(std::size_t length, char16_t first, char16_t second) {
+        return length * buckets + ((first + 3 * second) & (buckets - 1));
+    }
+    /// Bucket b holds its words in [firsts_[b], firsts_[b + 1]) of units_.
     void lay() {
         longest_ = 0;
         for (const auto& entry : pending_) longest_ = std::max(longest_, entry.first.size());
+        // The words in the order of their buckets.
+        std::vector<std::pair<std::size_t, std::size_t>> order;
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            const std::u16string& units = pending_[k].first;
+            order.emplace_back(bucketOf(units.size(), units[0], units.size() > 1 ? units[1] : 0), k);
+        }
+        std::sort(order.begin(), order.end());
         units_.clear();
         firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        std::size_t next = 0;
         for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
-            firsts_[b] = units_.size();
-            for (const auto& [units, classes] : pending_) {
-                if (bucketOf(units.size(), units[0]) != b) continue;
+            firsts_[b] = static_cast<std::uint32_t>(units_.size());
+            for (; next < order.size() && order[next].first == b; ++next) {
+                const auto& [units, classes] = pending_[order[next].second];
                 units_ += units;
                 units_.push_back(classes);
             }
         }
-        firsts_.back() = units_.size();
+        firsts_.back() = static_cast<std::uint32_t>(units_.size());
     }
     std::vector<std::pair<std::u16string, char16_t>> pending_;
     std::size_t longest_ = 0;
-    std::vector<std::size_t> firsts_;
+    std::vector<std::uint32_t> firsts_;
     std::u16string units_;
 };
 
