@@ -6705,8 +6705,10 @@ private:
         for (;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
-            while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
-                const std::uint32_t next = asciiNext_[row + unitColumns_[text[q]]];
+            // The tables read once for the run (a visit may write through its references).
+            const std::uint32_t* const steps = asciiNext_.data();
+            for (std::uint8_t column = 0; q < text.size() && (column = unitColumns_[text[q]]) != walkedApart;) {
+                const std::uint32_t next = steps[row + column];
                 if (next == 0) return out;
                 row = next & ~endsHere;
                 ++q;
