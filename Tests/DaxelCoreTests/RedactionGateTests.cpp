@@ -1033,6 +1033,31 @@ TEST(RedactionGate, EveryLabelOfTheTableIsWalkedAsItsExpressionReadsIt) {
     }
 }
 
+TEST(RedactionGate, EveryJoiningWordAfterALabelOrItsQualifierIsLookedUpAsItsExpressionReadsIt) {
+    // Each joining word of every language as written and in capitals, right after a label, after
+    // a qualifier of words or in brackets, and glued to letters; the words a qualifier is read by
+    // (a tie, a naming word, an account word last) beside them, so that a word the look-up misses
+    // or finds for another reads differently from the expression.
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        for (const std::string_view copula : language.copulas) {
+            for (const std::string& word : {std::string(copula), Text::uppercased(std::string(copula))}) {
+                expectSameAsPlain("Password " + word + " Sommer2024x password for the wifi " + word + " marigold22 Pw (guest) " + word +
+                                  " girasol7\nPassword " + word + "x Sommer2024 Password for " + word + ": Hunter2024 pw " + word);
+            }
+        }
+        if (HasFailure()) return;
+    }
+    expectSameAsPlainAndRuleByRule({
+        "Password for the wifi: Hunter2024 Password of the router: Hunter2024 Password at home: Hunter2024 Password in use: Hunter2024",
+        "Passwort f\u00FCr das WLAN: Sommer2024 Passwort von Anna: Sommer2024 Passwort des Routers: Sommer2024 Kennwort im B\u00FCro: x1y2",
+        "mot de passe du routeur : Soleil2024 mot de passe pour le wifi: Soleil2024 Contrase\u00F1a del wifi: girasol7 Senha do email: x1y2",
+        "Password for user: alice Password for the account: x1y2 Password for email: bob Password for login: Hunter2024 Password for the users: a1",
+        "Password new: Hunter2024 Password old: Hunter2024 Password nueva: girasol Password current: x1y2 Password for for: x1y2",
+        "Password FOR THE WIFI: Hunter2024 Password For The Wifi: Hunter2024 Password f\u00FCR das: x1y2 Password fOr tHe: x1y2",
+        "Password wifi_5G: Hunter2024 Password wifi2 guest: Hunter2024 Password -for: x1y2 Password for\u0434: x1y2 Password \u0434for: x1y2",
+    });
+}
+
 TEST(RedactionGate, LabelHintsOfferEveryPlaceALabelOfTheTableBegins) {
     // Letters that fold to others (the long s, the Kelvin sign, the dotted capital I), white space
     // of every kind inside a label, both apostrophes, labels on a line after words.

@@ -6924,8 +6924,10 @@ private:
         for (;;) {
             // An ASCII letter, digit or sign folds to one unit of ASCII: by its column (a node
             // where no label goes on has none).
-            while (q < text.size() && unitColumns_[text[q]] != walkedApart) {
-                const std::uint32_t next = asciiNext_[row + unitColumns_[text[q]]];
+            // The tables read once for the run (a visit may write through its references).
+            const std::uint32_t* const steps = asciiNext_.data();
+            for (std::uint8_t column = 0; q < text.size() && (column = unitColumns_[text[q]]) != walkedApart;) {
+                const std::uint32_t next = steps[row + column];
                 if (next == 0) return out;
                 row = next & ~endsHere;
                 ++q;
@@ -8467,12 +8469,12 @@ namespace qualifying {
     if (c == 0xD7 || c == 0xF7 || c == 0xDF || c < 0xC0 || c > 0xFF) return 0;
     return c <= 0xDE ? static_cast<char16_t>(c + 0x20) : c;
 }
-bool isWordUnit(char16_t c) { return c < 0x80 ? isASCIIWord(c) : lower(c) != 0; }
 
 /// Words in lower case as UTF-16, each with the classes it belongs to (a bit each), looked up
-/// by their length and by their first unit, so that one look-up of a word answers for every
-/// class. The words of one length and first unit stand one after the other in a single buffer,
-/// each followed by its classes, so a look-up reads one bucket's bounds and then the words.
+/// by their length and by their first two units, so that one look-up of a word answers for
+/// every class. The words of one bucket (of one length) stand one after the other in a single
+/// buffer, each followed by its classes, so a look-up reads one bucket's bounds and then the
+/// words, mostly one or none.
 class WordClasses {
 public:
     /// Adds the words to the classes `classes`, and lays all of them out for look-up again.
@@ -8500,11 +8502,9 @@ public:
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
         };
         const char16_t first = unitAt(from);
-        const std::size_t b = bucketOf(length, first);
-        const char16_t* const end = units_.data() + firsts_[b + 1];
-        // The words of a bucket that open with the same unit mostly differ in the next: it is
-        // read once, and the rest only where both agree.
         const char16_t second = length > 1 ? unitAt(from + 1) : 0;
+        const std::size_t b = bucketOf(length, first, second);
+        const char16_t* const end = units_.data() + firsts_[b + 1];
         for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
             bool same = units[0] == first && (length == 1 || units[1] == second);
             for (std::size_t k = 2; k < length && same; ++k) same = unitAt(from + k) == units[k];
@@ -8514,28 +8514,39 @@ public:
     }
 
 private:
-    static constexpr std::size_t buckets = 32;
-    static std::size_t bucketOf(std::size_t length, char16_t first) { return length * buckets + first % buckets; }
-    /// Bucket b holds words b's bounds [firsts_[b], firsts_[b + 1]) in units_, b being
-    /// length * buckets + first unit % buckets.
+    static constexpr std::size_t buckets = 64;
+    /// The bucket of a word by its length and its first two units (0 for the second of a word
+    /// of one unit).
+    static std::size_t bucketOf(std::size_t length, char16_t first, char16_t second) {
+        return length * buckets + ((first + 3 * second) & (buckets - 1));
+    }
+    /// Bucket b holds its words in [firsts_[b], firsts_[b + 1]) of units_.
     void lay() {
         longest_ = 0;
         for (const auto& entry : pending_) longest_ = std::max(longest_, entry.first.size());
+        // The words in the order of their buckets.
+        std::vector<std::pair<std::size_t, std::size_t>> order;
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            const std::u16string& units = pending_[k].first;
+            order.emplace_back(bucketOf(units.size(), units[0], units.size() > 1 ? units[1] : 0), k);
+        }
+        std::sort(order.begin(), order.end());
         units_.clear();
         firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        std::size_t next = 0;
         for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
-            firsts_[b] = units_.size();
-            for (const auto& [units, classes] : pending_) {
-                if (bucketOf(units.size(), units[0]) != b) continue;
+            firsts_[b] = static_cast<std::uint32_t>(units_.size());
+            for (; next < order.size() && order[next].first == b; ++next) {
+                const auto& [units, classes] = pending_[order[next].second];
                 units_ += units;
                 units_.push_back(classes);
             }
         }
-        firsts_.back() = units_.size();
+        firsts_.back() = static_cast<std::uint32_t>(units_.size());
     }
     std::vector<std::pair<std::u16string, char16_t>> pending_;
     std::size_t longest_ = 0;
-    std::vector<std::size_t> firsts_;
+    std::vector<std::uint32_t> firsts_;
     std::u16string units_;
 };
 
@@ -8589,44 +8600,80 @@ struct Piece {
     std::size_t from, to;
 };
 
-/// The piece at `p`, where the blanks from `start` end (at least one blank before a word, a
-/// bracket or a dash). In line at both its callers, which read every qualifier's pieces.
-[[gnu::always_inline]] inline Piece pieceAfterBlanks(std::u16string_view text, std::size_t start, std::size_t p) {
-    const bool blanks = p > start;
-    if (p >= text.size()) return {Kind::other, p, p};
-    const char16_t c = text[p];
-    if (c == u':') return {Kind::colon, p, p + 1};
-    if (c == u'=') return {Kind::equals, p, p + 1};
-    if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
-    // Glued to what stands before it: a word's unit, or one beyond ASCII (white space to the
-    // expression, say), is the expression's to read.
-    if (!blanks) return {isWordUnit(c) || c >= 0x80 ? Kind::unsure : Kind::other, p, p};
-    if (c == u'-' || c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
-    if (c == u'(' || c == u'[') {
-        const char16_t close = c == u'(' ? u')' : u']';
-        std::size_t q = p + 1;
-        while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
-            if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
-            ++q;
-        }
-        if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
-        // Never a marker inside.
-        const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
-        if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
-        return {Kind::bracket, p, q + 1};
-    }
-    if (c >= 0x80 && lower(c) == 0) return {Kind::unsure, p, p};
-    if (!isWordUnit(c)) return {Kind::other, p, p};
-    // To the first unit that is neither a word's nor a dash (ASCII ones eight at a time); one
-    // beyond ASCII that is no letter of Latin-1 leaves the piece to the expression.
+/// The word that opens at `p` with a unit of a word: to the first unit that is neither a word's
+/// nor a dash (ASCII ones eight at a time); one beyond ASCII that is no letter of Latin-1 leaves
+/// the piece to the expression.
+[[gnu::always_inline]] inline Piece wordAt(std::u16string_view text, std::size_t p) {
     static constexpr ASCIIRuns::CharacterClass wordOrHyphen{true, u"09", u"_-"};
     std::size_t q = ASCIIRuns::runEnd(text, p, wordOrHyphen);
+    if (q >= text.size() || text[q] < 0x80) return {Kind::word, p, q};
     for (; q < text.size(); ++q) {
         const char16_t u = text[q];
         if (u < 0x80 ? !isASCIIWord(u) && u != u'-' : lower(u) == 0) break;
     }
     if (q < text.size() && text[q] >= 0x80 && lower(text[q]) == 0) return {Kind::unsure, p, p};
     return {Kind::word, p, q};
+}
+
+/// The bracket that opens at `p` ("(" or "["): up to 40 units of visible ASCII and blanks, no
+/// bracket among them, and never a marker inside.
+[[gnu::always_inline]] inline Piece bracketAt(std::u16string_view text, std::size_t p) {
+    const char16_t c = text[p];
+    const char16_t close = c == u'(' ? u')' : u']';
+    std::size_t q = p + 1;
+    while (q < text.size() && q - p <= 41 && text[q] != u'(' && text[q] != u')' && text[q] != u'[' && text[q] != u']' && text[q] != u'\n') {
+        if (text[q] >= 0x80 || text[q] < 0x20) return {Kind::unsure, p, p};
+        ++q;
+    }
+    if (q >= text.size() || text[q] != close || q == p + 1 || q - p > 41) return {Kind::other, p, p};
+    const Boundary marker = redactedWordAt(text, c == u'(' ? p + 1 : (text[p + 1] == u'[' ? text.size() : p + 1));
+    if (marker != Boundary::no) return {marker == Boundary::yes ? Kind::other : Kind::unsure, p, p};
+    return {Kind::bracket, p, q + 1};
+}
+
+/// What a piece that opens with a unit of ASCII is, by that unit alone: one of a word, a colon,
+/// an equals sign, a line's end (the expression's to read), a hyphen (a dash), an opening
+/// bracket, or any other.
+enum class Opening : std::uint8_t { other, word, colon, equals, lineEnd, dash, bracket };
+constexpr std::array<Opening, 0x80> asciiOpenings = [] {
+    std::array<Opening, 0x80> out{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_') out[c] = Opening::word;
+    }
+    out[u':'] = Opening::colon;
+    out[u'='] = Opening::equals;
+    for (const char16_t c : {u'\n', u'\r', u'\v', u'\f'}) out[c] = Opening::lineEnd;
+    out[u'-'] = Opening::dash;
+    out[u'('] = out[u'['] = Opening::bracket;
+    return out;
+}();
+
+/// The piece at `p`, where the blanks from `start` end (at least one blank before a word, a
+/// bracket or a dash). In line at both its callers, which read every qualifier's pieces.
+[[gnu::always_inline]] inline Piece pieceAfterBlanks(std::u16string_view text, std::size_t start, std::size_t p) {
+    const bool blanks = p > start;
+    if (p >= text.size()) return {Kind::other, p, p};
+    const char16_t c = text[p];
+    if (c < 0x80) {
+        // A colon, an equals sign or a line's end whatever stands before it; glued to what
+        // stands before it, a word's unit is the expression's to read, and any other stands
+        // for no piece.
+        const Opening opening = asciiOpenings[c];
+        if (opening == Opening::word) return blanks ? wordAt(text, p) : Piece{Kind::unsure, p, p};
+        if (opening == Opening::other) return {Kind::other, p, p};
+        if (opening == Opening::colon) return {Kind::colon, p, p + 1};
+        if (opening == Opening::equals) return {Kind::equals, p, p + 1};
+        if (opening == Opening::lineEnd) return {Kind::unsure, p, p};
+        if (!blanks) return {Kind::other, p, p};
+        return opening == Opening::dash ? Piece{Kind::dash, p, p + 1} : bracketAt(text, p);
+    }
+    if (c == u'\uFF1A' || c == u'\uFF08') return {Kind::unsure, p, p};
+    // Glued to what stands before it, one beyond ASCII (white space to the expression, say) is
+    // the expression's to read.
+    if (!blanks) return {Kind::unsure, p, p};
+    if (c == u'\u2013' || c == u'\u2014') return {Kind::dash, p, p + 1};
+    if (lower(c) == 0) return {Kind::unsure, p, p};
+    return wordAt(text, p);
 }
 
 /// The piece after the blanks at `p`.
@@ -8815,20 +8862,29 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     // every class; where the qualifier's first piece is the same word, so are its classes.
     std::size_t firstFrom = 0, firstTo = 0;
     char16_t firstClasses = 0;
+    // The qualifier's first piece, read here once: where it is a word that white space or a
+    // colon ends, it is the word looked up below as well.
+    const qualifying::Piece firstPiece = qualifying::pieceAfterBlanks(text, labelEnd, afterBlanks);
     {
         const std::size_t p = afterBlanks;
-        // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
-        if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
-        // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
-        // units at a time; the unit where that stops is read below.
-        static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
-        std::size_t q = ASCIIRuns::runEnd(text, p, wordGoesOn);
-        while (q < text.size() && text[q] != u' ' && text[q] != u'\t' && text[q] != u':' && text[q] != u'\n' && text[q] != u'\r') {
-            if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
-            if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
-            ++q;
+        const auto endsWord = [&](std::size_t q) {
+            return q >= text.size() || text[q] == u' ' || text[q] == u'\t' || text[q] == u':' || text[q] == u'\n' || text[q] == u'\r';
+        };
+        std::size_t q = firstPiece.to;
+        if (firstPiece.kind != Kind::word || !endsWord(q)) {
+            // A quote may open the value right after the blanks (see `bareQuote`): the expression says.
+            if (p < text.size() && (text[p] == u'"' || text[p] == u'`')) return Verdict::undecided;
+            // Visible ASCII but the space, the colon and the apostrophe goes on with the word, eight
+            // units at a time; the unit where that stops is read below.
+            static constexpr ASCIIRuns::CharacterClass wordGoesOn{false, u"!&(9;~", u""};
+            q = ASCIIRuns::runEnd(text, p, wordGoesOn);
+            while (!endsWord(q)) {
+                if (text[q] >= 0x80 && qualifying::lower(text[q]) == 0 && text[q] != u'\u2013' && text[q] != u'\u2014') return Verdict::undecided;
+                if (text[q] == u'\'' || text[q] == u'\u2019' || text[q] < 0x20) return Verdict::undecided;
+                ++q;
+            }
+            if (q == p) return Verdict::undecided;
         }
-        if (q == p) return Verdict::undecided;
         firstFrom = p;
         firstTo = q;
         // No word of any class opens with a bracket: a qualifier in brackets ("(wifi)",
@@ -8850,7 +8906,7 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     bool full = false;
     for (std::size_t p = labelEnd;; ++n) {
         qualifying::Piece& piece = pieces[n];
-        piece = n == 0 ? qualifying::pieceAfterBlanks(text, p, afterBlanks) : qualifying::pieceAt(text, p);
+        piece = n == 0 ? firstPiece : qualifying::pieceAt(text, p);
         if (piece.kind == Kind::unsure) {
             if (n == 0 || !qualifying::endsAtLineEnd(text, p)) return Verdict::undecided;
             piece = {Kind::other, p, p};
@@ -8869,9 +8925,15 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             if (!isWord(k)) return false;
         return true;
     };
+    // Each word's classes, looked up once.
+    constexpr char16_t unread = 0xFFFF;
+    std::array<char16_t, pieces.size()> classes;
+    classes.fill(unread);
     const auto classesOf = [&](std::size_t k) {
         const qualifying::Piece& piece = pieces[k];
-        return piece.from == firstFrom && piece.to == firstTo ? firstClasses : qualifierWords.of(text, piece.from, piece.to);
+        if (piece.from == firstFrom && piece.to == firstTo) return firstClasses;
+        if (classes[k] == unread) classes[k] = qualifierWords.of(text, piece.from, piece.to);
+        return classes[k];
     };
     const auto notAccount = [&](std::size_t k) { return isWord(k) && (classesOf(k) & wordClass::account) == 0; };
     const char16_t firstPieceClasses = n > 0 && isWord(0) ? classesOf(0) : 0;
