@@ -456,6 +456,25 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password (new) => see below", "Password (new) => see below"},
         {"Settings (advanced) -> Password (new) -> Change", "Settings (advanced) -> Password (new) -> Change"},
         {"def password(self) -> str:", "def password(self) -> str:"},
+        // ":=" and "=>" after a qualifier are one sign, as after the label: words glued to the
+        // sign are a value as code writes one, and a bracket that opens the value is passed over
+        // as after "=".
+        {"\uC554\uD638 du wifi=>girasol bis morgen", "\uC554\uD638 du wifi=>[REDACTED:password] bis morgen"},
+        {"Password for the wifi=>girasol", "Password for the wifi=>[REDACTED:password]"},
+        {"Password [NAS]=>\uFF08dsky);", "Password [NAS]=>\uFF08[REDACTED:password];"},
+        {"My \u043B\u043E\u0437\u0438\u043D\u043A\u0438 [\uFF2E\uFF21\uFF33]=>\uFF08dsky);",
+         "My \u043B\u043E\u0437\u0438\u043D\u043A\u0438 [\uFF2E\uFF21\uFF33]=>\uFF08[REDACTED:password];"},
+        {"Password [NAS] => \uFF08dsky);", "Password [NAS] => \uFF08[REDACTED:password];"},
+        {"Password (wifi) := Hunter2024x", "Password (wifi) := [REDACTED:password]"},
+        {"Password for the wifi := girasol", "Password for the wifi := [REDACTED:password]"},
+        {"Password (wifi):=Hunter2024x thanks", "Password (wifi):=[REDACTED:password] thanks"},
+        {"Pw wifi := Kx9#mP2q", "Pw wifi := [REDACTED:password]"},
+        {"Password (wifi)=>see below", "Password (wifi)=>see below"},
+        {"Password for the wifi=>TBD", "Password for the wifi=>TBD"},
+        {"Password (wifi) := see below", "Password (wifi) := see below"},
+        {"Pw wifi:=see below", "Pw wifi:=see below"},
+        {"Pw wifi := lighthouse", "Pw wifi := lighthouse"},
+        {"Password [NAS] -> \uFF08dsky);", "Password [NAS] -> \uFF08dsky);"},
         // A quote beyond ASCII opens a value the same way after every sign and joining word, in
         // every script: the quotes stay both where the value is read inside them, or go with it.
         {"Password is \u201C\u3055\u304F\u30892025\u201D", "Password is [REDACTED:password]"},

@@ -2160,6 +2160,8 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
         return Verdict::undecided;
     if (v < text.size() && isKeySign(text[v])) {
+        // The colon and "=" are one sign as code writes it (":="), which the expression reads whole.
+        if (text[v] == u'=' && v > 0 && text[v - 1] == u':') return Verdict::undecided;
         if (const Verdict afterSigns = hintAfterDoubledSign(text, v); afterSigns != Verdict::matched) return afterSigns;
     }
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
@@ -6502,14 +6504,14 @@ std::string passwordSentenceRest() {
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
-           // sign, the value whatever it is made of; after other words and a colon, or a
-           // qualifier and a dash, one that looks made up.
+           // sign (or either as code writes it, ":=", "=>"), the value whatever it is made of;
+           // after other words and a colon, or a qualifier and a dash, one that looks made up.
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=>?)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           "|" + namingQualifier() + "\\s*(?::=|=>|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + qualifier() + "\\s*(?::=|:(?!=)|：)|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
@@ -8561,6 +8563,9 @@ inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     if (!reads) return RegexRest::Verdict::failed;
     const std::size_t v = valueAfterSpaces(text, arrowEnd);
     if (v == RegexRest::undecided) return RegexRest::Verdict::undecided;
+    // Words glued to "=>" are a value as code writes one, not a hint (see `notHint`): the
+    // expression says.
+    if (equalsSign && v == arrowEnd) return RegexRest::Verdict::undecided;
     return equalsSign ? judgedSentenceValue(text, v, value, 4) : judgedSentenceValue(text, v, value, 4, true);
 }
 
@@ -10213,6 +10218,8 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
     // particle it looks made up.
     std::size_t sign = from;
     while (sign > 0 && u_isUWhiteSpace(text[sign - 1]) != 0) --sign;
+    // The sign may be written with two marks, "=>" ending with its arrow's head.
+    if (sign > 1 && text[sign - 1] == u'>' && text[sign - 2] == u'=') --sign;
     const bool afterSign = sign > 0 && isKeySign(text[sign - 1]);
     bool madeUp = false;
     for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
