@@ -6492,6 +6492,10 @@ std::string passwordSentenceRest() {
     const std::string arrow = "(?:[ \\t]+|(?<=[)\\]]))(?:" + std::string(arrows) + ")\\s*";
     // A bracket glued to the label is a naming qualifier before a joining word ("Pw(WLAN) is …").
     const std::string named = "(?:" + namingQualifier(true) + "|(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n]{1,40}\\]))";
+    // Before a colon, such a bracket holds no colon, comma nor equals sign (a parameter list in
+    // code, "setPassword(value: string):", holds them), and the value must look made up.
+    const std::string gluedBeforeColon =
+        "(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\])[ \\t]*(?::=|:(?!=)|：)";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6505,13 +6509,14 @@ std::string passwordSentenceRest() {
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>"), the value whatever it is made of;
-           // after other words and a colon, or a qualifier and a dash, one that looks made up.
+           // after other words and a colon, a bracket glued to the label and a colon, or a
+           // qualifier and a dash, one that looks made up.
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?::=|=>|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*(?::=|:(?!=)|：)|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           "|(?:" + qualifier() + "\\s*(?::=|:(?!=)|：)|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
@@ -7805,14 +7810,18 @@ private:
 
     /// Whether a bracket glued to the label at `q` may be a qualifier before a joining word
     /// ("Pw(WLAN) is …"): up to forty characters but brackets and line feeds, the closing
-    /// bracket, blanks, and a letter or a unit beyond ASCII. The expression reads the rest.
+    /// bracket, blanks, and a letter or a unit beyond ASCII; or before a colon, with no colon,
+    /// comma nor equals sign inside ("Password(WLAN): …"). The expression reads the rest.
     [[gnu::cold, gnu::noinline]] static bool gluedBracketMayOpenJoin(Reading& r, std::size_t q) {
         const std::u16string_view text = r.text;
         const char16_t close = text[q] == u'(' ? u')' : u']';
         std::size_t k = q + 1;
-        while (k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n') ++k;
+        bool parameters = false;
+        for (; k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n'; ++k)
+            parameters = parameters || text[k] == u':' || text[k] == u',' || text[k] == u'=';
         if (k == q + 1 || k >= text.size() || k - q > 41 || text[k] != close) return false;
         const std::size_t w = r.spaces(k + 1);
+        if (r.isColon(w)) return !parameters || r.unsure;
         return w > k + 1 && w < text.size() && (text[w] >= 0x80 || hint::isLetter(text[w]));
     }
 
