@@ -407,6 +407,8 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password(WLAN):=Hunter2024x", "Password(WLAN):=[REDACTED:password]"},
         {"Password(WLAN): sonnenblumen", "Password(WLAN): sonnenblumen"},
         {"Password(wifi): 2027-01-15", "Password(wifi): 2027-01-15"},
+        {"PW(WLAN):=$WIFI_PASS", "PW(WLAN):=$WIFI_PASS"},
+        {"\uC554\uD638[NAS]:$WIFI_PASS", "\uC554\uD638[NAS]:$WIFI_PASS"},
         {"def password(self): return x", "def password(self): return x"},
         {"    def password(self): return self._password_hash", "    def password(self): return self._password_hash"},
         {"getPassword(): string", "getPassword(): string"},

@@ -6493,9 +6493,11 @@ std::string passwordSentenceRest() {
     // A bracket glued to the label is a naming qualifier before a joining word ("Pw(WLAN) is …").
     const std::string named = "(?:" + namingQualifier(true) + "|(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n]{1,40}\\]))";
     // Before a colon, such a bracket holds no colon, comma nor equals sign (a parameter list in
-    // code, "setPassword(value: string):", holds them), and the value must look made up.
+    // code, "setPassword(value: string):", holds them), and the value must look made up and be no
+    // variable's reference.
     const std::string gluedBeforeColon =
-        "(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\])[ \\t]*(?::=|:(?!=)|：)";
+        "(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\])[ \\t]*(?::=|:(?!=)|：)(?![ \\t]*" +
+        reference() + ")";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6510,13 +6512,14 @@ std::string passwordSentenceRest() {
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>"), the value whatever it is made of;
            // after other words and a colon, a bracket glued to the label and a colon, or a
-           // qualifier and a dash, one that looks made up.
+           // qualifier and a dash, one that looks made up (after other words ":=" is one sign
+           // before white space; glued to the value, its "=" is read with the value).
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?::=|=>|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*(?::=|:(?!=)|：)|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           "|(?:" + qualifier() + "\\s*(?::=(?=\\s)|" + std::string(colon) + ")|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
