@@ -491,6 +491,8 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password (wifi) := see below", "Password (wifi) := see below"},
         {"Pw wifi:=see below", "Pw wifi:=see below"},
         {"Pw wifi := lighthouse", "Pw wifi := lighthouse"},
+        {"\uC554\uD638 du wifi := $WIFI_PASS;", "\uC554\uD638 du wifi := $WIFI_PASS;"},
+        {"Password (wifi) => ${WIFI_PASS}", "Password (wifi) => ${WIFI_PASS}"},
         {"Password [NAS] -> \uFF08dsky);", "Password [NAS] -> \uFF08dsky);"},
         // A quote beyond ASCII opens a value the same way after every sign and joining word, in
         // every script: the quotes stay both where the value is read inside them, or go with it.
