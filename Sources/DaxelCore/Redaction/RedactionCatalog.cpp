@@ -2195,6 +2195,8 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     if (v < text.size() && text[v] >= 0x80 && (text[v] == u'\u00AD' || U_GET_GC_MASK(text[v]) & (U_GC_MN_MASK | U_GC_ME_MASK)))
         return Verdict::undecided;
     if (v < text.size() && isKeySign(text[v])) {
+        // The colon and "=" are one sign as code writes it (":="), which the expression reads whole.
+        if (text[v] == u'=' && v > 0 && text[v - 1] == u':') return Verdict::undecided;
         if (const Verdict afterSigns = hintAfterDoubledSign(text, v); afterSigns != Verdict::matched) return afterSigns;
     }
     // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
@@ -6709,6 +6711,12 @@ std::string passwordSentenceRest() {
     const std::string arrow = "(?:[ \\t]+|(?<=[)\\]]))(?:" + std::string(arrows) + ")\\s*";
     // A bracket glued to the label is a naming qualifier before a joining word ("Pw(WLAN) is …").
     const std::string named = "(?:" + namingQualifier(true) + "|(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n]{1,40}\\]))";
+    // Before a colon, such a bracket holds no colon, comma nor equals sign (a parameter list in
+    // code, "setPassword(value: string):", holds them), and the value must look made up and be no
+    // variable's reference.
+    const std::string gluedBeforeColon =
+        "(?<=[^\\W\\d_])(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\n:,=]{1,40}\\])[ \\t]*(?::=|:(?!=)|：)(?![ \\t]*" +
+        reference() + ")";
     // The joining words that may follow a qualifier: those that are words, not a dash (a dash
     // after a qualifier is read as one) nor written with an apostrophe.
     std::vector<std::string_view> wordCopulas;
@@ -6721,14 +6729,17 @@ std::string passwordSentenceRest() {
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
-           // sign, the value whatever it is made of; after other words and a colon, or a
-           // qualifier and a dash, one that looks made up.
+           // sign (or either as code writes it, ":=", "=>", never before a reference), the value
+           // whatever it is made of;
+           // after other words and a colon, a bracket glued to the label and a colon, or a
+           // qualifier and a dash, one that looks made up (after other words ":=" is one sign
+           // before white space; glued to the value, its "=" is read with the value).
            "|(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))" + named + "[ \\t]+(?:" + alternativesOf(english.copulas) + ")" +
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:" + std::string(colon) + "|=>?)\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
-           "|(?:" + qualifier() + "\\s*" + std::string(colon) + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
+           "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|(?:" + qualifier() + "\\s*(?::=(?=\\s)(?!\\s*" + reference() + ")|" + std::string(colon) + ")|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
 }
 
@@ -8039,14 +8050,18 @@ private:
 
     /// Whether a bracket glued to the label at `q` may be a qualifier before a joining word
     /// ("Pw(WLAN) is …"): up to forty characters but brackets and line feeds, the closing
-    /// bracket, blanks, and a letter or a unit beyond ASCII. The expression reads the rest.
+    /// bracket, blanks, and a letter or a unit beyond ASCII; or before a colon, with no colon,
+    /// comma nor equals sign inside ("Password(WLAN): …"). The expression reads the rest.
     [[gnu::cold, gnu::noinline]] static bool gluedBracketMayOpenJoin(Reading& r, std::size_t q) {
         const std::u16string_view text = r.text;
         const char16_t close = text[q] == u'(' ? u')' : u']';
         std::size_t k = q + 1;
-        while (k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n') ++k;
+        bool parameters = false;
+        for (; k < text.size() && k - q <= 41 && text[k] != u'(' && text[k] != u')' && text[k] != u'[' && text[k] != u']' && text[k] != u'\n'; ++k)
+            parameters = parameters || text[k] == u':' || text[k] == u',' || text[k] == u'=';
         if (k == q + 1 || k >= text.size() || k - q > 41 || text[k] != close) return false;
         const std::size_t w = r.spaces(k + 1);
+        if (r.isColon(w)) return !parameters || r.unsure;
         return w > k + 1 && w < text.size() && (text[w] >= 0x80 || hint::isLetter(text[w]));
     }
 
@@ -8845,6 +8860,9 @@ inline bool twoMarkSignAt(std::u16string_view text, std::size_t q) {
     if (!reads) return RegexRest::Verdict::failed;
     const std::size_t v = valueAfterSpaces(text, arrowEnd);
     if (v == RegexRest::undecided) return RegexRest::Verdict::undecided;
+    // Words glued to "=>" are a value as code writes one, not a hint (see `notHint`): the
+    // expression says.
+    if (equalsSign && v == arrowEnd) return RegexRest::Verdict::undecided;
     return equalsSign ? judgedSentenceValue(text, v, value, 4) : judgedSentenceValue(text, v, value, 4, true);
 }
 
@@ -10603,6 +10621,8 @@ RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from,
     // particle it looks made up.
     std::size_t sign = from;
     while (sign > 0 && u_isUWhiteSpace(text[sign - 1]) != 0) --sign;
+    // The sign may be written with two marks, "=>" ending with its arrow's head.
+    if (sign > 1 && text[sign - 1] == u'>' && text[sign - 2] == u'=') --sign;
     const bool afterSign = sign > 0 && isKeySign(text[sign - 1]);
     bool madeUp = false;
     for (std::size_t m = k; m < end && !madeUp; ++m) madeUp = looksMadeUpAt(text, m, end);
