@@ -2461,8 +2461,9 @@ inline bool mayOpenAPIKeyWordBeyondASCII(std::u16string_view text, std::size_t a
 
 /// Where "API" opens before such a word whose letter beyond ASCII stands at `at` ("API-Schlüssel",
 /// "API-nøgle"): "API", a separator or none, and the word's letters of ASCII before it, in any
-/// case, the run of key characters before `at` holding no more. npos where none does; whether the
-/// rest of the word and a sign follow, the expression says. Out of line: few letters are these.
+/// case. npos where none does; whether the rest of the word and a sign follow, and whether the
+/// key opens at "API" or earlier in the run of key characters before it ("today.API-nøgle", a
+/// name in camel case "aAPI-nøgle"), the expression says. Out of line: few letters are these.
 [[gnu::cold, gnu::noinline]] std::size_t apiKeyWordBeyondASCIIBefore(std::u16string_view text, std::size_t at) {
     for (const std::u16string_view word : apiKeyWordsBeyondASCII) {
         const std::size_t letter = word.find_first_of(u"\u00FC\u00F8");
@@ -2473,7 +2474,6 @@ inline bool mayOpenAPIKeyWordBeyondASCII(std::u16string_view text, std::size_t a
         if (!same) continue;
         if (isKeySeparator(text[k - 1]) || text[k - 1] == u' ') --k;
         if (k < 3 || asciiLower(text[k - 3]) != u'a' || asciiLower(text[k - 2]) != u'p' || asciiLower(text[k - 1]) != u'i') continue;
-        if (k > 3 && text[k - 4] < 0x80 && keyCharacters.contains(text[k - 4])) continue;
         return k - 3;
     }
     return std::u16string_view::npos;
@@ -2494,10 +2494,13 @@ std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     if (v != RegexRest::none) return v;
     // "API" alone after the word for "key", or before one that holds a letter beyond ASCII.
     if (apiMayFollowItsKeyWord(text, s)) return RegexRest::undecided;
-    if (s >= text.size() || (text[s] | 0x20) != u'a') return v;
+    // "API" may open the run, or stand later in it after a name ("today.API-nøgle", "aAPI-nøgle").
+    if (s >= text.size() || text[s] >= 0x80 || !keyCharacters.contains(text[s])) return v;
     std::size_t letter = ASCIIRuns::runEnd(text, s, keyCharacters);
     if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
-    return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
+    if (letter >= text.size() || !mayOpenAPIKeyWordBeyondASCII(text, letter)) return v;
+    const std::size_t api = apiKeyWordBeyondASCIIBefore(text, letter);
+    return api != std::u16string_view::npos && api >= s ? RegexRest::undecided : v;
 }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
@@ -3348,10 +3351,17 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                 if constexpr (spacedKeyWord == spacedSecretWord) {
                     // But for the word for "key" of another language after "API", which holds
                     // such a letter ("API-Schlüssel"): the try reads it.
+                    // The key may open before "API", in the run of key characters that holds it:
+                    // each start from that run's first is tried, as the expression's search would.
                     if (mayOpenAPIKeyWordBeyondASCII(text, stop)) {
-                        if (const std::size_t key = apiKeyWordBeyondASCIIBefore(text, stop); key != none && key >= s && allowed.contains(key) && tryAt(key)) {
-                            if (!goOnAfterMatch()) return;
-                            continue;
+                        if (const std::size_t api = apiKeyWordBeyondASCIIBefore(text, stop); api != none && api >= s) {
+                            bool took = false;
+                            for (std::size_t key = ASCIIRuns::runBegin(text, api, keyCharacters); key <= api && !took; ++key)
+                                took = allowed.contains(key) && tryAt(key);
+                            if (took) {
+                                if (!goOnAfterMatch()) return;
+                                continue;
+                            }
                         }
                     }
                 }

@@ -205,7 +205,7 @@ inline constexpr std::size_t ruleCount = 50;
 
 /// The bounds on one match of a catalogue expression. A match that runs into them makes the
 /// redaction fail instead of passing text through unredacted.
-inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 8 * 1024 * 1024};
+inline constexpr RegexLimits matchLimits{.timeLimit = 1000, .stackLimit = 16 * 1024 * 1024};
 
 /// Whether a case-insensitive expression may match the character (beyond ASCII) as an ASCII
 /// letter: its case folding is all ASCII letters ("ß", ligatures), or it is of the same case as
