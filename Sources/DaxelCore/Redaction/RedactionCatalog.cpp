@@ -2494,13 +2494,10 @@ std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     if (v != RegexRest::none) return v;
     // "API" alone after the word for "key", or before one that holds a letter beyond ASCII.
     if (apiMayFollowItsKeyWord(text, s)) return RegexRest::undecided;
-    // "API" may open the run, or stand later in it after a name ("today.API-nøgle", "aAPI-nøgle").
-    if (s >= text.size() || text[s] >= 0x80 || !keyCharacters.contains(text[s])) return v;
+    if (s >= text.size() || (text[s] | 0x20) != u'a') return v;
     std::size_t letter = ASCIIRuns::runEnd(text, s, keyCharacters);
     if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
-    if (letter >= text.size() || !mayOpenAPIKeyWordBeyondASCII(text, letter)) return v;
-    const std::size_t api = apiKeyWordBeyondASCIIBefore(text, letter);
-    return api != std::u16string_view::npos && api >= s ? RegexRest::undecided : v;
+    return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
 }
 /// The same, for a start the walk offered with the key it read there.
 std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
@@ -3351,13 +3348,21 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
                 if constexpr (spacedKeyWord == spacedSecretWord) {
                     // But for the word for "key" of another language after "API", which holds
                     // such a letter ("API-Schlüssel"): the try reads it.
-                    // The key may open before "API", in the run of key characters that holds it:
-                    // each start from that run's first is tried, as the expression's search would.
+                    // The key may open before "API", in the run of key characters that holds it
+                    // ("today.API-nøgle", a name in camel case "aAPI-nøgle"): each start from that
+                    // run's first is tried, as the expression's search would, the expression
+                    // judging the value.
                     if (mayOpenAPIKeyWordBeyondASCII(text, stop)) {
                         if (const std::size_t api = apiKeyWordBeyondASCIIBefore(text, stop); api != none && api >= s) {
                             bool took = false;
-                            for (std::size_t key = ASCIIRuns::runBegin(text, api, keyCharacters); key <= api && !took; ++key)
-                                took = allowed.contains(key) && tryAt(key);
+                            for (std::size_t key = std::max(s, ASCIIRuns::runBegin(text, api, keyCharacters)); key <= api && !took; ++key) {
+                                if (!allowed.contains(key)) continue;
+                                RegexRest::State seed;
+                                seed.clear();
+                                seed[keySeedStart] = key;
+                                seed[keySeedValue] = RegexRest::undecided;
+                                took = RegexRest::offer(tryAt, key, seed);
+                            }
                             if (took) {
                                 if (!goOnAfterMatch()) return;
                                 continue;
