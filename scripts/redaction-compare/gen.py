@@ -2140,6 +2140,466 @@ def gen_signs(ctx):
                 value = rng.choice(PINS) if label == "PIN" else secret_value(rng)
                 yield [(opening + sign, ""), (value, "v"), ("", "")], "signs:qualhint:%s:value" % SIGN_QUAL_SIGN_NAMES[sign.strip()], "secret", [value]
 
+# Labels and values in the forms people paste from pages, tables, code and shells, with the ordinary texts written in
+# the same places (the "forms" set).
+FORM_HTML_LABELS = ["Password:", "Password", "Passwort:", "Kennwort:", "Kennwort", "Mot de passe :", "Mot de passe", "Contraseña:",
+                    "Senha:", "Wachtwoord:", "Hasło:", "Heslo:", "Lösenord:", "Adgangskode:", "Passord:", "PIN:", "PIN",
+                    "WLAN-Passwort:", "Password (wifi):", "Kennwort (neu):", "Token:", "API key:", "API-Schlüssel:", "Pw:"]
+FORM_HTML_LABEL_WRAPS = [("b", "<b>", "</b>"), ("strong", "<strong>", "</strong>"), ("label", "<label>", "</label>"),
+                         ("span", '<span class="k">', "</span>"), ("th", "<th>", "</th>"), ("dt", "<dt>", "</dt>"),
+                         ("td", "<td>", "</td>"), ("plain", "", ""), ("em", "<em>", "</em>")]
+FORM_HTML_VALUE_WRAPS = [("bare", "", ""), ("bare", "", ""), ("i", "<i>", "</i>"), ("code", "<code>", "</code>"),
+                         ("em", "<em>", "</em>"), ("span", "<span>", "</span>"), ("kbd", "<kbd>", "</kbd>"),
+                         ("tt", "<tt>", "</tt>"), ("td", "<td>", "</td>"), ("dd", "<dd>", "</dd>"), ("b", "<b>", "</b>"),
+                         ("mark", '<span class="value">', "</span>")]
+FORM_HTML_OUTER = [("p", "<p>", "</p>"), ("li", "<li>", "</li>"), ("br", "", "<br>"), ("brs", "", "<br/>"), ("div", "<div>", "</div>"),
+                   ("tr", "<tr>", "</tr>"), ("ul", "<ul><li>", "</li></ul>"), ("none", "", ""), ("pnext", "<p>", "</p>\n<p>Bis morgen!</p>"),
+                   ("brnext", "", "<br>\n<b>Benutzer:</b> anna<br>"), ("table", "<table><tr>", "</tr></table>")]
+FORM_HTML_SEPS = [" ", " ", "", "&nbsp;", "\n", "  "]
+# Hints of the label's own language, and marks any language writes.
+FORM_HTML_LABEL_LANGS = {"Password": "en", "Pw": "en", "Token": "en", "API key": "en", "PIN": "en", "Passwort": "de", "Kennwort": "de",
+                         "WLAN-Passwort": "de", "API-Schlüssel": "de", "Mot de passe": "fr", "Contraseña": "es", "Senha": "pt",
+                         "Wachtwoord": "nl", "Hasło": "pl", "Heslo": "cs", "Lösenord": "sv", "Adgangskode": "da", "Passord": "no"}
+FORM_HTML_HINTS = {"any": ["—", "-", "&mdash;", "&ndash;", "n/a", "TBD", "*****", "(hidden)", "?"],
+                   "en": ["see below", "unchanged", "same as before", "ask Anna", "on the back of the router", "at least 12 characters",
+                          "expired", "on request", "sent separately", "not set", "in the vault", "4 digits", "none"],
+                   "de": ["keins", "keine", "siehe unten", "unverändert", "wie immer", "bei Tom erfragen", "steht auf dem Router",
+                          "mindestens 8 Zeichen", "auf Anfrage", "wird nachgereicht", "noch nicht vergeben", "im Tresor", "6 Stellen"],
+                   "fr": ["voir ci-dessous", "aucun", "inchangé", "dans le coffre", "sur demande"],
+                   "es": ["ver abajo", "ninguna", "sin cambios", "a petición"], "pt": ["ver abaixo", "nenhuma", "sem alteração"],
+                   "nl": ["zie hieronder", "geen", "ongewijzigd"], "pl": ["patrz niżej", "brak", "bez zmian"],
+                   "cs": ["viz níže", "žádné", "beze změny"], "sv": ["se nedan", "inget", "oförändrat"],
+                   "da": ["se nedenfor", "ingen", "uændret"], "no": ["se nedenfor", "ingen", "uendret"]}
+FORM_CAMELS = ["dbPass", "DbPass", "adminPass", "rootPass", "smtpPass", "mailPass", "ftpPass", "wifiPass", "userPass", "sshPass",
+               "vpnPass", "XApiKey", "xApiKey", "myApiKey", "googleApiKey", "mapsApiKey", "stripeApiKey", "weatherApiKey", "ApiKey",
+               "apiKey", "dbPassword", "smtpPassword", "routerPass", "nasPass"]
+FORM_CAMEL_FORMS = [("go", '{c} := "{v}"', "Q"), ("gofield", '\t{C}: "{v}",', "Q"), ("js", "const {c} = '{v}';", "q"),
+                    ("let", 'let {c} = "{v}";', "Q"), ("this", "this.{c} = '{v}';", "q"), ("ts", 'private {c} = "{v}";', "Q"),
+                    ("json", '"{c}": "{v}"', "Q"), ("yaml", "{c}: {v}", "b"), ("kotlin", 'val {c} = "{v}"', "Q"),
+                    ("java", 'String {c} = "{v}";', "Q"), ("cs", 'public string {C} {{ get; set; }} = "{v}";', "Q"),
+                    ("ini", "{c}={v}", "b"), ("php", "'{c}' => '{v}',", "q"), ("obj", '{{ {c}: "{v}" }}', "Q"),
+                    ("py", 'client = Client(host="db", {c}="{v}")', "Q"), ("rust", 'let {c} = "{v}";', "Q")]
+FORM_CAMEL_KEEP_FORMS = [("go", "{c} := {x}"), ("gofield", "\t{C}: {x},"), ("js", "const {c} = {x};"), ("this", "this.{c} = {x};"),
+                         ("json", '"{c}": {x}'), ("yaml", "{c}: {x}"), ("kotlin", "val {c} = {x}"), ("java", "String {c} = {x};"),
+                         ("php", "'{c}' => {x},"), ("ini", "{c}={x}"), ("obj", "{{ {c}: {x} }}")]
+FORM_CAMEL_KEEPS = ['""', "''", "null", "nil", "None", "undefined", "true", "false", "0", "12", 'os.Getenv("DB_PASS")',
+                    "process.env.DB_PASS", "config.get('db.pass')", 'cfg.Get("db.pass")', 'System.getenv("DB_PASS")',
+                    "env('DB_PASS')", "getenv('DB_PASS')", "ENV['DB_PASS']", "settings.DB_PASS", "${DB_PASS}",
+                    'readSecret("db")', "args.{c}", 'props.getProperty("db.pass")', "*{c}Flag", "{{ .Values.{c} }}",
+                    "secrets.{C}", "opts.{C}", "os.environ['X_API_KEY']", "process.env.X_API_KEY"]
+FORM_CAMEL_LOOKS = [("compass", '"north"'), ("bypassCache", "true"), ("dbPassive", "true"), ("isPassing", "len(results) > 0"),
+                    ("passThrough", '"yes"'), ("XApiKeyHeader", '"X-Api-Key"'), ("apiKeyName", '"X-Api-Key"'),
+                    ("apiKeyHeader", '"Authorization"'), ("dbPassLength", "12"), ("overpass", '"A7"'), ("impassable", "true"),
+                    ("passengerCount", "2"), ("passenger", '"Anna"'), ("passage", '"north wing"'), ("encompass", "false"),
+                    ("passMark", "60"), ("passRate", "0.95"), ("bypassProxy", '"localhost"'), ("apiKeyPrefix", '"dk_"'),
+                    ("apiKeyLength", "32"), ("dbPassFile", '"/run/secrets/db"'), ("XApiKeyEnabled", "false")]
+FORM_KEYIS_NAMES = ["API_KEY", "SECRET_KEY", "DB_PASSWORD", "STRIPE_API_KEY", "GITHUB_TOKEN", "ACCESS_TOKEN", "MAPS_API_KEY",
+                    "SMTP_PASSWORD", "AUTH_TOKEN", "CLIENT_SECRET", "api_key", "apiKey", "WEATHER_API_KEY", "JWT_SECRET"]
+FORM_KEYIS_OPENINGS = {
+    "en": ["the {K} is ", "The {K} is ", "the new {K} is ", "my {K} is ", "our {K} is ", "{K} is ", "the {K} is now ",
+           "the {K} for staging is ", "FYI the {K} is ", "the {K} was changed to ", "the {K} is set to ", "btw {K} is "],
+    "de": ["der {K} ist ", "Der {K} ist ", "der neue {K} ist ", "unser {K} lautet ", "der {K} ist jetzt "],
+    "fr": ["le {K} est ", "la {K} est ", "le nouveau {K} est ", "notre {K} est "],
+    "es": ["la {K} es ", "el {K} es ", "el nuevo {K} es ", "nuestra {K} es "],
+}
+FORM_KEYIS_KEEP_OPENINGS = {
+    "en": ["the {K} is ", "The {K} is ", "my {K} is ", "our {K} is ", "{K} is ", "the {K} for staging is ", "FYI the {K} is ",
+           "btw {K} is "],
+    "de": ["der {K} ist ", "Der {K} ist ", "unser {K} ist "], "fr": ["le {K} est ", "la {K} est "], "es": ["la {K} es ", "el {K} es "],
+}
+FORM_KEYIS_KEEPS = {
+    "en": ["set in .env", "missing", "required", "empty", "not set", "wrong", "invalid", "expired", "in the vault",
+           "rotated monthly", "read from the environment", "optional", "only used in CI", "the same as on staging",
+           "stored in 1Password", "now revoked", "now in the vault", "set to the staging one", "40 characters long",
+           "case sensitive", "per user", "a secret", "too short", "null", "undefined", "`${K}`", "$K", "not needed anymore",
+           "still the old one", "passed as a header", "never logged"],
+    "de": ["abgelaufen", "im Tresor", "nicht gesetzt", "falsch", "leer", "jetzt ungültig", "in der .env", "noch der alte"],
+    "fr": ["dans le coffre", "expiré", "vide", "manquant", "incorrect", "dans le fichier .env"],
+    "es": ["incorrecta", "obligatoria", "vacía", "la misma que antes", "en el archivo .env", "caducada"],
+}
+FORM_TAB_HEADERS = ["Dienst\tFeld\tWert", "service\tfield\tvalue", "host\tkey\tvalue", "name\titem\tentry", "System\tEintrag\tInhalt",
+                    "site\tkind\tdata", "Konto\tArt\tAngabe", "device\tsetting\tvalue"]
+FORM_TAB_ROWS = ["router\tuser\tadmin", "router\tSSID\tHomeNet-5G", "nas\tIP\t192.168.1.20", "nas\tport\t5001", "db01\thost\tdb.internal",
+                 "db01\tuser\tapp", "mail\tserver\tmail.example.org", "printer\tmodel\tLaserJet 4", "wifi\tband\t5 GHz",
+                 "vpn\tprotocol\tWireGuard"]
+FORM_TAB_KEYS = ["password", "Password", "Passwort", "Kennwort", "PIN", "API key", "api_key", "token", "secret", "passwd", "pw"]
+FORM_TAB_HINTS = ["see below", "required", "TBD", "n/a", "-", "unchanged", "in the vault", "siehe unten", "same as wifi",
+                  "optional", "not set", "ask IT", "12 characters", "expired", "yes", "none"]
+FORM_TAB_COLUMNS = ["user\tpassword\tnotes", "host\tuser\tpassword\tport", "Name\tPasswort\tBemerkung", "site\tlogin\tpassword\tlast changed",
+                    "Dienst\tBenutzer\tKennwort\tGeändert", "account\tPIN\tcard"]
+FORM_TAB_COLUMN_HINTS = ["—", "-", "see vault", "siehe Tresor", "n/a", "(unchanged)", "TBD", "in 1Password"]
+FORM_CMDS = [
+    ("openssl", "openssl pkcs12 -export -in cert.pem -inkey key.pem -out cert.p12 -passout pass:{v}"),
+    ("openssl", "openssl rsa -in key.pem -passin pass:{v} -out plain.pem"), ("openssl", "openssl enc -aes-256-cbc -k {v} -in notes.txt -out notes.enc"),
+    ("openssl", "openssl enc -d -aes-256-cbc -pbkdf2 -pass pass:{v} -in notes.enc"), ("openssl", "openssl genrsa -aes256 -passout pass:{v} -out key.pem 4096"),
+    ("openssl", "openssl req -new -key key.pem -passin pass:'{v}' -out req.csr"),
+    ("mongo", "mongo -u admin -p {v} --authenticationDatabase admin"), ("mongo", "mongosh --username admin --password {v} db.internal/shop"),
+    ("mongo", "mongodump -u admin -p '{v}' --db shop --out /backup"), ("mongo", "mongorestore -u admin -p {v} --drop dump/"),
+    ("mongo", "mongosh -u app -p{v} --host db.internal"), ("mongo", "mongoexport --username=app --password={v} --db shop -c orders"),
+    ("htpasswd", "htpasswd -b /etc/nginx/.htpasswd anna {v}"), ("htpasswd", "htpasswd -bc .htpasswd anna {v}"), ("htpasswd", "htpasswd -nb anna {v}"),
+    ("htpasswd", "htpasswd -Bbn anna {v} > users.txt"), ("htpasswd", "sudo htpasswd -b -B /etc/apache2/.htpasswd tom {v}"),
+    ("smbclient", "smbclient //nas/share -U anna%{v}"), ("smbclient", "smbclient -L nas -U 'anna%{v}'"),
+    ("smbclient", "smbclient //nas/backup {v} -U anna -c 'ls'"), ("smbclient", "mount -t cifs //nas/share /mnt/share -o username=anna,password={v}"),
+    ("smbclient", "smbclient -U WORKGROUP/anna%{v} //nas/photos"),
+    ("netuse", "net use Z: \\\\nas\\share /user:anna {v}"), ("netuse", "net use \\\\srv01\\ipc$ {v} /user:OFFICE\\anna"),
+    ("netuse", "net use Z: \\\\nas\\share {v} /user:anna /persistent:yes"), ("netuse", "net user anna {v} /add"),
+    ("netuse", "NET USE Y: \\\\fileserver\\docs /USER:tom {v}"),
+]
+FORM_CMD_KEEPS = [
+    ("openssl", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"), ("openssl", "openssl pkcs12 -export -in cert.pem -passout file:/run/secrets/p12 -out cert.p12"),
+    ("openssl", "openssl req -new -key key.pem -passin stdin -out req.csr"), ("openssl", "openssl rsa -in key.pem -passin fd:3 -out plain.pem"),
+    ("openssl", "openssl enc -aes-256-cbc -pass env:ENC_PASS -in notes.txt"), ("openssl", "openssl s_client -connect mail.example.org:443"),
+    ("openssl", "openssl rand -hex 32"), ("openssl", "openssl passwd -6"), ("openssl", "openssl req -new -nodes -key key.pem -out req.csr"),
+    ("openssl", "openssl x509 -in cert.pem -noout -dates"), ("openssl", "openssl genrsa -aes256 -out key.pem 4096"),
+    ("mongo", "mongosh -u admin -p"), ("mongo", "mongosh --port 27017"), ("mongo", "mongo --host db -u admin -p --authenticationDatabase admin"),
+    ("mongo", 'mongosh --password "$MONGO_PASSWORD" -u admin'), ("mongo", "mongorestore --drop dump/"), ("mongo", "mongodump --db shop --out /backup"),
+    ("mongo", "mongosh -u admin -p $MONGO_PASS"), ("mongo", "mongosh mongodb://db.internal:27017/shop"),
+    ("htpasswd", "htpasswd -c /etc/nginx/.htpasswd anna"), ("htpasswd", "htpasswd -D .htpasswd anna"), ("htpasswd", "htpasswd -v .htpasswd anna"),
+    ("htpasswd", "htpasswd -B /etc/apache2/.htpasswd tom"), ("htpasswd", 'htpasswd -b .htpasswd anna "$WEB_PASS"'), ("htpasswd", "htpasswd -i .htpasswd anna < pw.txt"),
+    ("smbclient", "smbclient -L nas -U anna"), ("smbclient", "smbclient //nas/share -N"), ("smbclient", "smbclient //nas/share -A ~/.smbcred"),
+    ("smbclient", "mount -t cifs //nas/share /mnt/share -o credentials=/root/.smbcred"), ("smbclient", "smbclient -U anna //nas/share -c 'ls'"),
+    ("smbclient", "smbclient //nas/share -U anna%$SMB_PASS"),
+    ("netuse", "net use Z: \\\\nas\\share /user:anna *"), ("netuse", "net use Z: /delete"), ("netuse", "net use"),
+    ("netuse", "net user anna /active:no"), ("netuse", "net use Z: \\\\nas\\share /persistent:yes"), ("netuse", "net user anna * /domain"),
+    ("netuse", "net use \\\\srv01\\ipc$ /user:OFFICE\\anna"), ("netuse", "net use Z: \\\\nas\\share /savecred"),
+]
+FORM_PIN_LANGS = {
+    "en": (["PIN", "PIN code", "Pin"], ["for the card", "of the safe", "for the alarm", "for the door"],
+           ["will be", "is now", "stays"], ["will be sent by mail", "is now blocked", "stays the same"],
+           ["4 digits", "see the letter", "unchanged", "3 tries left", "expires 2027-01-15", "n/a", "same as the card", "locked", "changed"]),
+    "de": (["PIN", "PIN-Code", "Pin"], ["der Karte", "für die Haustür", "vom Tresor", "der Alarmanlage"],
+           ["wird", "bleibt", "ist jetzt"], ["wird per Post geschickt", "bleibt gleich", "ist jetzt gesperrt"],
+           ["4 Stellen", "siehe Brief", "unverändert", "noch 3 Versuche", "gültig bis 31.12.2026", "gesperrt", "wie EC-Karte", "kommt per Post"]),
+    "fr": (["code PIN", "PIN", "code"], ["de la carte", "du coffre", "de l'alarme"], ["sera", "est désormais", "reste"],
+           ["sera envoyé par courrier", "est désormais bloqué", "reste inchangé"],
+           ["4 chiffres", "voir le courrier", "inchangé", "bloqué", "3 essais restants"]),
+    "es": (["PIN", "código PIN", "clave"], ["de la tarjeta", "de la caja fuerte", "de la alarma"], ["será", "ahora es", "sigue siendo"],
+           ["se enviará por correo", "ahora está bloqueado", "sigue siendo el mismo"],
+           ["4 dígitos", "ver la carta", "sin cambios", "bloqueado", "quedan 3 intentos"]),
+    "it": (["PIN", "codice PIN"], ["della carta", "della cassaforte"], ["sarà", "ora è"], ["sarà inviato per posta", "ora è bloccato"],
+           ["4 cifre", "vedi la lettera", "invariato", "bloccato"]),
+    "nl": (["pincode", "PIN"], ["van de pas", "van de kluis"], ["wordt", "is nu", "blijft"], ["wordt per post verstuurd", "blijft hetzelfde"],
+           ["4 cijfers", "zie de brief", "ongewijzigd", "geblokkeerd"]),
+    "pl": (["kod PIN", "PIN"], ["do karty", "do sejfu"], ["będzie", "jest teraz"], ["zostanie wysłany pocztą", "jest teraz zablokowany"],
+           ["4 cyfry", "patrz list", "bez zmian", "zablokowany"]),
+    "sv": (["PIN-kod", "PIN"], ["till kortet", "till larmet"], ["blir", "är nu"], ["skickas med posten", "är nu spärrad"],
+           ["4 siffror", "se brevet", "oförändrad", "spärrad"]),
+    "da": (["PIN-kode", "PIN"], ["til kortet", "til alarmen"], ["bliver", "er nu"], ["bliver sendt med posten", "er nu spærret"],
+           ["4 cifre", "se brevet", "uændret", "spærret"]),
+    "cs": (["PIN kód", "PIN"], ["ke kartě", "od trezoru"], ["bude", "je nyní"], ["bude poslán poštou", "je nyní zablokován"],
+           ["4 číslice", "viz dopis", "beze změny", "zablokován"]),
+}
+FORM_PIN_QUALS = ["(SIM)", "(SIM 2)", "(Visa)", "(2)", "(Mastercard)", "[1]", "（SIM）", "(iPhone)"]
+FORM_PIN_LANG_QUALS = {"en": ["(card)", "(door)", "(new)", "(alarm)", "[garage]", "(safe)"],
+                       "de": ["(Karte)", "[Tür]", "(neu)", "(alt)", "(Girokonto)", "(Alarm)"], "fr": ["(carte)", "(nouveau)", "[porte]"],
+                       "es": ["(tarjeta)", "(nuevo)", "[puerta]"], "it": ["(carta)", "(nuovo)"], "nl": ["(pas)", "(nieuw)"],
+                       "pl": ["(karta)", "(nowy)"], "sv": ["(kort)", "(ny)"], "da": ["(kort)", "(ny)"], "cs": ["(karta)", "(nový)"]}
+FORM_PIN_SIGNS = [":", ": ", " : ", "=", " = ", " => ", "=>", " := ", " - ", " – ", "：", " -> "]
+FORM_PIN_SIGN_NAMES = {":": "colon", "=": "eq", "=>": "arrow", ":=": "assign", "-": "dash", "–": "endash", "：": "fullwidth", "->": "thin"}
+FORM_ARROWQ_LABELS = ["password", "Password", "My password", "Passwort", "Kennwort", "mot de passe", "contraseña", "senha", "wachtwoord",
+                      "hasło", "암호", "비밀번호", "пароль", "лозинка", "My лозинки", "パスワード", "密码", "parola", "şifre", "salasana", "pw", "PW"]
+FORM_ARROWQ_QUALS = ["du wifi", "(wifi)", "[NAS]", "[ＮＡＳ]", "für WLAN", "for the nas", "de la box", "(WLAN)", "(neu)", "[router]",
+                     "del router", "(guest)", "（wifi）", "for wifi", "van de router", "do wifi"]
+FORM_ARROWQ_SIGNS = ["=>", " => ", ":=", " := ", "->", " -> ", "→", " → "]
+FORM_ARROWQ_QUOTES = [("bare", "", ""), ("bare", "", ""), ("dq", '"', '"'), ("sq", "'", "'"), ("fwparen", "（", "）"),
+                      ("paren", "(", ")"), ("curly", "“", "”"), ("backtick", "`", "`")]
+FORM_ARROWQ_TAILS = ["", "", " bis morgen", ");", " until Monday", ", ok?", " :)", ";", " (neu)", " jusqu'à lundi"]
+FORM_ARROWQ_HINTS = ["n/a", "TBD", "—", "-", "$WIFI_PASS", "${WIFI_PASS}", "???"]
+FORM_ARROWQ_LANG_HINTS = {"password": ["see below", "unchanged", "none"], "passwort": ["siehe unten", "keins", "unverändert"],
+                          "kennwort": ["siehe unten", "keins"], "mot de passe": ["voir ci-dessous", "aucun"], "hasło": ["brak", "patrz niżej"],
+                          "contraseña": ["ver abajo", "ninguna"], "пароль": ["нет", "см. ниже"]}
+FORM_HINT2_LANGS = {
+    "en": (["password", "Password", "pwd", "PIN", "pass", "secret"],
+           ["see below", "see above", "ask the admin", "not set yet", "in the vault", "same as before", "ask IT first", "sent by mail",
+            "on the sticker"]),
+    "de": (["passwort", "Passwort", "Kennwort"], ["siehe unten", "bei Anna erfragen", "noch nicht gesetzt", "kommt noch",
+                                                  "im Passwort-Tresor", "wie vorher", "per Post", "auf dem Aufkleber"]),
+    "fr": (["mot de passe", "mdp"], ["voir ci-dessous", "pas encore défini", "comme avant", "dans le coffre"]),
+    "es": (["contraseña", "clave"], ["ver abajo", "todavía no", "igual que antes", "por correo"]),
+    "it": (["parola", "parola d'ordine"], ["vedi sotto", "non ancora", "come prima"]),
+    "nl": (["wachtwoord"], ["zie hieronder", "nog niet", "zoals eerder"]), "pl": (["hasło"], ["patrz niżej", "jeszcze nie", "jak wcześniej"]),
+    "cs": (["heslo"], ["viz níže", "zatím není", "jako dřív"]), "sv": (["lösenord"], ["se nedan", "inte än", "som förut"]),
+    "da": (["adgangskode"], ["se nedenfor", "ikke endnu", "som før"]), "fi": (["salasana"], ["katso alta", "ei vielä"]),
+    "ru": (["пароль"], ["см. ниже", "пока нет", "как раньше"]), "pt": (["senha"], ["ver abaixo", "ainda não", "como antes"]),
+}
+FORM_HINT2_FORMS = [("plain", "{L}{A}{x}"), ("list", "- {L}{A}{x}"), ("comma", "{L}{A}{x}, user{A}anna"), ("paren", "({L}{A}{x});"),
+                    ("call", "connect(host{A}db, {L}{A}{x})"), ("hash", "{{ {L}{A}{x} }}")]
+FORM_HINT2_COUNTS = ["12", "3600", "0", "8", "90"]
+FORM_FW_LABELS = {"ΣΥΝΘΗΜΑΤΙΚΌ": ["κανένα", "—"], "Συνθηματικό": ["βλέπε παρακάτω", "κανένα"], "Passwort": ["siehe unten", "keins"],
+                  "password": ["see below", "none"], "パスワード": ["下記参照", "なし"], "密码": ["见下文", "无"], "비밀번호": ["없음", "아래 참조"],
+                  "пароль": ["нет", "см. ниже"], "Kennwort": ["siehe unten", "—"], "contraseña": ["ver abajo", "ninguna"]}
+FORM_FW_SIGNS = ["：=", "：＝", "：= ", " ：= ", ":＝", "： ="]
+FORM_FW_QUOTES = [("bare", "", ""), ("bare", "", ""), ("single", "‘", "’"), ("dq", '"', '"'), ("sq", "'", "'"), ("cjk", "「", "」")]
+FORM_APIW_HINTS = {"de": ["keiner", "noch keiner", "nicht nötig", "kommt per Mail", "im Tresor", "siehe Wiki", "siehe unten"],
+                   "da": ["ingen", "se nedenfor", "kommer senere", "ikke nødvendig", "i boksen"],
+                   "no": ["ingen", "se nedenfor", "kommer senere", "ikke nødvendig"], "sv": ["ingen", "se nedan", "kommer senare", "behövs inte"],
+                   "fr": ["aucune", "voir ci-dessous", "à venir", "pas nécessaire"], "es": ["ninguna", "ver abajo", "pendiente", "no hace falta"],
+                   "it": ["nessuna", "vedi sotto", "in arrivo", "non serve"], "pl": ["brak", "patrz niżej", "nie trzeba"],
+                   "nl": ["geen", "zie hieronder", "volgt nog", "niet nodig"], "fi": ["ei ole", "katso alta", "tulossa"],
+                   "cs": ["žádný", "viz níže", "není potřeba"], "pt": ["nenhuma", "ver abaixo", "não precisa"]}
+FORM_APIW_SIGNS = [":", ": ", "\t", " = ", "=", " - ", " : "]
+FORM_SECRETKEY = ["secret key = {v}", "Secret key: {v}", "secret key is {v}", "AWS secret key: {v}", "the secret key = {v}",
+                  "secret key\t{v}", "Secret Key = '{v}'"]
+FORM_SECRETKEY_KEEPS = ["secret key = see vault", "secret key: required", "secret key = null", "secret key length = 32",
+                        "Secret key: (unchanged)", "secret key is missing", "secret key = ${SECRET_KEY}", "secret key rotation: monthly"]
+FORM_APIKEY_TAB = ["required", "optional", "yes", "no", "none", "n/a", "see docs", "header", "X-Api-Key", "query string", "TBD", "true"]
+FORM_ENVX_KEEPS = ["# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas", "SSHPASS=$(pass show nas) sshpass -e ssh nas",
+                   "export SSHPASS=$(cat /run/secrets/ssh)", "PGPASSWORD=$(cat ~/.pgpw) psql -U app", 'MYSQL_PWD="$(vault read -field=pw db)" mysql',
+                   "const pw = process.env.SSHPASS;", "if (!process.env.SSHPASS) throw new Error('no SSHPASS');",
+                   "const pg = process.env.PGPASSWORD ?? '';", "pw = os.environ.get('SSHPASS')", 'pw := os.Getenv("SSHPASS")',
+                   "echo $SSHPASS | wc -c", "# export SSHPASS=", "process.env.SSHPASS = undefined;", "delete process.env.PGPASSWORD;",
+                   "# REDISCLI_AUTH=$(cat /etc/redis/pw) redis-cli ping", "SSHPASS=\"$(< ~/.sshpw)\" sshpass -e scp a b:"]
+FORM_ENVX = ["process.env.SSHPASS = '{v}';", 'process.env.SSHPASS ||= "{v}";', "process.env.PGPASSWORD = process.env.PGPASSWORD || '{v}';",
+             "# SSHPASS={v} sshpass -e ssh nas", 'SSHPASS="{v}" sshpass -e rsync -a ./ nas:/srv/', "process.env['MYSQL_PWD'] = '{v}';",
+             "# export PGPASSWORD={v}", "REDISCLI_AUTH={v} redis-cli ping"]
+FORM_SQLX = ["SET PASSWORD FOR 'anna'@'localhost' = PASSWORD('{v}');", "SET PASSWORD FOR anna = '{v}';", "set password for 'app'@'%' = '{v}';",
+             "SET PASSWORD = '{v}';", "SET PASSWORD FOR 'app'@'%' = PASSWORD('{v}')", "mysql> SET PASSWORD FOR 'root'@'localhost' = '{v}';",
+             "SET PASSWORD FOR `app`@`%` = '{v}';"]
+FORM_SQLX_KEEPS = ["SET PASSWORD FOR 'app'@'%' = ?;", "SET PASSWORD FOR app = :pw;", "SET PASSWORD FOR 'app'@'%' = @new_password;",
+                   "SHOW GRANTS FOR 'app'@'%';", "-- SET PASSWORD FOR needs the UPDATE privilege on mysql", "SET PASSWORD FOR 'app'@'%' = PASSWORD(@pw);",
+                   "ALTER USER 'app'@'%' PASSWORD EXPIRE NEVER;", "SET PASSWORD FOR 'app'@'%' = '';", "SET PASSWORD FOR 'app'@'%' = %s;"]
+
+
+def gen_forms(ctx):
+    """Labels and their values in pages, tables, code and shells: hidden where made up, kept where ordinary."""
+    rng = ctx.rng
+    while True:
+        fam = rng.choices(["html", "camel", "keyis", "tab", "cmd", "pinq", "arrowq", "hint2", "fwsign", "apiw", "envx", "sqlx"],
+                          [16, 12, 8, 8, 14, 12, 8, 8, 4, 6, 5, 3])[0]
+        if fam == "html":
+            # A label in a tag, then a value or a hint in its own tag or none, then the closing tags of the line.
+            label = rng.choice(FORM_HTML_LABELS)
+            lw, lo, lc = rng.choice(FORM_HTML_LABEL_WRAPS)
+            vw, vo, vc = rng.choice(FORM_HTML_VALUE_WRAPS)
+            ow, oo, oc = rng.choice(FORM_HTML_OUTER)
+            if lw in ("th", "td"):
+                # Cells stand in a row.
+                ow, oo, oc = rng.choice([("tr", "<tr>", "</tr>"), ("table", "<table><tr>", "</tr></table>"), ("none", "", ""),
+                                         ("trlines", "<tr>\n  ", "\n</tr>")])
+            elif lw == "dt":
+                ow, oo, oc = rng.choice([("dl", "<dl>", "</dl>"), ("none", "", ""), ("dlnext", "<dl>", "<dt>Benutzer</dt><dd>anna</dd></dl>")])
+            if lw in ("th", "td") and vw != "td":
+                vo, vc = "<td>" + vo, vc + "</td>"
+            elif lw == "dt" and vw != "dd":
+                vo, vc = "<dd>" + vo, vc + "</dd>"
+            sep = rng.choice(FORM_HTML_SEPS)
+            if lw == "plain" and vw == "bare" and not label.endswith(":"):
+                sep = rng.choice([" ", "  ", "&nbsp;"])
+            head = oo + lo + label + lc + sep + vo
+            if rng.random() < 0.45:
+                lang = FORM_HTML_LABEL_LANGS[label.split(" (")[0].rstrip(": ")]
+                hint = rng.choice(FORM_HTML_HINTS["any"] if rng.random() < 0.3 else FORM_HTML_HINTS[lang])
+                yield [(head + hint + vc + oc, "")], "forms:html:%s:%s:%s:keep" % (lw, vw, ow), "keep", []
+            else:
+                value = rng.choice(PINS) if label.startswith("PIN") else (token_value(rng) if label[:1] in "TA" else cmd_value(rng, "h"))
+                yield [(head, ""), (value, "v"), (vc + oc, "")], "forms:html:%s:%s:%s" % (lw, vw, ow), "secret", [value]
+        elif fam == "camel":
+            c = rng.choice(FORM_CAMELS)
+            C = c[:1].upper() + c[1:]
+            r = rng.random()
+            if r < 0.45:
+                name, form, quote = rng.choice(FORM_CAMEL_FORMS)
+                value = token_value(rng) if "Key" in c else code_value(rng, quote)
+                a, b = form.replace("{{", "{").replace("}}", "}").replace("{c}", c).replace("{C}", C).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "forms:camel:%s" % name, "secret", [value]
+            else:
+                name, form = rng.choice(FORM_CAMEL_KEEP_FORMS)
+                if r < 0.75:
+                    x = rng.choice(FORM_CAMEL_KEEPS).replace("{c}", c).replace("{C}", C)
+                    kind = "empty"
+                else:
+                    c, x = rng.choice(FORM_CAMEL_LOOKS)
+                    C = c[:1].upper() + c[1:]
+                    kind = "look"
+                text = form.replace("{{", "{").replace("}}", "}").replace("{c}", c).replace("{C}", C).replace("{x}", x)
+                yield [(text, "")], "forms:camel:%s:%s:keep" % (name, kind), "keep", []
+        elif fam == "keyis":
+            code = rng.choices(["en", "de", "fr", "es"], [6, 2, 1, 1])[0]
+            K = rng.choice(FORM_KEYIS_NAMES)
+            opening = rng.choice(FORM_KEYIS_OPENINGS[code]).replace("{K}", K)
+            tail = rng.choice(["", "", ".", ", thanks", " – don't share it", " (rotated today)"])
+            if rng.random() < 0.5:
+                keep = rng.choice(FORM_KEYIS_KEEPS[code]).replace("{K}", K)
+                opening = rng.choice(FORM_KEYIS_KEEP_OPENINGS[code]).replace("{K}", K)
+                yield [(opening + keep + rng.choice(["", "", ".", "!"]), "")], "forms:keyis:%s:keep" % code, "keep", []
+            else:
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6] + [("backtick", "`", "`")])
+                value = token_value(rng) if rng.random() < 0.75 else secret_value(rng)
+                yield [(opening + qo, ""), (value, "v"), (qc + tail, "")], "forms:keyis:%s:%s" % (code, qname), "secret", [value]
+        elif fam == "tab":
+            if rng.random() < 0.7:
+                # A header row, other rows, and the key as a later cell of its own row.
+                rows = rng.sample(FORM_TAB_ROWS, rng.randrange(0, 3))
+                key = rng.choice(FORM_TAB_KEYS)
+                lead = rng.choice(["router", "wifi", "nas", "db01", "mail", "vpn", "Bank", "anna"])
+                after = rows[:rng.randrange(0, len(rows) + 1)]
+                before = [r for r in rows if r not in after]
+                top = "\n".join([rng.choice(FORM_TAB_HEADERS)] + before) + "\n" + lead + "\t" + key + "\t"
+                bottom = "".join("\n" + r for r in after)
+                if rng.random() < 0.55:
+                    value = rng.choice(PINS) if key == "PIN" else (token_value(rng) if key in ("API key", "api_key", "token", "secret") else secret_value(rng))
+                    yield [(top, ""), (value, "v"), (bottom, "")], "forms:tab:cell", "secret", [value]
+                else:
+                    yield [(top + rng.choice(FORM_TAB_HINTS) + bottom, "")], "forms:tab:cell:keep", "keep", []
+            else:
+                # The key word as a column's name in a header row, its values below it.
+                head = rng.choice(FORM_TAB_COLUMNS)
+                cols = head.split("\t")
+                k = next(i for i, c in enumerate(cols) if c.lower() in ("password", "passwort", "kennwort", "pin"))
+                n = rng.randrange(1, 3)
+                secret = rng.random() < 0.4
+                rows, values = [], []
+                for j in range(n):
+                    cells = [rng.choice(["anna", "tom", "db01", "nas", "app", "Bank", "2026-11-02", "5432", "mail"]) for _ in cols]
+                    if secret:
+                        v = rng.choice(PINS) if cols[k] == "PIN" else secret_value(rng)
+                        values.append(v); cells[k] = v
+                    else:
+                        cells[k] = rng.choice(FORM_TAB_COLUMN_HINTS)
+                    rows.append("\t".join(cells))
+                text = head + "".join("\n" + r for r in rows)
+                if secret:
+                    # Values under a header: the parts are split at each value so that the hostile changes leave them.
+                    parts, rest = [], text
+                    for v in values:
+                        i = rest.index(v, len(head) if not parts else 0)
+                        parts += [(rest[:i], ""), (v, "v")]; rest = rest[i + len(v):]
+                    yield parts + [(rest, "")], "forms:tab:column", "secret", values
+                else:
+                    yield [(text, "")], "forms:tab:column:keep", "keep", []
+        elif fam == "cmd":
+            secret = rng.random() < 0.5
+            tool, form = rng.choice(FORM_CMDS if secret else FORM_CMD_KEEPS)
+            if tool == "netuse":
+                pre, post = rng.choice(["", "", "C:\\> ", "PS C:\\> "]), rng.choice(["", "", " >nul", " && dir Z:"])
+            else:
+                pre = rng.choice(["", "", "", "$ ", "# ", "sudo ", "  "])
+                post = rng.choice(["", "", "", " && echo ok", " 2>/dev/null", " | tee log.txt"])
+            if secret:
+                value = cmd_value(rng, "s")
+                a, b = form.split("{v}")
+                yield [(pre + a, ""), (value, "v"), (b + post, "")], "forms:cmd:%s" % tool, "secret", [value]
+            else:
+                yield [(pre + form + post, "")], "forms:cmd:%s:keep" % tool, "keep", []
+        elif fam == "pinq":
+            # A PIN with a qualifier in parentheses or a phrase, then a sign or a future, then its digits or an ordinary word.
+            code = rng.choice(sorted(FORM_PIN_LANGS))
+            labels, phrases, futures, future_keeps, hints = FORM_PIN_LANGS[code]
+            label = rng.choice(labels)
+            if rng.random() < 0.6:
+                q, qk = rng.choice(FORM_PIN_QUALS + FORM_PIN_LANG_QUALS[code]), "paren"
+                opening = label + ("" if rng.random() < 0.2 else " ") + q
+            else:
+                q, qk = rng.choice(phrases), "phrase"
+                opening = label + " " + q
+            tail = rng.choice(["", "", "", ".", "!", " – danke", ", ok?"])
+            if rng.random() < 0.25:
+                if rng.random() < 0.5:
+                    yield [(opening + " " + rng.choice(future_keeps) + tail, "")], "forms:pinq:%s:%s:future:keep" % (code, qk), "keep", []
+                    continue
+                word = rng.choice(futures)
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6])
+                value = rng.choice(PINS)
+                yield [(opening + " " + word + " " + qo, ""), (value, "v"), (qc + tail, "")], "forms:pinq:%s:%s:future" % (code, qk), "secret", [value]
+                continue
+            sign = rng.choice(FORM_PIN_SIGNS)
+            sname = FORM_PIN_SIGN_NAMES[sign.strip()]
+            if rng.random() < 0.4:
+                yield [(opening + sign + rng.choice(hints) + tail, "")], "forms:pinq:%s:%s:%s:keep" % (code, qk, sname), "keep", []
+            else:
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6])
+                value = rng.choice(PINS)
+                yield [(opening + sign + qo, ""), (value, "v"), (qc + tail, "")], "forms:pinq:%s:%s:%s" % (code, qk, sname), "secret", [value]
+        elif fam == "arrowq":
+            # An arrow or ":=" after a qualifier (or a colon after a glued one), then a value with what follows it.
+            label = rng.choice(FORM_ARROWQ_LABELS)
+            q = rng.choice(FORM_ARROWQ_QUALS)
+            glued = q[:1] in "([（" and rng.random() < 0.35
+            opening = label + ("" if glued else " ") + q
+            if glued and rng.random() < 0.5:
+                sign, sname = rng.choice([":", ": ", " : "]), "colon"
+            else:
+                sign = rng.choice(FORM_ARROWQ_SIGNS)
+                sname = {"=>": "arrow", ":=": "assign", "->": "thin", "→": "unicode"}[sign.strip()]
+            kind = "glued" if glued else "spaced"
+            if rng.random() < 0.3:
+                hints = FORM_ARROWQ_HINTS + FORM_ARROWQ_LANG_HINTS.get(label.lower().replace("my ", ""), [])
+                yield [(opening + sign + rng.choice(hints) + rng.choice(FORM_ARROWQ_TAILS[:2] + [";", ","]), "")], \
+                    "forms:arrowq:%s:%s:keep" % (kind, sname), "keep", []
+            else:
+                qname, qo, qc = rng.choice(FORM_ARROWQ_QUOTES)
+                value = secret_value(rng)
+                yield [(opening + sign + qo, ""), (value, "v"), (qc + rng.choice(FORM_ARROWQ_TAILS), "")], \
+                    "forms:arrowq:%s:%s:%s" % (kind, sname, qname), "secret", [value]
+        elif fam == "hint2":
+            # A hint of two words or more after ":=" or "=>", in the places code and lists put it; a value beside it.
+            labels, hints = FORM_HINT2_LANGS[rng.choice(sorted(FORM_HINT2_LANGS))]
+            label = rng.choice(labels)
+            arrow = rng.choice([":=", " := ", "=>", " => "])
+            fname, form = rng.choice(FORM_HINT2_FORMS)
+            form = form.replace("{{", "{").replace("}}", "}")
+            r = rng.random()
+            if r < 0.5:
+                yield [(form.replace("{L}", label).replace("{A}", arrow).replace("{x}", rng.choice(hints)), "")], \
+                    "forms:hint2:%s:keep" % fname, "keep", []
+            elif r < 0.62:
+                # A count: whether it is a value or a setting is not settled, so no claim.
+                yield [(form.replace("{L}", label).replace("{A}", arrow).replace("{x}", rng.choice(FORM_HINT2_COUNTS)), "")], \
+                    "forms:hint2:%s:count" % fname, "any", []
+            else:
+                value = rng.choice(PINS) if label == "PIN" else code_value(rng, "b")
+                a, b = form.replace("{L}", label).replace("{A}", arrow).split("{x}")
+                yield [(a, ""), (value, "v"), (b, "")], "forms:hint2:%s" % fname, "secret", [value]
+        elif fam == "fwsign":
+            label = rng.choice(sorted(FORM_FW_LABELS))
+            sign = rng.choice(FORM_FW_SIGNS)
+            if rng.random() < 0.3:
+                yield [(label + sign + rng.choice(FORM_FW_LABELS[label]), "")], "forms:fwsign:keep", "keep", []
+            else:
+                qname, qo, qc = rng.choice(FORM_FW_QUOTES)
+                value = secret_value(rng)
+                yield [(label + sign + qo, ""), (value, "v"), (qc + rng.choice(["", "", ";", "。"]), "")], "forms:fwsign:%s" % qname, "secret", [value]
+        elif fam == "apiw":
+            r = rng.random()
+            if r < 0.55:
+                code = rng.choice(sorted(FORM_APIW_HINTS))
+                word = rng.choice(SIGN_API_WORDS[code])
+                sign = rng.choice(FORM_APIW_SIGNS)
+                if rng.random() < 0.55:
+                    yield [(word + sign + rng.choice(FORM_APIW_HINTS[code]), "")], "forms:apiw:%s:keep" % code, "keep", []
+                else:
+                    value = token_value(rng)
+                    yield [(word + sign, ""), (value, "v"), ("", "")], "forms:apiw:%s" % code, "secret", [value]
+            elif r < 0.8:
+                if rng.random() < 0.45:
+                    yield [(rng.choice(FORM_SECRETKEY_KEEPS), "")], "forms:apiw:secretkey:keep", "keep", []
+                else:
+                    value = token_value(rng)
+                    a, b = rng.choice(FORM_SECRETKEY).split("{v}")
+                    yield [(a, ""), (value, "v"), (b, "")], "forms:apiw:secretkey", "secret", [value]
+            else:
+                key = rng.choice(["API key", "api key", "API Key", "API-Key", "api_key"])
+                lead = rng.choice(["", "", "weather\t", "maps\t"])
+                if rng.random() < 0.5:
+                    yield [(lead + key + "\t" + rng.choice(FORM_APIKEY_TAB), "")], "forms:apiw:tab:keep", "keep", []
+                else:
+                    value = token_value(rng)
+                    yield [(lead + key + "\t", ""), (value, "v"), ("", "")], "forms:apiw:tab", "secret", [value]
+        elif fam == "envx":
+            if rng.random() < 0.5:
+                yield [(rng.choice(FORM_ENVX_KEEPS), "")], "forms:envx:keep", "keep", []
+            else:
+                value = cmd_value(rng, "s")
+                a, b = rng.choice(FORM_ENVX).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "forms:envx", "secret", [value]
+        else:
+            if rng.random() < 0.4:
+                yield [(rng.choice(FORM_SQLX_KEEPS), "")], "forms:sqlx:keep", "keep", []
+            else:
+                value = code_value(rng, "q")
+                a, b = rng.choice(FORM_SQLX).split("{v}")
+                yield [(a, ""), (value, "v"), (b, "")], "forms:sqlx", "secret", [value]
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -2157,6 +2617,7 @@ SETS = [
     ("copulas", gen_copulas, 150000),
     ("completions", gen_completions, 150000),
     ("signs", gen_signs, 100000),
+    ("forms", gen_forms, 100000),
 ]
 
 
