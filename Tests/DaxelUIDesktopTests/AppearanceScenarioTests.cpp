@@ -26,12 +26,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace daxel;
@@ -182,15 +184,49 @@ Looks waitForLooks(XConnection& x, pid_t app, Shade main, Shade chat, Shade pane
     return last;
 }
 
-/// How many pixels of `area` differ between two pictures of the screen.
-int differingPixels(const QImage& one, const QImage& other, const QRegion& area) {
-    int count = 0;
+/// The pixels of `area` that differ between two pictures of the screen: how many, and the
+/// smallest rectangle that holds them.
+struct Difference {
+    int pixels = 0;
+    QRect bounds;
+};
+
+Difference difference(const QImage& one, const QImage& other, const QRegion& area) {
+    Difference found;
     for (const QRect& r : area)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                if (one.rect().contains(x, y) && other.rect().contains(x, y) && one.pixel(x, y) != other.pixel(x, y))
-                    ++count;
-    return count;
+                if (one.rect().contains(x, y) && other.rect().contains(x, y) && one.pixel(x, y) != other.pixel(x, y)) {
+                    ++found.pixels;
+                    found.bounds |= QRect(x, y, 1, 1);
+                }
+    return found;
+}
+
+int differingPixels(const QImage& one, const QImage& other, const QRegion& area) {
+    return difference(one, other, area).pixels;
+}
+
+/// The looks once two pictures a quarter of a second apart show the main window alike below the
+/// top of the screen, where the panel opens its notices (ten seconds at most).
+Looks settledLook(XConnection& x, pid_t app) {
+    Looks last = look(x, app);
+    desktoptests::eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            Looks next = look(x, app);
+            const QRegion compared = next.mainArea - QRect(0, 0, next.screen.width(), 60);
+            const bool still = next.mainArea == last.mainArea && differingPixels(last.screen, next.screen, compared) == 0;
+            last = std::move(next);
+            return still;
+        },
+        10);
+    return last;
+}
+
+std::string rectText(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+           std::to_string(r.y());
 }
 
 std::string lookedAs(const Looks& looks) {
@@ -256,7 +292,9 @@ TEST(AppearanceScenarioUnderOpenbox, theMainWindowTurnsDarkAndBackWithTheDesktop
     // With high contrast the main window's cards take stronger borders, and give them back when
     // it goes off. The pane's own row changes its text meanwhile, and the panel at the top of the
     // screen may open a notice over the window: neither is judged.
-    const Looks before = look(x, app.pid);
+    // The picture to compare with is taken once the window holds still: the motion row has just
+    // changed its text, and the frame that draws it can come after the accessible name.
+    const Looks before = settledLook(x, app.pid);
     QRegion judged = before.mainArea - QRect(0, 0, before.screen.width(), 60);
     if (const auto row = user.driver.find("Increase contrast Off", "label")) judged -= row->adjusted(-4, -4, 4, 4);
     ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "true"));
@@ -269,9 +307,19 @@ TEST(AppearanceScenarioUnderOpenbox, theMainWindowTurnsDarkAndBackWithTheDesktop
     look(x, app.pid).screen.save(QString::fromStdString(outputDir() + "/appearance-dark-high-contrast.png"), "PNG");
     ASSERT_TRUE(setDesktop(a11ySchema, "high-contrast", "false"));
     EXPECT_TRUE(user.shows("Increase contrast Off", "label")) << user.driver.dump();
-    EXPECT_TRUE(desktoptests::eventually(
-        [&] { return (changed = differingPixels(before.screen, look(x, app.pid).screen, judged)) == 0; }, 20))
-        << changed << " pixels of the main window still differ";
+    QImage after;
+    const bool givenBack = desktoptests::eventually(
+        [&] {
+            after = look(x, app.pid).screen;
+            return (changed = differingPixels(before.screen, after, judged)) == 0;
+        },
+        20);
+    if (!givenBack) {
+        before.screen.save(QString::fromStdString(outputDir() + "/appearance-contrast-before.png"), "PNG");
+        after.save(QString::fromStdString(outputDir() + "/appearance-contrast-after.png"), "PNG");
+    }
+    EXPECT_TRUE(givenBack) << changed << " pixels of the main window still differ, within "
+                           << rectText(difference(before.screen, after, judged).bounds);
 
     ASSERT_TRUE(setDesktop(interfaceSchema, "color-scheme", "default"));
     looks = waitForLooks(x, app.pid, Shade::light, Shade::dark, Shade::dark, "appearance-light-again");
