@@ -519,16 +519,18 @@ constexpr std::size_t shortestWord = [] {
 template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     static_assert(shortestWord<words> >= 2);
+    if (from + shortestWord<words> > to) return false;
+    // With the case bit set, a unit is a small letter only where it is a letter of ASCII: its
+    // letter's number (0 for "a") is below 26. Each unit is read once, as a second letter and
+    // then as a first one.
+    const auto letter = [&](std::size_t k) { return static_cast<char16_t>(static_cast<char16_t>(text[k] | 0x20) - u'a'); };
+    char16_t second = letter(from);
     for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
-        // With the case bit set, a unit is a small letter only where it is a letter of ASCII.
-        const auto first = static_cast<char16_t>(text[k] | 0x20);
-        const auto second = static_cast<char16_t>(text[k + 1] | 0x20);
-        if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
-            ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
-            continue;
-        }
+        const char16_t first = second;
+        second = letter(k + 1);
+        if (first >= 26 || second >= 26 || ((openings<words>[first] >> second) & 1) == 0) continue;
         for (const std::u16string_view word : words) {
-            if (word[0] != first || to - k < word.size()) continue;
+            if (word[0] != first + u'a' || to - k < word.size()) continue;
             std::size_t j = 1;
             while (j < word.size() && asciiLower(text[k + j]) == word[j]) ++j;
             if (j == word.size()) return true;
@@ -3299,6 +3301,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     ZoneValue zoneValue;
     // The start of the zone's last run where that run was found to be a key word whole.
     std::size_t keyWordAt = none;
+    // Right after a stop found past a sign that is no sign itself (a unit beyond ASCII): none
+    // stands between that sign and it, so the walk stops there again from any place before this
+    // (0: no such stop is known).
+    std::size_t knownEnd = 0;
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
@@ -3318,6 +3324,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         signed_ = false;
         zoneValue = ZoneValue();
         keyWordAt = none;
+        knownEnd = 0;
         s = on - 1;  // the loop goes on from the first place allowed at or after `on`
         return true;
     };
@@ -3330,7 +3337,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
             // at a time: the stop is kept for every place allowed before it, and a walk asked
             // again after a key it took reads on from that key's value.
-            const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, s);
+            const WalkStop next = s < knownEnd ? WalkStop{knownEnd - 1, none} : nextSignOrBeyondASCII<spacedSeconds>(text, s);
             stop = next.at;
             if (stop == text.size()) return;
             const char16_t c = text[stop];
@@ -3455,6 +3462,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, stop + 1);
             if (next.at == text.size()) return;
             if (text[next.at] != u':' && text[next.at] != u'=' && text[next.at] != u'\uFF1A') {
+                knownEnd = next.at + 1;
                 s = stop;
                 continue;
             }
