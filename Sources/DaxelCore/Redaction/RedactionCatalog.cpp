@@ -2722,10 +2722,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }();
         bool inAddress = true;
         // An address's characters are all read alike (none ends the reading, and the address
-        // goes on over them): the run of them before the blanks is passed over eight at a time.
-        static constexpr ASCIIRuns::CharacterClass addressCharacters{true, u"09", u".-_%+"};
+        // goes on over them): the run of them before the blanks is passed over first. Most are
+        // one short word ("Boarding pass"), read a unit at a time.
         const std::size_t reach = k - std::min<std::size_t>(k, 160);
-        std::size_t back = reach + ASCIIRuns::runBegin(text.substr(reach, k - reach), k - reach, addressCharacters);
+        std::size_t back = k;
+        while (back > reach && text[back - 1] < 0x80 && backs[text[back - 1]] == addressed) --back;
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
