@@ -910,6 +910,10 @@ TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRu
         // describing word, a hint, a date, a marker's word, each with and without a made-up value after it.
         "Password for wifi: ok Hunter2024x\nPassword for wifi: ok\nPassword for wifi: see below x1y2\nPassword for wifi: see below\n"
         "Password expires: 2027-01-15 x1y2\nPassword expires: 2027-01-15\nPassword for wifi: REDACTED x1y2\nPassword (bank account): ok x1y2",
+        // One word that ends its line, then white space and a sign, a unit beyond ASCII, a word, or
+        // the text's end: a key of either rule with a value of its own only where the sign follows.
+        "Password: pwd\n: ab\nPassword: secret\n\t: ab\nPassword: passwd\r\n= ab\nPasswort f\u00FCr das WLAN: token\n \u00FC\n"
+        "Password (guest): pass\n\uFF1A x\nPassword: rosebud\nab: cd\nPassword: Redacted\nPassword: redactedx\nPassword: pwd",
     };
     expectSameAsPlainAndRuleByRule(texts);
 }

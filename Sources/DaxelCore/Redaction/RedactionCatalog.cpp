@@ -1159,19 +1159,26 @@ bool mayFoldToASCIILetters(char16_t c);
 /// `keyValueCut`). `no`, or `unsure` where the expression
 /// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
-/// first unit and the one after the run of key characters where no key stands.
-Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+/// first unit and the one after the run of key characters where no key stands. `letters`: where
+/// the caller found the letters of ASCII that open the value at `v` to end (`v` where none opens it).
+Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v, std::size_t letters) {
     // Underscores alone before the key word are no word of the key's ("_ACCESSKEY\t: x").
     while (v < text.size() && text[v] == u'_') ++v;
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
-    // The letters the key words open with.
-    static constexpr std::u16string_view openings = u"ackmpstw";
-    if (openings.find(asciiLower(first)) == std::u16string_view::npos) return Boundary::no;
+    // The letters the key words open with, one bit each (bit 0 for "a").
+    constexpr std::uint32_t openings = [] {
+        std::uint32_t out = 0;
+        for (const char16_t c : std::u16string_view(u"ackmpstw")) out |= std::uint32_t{1} << (c - u'a');
+        return out;
+    }();
+    if (const auto letter = static_cast<char16_t>(asciiLower(first) - u'a'); letter >= 26 || ((openings >> letter) & 1) == 0) return Boundary::no;
     const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
-    const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
+    // The letters are key characters: the run goes on from their end, where most values' runs end.
+    const std::size_t from = std::max(v, letters);
+    const std::size_t e = from < text.size() && !keyCharacters.contains(text[from]) ? from : ASCIIRuns::runEnd(text, from, keyCharacters);
     if (e == text.size()) return Boundary::no;
     const char16_t after = text[e];
     if ((after < 0x80 && !isQuote(after) && !isBlank(after)) || after == u'\uFF1A') return Boundary::no;
@@ -1201,7 +1208,7 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     const char16_t first = text[v];
     if (first >= 0x80 || (!isASCIIWord(first) && first != u' ' && (first < u'\t' || first > u'\r')))
         return labelReadWithAValueAfterMarksAt(text, v);
-    if (keyReadWithAValueAt(text, v) != Boundary::no) return Boundary::unsure;
+    if (keyReadWithAValueAt(text, v, letters) != Boundary::no) return Boundary::unsure;
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -2239,13 +2246,14 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
             const char16_t classes = valueWordClasses(text, v, letters);
             if ((classes & (valueWord::answer | valueWord::describing)) != 0) return Verdict::failed;
             if ((classes & valueWord::opensDescribing) != 0 && letters < text.size()) return Verdict::undecided;
-            if (redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+            // Only a value that opens with the marker's first letter may be its word.
+            if ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
             return taken(v, letters);
         }
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
-        if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+        if (describing == Answer::yes || ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes)) return Verdict::failed;
         return taken(v, letters);
     }
     if (!line.plain) {
