@@ -3319,8 +3319,8 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     std::size_t s = allowed.next(from);
     // Where a try matched: the search takes the match, and the walk goes on after it in the same
-    // call, as it would asked again from there, with nothing of what it read kept. False where
-    // the search returns instead.
+    // call, as it would asked again from there, with nothing of what it read kept (the zone is
+    // read again at the next sign before it is looked at). False where the search returns instead.
     const auto goOnAfterMatch = [&] {
         const std::size_t on = hintGoesOnFrom(tryAt);
         if (on == none) return false;
@@ -3329,7 +3329,6 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         runMayHoldKey = false;
         stop = none;
         zone = 0;
-        keys = KeyZone();
         signed_ = false;
         zoneValue = ZoneValue();
         keyWordAt = none;
