@@ -1330,6 +1330,31 @@ TEST(RedactionCatalog, AKeyWordWholeIsFoundInAnyCaseAndNoRunOneUnitOffIsTakenFor
     EXPECT_GE(matched, words.size() * 3 * 3);
 }
 
+TEST(RedactionCatalog, AKeyWordInsideALongerRunIsFoundWhereverItStandsInIt) {
+    // Where a run before a sign is no key word whole, the walk looks for a key word inside it by
+    // its first two letters. Each word of both rules, in either case, at the run's start, at its
+    // end, in its middle, after separators, after letters that open another word or the same one
+    // ("ppwd", "sssecret"), and runs that hold only the first letters of one: every key the
+    // expressions find must be offered, each on a line of its own.
+    const std::vector<std::string> words = {"pass", "pwd", "kennwort", "wachtwoord", "clave", "senha", "contrasena", "secret",
+                                            "token", "api", "access", "private", "session", "credential", "PWD", "Secret"};
+    const std::vector<std::pair<std::string, std::string>> around = {
+        {"db_", ""}, {"", "_2"}, {"my.", ".x"}, {"x-", "-y"}, {"p", ""}, {"s", "x"}, {"pp", ""}, {"a_p_", "_p"}, {"cl_", ""}, {"we_", "_se"}, {"ko_", "_1"}};
+    std::size_t matched = 0;
+    for (const std::string& word : words) {
+        std::string text;
+        for (const auto& [before, after] : around) text += before + word + after + ": Hunter2024x\n" + before + word.substr(0, 2) + after + "=x1y2\n";
+        matched += keyRulesFindWhatTheirExpressionsFind(text);
+        // Runs of sixteen units and more, and runs near the text's end, fewer than sixteen units
+        // before it.
+        matched += keyRulesFindWhatTheirExpressionsFind(text + "abcdefghijklmno_" + word + ": Hunter2024x\nx_" + word + "=x1y");
+        matched += keyRulesFindWhatTheirExpressionsFind(std::string(16 - std::min<std::size_t>(word.size(), 13) - 3, 'a') + "_" + word + "_b=x1y2z3");
+        if (HasFailure()) return;
+    }
+    // Both rules take many of the keys.
+    EXPECT_GT(matched, 60u);
+}
+
 TEST(RedactionCatalog, AKeysZoneIsReadAlikeWhereverItsRunBeginsInTheBlockThatHoldsItsSign) {
     // The walk reads on to the next sign sixteen units at a time, and takes the run of key
     // characters right before the sign as the zone where that run begins inside the block read;

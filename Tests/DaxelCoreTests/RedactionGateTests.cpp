@@ -910,6 +910,10 @@ TEST(RedactionGate, TheSentenceRuleTakesTheKeyRulesWordOnAValueOnlyWhereTheKeyRu
         // describing word, a hint, a date, a marker's word, each with and without a made-up value after it.
         "Password for wifi: ok Hunter2024x\nPassword for wifi: ok\nPassword for wifi: see below x1y2\nPassword for wifi: see below\n"
         "Password expires: 2027-01-15 x1y2\nPassword expires: 2027-01-15\nPassword for wifi: REDACTED x1y2\nPassword (bank account): ok x1y2",
+        // One word that ends its line, then white space and a sign, a unit beyond ASCII, a word, or
+        // the text's end: a key of either rule with a value of its own only where the sign follows.
+        "Password: pwd\n: ab\nPassword: secret\n\t: ab\nPassword: passwd\r\n= ab\nPasswort f\u00FCr das WLAN: token\n \u00FC\n"
+        "Password (guest): pass\n\uFF1A x\nPassword: rosebud\nab: cd\nPassword: Redacted\nPassword: redactedx\nPassword: pwd",
     };
     expectSameAsPlainAndRuleByRule(texts);
 }
@@ -942,6 +946,10 @@ TEST(RedactionGate, PassIsAKeyAloneOrAfterAUserNameAndNeverTheLastWordOfACompoun
         "user: alice pass: hunter2 user=alice pass=hunter2 username: alice  pass: hunter2 login: a pass: b1c2 user: alice, pass: x1y2",
         "Day pass: 12.50 Season pass: 2026-2027 smtp_pass=hunter2 smtp.pass: hunter2 Tests pass: 48/48 Boarding\tpass: x1 Boarding\u00A0pass: x1",
         "x pass: abc1 1 pass: abc1 (pass: abc1) \"pass\": \"abc1\" my-pass: abc1 Boarding pass.x: abc1 Boarding pass_x: abc1 bypass: abc1",
+        // The words before the blanks read back: an address's characters, an "@" among them or
+        // before them, a sign, a unit beyond ASCII, up to the line's start and far back along it.
+        "a.b-c_d%e+f pass: abc1\nbob@example.com pass: abc1\nx=y pass: abc1\n\u00DCrlaub pass: abc1\na%b+c pass: abc1 @x pass: abc1",
+        "\n" + std::string(150, 'a') + "@x.org pass: abc1\n" + std::string(170, 'b') + " pass: abc1\n@" + std::string(159, 'c') + " pass: abc1",
         "Boarding passes: abc1 Boarding passcode: abc1 Boarding password: abc1 user: \u00E9 pass: abc1 user: a b pass: abc1",
         "const PASS = 'abc1'; let pass = \"abc1\" x.const pass: abc1 myconst pass: abc1 con\u017Ft pass: abc1 const\tpass = abc1 \u00E9const pass: abc1",
     };
