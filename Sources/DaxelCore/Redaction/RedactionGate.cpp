@@ -2297,6 +2297,15 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
     if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
     std::vector<RegexStartRange> out;
     out.reserve(characters.size());
+    // In a text without pairs, a character's place is its unit's.
+    if (pairCharacters_.empty()) {
+        if (const std::optional<std::size_t> longest = anchor.longestMatch) {
+            for (const auto& [from, to] : characters) out.push_back({from, to, std::min(length, to - 1 + *longest)});
+        } else {
+            for (const auto& [from, to] : characters) out.push_back({from, to, std::string_view::npos});
+        }
+        return out;
+    }
     // The ranges ascend, and so do their reaches: the pairs before each place are counted on
     // from those before the last.
     std::size_t pairs = 0, pairsBeforeReach = 0;
