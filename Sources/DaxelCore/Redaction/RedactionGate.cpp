@@ -1609,11 +1609,19 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     if (windows.size() == 1) {
         placed.push_back({0, windows[0].from, length, windows[0].kept});
     } else {
+        // Each window is copied where it goes in a room made once (those near a marker are a
+        // few dozen bytes: moved in registers).
         std::string& joined = workspace_->joined;
-        joined.clear();
+        std::size_t total = 0;
+        for (const Window& window : windows) total += window.to - window.from;
+        joined.resize(total);
+        placed.reserve(windows.size());
+        std::size_t at = 0;
         for (const Window& window : windows) {
-            placed.push_back({joined.size(), window.from, window.to - window.from, window.kept});
-            joined.append(projection_, window.from, window.to - window.from);
+            const std::size_t size = window.to - window.from;
+            placed.push_back({at, window.from, size, window.kept});
+            splice::move(joined.data() + at, projection_.data() + window.from, size);
+            at += size;
         }
         bytes = joined.data();
         length = joined.size();
