@@ -101,7 +101,7 @@ namespace {
 /// Whether a character can join the text beside it into one word or key for a rule: a letter,
 /// a digit or an underscore, and every character beyond ASCII (whose word property the
 /// expressions decide).
-constexpr bool joins(char16_t c) {
+bool joins(char16_t c) {
     return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
@@ -124,40 +124,14 @@ bool passAfterBlanks(std::u16string_view text, std::size_t to) {
     return (text[k] | 0x20) == u'p' && (text[k + 1] | 0x20) == u'a' && (text[k + 2] | 0x20) == u's' && (text[k + 3] | 0x20) == u's';
 }
 
-/// What an ASCII unit beside a marker may be to a rule that ran before the marker: part of the
-/// word it touches, a separator that a digit after it may make part of a number, or a blank that
-/// "pass" may follow. Beside most markers stands a sign, a blank or a line's end, which one look
-/// here rules out.
-enum BesideMarker : unsigned char { joinsItsWord = 1, partsDigits = 2, blankBeforePass = 4 };
-constexpr std::array<unsigned char, 128> besideMarker = [] {
-    std::array<unsigned char, 128> kinds{};
-    for (char16_t c = 0; c < kinds.size(); ++c) {
-        if (joins(c)) kinds[c] |= joinsItsWord;
-        if (c == u' ' || c == u'-' || c == u'.') kinds[c] |= partsDigits;
-        if (c == u' ' || c == u'\t') kinds[c] |= blankBeforePass;
-    }
-    return kinds;
-}();
-
 /// Whether the text beside a marker that replaced [from, to) may let a rule that ran before the
 /// marker's find something new there: a word it touches (where a boundary now holds), a number
 /// one separator away, which may no longer be part of a longer one ("CVV 123-123-45-6789" leaves
 /// a social security number standing alone), or a "pass" after blanks, which no longer follows a
 /// word ("RO49… pass: hunter2" once the account number is replaced).
 bool touchesWhatEarlierRulesJudge(std::u16string_view text, std::size_t from, std::size_t to) {
-    if (from > 0) {
-        const char16_t before = text[from - 1];
-        if (before >= 0x80) return true;
-        const unsigned char kind = besideMarker[before];
-        if ((kind & joinsItsWord) != 0 || ((kind & partsDigits) != 0 && from > 1 && joinsNumber(before, text[from - 2]))) return true;
-    }
-    if (to >= text.size()) return false;
-    const char16_t after = text[to];
-    if (after >= 0x80) return true;
-    const unsigned char kind = besideMarker[after];
-    if ((kind & joinsItsWord) != 0) return true;
-    if ((kind & partsDigits) != 0 && to + 1 < text.size() && joinsNumber(after, text[to + 1])) return true;
-    return (kind & blankBeforePass) != 0 && passAfterBlanks(text, to);
+    if (from > 0 && (joins(text[from - 1]) || (from > 1 && joinsNumber(text[from - 1], text[from - 2])))) return true;
+    return to < text.size() && (joins(text[to]) || (to + 1 < text.size() && joinsNumber(text[to], text[to + 1])) || passAfterBlanks(text, to));
 }
 
 /// Whether the rule's validator takes the candidate. Candidates come by the thousand in a text
