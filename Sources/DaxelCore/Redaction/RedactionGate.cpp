@@ -1609,11 +1609,19 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     if (windows.size() == 1) {
         placed.push_back({0, windows[0].from, length, windows[0].kept});
     } else {
+        // Each window is copied where it goes in a room made once (those near a marker are a
+        // few dozen bytes: moved in registers).
         std::string& joined = workspace_->joined;
-        joined.clear();
+        std::size_t total = 0;
+        for (const Window& window : windows) total += window.to - window.from;
+        joined.resize(total);
+        placed.reserve(windows.size());
+        std::size_t at = 0;
         for (const Window& window : windows) {
-            placed.push_back({joined.size(), window.from, window.to - window.from, window.kept});
-            joined.append(projection_, window.from, window.to - window.from);
+            const std::size_t size = window.to - window.from;
+            placed.push_back({at, window.from, size, window.kept});
+            splice::move(joined.data() + at, projection_.data() + window.from, size);
+            at += size;
         }
         bytes = joined.data();
         length = joined.size();
@@ -2297,6 +2305,15 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
     if (characters.size() == 1 && characters[0].first == 0 && characters[0].second == length) return std::nullopt;
     std::vector<RegexStartRange> out;
     out.reserve(characters.size());
+    // In a text without pairs, a character's place is its unit's.
+    if (pairCharacters_.empty()) {
+        if (const std::optional<std::size_t> longest = anchor.longestMatch) {
+            for (const auto& [from, to] : characters) out.push_back({from, to, std::min(length, to - 1 + *longest)});
+        } else {
+            for (const auto& [from, to] : characters) out.push_back({from, to, std::string_view::npos});
+        }
+        return out;
+    }
     // The ranges ascend, and so do their reaches: the pairs before each place are counted on
     // from those before the last.
     std::size_t pairs = 0, pairsBeforeReach = 0;
