@@ -113,9 +113,9 @@ private:
             node.maxCount = c == '?' ? 1 : unbounded;
             ++at;
         }
-        // A lazy repeat matches the same strings; a possessive one or a second quantifier is
-        // not read.
-        if (at < p_.size() && p_[at] == '?') ++at;
+        // A lazy repeat matches the same strings, a possessive one no more than the greedy
+        // one (read as that); a second quantifier is not read.
+        if (at < p_.size() && (p_[at] == '?' || p_[at] == '+')) ++at;
         return at >= p_.size() || !isQuantifierStart(p_[at]);
     }
 
