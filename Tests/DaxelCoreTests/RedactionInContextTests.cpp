@@ -734,6 +734,28 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"token: zie bijlage", "token: zie bijlage"},
         {"token: seeds", "token: [REDACTED:secret]"},
         {"token: see", "token: [REDACTED:secret]"},
+        // The usual abbreviations of those words, their dot with them, open such words as the
+        // word does, after a key, a label and any sign; glued to the next word, alone, or with
+        // more letters they are a value.
+        {"api_key: \u0441\u043C. \u043D\u0438\u0436\u0435", "api_key: \u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"token: cf. below", "token: cf. below"},
+        {"client_secret = ks. alla.", "client_secret = ks. alla."},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C. \u043D\u0438\u0436\u0435", "\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A=\u0441\u043C. \u043D\u0438\u0436\u0435", "\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A=\u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C:=\u0421\u043C. \u043D\u0438\u0436\u0435.", "\u043F\u0430\u0440\u043E\u043B\u044C:=\u0421\u043C. \u043D\u0438\u0436\u0435."},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u0434\u0438\u0432. \u043D\u0438\u0436\u0447\u0435", "\u041F\u0430\u0440\u043E\u043B\u044C: \u0434\u0438\u0432. \u043D\u0438\u0436\u0447\u0435"},
+        {"Has\u0142o: zob. ni\u017Cej", "Has\u0142o: zob. ni\u017Cej"},
+        {"haslo=>zob. nizej", "haslo=>zob. nizej"},
+        {"\u015Eifre: bkz. a\u015Fa\u011F\u0131da", "\u015Eifre: bkz. a\u015Fa\u011F\u0131da"},
+        {"Salasana: ks. alla", "Salasana: ks. alla"},
+        {"Parool: vt. allpool", "Parool: vt. allpool"},
+        {"Mot de passe : cf. ci-dessous", "Mot de passe : cf. ci-dessous"},
+        {"PW:=:CF. BELOW", "PW:=:CF. BELOW"},
+        {"<b>Passwort:</b> <i>cf. unten</i><br>", "<b>Passwort:</b> <i>cf. unten</i><br>"},
+        {"token: cf.", "token: [REDACTED:secret]"},
+        {"pw: ks.alla", "pw: [REDACTED:password]"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C.", "\u043F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]"},
+        {"token: cfx. below", "token: [REDACTED:secret] below"},
         // The same in scripts written without spaces, one piece that is the whole value.
         {"pwd:\u89C1\u4E0B\u6587", "pwd:\u89C1\u4E0B\u6587"},
         {"pwd\uFF1A\u89C1\u4E0B\u6587", "pwd\uFF1A\u89C1\u4E0B\u6587"},

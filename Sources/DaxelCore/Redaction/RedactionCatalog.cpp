@@ -1532,6 +1532,34 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     return p;
 }
 
+/// The usual abbreviations of the words that send the reader elsewhere (see `pointerWords`),
+/// written with their dot: "cf. ci-dessous", "ks. alla", "vt. allpool", "zob. niżej", "bkz.
+/// aşağıda", "см. ниже", "див. нижче". In lower case, without the dot. Such an abbreviation opens
+/// a hint as the word it stands for does; those of one letter ("s. u.") are shorter than a value.
+constexpr std::string_view pointerAbbreviations[] = {"cf", "ks", "vt", "zob", "bkz", "\u0441\u043C", "\u0434\u0438\u0432"};
+
+/// Whether the letters [p, end) of a plain line, a dot right after them, are such an
+/// abbreviation, in any case. Out of line: asked only where a hint's first word ends at a dot.
+[[gnu::cold, gnu::noinline]] bool pointerAbbreviationAt(const Line& line, std::size_t p, std::size_t end) {
+    if (line.at(end) != u'.') return false;
+    return std::ranges::any_of(pointerAbbreviations, [&](std::string_view word) {
+        if (word.size() != end - p) return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (static_cast<unsigned char>(word[k]) >= 0x80 || static_cast<char16_t>(line.text[p + k] | 0x20) != static_cast<char16_t>(word[k])) return false;
+        return true;
+    });
+}
+
+/// A hint's first word in the expressions: a pointer word's abbreviation and its dot, or a word.
+const std::string& firstWordExpression() {
+    static const std::string expression = [] {
+        std::string abbreviations;
+        for (const std::string_view word : pointerAbbreviations) abbreviations += (abbreviations.empty() ? "" : "|") + std::string(word);
+        return "(?:(?:" + abbreviations + ")\\.|" + wordExpression() + ")";
+    }();
+    return expression;
+}
+
 /// The English words that may open a sentence that tells a password before its label: an
 /// article or a possessive ("the password was …", "my pw is …").
 constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
@@ -1691,6 +1719,8 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
     std::size_t words = 0;
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
+        // The first word may be a pointer word's abbreviation, its dot with it ("ks. alla").
+        if (words == 0 && line.at(p) == u'.' && line.blank(p + 1) && pointerAbbreviationAt(line, v, p)) ++p;
         ++words;
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
@@ -1742,12 +1772,17 @@ constexpr std::string_view pointerWords[] = {"see",  "siehe", "voir",   "ver",  
                                              "se",   "patrz", "viz",    "pozri", "vezi",  "katso", "bak",    "vt",    "v\u00E9ase",
                                              "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C"};
 
-/// Whether a pointer word written in ASCII (see `pointerWords`), in any case, and a blank open the
-/// value at `v`, whose words then run to the end of the line or the sentence.
+/// After a pointer word that ends at `p`: words to the end of the line or the sentence, as
+/// `wordsToTheEnd` reads them but whatever they say.
+bool wordsAfterPointer(const Line& line, std::size_t p);
+
+/// Whether a pointer word written in ASCII (see `pointerWords`) or its abbreviation (see
+/// `pointerAbbreviations`), in any case, and a blank open the value at `v`, whose words then run
+/// to the end of the line or the sentence.
 bool pointerAt(const Line& line, std::size_t v) {
     if (!line.letter(v)) return false;
     const std::size_t end = line.skip(v, &Line::letter);
-    if (!line.blank(end)) return false;
+    if (!line.blank(end)) return line.blank(end + 1) && pointerAbbreviationAt(line, v, end) && wordsAfterPointer(line, end + 1);
     const auto spells = [&](std::string_view word) {
         if (word.size() != end - v) return false;
         for (std::size_t k = 0; k < word.size(); ++k)
@@ -1755,9 +1790,10 @@ bool pointerAt(const Line& line, std::size_t v) {
         return true;
     };
     if (!std::ranges::any_of(pointerWords, spells)) return false;
-    // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
-    // whatever they say.
-    std::size_t p = hyphenedWordEnd(line, v);
+    return wordsAfterPointer(line, hyphenedWordEnd(line, v));
+}
+
+bool wordsAfterPointer(const Line& line, std::size_t p) {
     std::size_t words = 1;
     for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
@@ -5941,7 +5977,7 @@ std::string notHint() {
     // compiled.
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -6136,7 +6172,7 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
         // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
-        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
+        const std::string words = hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
                                   "){0,3}\\)";
         const std::string describing =
             "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
@@ -11033,7 +11069,9 @@ const std::string& pointerValue() {
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
+        return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
+               alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
+               hint::laterWordsRepeat() +
                R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
