@@ -2334,6 +2334,36 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
     });
 }
 
+TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWithTheText) {
+    // A bare value that ends with a bracket closing one opened before the key on its line, with
+    // at most sentence punctuation after it, ends before that bracket, after every kind of key and
+    // label; fewer than three characters before it are no value. A bracket opened inside the
+    // value, a closing one with nothing opened before the key, a quoted value and one with more
+    // of it after the bracket keep theirs.
+    expectRedactedOnceAlikeByBothRoads({
+        {"my %c = (parola => 1234);", "my %c = (parola => [REDACTED:password]);"},
+        {"my %c = (parola = 1234);", "my %c = (parola = [REDACTED:password]);"},
+        {"my %c = (parola => 12);", "my %c = (parola => 12);"},
+        {"(Passwort: Sommer2024)", "(Passwort: [REDACTED:password])"},
+        {"(Passwort: Sommer2024), danke", "(Passwort: [REDACTED:password]), danke"},
+        {"(siehe Passwort: Sommer2024).", "(siehe Passwort: [REDACTED:password])."},
+        {"login(user, password=Hunter2024x)", "login(user, password=[REDACTED:password])"},
+        {"f(pw=abc1))", "f(pw=[REDACTED:password]))"},
+        {"[pw=abc1].", "[pw=[REDACTED:password]]."},
+        {"{pw: abc1}", "{pw: [REDACTED:password]}"},
+        {"(token: abcdef1234)", "(token: [REDACTED:secret])"},
+        {"(Password for the wifi: marigoldsky)", "(Password for the wifi: [REDACTED:password])"},
+        {"(the password is Hunter2024x)", "(the password is [REDACTED:password])"},
+        {"(Password: Hunter(2024))", "(Password: [REDACTED:password])"},
+        {"Password: Hunter(2024)", "Password: [REDACTED:password]"},
+        {"Password: Hunter2024)", "Password: [REDACTED:password]"},
+        {"a) pw: Sommer2024)", "a) pw: [REDACTED:password]"},
+        {"(pw='abc)')", "(pw='[REDACTED:password]')"},
+        {"config(pw=secret1).run()", "config(pw=[REDACTED:password]"},
+        {"(pw: abc]", "(pw: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheValue) {
     // After a label's or key's sign, a qualifier in brackets (words of letters or of digits) or
     // a joining word with more of its line after blanks is no value: the value is what follows,

@@ -10527,6 +10527,82 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
                             (text[to - 2] | 0x20) == u'b');
 }
 
+/// Whether the bare value [from, to) may end with a bracket that closes one opened before it:
+/// its last unit a closing bracket, or one before sentence punctuation. One look at the last unit
+/// for most values.
+[[gnu::always_inline]] inline bool mayEndWithClosingBracket(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto closing = [](char16_t c) { return c == u')' || c == u']' || c == u'}'; };
+    const char16_t last = text[to - 1];
+    return closing(last) || ((last == u'.' || last == u'!' || last == u'?' || last == u':') && to - from >= 2 && closing(text[to - 2]));
+}
+
+/// How far back on a value's line the brackets opened before it are looked for.
+constexpr std::size_t bracketsLookedBack = 256;
+
+/// A bare value [from, to) whose end holds a closing bracket that closes one opened before the
+/// value on its line, so that only such brackets and sentence punctuation follow it: the
+/// brackets and what follows them are the text's, not the value's ("(Passwort: Sommer2024)",
+/// "my %c = (parola => 1234);", "[pw=abc1]."). The value before them is read by `read`, as the
+/// rule reads a value; fewer than three characters before them are no value ("(parola => 12)").
+/// A closing bracket that an opening one inside the value matches is the value's, and so is one
+/// that nothing opened before it ("Password: Hunter2024)"), or one with more of the value after
+/// it ("f(pw=abc1).run()", hidden whole as before). A quoted value keeps its brackets.
+/// Out of line: asked only where `mayEndWithClosingBracket` says so.
+[[gnu::cold, gnu::noinline]] RedactionParts valueBeforeOuterBracket(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    const auto kindOf = [](char16_t c) -> int {
+        switch (c) {
+            case u'(': case u')': return 0;
+            case u'[': case u']': return 1;
+            case u'{': case u'}': return 2;
+            default: return -1;
+        }
+    };
+    const auto opens = [](char16_t c) { return c == u'(' || c == u'[' || c == u'{'; };
+    if (from > 0 && to < text.size() && (text[from - 1] == u'"' || text[from - 1] == u'\'') && text[to] == text[from - 1]) return read(text, from, to);
+    // The first closing bracket that no opening one inside the value matches.
+    std::array<std::size_t, 3> depth{};
+    std::size_t cut = to;
+    for (std::size_t k = from; k < to && cut == to; ++k) {
+        const int kind = kindOf(text[k]);
+        if (kind < 0) continue;
+        if (opens(text[k])) {
+            ++depth[kind];
+        } else if (depth[kind] > 0) {
+            --depth[kind];
+        } else {
+            cut = k;
+        }
+    }
+    if (cut == to) return read(text, from, to);
+    for (std::size_t k = cut; k < to; ++k) {
+        const char16_t c = text[k];
+        if (kindOf(c) < 0 && c != u'.' && c != u'!' && c != u'?' && c != u':') return read(text, from, to);
+        if (opens(c)) return read(text, from, to);
+    }
+    // An opening bracket of its kind, not closed again, before the value on its line.
+    const int kind = kindOf(text[cut]);
+    std::size_t closed = 0;
+    bool opened = false;
+    for (std::size_t k = from; k > 0 && from - k < bracketsLookedBack && !opened; --k) {
+        const char16_t c = text[k - 1];
+        if (c == u'\n' || c == u'\r') break;
+        if (kindOf(c) != kind) continue;
+        if (!opens(c)) {
+            ++closed;
+        } else if (closed > 0) {
+            --closed;
+        } else {
+            opened = true;
+        }
+    }
+    if (!opened) return read(text, from, to);
+    if (charactersUpTo(text, from, cut, 3) < 3) return {to, {}, true};
+    RedactionParts inner = read(text, from, cut);
+    if (!inner.refused && !inner.notWhole && inner.parts.empty()) inner.parts = {{from, cut - from}};
+    inner.end = std::max(inner.end, to);
+    return inner;
+}
+
 /// A value [from, to) that takes in markup ending its element or its line (see `elementEndsAt`:
 /// "<li><b>pw:</b> Hunter2024x</li>", "<b>Passwort:</b> Sommer2024<br>"): the markup is never the
 /// value's, and what stands before it is read as at its line's end, so that a mark alone, a hint
@@ -10590,12 +10666,20 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
+    // A bracket opened before the value and closed at its end ("(Passwort: Sommer2024)").
+    if (to - from >= 2 && to <= text.size() && mayEndWithClosingBracket(text, from, to)) [[unlikely]]
+        return valueBeforeOuterBracket(text, from, to, gluedOrTypedValueInside);
+    return gluedOrTypedValueInside(text, from, to);
+}
+/// The same, for a value that ends with no bracket opened before it.
+[[gnu::always_inline]] inline RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to) {
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
     // either: it is read once for both.
     const bool readable = to - from >= 2 && to <= text.size();
@@ -10809,12 +10893,20 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
+    // A bracket opened before the value and closed at its end ("my %c = (parola => 1234);").
+    if (to - from >= 2 && to <= text.size() && mayEndWithClosingBracket(text, from, to)) [[unlikely]]
+        return valueBeforeOuterBracket(text, from, to, keyValueCutInside);
+    return keyValueCutInside(text, from, to);
+}
+/// The same, for a value that ends with no bracket opened before it.
+[[gnu::always_inline]] inline RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to) {
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
     // the run holds no separator, so no key with words around its key word ends it, and no label
     // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
