@@ -335,13 +335,10 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
                 out += ",}";
             }
             i = close;
-            // A possessive repeat matches no more than the greedy one, which Hyperscan takes.
-            if (i + 1 < p.size() && p[i + 1] == '+') ++i;
             continue;
         }
         if (c != '[') {
             out += c;
-            if ((c == '*' || c == '+' || c == '?') && i + 1 < p.size() && p[i + 1] == '+') ++i;
             continue;
         }
         // A character class.
