@@ -10156,18 +10156,25 @@ RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::
 /// ("Sommer2024!"). Most values are told so eight units at a time ("Hunter2024x", "sonnenblümchen");
 /// every unit of such a value lies below U+0100. The value lies inside the text and is two units
 /// long at least.
-[[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
+/// What `holdsNoGluedLabelStart` reads of a value: no start, and no mark of ASCII after its
+/// letters (`none`), or marks of ASCII after them (`noneAfterMarks`), or a start may stand in it.
+enum class GluedStart { none, noneAfterMarks, may };
+[[gnu::always_inline]] inline GluedStart gluedStartIn(std::u16string_view text, std::size_t from, std::size_t to) {
     static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
     static constexpr ASCIIRuns::CharacterClass noStartToLatin1{false, u"09az\u00DF\u00F6\u00F8\u00FF", u"_"};
     static constexpr ASCIIRuns::CharacterClass endingMark{false, u"!/;<>@[^{~", u"`"};
     const char16_t first = text[from];
-    if (first >= 0x80 || first == u' ' || (first >= u'\t' && first <= u'\r')) return false;
+    if (first >= 0x80 || first == u' ' || (first >= u'\t' && first <= u'\r')) return GluedStart::may;
     const std::u16string_view value = text.substr(0, to);
     // Most values are of ASCII, told with the fewest tests; the rest is read on from where they stop.
     std::size_t run = ASCIIRuns::runEnd(value, from + 1, noStart);
-    if (run == to) return true;
+    if (run == to) return GluedStart::none;
     run = ASCIIRuns::runEnd(value, run, noStartToLatin1);
-    return run == to || ASCIIRuns::runEnd(value, run, endingMark) == to;
+    if (run == to) return GluedStart::none;
+    return ASCIIRuns::runEnd(value, run, endingMark) == to ? GluedStart::noneAfterMarks : GluedStart::may;
+}
+[[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
+    return gluedStartIn(text, from, to) != GluedStart::may;
 }
 
 /// Where a label may begin after a PIN label's reading [p, readEnd) with its digits: the first
@@ -10666,26 +10673,36 @@ constexpr std::size_t bracketsLookedBack = 256;
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
-inline RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
+RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
-    // A bracket opened before the value and closed at its end ("(Passwort: Sommer2024)").
-    if (to - from >= 2 && to <= text.size() && mayEndWithClosingBracket(text, from, to)) [[unlikely]]
-        return valueBeforeOuterBracket(text, from, to, gluedOrTypedValueInside);
-    return gluedOrTypedValueInside(text, from, to);
+    // A value that holds no glued label's start lies below U+0100, where no typed value ends
+    // either: it is read once for both. One with marks after its letters may end with a bracket
+    // opened before it ("(Passwort: Sommer2024)").
+    const bool readable = to - from >= 2 && to <= text.size();
+    if (readable) {
+        const GluedStart start = gluedStartIn(text, from, to);
+        if (start == GluedStart::none) return {to, {}};
+        if (mayEndWithClosingBracket(text, from, to)) [[unlikely]]
+            return valueBeforeOuterBracket(text, from, to, gluedOrTypedValueInside);
+        if (start == GluedStart::noneAfterMarks) return {to, {}};
+    }
+    return gluedOrTypedValuePastMarkup(text, from, to);
 }
 /// The same, for a value that ends with no bracket opened before it.
-[[gnu::always_inline]] inline RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A value that holds no glued label's start lies below U+0100, where no typed value ends
-    // either: it is read once for both.
-    const bool readable = to - from >= 2 && to <= text.size();
-    if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from >= 2 && to <= text.size() && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    return gluedOrTypedValuePastMarkup(text, from, to);
+}
+/// The same, for a value that may hold a glued label's start.
+[[gnu::always_inline]] inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to) {
     // Markup that ends the value's element, which the value took in ("Hunter2024x</li>").
-    if (readable && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+    if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
         return valueBeforeElementEnd(text, from, to, gluedOrTypedValueRest);
     return gluedOrTypedValueRest(text, from, to);
 }
@@ -10893,36 +10910,45 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
-inline RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to);
+RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to);
+inline bool lettersAndDigitsAlone(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
+    if (lettersAndDigitsAlone(text, from, to)) return {to, {}};
     // A bracket opened before the value and closed at its end ("my %c = (parola => 1234);").
     if (to - from >= 2 && to <= text.size() && mayEndWithClosingBracket(text, from, to)) [[unlikely]]
         return valueBeforeOuterBracket(text, from, to, keyValueCutInside);
-    return keyValueCutInside(text, from, to);
+    return keyValueCutPastMarkup(text, from, to);
+}
+/// A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
+/// the run holds no separator, so no key with words around its key word ends it, and no label
+/// begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
+[[gnu::always_inline]] inline bool lettersAndDigitsAlone(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 2 || to > text.size() || text[from] >= 0x80 || !isASCIIAlnum(text[from])) return false;
+    std::size_t p = from + 1;
+    bool whole = true;
+#if defined(__SSE2__)
+    for (; whole && p + 8 <= to; p += 8) {
+        const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+        const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
+        whole = _mm_movemask_epi8(in) == 0xFFFF;
+    }
+#endif
+    for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
+    return whole;
 }
 /// The same, for a value that ends with no bracket opened before it.
-[[gnu::always_inline]] inline RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
-    // the run holds no separator, so no key with words around its key word ends it, and no label
-    // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
-    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from])) {
-        std::size_t p = from + 1;
-        bool whole = true;
-#if defined(__SSE2__)
-        for (; whole && p + 8 <= to; p += 8) {
-            const __m128i units = ASCIIRuns::detail::load(text.data() + p);
-            const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
-            whole = _mm_movemask_epi8(in) == 0xFFFF;
-        }
-#endif
-        for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
-        if (whole) return {to, {}};
-    }
+RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (lettersAndDigitsAlone(text, from, to)) return {to, {}};
+    return keyValueCutPastMarkup(text, from, to);
+}
+/// The same, for a value that is not letters and digits alone.
+[[gnu::always_inline]] inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_t from, std::size_t to) {
     // Markup that ends the value's element, which the value took in ("x7Gq2LpW9abc</li>").
     if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
         return valueBeforeElementEnd(text, from, to, keyValueCutRest);
