@@ -2337,7 +2337,8 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
 TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWithTheText) {
     // A bare value that ends with a bracket closing one opened before the key on its line, with
     // at most sentence punctuation after it, ends before that bracket, after every kind of key and
-    // label; fewer than three characters before it are no value. A bracket opened inside the
+    // label; fewer than three characters before it are no value, nor is an ordinary value or a
+    // hint. A bracket opened inside the
     // value, a closing one with nothing opened before the key, a quoted value and one with more
     // of it after the bracket keep theirs.
     expectRedactedOnceAlikeByBothRoads({
@@ -2361,6 +2362,15 @@ TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWi
         {"(pw='abc)')", "(pw='[REDACTED:password]')"},
         {"config(pw=secret1).run()", "config(pw=[REDACTED:password]"},
         {"(pw: abc]", "(pw: [REDACTED:password]"},
+        // Before such a bracket an ordinary value or a hint is no value, as at the line's end.
+        {"{PW:TBD}", "{PW:TBD}"},
+        {"((Pw: n/a))", "((Pw: n/a))"},
+        {"{\"pwd\":true}", "{\"pwd\":true}"},
+        {"return ['pwd' => NULL];", "return ['pwd' => NULL];"},
+        {"my %c = (pwd => undef);", "my %c = (pwd => undef);"},
+        {"(Passwort: siehe unten).", "(Passwort: siehe unten)."},
+        {"(pw: keins)", "(pw: keins)"},
+        {"my %c = (pwd => 3600);", "my %c = (pwd => [REDACTED:password]);"},
     });
 }
 

@@ -10534,6 +10534,15 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
                             (text[to - 2] | 0x20) == u'b');
 }
 
+/// Whether the visible ASCII [from, end), read as if its line ended at `end`, is a mark, a hint,
+/// an ordinary value or a describing word, and so no value.
+bool readAsNoValue(std::u16string_view text, std::size_t from, std::size_t end) {
+    const hint::Line line(text, end, true);
+    return hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
+           hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
+           hint::pointerAt(line, from);
+}
+
 /// Whether the bare value [from, to) may end with a bracket that closes one opened before it:
 /// its last unit a closing bracket, or one before sentence punctuation. One look at the last unit
 /// for most values.
@@ -10550,7 +10559,8 @@ constexpr std::size_t bracketsLookedBack = 256;
 /// value on its line, so that only such brackets and sentence punctuation follow it: the
 /// brackets and what follows them are the text's, not the value's ("(Passwort: Sommer2024)",
 /// "my %c = (parola => 1234);", "[pw=abc1]."). The value before them is read by `read`, as the
-/// rule reads a value; fewer than three characters before them are no value ("(parola => 12)").
+/// rule reads a value; fewer than three characters before them are no value ("(parola => 12)"),
+/// nor is an ordinary value or a hint ("(PW: TBD)").
 /// A closing bracket that an opening one inside the value matches is the value's, and so is one
 /// that nothing opened before it ("Password: Hunter2024)"), or one with more of the value after
 /// it ("f(pw=abc1).run()", hidden whole as before). A quoted value keeps its brackets.
@@ -10603,7 +10613,13 @@ constexpr std::size_t bracketsLookedBack = 256;
         }
     }
     if (!opened) return read(text, from, to);
+    // Fewer than three characters are no value, whatever they are; visible ASCII is read as at
+    // its line's end, so that an ordinary value or a hint there is none ("{PW:TBD}",
+    // "{\"pwd\":true}", "my %c = (pwd => undef);").
     if (charactersUpTo(text, from, cut, 3) < 3) return {to, {}, true};
+    bool visible = true;
+    for (std::size_t p = from; p < cut && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
+    if (visible && readAsNoValue(text, from, cut)) return {to, {}, true};
     RedactionParts inner = read(text, from, cut);
     if (!inner.refused && !inner.notWhole && inner.parts.empty()) inner.parts = {{from, cut - from}};
     inner.end = std::max(inner.end, to);
@@ -10629,12 +10645,7 @@ constexpr std::size_t bracketsLookedBack = 256;
     bool noValue = end - from < 3;
     bool visible = true;
     for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
-    if (!noValue && visible) {
-        const hint::Line line(text, end, true);
-        noValue = hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
-                  hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
-                  hint::pointerAt(line, from);
-    }
+    if (!noValue && visible) noValue = readAsNoValue(text, from, end);
     const RedactionParts none{to, {}, false, true};
     RedactionParts whole = read(text, from, to);
     if (whole.refused || (whole.parts.empty() && whole.notWhole)) return whole;
