@@ -2371,6 +2371,12 @@ TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWi
         {"(Passwort: siehe unten).", "(Passwort: siehe unten)."},
         {"(pw: keins)", "(pw: keins)"},
         {"my %c = (pwd => 3600);", "my %c = (pwd => [REDACTED:password]);"},
+        // Fullwidth brackets and lenticular ones likewise.
+        {"\uFF08pw:keins\uFF09", "\uFF08pw:keins\uFF09"},
+        {"\u3010pw:TBD\u3011", "\u3010pw:TBD\u3011"},
+        {"\uFF08PW: Sommer2024\uFF09", "\uFF08PW: [REDACTED:password]\uFF09"},
+        {"\u3010pw:Sommer2024\u3011.", "\u3010pw:[REDACTED:password]\u3011."},
+        {"\uFF08\u5BC6\u7801\uFF1Adsky\uFF09", "\uFF08\u5BC6\u7801\uFF1A[REDACTED:password]\uFF09"},
     });
 }
 

@@ -10547,7 +10547,9 @@ bool readAsNoValue(std::u16string_view text, std::size_t from, std::size_t end) 
 /// its last unit a closing bracket, or one before sentence punctuation. One look at the last unit
 /// for most values.
 [[gnu::always_inline]] inline bool mayEndWithClosingBracket(std::u16string_view text, std::size_t from, std::size_t to) {
-    const auto closing = [](char16_t c) { return c == u')' || c == u']' || c == u'}'; };
+    const auto closing = [](char16_t c) {
+        return c == u')' || (c | 0x20) == u'}' || (c >= u'\u3011' && (c == u'\u3011' || c == u'\uFF09' || c == u'\uFF3D' || c == u'\uFF5D'));
+    };
     const char16_t last = text[to - 1];
     return closing(last) || ((last == u'.' || last == u'!' || last == u'?' || last == u':') && to - from >= 2 && closing(text[to - 2]));
 }
@@ -10563,21 +10565,27 @@ constexpr std::size_t bracketsLookedBack = 256;
 /// nor is an ordinary value or a hint ("(PW: TBD)").
 /// A closing bracket that an opening one inside the value matches is the value's, and so is one
 /// that nothing opened before it ("Password: Hunter2024)"), or one with more of the value after
-/// it ("f(pw=abc1).run()", hidden whole as before). A quoted value keeps its brackets.
+/// it ("f(pw=abc1).run()", hidden whole as before). A quoted value keeps its brackets. The
+/// fullwidth brackets and the lenticular ones are read so too ("（pw:keins）", "【pw:Sommer2024】").
 /// Out of line: asked only where `mayEndWithClosingBracket` says so.
 [[gnu::cold, gnu::noinline]] RedactionParts valueBeforeOuterBracket(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    // Of ASCII and their fullwidth forms, and the lenticular brackets of Chinese and Japanese text.
     const auto kindOf = [](char16_t c) -> int {
         switch (c) {
             case u'(': case u')': return 0;
             case u'[': case u']': return 1;
             case u'{': case u'}': return 2;
+            case u'\uFF08': case u'\uFF09': return 3;
+            case u'\uFF3B': case u'\uFF3D': return 4;
+            case u'\uFF5B': case u'\uFF5D': return 5;
+            case u'\u3010': case u'\u3011': return 6;
             default: return -1;
         }
     };
-    const auto opens = [](char16_t c) { return c == u'(' || c == u'[' || c == u'{'; };
+    const auto opens = [](char16_t c) { return c == u'(' || c == u'[' || c == u'{' || c == u'\uFF08' || c == u'\uFF3B' || c == u'\uFF5B' || c == u'\u3010'; };
     if (from > 0 && to < text.size() && (text[from - 1] == u'"' || text[from - 1] == u'\'') && text[to] == text[from - 1]) return read(text, from, to);
     // The first closing bracket that no opening one inside the value matches.
-    std::array<std::size_t, 3> depth{};
+    std::array<std::size_t, 7> depth{};
     std::size_t cut = to;
     for (std::size_t k = from; k < to && cut == to; ++k) {
         const int kind = kindOf(text[k]);
