@@ -756,6 +756,15 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"pw: ks.alla", "pw: [REDACTED:password]"},
         {"\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C.", "\u043F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]"},
         {"token: cfx. below", "token: [REDACTED:secret] below"},
+        // Such words, and a hint, end at a line separator, a paragraph separator or a next-line
+        // unit as at a line feed; a value before one is still a value.
+        {"Password:\u2028ask IT\u2028ok?", "Password:\u2028ask IT\u2028ok?"},
+        {"pass: ask IT\u0085ok?", "pass: ask IT\u0085ok?"},
+        {"Password: see below\u2028next", "Password: see below\u2028next"},
+        {"token: see below\u2029", "token: see below\u2029"},
+        {"Passwort: siehe unten\u0085Gru\u00DF", "Passwort: siehe unten\u0085Gru\u00DF"},
+        {"Password: Hunter2024x\u2028next", "Password: [REDACTED:password]\u2028next"},
+        {"token: abc123def456\u2029", "token: [REDACTED:secret]\u2029"},
         // The same in scripts written without spaces, one piece that is the whole value.
         {"pwd:\u89C1\u4E0B\u6587", "pwd:\u89C1\u4E0B\u6587"},
         {"pwd\uFF1A\u89C1\u4E0B\u6587", "pwd\uFF1A\u89C1\u4E0B\u6587"},

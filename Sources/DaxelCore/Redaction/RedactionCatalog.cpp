@@ -5976,8 +5976,8 @@ std::string notHint() {
     // of letters are read as they stand (see `bareValue`), which costs less where the rules are
     // compiled.
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
-    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n\u0085\u2028\u2029,;]|$))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -11109,8 +11109,8 @@ std::string inCharacterData(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
-    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
-    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
     return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -11121,8 +11121,8 @@ std::string inElementText(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
-    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;<]|$))re");
-    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;<]|$))re");
+    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;<]|$))re");
+    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;<]|$))re");
     return expression;
 }
 
@@ -11209,7 +11209,7 @@ const std::string& pointerValue() {
         return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
                alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
                hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n\u0085\u2028\u2029,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
