@@ -113,9 +113,9 @@ private:
             node.maxCount = c == '?' ? 1 : unbounded;
             ++at;
         }
-        // A lazy repeat matches the same strings, a possessive one no more than the greedy
-        // one (read as that); a second quantifier is not read.
-        if (at < p_.size() && (p_[at] == '?' || p_[at] == '+')) ++at;
+        // A lazy repeat matches the same strings; a possessive one or a second quantifier is
+        // not read.
+        if (at < p_.size() && p_[at] == '?') ++at;
         return at >= p_.size() || !isQuantifierStart(p_[at]);
     }
 
@@ -181,10 +181,13 @@ private:
                 if (!isASCIILetterOrDigit(p_[k])) return std::nullopt;
             }
             open = close + 1;
+        } else if (rest.starts_with("?>")) {
+            // An atomic group is read as a plain one, whose matches it holds.
+            open += 2;
         } else if (rest.starts_with("?")) {
             // A group matched case-sensitively ("(?-i:[a-z])") is read as a plain group: what it
-            // matches with the expression's options is no less than with its own. Other options,
-            // atomic groups and the like are not read.
+            // matches with the expression's options is no less than with its own. Other options
+            // and the like are not read.
             if (!rest.starts_with("?-i:")) return std::nullopt;
             open += 4;
         }

@@ -11148,17 +11148,19 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
     // that starts at a later word matches only where the run's first does, which reads over it
     // (so a long run of dotted words is read once, not again from each of its words).
     // The words before and after the key word are read in blocks of 32 and then at most 31
-    // more, each word whole: the engine keeps a place to go back to for each block and each of
-    // those last words, not for every word, so a run of thousands of hyphened words fits its
-    // backtracking memory, and it still tries every count of words, from the most. Going back
-    // into a word finds nothing a whole word does not (a separator or the key's sign must
-    // follow it), but for the first word after the key word, where a command's option may end
-    // inside it ("htpasswd -b file user -pSecret").
+    // more, each word whole (an atomic group, whose places to go back to inside it the engine
+    // lets go of once it matched; a possessive repeat keeps one for every letter while it runs):
+    // the engine keeps a place to go back to for each block and each of those last words, not
+    // for every word, so a run of thousands of hyphened words fits its backtracking memory, and
+    // it still tries every count of words, from the most. Going back into a word finds nothing
+    // a whole word does not (a separator or the key's sign must follow it), but for the first
+    // word after the key word, where a command's option may end inside it ("htpasswd -b file
+    // user -pSecret").
     const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
                               keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:(?:[A-Za-z0-9]++[_\-.]){32})*(?:[A-Za-z0-9]++[_\-.]){0,31})re" + std::string(camelWordsBefore) +
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:(?:(?>[A-Za-z0-9]+)[_\-.]){32})*(?:(?>[A-Za-z0-9]+)[_\-.]){0,31})re" + std::string(camelWordsBefore) +
            (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") + "(?:" + std::string(keyWords) +
-           R"re()(?:[_\-.][A-Za-z0-9]+(?:(?:[_\-.][A-Za-z0-9]++){32})*(?:[_\-.][A-Za-z0-9]++){0,31})?)re" +
+           R"re()(?:[_\-.][A-Za-z0-9]+(?:(?:[_\-.](?>[A-Za-z0-9]+)){32})*(?:[_\-.](?>[A-Za-z0-9]+)){0,31})?)re" +
            (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
 
