@@ -2379,6 +2379,10 @@ TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWi
         {"my %c = (pwd => undef);", "my %c = (pwd => undef);"},
         {"(Passwort: siehe unten).", "(Passwort: siehe unten)."},
         {"(pw: keins)", "(pw: keins)"},
+        {"(Pw:unver\u00E4ndert)", "(Pw:unver\u00E4ndert)"},
+        {"[anna / \u043F\u0430\u0440\u043E\u043B\u044C=\u043D\u0435\u0442]", "[anna / \u043F\u0430\u0440\u043E\u043B\u044C=\u043D\u0435\u0442]"},
+        {"- nas01 (\u043F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442).", "- nas01 (\u043F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442)."},
+        {"(Pw:S\u00FC\u00DF2024)", "(Pw:[REDACTED:password])"},
         {"my %c = (pwd => 3600);", "my %c = (pwd => [REDACTED:password]);"},
         // Fullwidth brackets and lenticular ones likewise.
         {"\uFF08pw:keins\uFF09", "\uFF08pw:keins\uFF09"},

@@ -10628,6 +10628,10 @@ constexpr std::size_t bracketsLookedBack = 256;
     bool visible = true;
     for (std::size_t p = from; p < cut && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
     if (visible && readAsNoValue(text, from, cut)) return {to, {}, true};
+    // Beyond ASCII, one piece that is an ordinary word or a truth value ("(Pw:unverändert)",
+    // "(пароль: нет)").
+    std::size_t pieceEnd = cut;
+    if (!visible && hint::pieceIsOrdinary(text.substr(0, cut), from, pieceEnd) == hint::Answer::yes) return {to, {}, true};
     RedactionParts inner = read(text, from, cut);
     if (!inner.refused && !inner.notWhole && inner.parts.empty()) inner.parts = {{from, cut - from}};
     inner.end = std::max(inner.end, to);
