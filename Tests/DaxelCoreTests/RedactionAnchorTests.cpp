@@ -72,6 +72,14 @@ TEST(RedactionAnchor, ReadsWhereMatchesStart) {
          "-." + anchorDigits + "ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz",
          0,
          anyLength},
+        // The same lead read in blocks of whole words, as the key rules read it: an atomic group
+        // is read as a plain one, which matches no less.
+        {"(?<![A-Za-z])(?:(?:(?>[A-Za-z0-9]+)[_\\-.]){32})*(?:(?>[A-Za-z0-9]+)[_\\-.]){0,31}(?:pass|pwd)=",
+         {piece("pass=", 5, 5), piece("pwd=", 4, 4)},
+         "-." + anchorDigits + "ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz",
+         0,
+         anyLength},
+        {"(?>ab)c", {piece("abc", 3, 3)}, "", 0, 0, "", false, 3},
         // At a line start the lead may hold blanks; "export" adds its letters.
         {"(?m)^[ \\t]*(?:export[ \\t]+)?[A-Z_]*KEY=",
          {piece("(?m)KEY=", 4, 4)},
@@ -170,7 +178,6 @@ TEST(RedactionAnchor, GivesUpOnWhatItDoesNotRead) {
              "[caf\u00E9]",        // characters beyond ASCII in a set
              "[a-z&&[^x]]",        // set operations
              "[\\p{Mn}x]y",        // properties in a set the pieces would hold
-             "(?>ab)c",            // atomic groups
              "a{,3}",              // a count without its least
              "(?x)a b",            // options the reading does not know
              "[\\x{E9}a]",          // a character beyond ASCII in a set, by its number

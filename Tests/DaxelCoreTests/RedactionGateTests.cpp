@@ -500,6 +500,33 @@ TEST(RedactionGate, ALabelInsideALongRunIsJudgedAsTheExpressionJudgesItsWholeVal
     // expression, read from every start, cannot judge (so not among the runs above).
     for (const std::string& text : {"password: " + repeated("x-", 2000), "Passwort: " + repeated("x-", 2000), "mot de passe : " + repeated("x-", 2000)})
         EXPECT_EQ(redactor().redact(text), redactor().redactPlain(text)) << text;
+    // Twenty thousand hyphened, dotted or underscored words after a key's sign, or glued before
+    // or after its key word, and a word of twenty thousand letters and digits glued so, where the
+    // value is one the key rules' expressions judge: each text is redacted, its value hidden.
+    const std::string run = repeated("x-", 20000);
+    const std::string dotted = repeated("ab.", 20000);
+    const std::string underscored = repeated("_abc", 20000);
+    const std::vector<std::pair<std::string, std::string>> keysBesideRuns = {
+        {"password: " + run, "password: [REDACTED:password]"},
+        {"Has\u0142o=>" + run, "Has\u0142o=>[REDACTED:password]"},
+        {run + "password=\u00F1and\u00FA77", run + "password=[REDACTED:password]"},
+        {dotted + "password=\u00F1and\u00FA77", dotted + "password=[REDACTED:password]"},
+        {"\u00E9" + run + "Passwort: \u00F1and\u00FA77", "\u00E9" + run + "Passwort: [REDACTED:password]"},
+        {run + "dbPassword=\u00F1and\u00FA77", run + "dbPassword=[REDACTED:password]"},
+        {run + "token=\u00F1and\u00FA77", run + "token=[REDACTED:secret]"},
+        {"password-" + run + "x=\u00F1and\u00FA77", "password-" + run + "x=[REDACTED:password]"},
+        {"password" + underscored + "=\u00F1and\u00FA77", "password" + underscored + "=[REDACTED:password]"},
+        {"api_key-" + run + "x=\u00F1and\u00FA77", "api_key-" + run + "x=[REDACTED:secret]"},
+        // One word of letters and digits as long, before a separator and the key word, and after.
+        {repeated("aB3", 7000) + "-password=\u00F1and\u00FA77", repeated("aB3", 7000) + "-password=[REDACTED:password]"},
+        {"password-" + repeated("aB3", 7000) + "=\u00F1and\u00FA77", "password-" + repeated("aB3", 7000) + "=[REDACTED:password]"},
+    };
+    for (const auto& [text, hidden] : keysBesideRuns) {
+        RedactionResult result;
+        ASSERT_NO_THROW(result = redactor().redact(text)) << text.substr(0, 40);
+        EXPECT_EQ(result.text, hidden) << text.substr(0, 40);
+        EXPECT_EQ(result.count, 1) << text.substr(0, 40);
+    }
 }
 
 TEST(RedactionGate, LabelRulesFindInsideAndAroundMarkersWhatTheirExpressionsFind) {

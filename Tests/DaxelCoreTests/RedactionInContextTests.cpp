@@ -734,6 +734,37 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"token: zie bijlage", "token: zie bijlage"},
         {"token: seeds", "token: [REDACTED:secret]"},
         {"token: see", "token: [REDACTED:secret]"},
+        // The usual abbreviations of those words, their dot with them, open such words as the
+        // word does, after a key, a label and any sign; glued to the next word, alone, or with
+        // more letters they are a value.
+        {"api_key: \u0441\u043C. \u043D\u0438\u0436\u0435", "api_key: \u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"token: cf. below", "token: cf. below"},
+        {"client_secret = ks. alla.", "client_secret = ks. alla."},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C. \u043D\u0438\u0436\u0435", "\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A=\u0441\u043C. \u043D\u0438\u0436\u0435", "\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A=\u0441\u043C. \u043D\u0438\u0436\u0435"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C:=\u0421\u043C. \u043D\u0438\u0436\u0435.", "\u043F\u0430\u0440\u043E\u043B\u044C:=\u0421\u043C. \u043D\u0438\u0436\u0435."},
+        {"\u041F\u0430\u0440\u043E\u043B\u044C: \u0434\u0438\u0432. \u043D\u0438\u0436\u0447\u0435", "\u041F\u0430\u0440\u043E\u043B\u044C: \u0434\u0438\u0432. \u043D\u0438\u0436\u0447\u0435"},
+        {"Has\u0142o: zob. ni\u017Cej", "Has\u0142o: zob. ni\u017Cej"},
+        {"haslo=>zob. nizej", "haslo=>zob. nizej"},
+        {"\u015Eifre: bkz. a\u015Fa\u011F\u0131da", "\u015Eifre: bkz. a\u015Fa\u011F\u0131da"},
+        {"Salasana: ks. alla", "Salasana: ks. alla"},
+        {"Parool: vt. allpool", "Parool: vt. allpool"},
+        {"Mot de passe : cf. ci-dessous", "Mot de passe : cf. ci-dessous"},
+        {"PW:=:CF. BELOW", "PW:=:CF. BELOW"},
+        {"<b>Passwort:</b> <i>cf. unten</i><br>", "<b>Passwort:</b> <i>cf. unten</i><br>"},
+        {"token: cf.", "token: [REDACTED:secret]"},
+        {"pw: ks.alla", "pw: [REDACTED:password]"},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C: \u0441\u043C.", "\u043F\u0430\u0440\u043E\u043B\u044C: [REDACTED:password]"},
+        {"token: cfx. below", "token: [REDACTED:secret] below"},
+        // Such words, and a hint, end at a line separator, a paragraph separator or a next-line
+        // unit as at a line feed; a value before one is still a value.
+        {"Password:\u2028ask IT\u2028ok?", "Password:\u2028ask IT\u2028ok?"},
+        {"pass: ask IT\u0085ok?", "pass: ask IT\u0085ok?"},
+        {"Password: see below\u2028next", "Password: see below\u2028next"},
+        {"token: see below\u2029", "token: see below\u2029"},
+        {"Passwort: siehe unten\u0085Gru\u00DF", "Passwort: siehe unten\u0085Gru\u00DF"},
+        {"Password: Hunter2024x\u2028next", "Password: [REDACTED:password]\u2028next"},
+        {"token: abc123def456\u2029", "token: [REDACTED:secret]\u2029"},
         // The same in scripts written without spaces, one piece that is the whole value.
         {"pwd:\u89C1\u4E0B\u6587", "pwd:\u89C1\u4E0B\u6587"},
         {"pwd\uFF1A\u89C1\u4E0B\u6587", "pwd\uFF1A\u89C1\u4E0B\u6587"},
@@ -2309,6 +2340,56 @@ TEST(RedactionInContext, APlaceholderOrAnInvisibleMarkOpeningAValueIsNoValue) {
         // takes it in.
         {"chyfrinair\u304Cx9.contrasenya \uFF1A\u00ADtrue", "chyfrinair\u304C[REDACTED:password] \uFF1A\u00ADtrue"},
         {"\u6697\u8A3C\u756A\u53F7\uC740x9.zugangspasswort\t\uFF1A\u0301x9", "\u6697\u8A3C\u756A\u53F7\uC740[REDACTED:password]\t\uFF1A\u0301x9"},
+    });
+}
+
+TEST(RedactionInContext, ABracketOpenedBeforeTheKeyAndClosedAfterItsValueStaysWithTheText) {
+    // A bare value that ends with a bracket closing one opened before the key on its line, with
+    // at most sentence punctuation after it, ends before that bracket, after every kind of key and
+    // label; fewer than three characters before it are no value, nor is an ordinary value or a
+    // hint. A bracket opened inside the
+    // value, a closing one with nothing opened before the key, a quoted value and one with more
+    // of it after the bracket keep theirs.
+    expectRedactedOnceAlikeByBothRoads({
+        {"my %c = (parola => 1234);", "my %c = (parola => [REDACTED:password]);"},
+        {"my %c = (parola = 1234);", "my %c = (parola = [REDACTED:password]);"},
+        {"my %c = (parola => 12);", "my %c = (parola => 12);"},
+        {"(Passwort: Sommer2024)", "(Passwort: [REDACTED:password])"},
+        {"(Passwort: Sommer2024), danke", "(Passwort: [REDACTED:password]), danke"},
+        {"(siehe Passwort: Sommer2024).", "(siehe Passwort: [REDACTED:password])."},
+        {"login(user, password=Hunter2024x)", "login(user, password=[REDACTED:password])"},
+        {"f(pw=abc1))", "f(pw=[REDACTED:password]))"},
+        {"[pw=abc1].", "[pw=[REDACTED:password]]."},
+        {"{pw: abc1}", "{pw: [REDACTED:password]}"},
+        {"(token: abcdef1234)", "(token: [REDACTED:secret])"},
+        {"(Password for the wifi: marigoldsky)", "(Password for the wifi: [REDACTED:password])"},
+        {"(the password is Hunter2024x)", "(the password is [REDACTED:password])"},
+        {"(Password: Hunter(2024))", "(Password: [REDACTED:password])"},
+        {"Password: Hunter(2024)", "Password: [REDACTED:password]"},
+        {"Password: Hunter2024)", "Password: [REDACTED:password]"},
+        {"a) pw: Sommer2024)", "a) pw: [REDACTED:password]"},
+        {"(pw='abc)')", "(pw='[REDACTED:password]')"},
+        {"config(pw=secret1).run()", "config(pw=[REDACTED:password]"},
+        {"(pw: abc]", "(pw: [REDACTED:password]"},
+        // Before such a bracket an ordinary value or a hint is no value, as at the line's end.
+        {"{PW:TBD}", "{PW:TBD}"},
+        {"((Pw: n/a))", "((Pw: n/a))"},
+        {"{\"pwd\":true}", "{\"pwd\":true}"},
+        {"return ['pwd' => NULL];", "return ['pwd' => NULL];"},
+        {"my %c = (pwd => undef);", "my %c = (pwd => undef);"},
+        {"(Passwort: siehe unten).", "(Passwort: siehe unten)."},
+        {"(pw: keins)", "(pw: keins)"},
+        {"(Pw:unver\u00E4ndert)", "(Pw:unver\u00E4ndert)"},
+        {"[anna / \u043F\u0430\u0440\u043E\u043B\u044C=\u043D\u0435\u0442]", "[anna / \u043F\u0430\u0440\u043E\u043B\u044C=\u043D\u0435\u0442]"},
+        {"- nas01 (\u043F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442).", "- nas01 (\u043F\u0430\u0440\u043E\u043B\u044C: \u043D\u0435\u0442)."},
+        {"(Pw:S\u00FC\u00DF2024)", "(Pw:[REDACTED:password])"},
+        {"my %c = (pwd => 3600);", "my %c = (pwd => [REDACTED:password]);"},
+        // Fullwidth brackets and lenticular ones likewise.
+        {"\uFF08pw:keins\uFF09", "\uFF08pw:keins\uFF09"},
+        {"\u3010pw:TBD\u3011", "\u3010pw:TBD\u3011"},
+        {"\uFF08PW: Sommer2024\uFF09", "\uFF08PW: [REDACTED:password]\uFF09"},
+        {"\u3010pw:Sommer2024\u3011.", "\u3010pw:[REDACTED:password]\u3011."},
+        {"\uFF08\u5BC6\u7801\uFF1Adsky\uFF09", "\uFF08\u5BC6\u7801\uFF1A[REDACTED:password]\uFF09"},
     });
 }
 

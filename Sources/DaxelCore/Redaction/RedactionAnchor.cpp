@@ -181,10 +181,13 @@ private:
                 if (!isASCIILetterOrDigit(p_[k])) return std::nullopt;
             }
             open = close + 1;
+        } else if (rest.starts_with("?>")) {
+            // An atomic group is read as a plain one, whose matches it holds.
+            open += 2;
         } else if (rest.starts_with("?")) {
             // A group matched case-sensitively ("(?-i:[a-z])") is read as a plain group: what it
-            // matches with the expression's options is no less than with its own. Other options,
-            // atomic groups and the like are not read.
+            // matches with the expression's options is no less than with its own. Other options
+            // and the like are not read.
             if (!rest.starts_with("?-i:")) return std::nullopt;
             open += 4;
         }

@@ -1541,6 +1541,34 @@ std::size_t hyphenedWordEnd(const Line& line, std::size_t p) {
     return p;
 }
 
+/// The usual abbreviations of the words that send the reader elsewhere (see `pointerWords`),
+/// written with their dot: "cf. ci-dessous", "ks. alla", "vt. allpool", "zob. niżej", "bkz.
+/// aşağıda", "см. ниже", "див. нижче". In lower case, without the dot. Such an abbreviation opens
+/// a hint as the word it stands for does; those of one letter ("s. u.") are shorter than a value.
+constexpr std::string_view pointerAbbreviations[] = {"cf", "ks", "vt", "zob", "bkz", "\u0441\u043C", "\u0434\u0438\u0432"};
+
+/// Whether the letters [p, end) of a plain line, a dot right after them, are such an
+/// abbreviation, in any case. Out of line: asked only where a hint's first word ends at a dot.
+[[gnu::cold, gnu::noinline]] bool pointerAbbreviationAt(const Line& line, std::size_t p, std::size_t end) {
+    if (line.at(end) != u'.') return false;
+    return std::ranges::any_of(pointerAbbreviations, [&](std::string_view word) {
+        if (word.size() != end - p) return false;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (static_cast<unsigned char>(word[k]) >= 0x80 || static_cast<char16_t>(line.text[p + k] | 0x20) != static_cast<char16_t>(word[k])) return false;
+        return true;
+    });
+}
+
+/// A hint's first word in the expressions: a pointer word's abbreviation and its dot, or a word.
+const std::string& firstWordExpression() {
+    static const std::string expression = [] {
+        std::string abbreviations;
+        for (const std::string_view word : pointerAbbreviations) abbreviations += (abbreviations.empty() ? "" : "|") + std::string(word);
+        return "(?:(?:" + abbreviations + ")\\.|" + wordExpression() + ")";
+    }();
+    return expression;
+}
+
 /// The English words that may open a sentence that tells a password before its label: an
 /// article or a possessive ("the password was …", "my pw is …").
 constexpr std::string_view passwordOpenersAhead[] = {"the", "a", "an", "my", "your", "our", "his", "her", "their", "its", "this", "that"};
@@ -1700,6 +1728,8 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
     std::size_t words = 0;
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
+        // The first word may be a pointer word's abbreviation, its dot with it ("ks. alla").
+        if (words == 0 && line.at(p) == u'.' && line.blank(p + 1) && pointerAbbreviationAt(line, v, p)) ++p;
         ++words;
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
@@ -1751,12 +1781,17 @@ constexpr std::string_view pointerWords[] = {"see",  "siehe", "voir",   "ver",  
                                              "se",   "patrz", "viz",    "pozri", "vezi",  "katso", "bak",    "vt",    "v\u00E9ase",
                                              "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C"};
 
-/// Whether a pointer word written in ASCII (see `pointerWords`), in any case, and a blank open the
-/// value at `v`, whose words then run to the end of the line or the sentence.
+/// After a pointer word that ends at `p`: words to the end of the line or the sentence, as
+/// `wordsToTheEnd` reads them but whatever they say.
+bool wordsAfterPointer(const Line& line, std::size_t p);
+
+/// Whether a pointer word written in ASCII (see `pointerWords`) or its abbreviation (see
+/// `pointerAbbreviations`), in any case, and a blank open the value at `v`, whose words then run
+/// to the end of the line or the sentence.
 bool pointerAt(const Line& line, std::size_t v) {
     if (!line.letter(v)) return false;
     const std::size_t end = line.skip(v, &Line::letter);
-    if (!line.blank(end)) return false;
+    if (!line.blank(end)) return line.blank(end + 1) && pointerAbbreviationAt(line, v, end) && wordsAfterPointer(line, end + 1);
     const auto spells = [&](std::string_view word) {
         if (word.size() != end - v) return false;
         for (std::size_t k = 0; k < word.size(); ++k)
@@ -1764,9 +1799,10 @@ bool pointerAt(const Line& line, std::size_t v) {
         return true;
     };
     if (!std::ranges::any_of(pointerWords, spells)) return false;
-    // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
-    // whatever they say.
-    std::size_t p = hyphenedWordEnd(line, v);
+    return wordsAfterPointer(line, hyphenedWordEnd(line, v));
+}
+
+bool wordsAfterPointer(const Line& line, std::size_t p) {
     std::size_t words = 1;
     for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
@@ -5956,8 +5992,8 @@ std::string notHint() {
     // of letters are read as they stand (see `bareValue`), which costs less where the rules are
     // compiled.
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
-    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n\u0085\u2028\u2029,;]|$))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "))";
 }
 
@@ -6152,7 +6188,7 @@ const std::string& closingMarkup(bool hintWords = true) {
         const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
                                  alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
         // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
-        const std::string words = word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
+        const std::string words = hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
                                   "){0,3}\\)";
         const std::string describing =
             "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
@@ -10136,18 +10172,25 @@ RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::
 /// ("Sommer2024!"). Most values are told so eight units at a time ("Hunter2024x", "sonnenblümchen");
 /// every unit of such a value lies below U+0100. The value lies inside the text and is two units
 /// long at least.
-[[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
+/// What `holdsNoGluedLabelStart` reads of a value: no start, and no mark of ASCII after its
+/// letters (`none`), or marks of ASCII after them (`noneAfterMarks`), or a start may stand in it.
+enum class GluedStart { none, noneAfterMarks, may };
+[[gnu::always_inline]] inline GluedStart gluedStartIn(std::u16string_view text, std::size_t from, std::size_t to) {
     static constexpr ASCIIRuns::CharacterClass noStart{false, u"09az", u"_"};
     static constexpr ASCIIRuns::CharacterClass noStartToLatin1{false, u"09az\u00DF\u00F6\u00F8\u00FF", u"_"};
     static constexpr ASCIIRuns::CharacterClass endingMark{false, u"!/;<>@[^{~", u"`"};
     const char16_t first = text[from];
-    if (first >= 0x80 || first == u' ' || (first >= u'\t' && first <= u'\r')) return false;
+    if (first >= 0x80 || first == u' ' || (first >= u'\t' && first <= u'\r')) return GluedStart::may;
     const std::u16string_view value = text.substr(0, to);
     // Most values are of ASCII, told with the fewest tests; the rest is read on from where they stop.
     std::size_t run = ASCIIRuns::runEnd(value, from + 1, noStart);
-    if (run == to) return true;
+    if (run == to) return GluedStart::none;
     run = ASCIIRuns::runEnd(value, run, noStartToLatin1);
-    return run == to || ASCIIRuns::runEnd(value, run, endingMark) == to;
+    if (run == to) return GluedStart::none;
+    return ASCIIRuns::runEnd(value, run, endingMark) == to ? GluedStart::noneAfterMarks : GluedStart::may;
+}
+[[gnu::always_inline]] inline bool holdsNoGluedLabelStart(std::u16string_view text, std::size_t from, std::size_t to) {
+    return gluedStartIn(text, from, to) != GluedStart::may;
 }
 
 /// Where a label may begin after a PIN label's reading [p, readEnd) with its digits: the first
@@ -10507,6 +10550,110 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
                             (text[to - 2] | 0x20) == u'b');
 }
 
+/// Whether the visible ASCII [from, end), read as if its line ended at `end`, is a mark, a hint,
+/// an ordinary value or a describing word, and so no value.
+bool readAsNoValue(std::u16string_view text, std::size_t from, std::size_t end) {
+    const hint::Line line(text, end, true);
+    return hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
+           hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
+           hint::pointerAt(line, from);
+}
+
+/// Whether the bare value [from, to) may end with a bracket that closes one opened before it:
+/// its last unit a closing bracket, or one before sentence punctuation. One look at the last unit
+/// for most values.
+[[gnu::always_inline]] inline bool mayEndWithClosingBracket(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto closing = [](char16_t c) {
+        return c == u')' || (c | 0x20) == u'}' || (c >= u'\u3011' && (c == u'\u3011' || c == u'\uFF09' || c == u'\uFF3D' || c == u'\uFF5D'));
+    };
+    const char16_t last = text[to - 1];
+    return closing(last) || ((last == u'.' || last == u'!' || last == u'?' || last == u':') && to - from >= 2 && closing(text[to - 2]));
+}
+
+/// How far back on a value's line the brackets opened before it are looked for.
+constexpr std::size_t bracketsLookedBack = 256;
+
+/// A bare value [from, to) whose end holds a closing bracket that closes one opened before the
+/// value on its line, so that only such brackets and sentence punctuation follow it: the
+/// brackets and what follows them are the text's, not the value's ("(Passwort: Sommer2024)",
+/// "my %c = (parola => 1234);", "[pw=abc1]."). The value before them is read by `read`, as the
+/// rule reads a value; fewer than three characters before them are no value ("(parola => 12)"),
+/// nor is an ordinary value or a hint ("(PW: TBD)").
+/// A closing bracket that an opening one inside the value matches is the value's, and so is one
+/// that nothing opened before it ("Password: Hunter2024)"), or one with more of the value after
+/// it ("f(pw=abc1).run()", hidden whole as before). A quoted value keeps its brackets. The
+/// fullwidth brackets and the lenticular ones are read so too ("（pw:keins）", "【pw:Sommer2024】").
+/// Out of line: asked only where `mayEndWithClosingBracket` says so.
+[[gnu::cold, gnu::noinline]] RedactionParts valueBeforeOuterBracket(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
+    // Of ASCII and their fullwidth forms, and the lenticular brackets of Chinese and Japanese text.
+    const auto kindOf = [](char16_t c) -> int {
+        switch (c) {
+            case u'(': case u')': return 0;
+            case u'[': case u']': return 1;
+            case u'{': case u'}': return 2;
+            case u'\uFF08': case u'\uFF09': return 3;
+            case u'\uFF3B': case u'\uFF3D': return 4;
+            case u'\uFF5B': case u'\uFF5D': return 5;
+            case u'\u3010': case u'\u3011': return 6;
+            default: return -1;
+        }
+    };
+    const auto opens = [](char16_t c) { return c == u'(' || c == u'[' || c == u'{' || c == u'\uFF08' || c == u'\uFF3B' || c == u'\uFF5B' || c == u'\u3010'; };
+    if (from > 0 && to < text.size() && (text[from - 1] == u'"' || text[from - 1] == u'\'') && text[to] == text[from - 1]) return read(text, from, to);
+    // The first closing bracket that no opening one inside the value matches.
+    std::array<std::size_t, 7> depth{};
+    std::size_t cut = to;
+    for (std::size_t k = from; k < to && cut == to; ++k) {
+        const int kind = kindOf(text[k]);
+        if (kind < 0) continue;
+        if (opens(text[k])) {
+            ++depth[kind];
+        } else if (depth[kind] > 0) {
+            --depth[kind];
+        } else {
+            cut = k;
+        }
+    }
+    if (cut == to) return read(text, from, to);
+    for (std::size_t k = cut; k < to; ++k) {
+        const char16_t c = text[k];
+        if (kindOf(c) < 0 && c != u'.' && c != u'!' && c != u'?' && c != u':') return read(text, from, to);
+        if (opens(c)) return read(text, from, to);
+    }
+    // An opening bracket of its kind, not closed again, before the value on its line.
+    const int kind = kindOf(text[cut]);
+    std::size_t closed = 0;
+    bool opened = false;
+    for (std::size_t k = from; k > 0 && from - k < bracketsLookedBack && !opened; --k) {
+        const char16_t c = text[k - 1];
+        if (c == u'\n' || c == u'\r') break;
+        if (kindOf(c) != kind) continue;
+        if (!opens(c)) {
+            ++closed;
+        } else if (closed > 0) {
+            --closed;
+        } else {
+            opened = true;
+        }
+    }
+    if (!opened) return read(text, from, to);
+    // Fewer than three characters are no value, whatever they are; visible ASCII is read as at
+    // its line's end, so that an ordinary value or a hint there is none ("{PW:TBD}",
+    // "{\"pwd\":true}", "my %c = (pwd => undef);").
+    if (charactersUpTo(text, from, cut, 3) < 3) return {to, {}, true};
+    bool visible = true;
+    for (std::size_t p = from; p < cut && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
+    if (visible && readAsNoValue(text, from, cut)) return {to, {}, true};
+    // Beyond ASCII, one piece that is an ordinary word or a truth value ("(Pw:unverändert)",
+    // "(пароль: нет)").
+    std::size_t pieceEnd = cut;
+    if (!visible && hint::pieceIsOrdinary(text.substr(0, cut), from, pieceEnd) == hint::Answer::yes) return {to, {}, true};
+    RedactionParts inner = read(text, from, cut);
+    if (!inner.refused && !inner.notWhole && inner.parts.empty()) inner.parts = {{from, cut - from}};
+    inner.end = std::max(inner.end, to);
+    return inner;
+}
+
 /// A value [from, to) that takes in markup ending its element or its line (see `elementEndsAt`:
 /// "<li><b>pw:</b> Hunter2024x</li>", "<b>Passwort:</b> Sommer2024<br>"): the markup is never the
 /// value's, and what stands before it is read as at its line's end, so that a mark alone, a hint
@@ -10526,12 +10673,7 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
     bool noValue = end - from < 3;
     bool visible = true;
     for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
-    if (!noValue && visible) {
-        const hint::Line line(text, end, true);
-        noValue = hint::wordsToTheEnd(line, from) || hint::lengthRange(line, from) || hint::quantity(line, from) || hint::date(line, from) ||
-                  hint::answer(line, from) || hint::amount(line, from) || hint::describingWord(line, from) == hint::Answer::yes ||
-                  hint::pointerAt(line, from);
-    }
+    if (!noValue && visible) noValue = readAsNoValue(text, from, end);
     const RedactionParts none{to, {}, false, true};
     RedactionParts whole = read(text, from, to);
     if (whole.refused || (whole.parts.empty() && whole.notWhole)) return whole;
@@ -10570,6 +10712,8 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
 /// looks made up, up to the next such unit, is that value, the letters before it too: a particle
 /// glued after the label's own ("パスワードは为hunter2", "비밀번호는는Sommer2024").
 RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
+RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
@@ -10577,11 +10721,27 @@ RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, gluedOrTypedValue)) return *own;
     }
     // A value that holds no glued label's start lies below U+0100, where no typed value ends
-    // either: it is read once for both.
+    // either: it is read once for both. One with marks after its letters may end with a bracket
+    // opened before it ("(Passwort: Sommer2024)").
     const bool readable = to - from >= 2 && to <= text.size();
-    if (readable && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    if (readable) {
+        const GluedStart start = gluedStartIn(text, from, to);
+        if (start == GluedStart::none) return {to, {}};
+        if (mayEndWithClosingBracket(text, from, to)) [[unlikely]]
+            return valueBeforeOuterBracket(text, from, to, gluedOrTypedValueInside);
+        if (start == GluedStart::noneAfterMarks) return {to, {}};
+    }
+    return gluedOrTypedValuePastMarkup(text, from, to);
+}
+/// The same, for a value that ends with no bracket opened before it.
+RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from >= 2 && to <= text.size() && holdsNoGluedLabelStart(text, from, to)) return {to, {}};
+    return gluedOrTypedValuePastMarkup(text, from, to);
+}
+/// The same, for a value that may hold a glued label's start.
+[[gnu::always_inline]] inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to) {
     // Markup that ends the value's element, which the value took in ("Hunter2024x</li>").
-    if (readable && mayEndWithElementEnd(text, from, to)) [[unlikely]]
+    if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
         return valueBeforeElementEnd(text, from, to, gluedOrTypedValueRest);
     return gluedOrTypedValueRest(text, from, to);
 }
@@ -10789,28 +10949,45 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
+RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to);
+inline bool lettersAndDigitsAlone(std::u16string_view text, std::size_t from, std::size_t to);
+inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
         if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
     }
-    // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
-    // the run holds no separator, so no key with words around its key word ends it, and no label
-    // begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
-    if (to - from >= 2 && to <= text.size() && text[from] < 0x80 && isASCIIAlnum(text[from])) {
-        std::size_t p = from + 1;
-        bool whole = true;
+    if (lettersAndDigitsAlone(text, from, to)) return {to, {}};
+    // A bracket opened before the value and closed at its end ("my %c = (parola => 1234);").
+    if (to - from >= 2 && to <= text.size() && mayEndWithClosingBracket(text, from, to)) [[unlikely]]
+        return valueBeforeOuterBracket(text, from, to, keyValueCutInside);
+    return keyValueCutPastMarkup(text, from, to);
+}
+/// A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
+/// the run holds no separator, so no key with words around its key word ends it, and no label
+/// begins in it (no mark, blank nor capital after its first unit). Told eight units at a time.
+[[gnu::always_inline]] inline bool lettersAndDigitsAlone(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (to - from < 2 || to > text.size() || text[from] >= 0x80 || !isASCIIAlnum(text[from])) return false;
+    std::size_t p = from + 1;
+    bool whole = true;
 #if defined(__SSE2__)
-        for (; whole && p + 8 <= to; p += 8) {
-            const __m128i units = ASCIIRuns::detail::load(text.data() + p);
-            const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
-            whole = _mm_movemask_epi8(in) == 0xFFFF;
-        }
-#endif
-        for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
-        if (whole) return {to, {}};
+    for (; whole && p + 8 <= to; p += 8) {
+        const __m128i units = ASCIIRuns::detail::load(text.data() + p);
+        const __m128i in = _mm_or_si128(ASCIIRuns::detail::between(units, u'a', u'z'), ASCIIRuns::detail::between(units, u'0', u'9'));
+        whole = _mm_movemask_epi8(in) == 0xFFFF;
     }
+#endif
+    for (; whole && p < to; ++p) whole = (text[p] >= u'a' && text[p] <= u'z') || (text[p] >= u'0' && text[p] <= u'9');
+    return whole;
+}
+/// The same, for a value that ends with no bracket opened before it.
+RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (lettersAndDigitsAlone(text, from, to)) return {to, {}};
+    return keyValueCutPastMarkup(text, from, to);
+}
+/// The same, for a value that is not letters and digits alone.
+[[gnu::always_inline]] inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_t from, std::size_t to) {
     // Markup that ends the value's element, which the value took in ("x7Gq2LpW9abc</li>").
     if (to - from >= 2 && to <= text.size() && mayEndWithElementEnd(text, from, to)) [[unlikely]]
         return valueBeforeElementEnd(text, from, to, keyValueCutRest);
@@ -10952,8 +11129,8 @@ std::string inCharacterData(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
-    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;]|\]\]>|$))re");
-    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
     return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -10964,8 +11141,8 @@ std::string inElementText(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
-    replaceAll(R"re((?=[\r\n,;]|$))re", R"re((?=[\r\n,;<]|$))re");
-    replaceAll(R"re((?=[\t\r\n,;]|$))re", R"re((?=[\t\r\n,;<]|$))re");
+    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;<]|$))re");
+    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;<]|$))re");
     return expression;
 }
 
@@ -10990,10 +11167,20 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
     // after it tells most of them from an assignment. A key starts at its run's first word: one
     // that starts at a later word matches only where the run's first does, which reads over it
     // (so a long run of dotted words is read once, not again from each of its words).
+    // The words before and after the key word are read in blocks of 32 and then at most 31
+    // more, each word whole (an atomic group, whose places to go back to inside it the engine
+    // lets go of once it matched; a possessive repeat keeps one for every letter while it runs):
+    // the engine keeps a place to go back to for each block and each of those last words, not
+    // for every word, so a run of thousands of hyphened words fits its backtracking memory, and
+    // it still tries every count of words, from the most. Going back into a word finds nothing
+    // a whole word does not (a separator or the key's sign must follow it), but for the first
+    // word after the key word, where a command's option may end inside it ("htpasswd -b file
+    // user -pSecret").
     const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
                               keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
-    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:[A-Za-z0-9]+[_\-.])*)re" + std::string(camelWordsBefore) + (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") +
-           "(?:" + std::string(keyWords) + R"re()(?:[_\-.][A-Za-z0-9]+)*)re" +
+    return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:(?:(?>[A-Za-z0-9]+)[_\-.]){32})*(?:(?>[A-Za-z0-9]+)[_\-.]){0,31})re" + std::string(camelWordsBefore) +
+           (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") + "(?:" + std::string(keyWords) +
+           R"re()(?:[_\-.][A-Za-z0-9]+(?:(?:[_\-.](?>[A-Za-z0-9]+)){32})*(?:[_\-.](?>[A-Za-z0-9]+)){0,31})?)re" +
            (commandSigns.empty() ? signs : "(?:" + signs + "|" + std::string(commandSigns) + ")");
 }
 
@@ -11041,8 +11228,10 @@ const std::string& pointerValue() {
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+        return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
+               alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
+               hint::laterWordsRepeat() +
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n\u0085\u2028\u2029,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
