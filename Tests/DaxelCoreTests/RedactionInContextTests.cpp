@@ -1827,6 +1827,22 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"access key\tsee below\t# rotate", "access key\tsee below\t# rotate"},
         {"API key\tsee below \tchanged 2026-11-02", "API key\tsee below \tchanged 2026-11-02"},
         {"token: see below\t# rotate", "token: see below\t# rotate"},
+        {"Password: see below\t# rotate", "Password: see below\t# rotate"},
+        {"mot de passe\tsee below\t# rotate", "mot de passe\tsee below\t# rotate"},
+        {"Password\tvoir ci-dessous\tchanged 2026-11-02", "Password\tvoir ci-dessous\tchanged 2026-11-02"},
+        {"passphrase: see below\tPassword = optional.", "passphrase: see below\tPassword = optional."},
+        {"passphrase::see below\tPassword = optional.", "passphrase::see below\tPassword = optional."},
+        {"pw::see below\tfoo = x", "pw::see below\tfoo = x"},
+        {"pw: see the sheet below\tchanged 2026-11-02", "pw: see the sheet below\tchanged 2026-11-02"},
+        // Cells of keys after a key, the last one's value made up: the key beside it takes it,
+        // and a second redaction reads the row as the first did, the marker standing there.
+        {"dbPassword\tdbPassword\tdk.6VwenMdb0X295HqAbQ3r6ha4", "dbPassword\tdbPassword\t[REDACTED:password]"},
+        {"password\tapiKey\tdk.6Vwen", "password\tapiKey\t[REDACTED:secret]"},
+        {"db_password\tpwd\tdk.6Vwen", "db_password\tpwd\t[REDACTED:password]"},
+        {"pwd\tmot de passe\tPassword\tdbPassword\tdk.6Vwen", "pwd\tmot de passe\tPassword\tdbPassword\t[REDACTED:password]"},
+        {"Password\tanna\tpassword\tdk.6Vwen", "Password\tanna\tpassword\t[REDACTED:password]"},
+        {"apiKey\tdb_password\tdk.6Vwen", "apiKey\tdb_password\t[REDACTED:password]"},
+        {"db_password\tdbPassword\t[REDACTED:password]", "db_password\tdbPassword\t[REDACTED:password]"},
         // In an element's text they end at its closing tag, as before.
         {"<b>Token:</b> <i>see below</i>", "<b>Token:</b> <i>see below</i>"},
         {"<th>API key:</th> <td>see below</td>", "<th>API key:</th> <td>see below</td>"},
@@ -1854,6 +1870,12 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
         {"mysql -u root -p db", "mysql -u root -p db"},
     });
+    // A long row of the same key before the value: the last cell's key takes it, once.
+    for (const std::size_t cells : {2, 5, 20}) {
+        std::string row;
+        for (std::size_t k = 0; k < cells; ++k) row += "dbPassword\t";
+        expectRedactedOnceAlikeByBothRoads({{row + "dk.6VwenMdb0X295HqAbQ3r6ha4", row + "[REDACTED:password]"}});
+    }
 }
 
 TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {

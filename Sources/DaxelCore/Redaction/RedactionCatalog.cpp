@@ -1685,7 +1685,9 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
 /// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
-/// a value and the next sentence), and stay so once that one's value is a marker.
+/// a value and the next sentence), and stay so once that one's value is a marker. Words that send
+/// the reader elsewhere may end at a tab instead, as a table's cell does (see `pointerAt`).
+bool pointerAt(const Line& line, std::size_t v);
 [[gnu::always_inline]] inline bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     std::size_t words = 0;
@@ -1695,16 +1697,18 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
             // A plain line is ASCII to its end: the answer is sure.
-            if (passwordToldAt(line.text, q) == Answer::yes) return false;
+            if (passwordToldAt(line.text, q) == Answer::yes) return pointerAt(line, v);
             p = q;
             continue;
         }
         p = q;
         break;
     }
-    if (words < 2 || words > mostWords) return false;
+    if (words < 2) return false;
     const char16_t c = line.at(p);
-    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p);
+    if (words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p))) return true;
+    // Words that send the reader elsewhere end at a tab too.
+    return pointerAt(line, v);
 }
 
 /// The prepositions that say where a password is or who has it, after a participle (see
@@ -1756,20 +1760,18 @@ bool pointerAt(const Line& line, std::size_t v) {
     };
     if (!std::ranges::any_of(pointerWords, spells)) return false;
     // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
-    // whatever they say.
+    // whatever they say; a tab among the blanks after the second word or a later one ends a
+    // table's cell as the line's end does, whatever cells follow ("see below\tPassword = …").
     std::size_t p = hyphenedWordEnd(line, v);
     std::size_t words = 1;
-    for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
+    std::size_t q = line.skip(p, &Line::blank);
+    for (; q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
-        ++words;
+        if (++words > mostWords) return false;
+        if (line.blank(p) && line.text.substr(p, line.skip(p, &Line::blank) - p).find(u'\t') != std::u16string_view::npos) return true;
     }
-    // A tab among the blanks after them ends a table's cell as the line's end does.
-    const std::size_t last = p;
-    p = line.skip(p, &Line::blank);
-    const char16_t c = line.at(p);
-    return words >= 2 && words <= mostWords &&
-           (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p) ||
-            line.text.substr(last, p - last).find(u'\t') != std::u16string_view::npos);
+    const char16_t c = line.at(q);
+    return words >= 2 && (q >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(q));
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -5927,7 +5929,10 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
 /// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks",
 /// "pw=>girasol bis morgen"), but for those ("pw=>see below") and a hint of two words whose
 /// second closes no message ("Hasło:=bez zmian", "Password=>ask IT"), read as after a colon.
+/// Words that send the reader elsewhere end at a tab too, as a table's cell does ("Password:
+/// see below\t# rotate").
 const std::string& pointerValue();
+const std::string& pointerPhrase();
 std::string notHint() {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
@@ -5942,7 +5947,7 @@ std::string notHint() {
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
-           "|" + quantity() + "|" + plainValue() + "))";
+           "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
 /// Arrows written between a label and its value in notes ("PW -> Hunter2024x"), read as a joining
@@ -10773,11 +10778,39 @@ RedactionParts keyRunCut(std::u16string_view text, std::size_t from, std::size_t
 /// with a value of its own begins, however it is read (see `gluedLabelCut`: "Password =
 /// Hunter2024xPassword = Sommer2024"). A run that ends in a sign holds no such key.
 RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// Whether the value [from, to) of a key is a table's later cell, and it and the cells after it,
+/// each a key or words of letters (which a hint's words may run through), lead up to a marker:
+/// the row was read so before the marker stood there, its value no hint then where its words
+/// were one, so a second redaction reads the row as the first did ("db_password\tdbPassword\t
+/// [REDACTED:password]", "pwd\tmot de passe\tPassword\t[REDACTED:password]"). Out of line: asked
+/// only where a tab opens the value and a blank ends it.
+[[gnu::cold, gnu::noinline]] bool cellsBeforeMarker(std::u16string_view text, std::size_t from, std::size_t to) {
+    static constexpr ASCIIRuns::CharacterClass lettersAndHyphens{true, u"", u"-"};
+    const auto isCell = [&](std::size_t a, std::size_t b) {
+        if (b <= a || b - a > longestKeyElement || ASCIIRuns::runEnd(text.substr(0, b), a, keyCharacters) != b) return false;
+        return ASCIIRuns::runEnd(text.substr(0, b), a, lettersAndHyphens) == b || keySpans(text, a, b, passwordKeys) || keySpans(text, a, b, secretKeys);
+    };
+    for (std::size_t a = from, b = to; isCell(a, b);) {
+        std::size_t q = b;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (q == b || q >= text.size()) return false;
+        if (text.substr(q, 10) == u"[REDACTED:") return true;
+        a = q;
+        b = text[a] < 0x80 ? ASCIIRuns::runEnd(text, a, keyCharacters) : a;
+        if (b < text.size() && text[b] != u'\t' && text[b] != u' ') return false;
+    }
+    return false;
+}
+
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A label word on the line after its sign is never the value: blanks and a value after it
-    // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
-        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) {
+        // A label word on the line after its sign is never the value: blanks and a value after it
+        // are its own label's.
+        if (opensALine(text, from) && fewWordsEndTheLine(text, to)) {
+            if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+        }
+        if (from > 0 && text[from - 1] == u'\t' && cellsBeforeMarker(text, from, to)) return {to, {}, false, true};
     }
     // A letter or digit of ASCII, then small letters and digits alone ("Hunter2024x", most values):
     // the run holds no separator, so no key with words around its key word ends it, and no label
@@ -11016,17 +11049,24 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
 }
 
 /// A phrase that sends the reader elsewhere for the value, to the end of the line, the sentence
-/// or a table's cell (see `hint::pointerWords`: "see below", "siehe unten", "see below\t# rotate"), or a word of the table that says so in
-/// a script written without spaces, the whole value ("见下文", "下記参照"): after a secret key no
-/// value, as after a password's key or label, which read such words as a hint or a describing word.
-const std::string& pointerValue() {
+/// or a table's cell (see `hint::pointerWords`: "see below", "siehe unten", "see below\t# rotate"),
+/// and (`pointerValue`) that or a word of the table that says so in a script written without
+/// spaces, the whole value ("见下文", "下記参照"): after a secret key no value, as after a password's
+/// key or label, which read such words as a hint or a describing word.
+const std::string& pointerPhrase() {
     static const std::string expression = [] {
         const std::string& word = hint::wordExpression();
+        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
+               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$)))re";
+    }();
+    return expression;
+}
+const std::string& pointerValue() {
+    static const std::string expression = [] {
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "(?:[ \\t]+" + word + ")" + hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+        return pointerPhrase() + "|(?:" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
