@@ -1130,7 +1130,9 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
     struct Frame {
         std::string before, sign, after;
     };
-    const std::vector<Frame> frames = {{"", ": ", ""}, {"", " : ", "\n"}, {"  ", " = ", ";"}, {"Nouvelle ", ": ", "\nHost: db1"}};
+    // A table's first cell too, the value in the next.
+    const std::vector<Frame> frames = {{"", ": ", ""}, {"", " : ", "\n"}, {"  ", " = ", ";"}, {"Nouvelle ", ": ", "\nHost: db1"}, {"", "\t", ""},
+                                       {"  ", "\t", "\tadmin"}};
     for (const std::string& word : words) {
         for (const Redacted& v : values) {
             for (const auto& [before, sign, after] : frames) {
@@ -1149,6 +1151,13 @@ TEST(RedactionInContext, AnAPIKeyWordOfAnotherLanguageIsAKeyWhoseValueIsReadAsAf
         {"API-Schl\u00FCsselbund: x7Gq2LpW9", "API-Schl\u00FCsselbund: x7Gq2LpW9"},
         {"XAPI-Schl\u00FCssel: x7Gq2LpW9", "XAPI-Schl\u00FCssel: x7Gq2LpW9"},
         {"Der API-Schl\u00FCssel ist geheim.", "Der API-Schl\u00FCssel ist geheim."},
+        {"the API\tx7Gq2LpW9", "the API\tx7Gq2LpW9"},
+        // Spanish writes "clave" for a password too: after a sign the password's label reads it
+        // first; a table's cell is the API key's.
+        {"Clave API\tx7Gq2LpW9", "Clave API\t[REDACTED:secret]"},
+        {"clave de API\t\u00F1and\u00FA77", "clave de API\t[REDACTED:secret]"},
+        {"Clave API\t${API_KEY}", "Clave API\t${API_KEY}"},
+        {"Clave API\tExpires", "Clave API\tExpires"},
         // Swedish, Finnish and Hungarian join the word to "API": spaced, it is none.
         {"API nyckel = x7Gq2LpW9", "API nyckel = x7Gq2LpW9"},
         {"API avain: x7Gq2LpW9", "API avain: x7Gq2LpW9"},
@@ -1617,6 +1626,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         // The certificate tool's password given in its argument.
         {"openssl rsa -in key.pem -passin ", "pass:", " -out plain.pem"},
         {"openssl pkcs12 -export -in cert.pem -passout ", "pass:", ""},
+        {"openssl enc -aes-256-cbc -pass ", "pass:", " -in notes.txt"},
+        {"openssl enc -aes-256-cbc ", "-k ", " -in notes.txt -out notes.enc"},
+        {"$ openssl enc -d -in notes.enc ", "-k\t", ""},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, option, after] : commands) {
@@ -1654,9 +1666,29 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"smbclient -U anna //nas/share", "smbclient -U anna //nas/share"},
         {"smbclient //nas/share -U anna%", "smbclient //nas/share -U anna%"},
         {"smbclient //nas/share -U anna%\"$SMB_PW\"", "smbclient //nas/share -U anna%\"$SMB_PW\""},
+        // Or the argument after the share, the user after it; without a user, or an option or a
+        // reference there, it asks.
+        {"smbclient //nas/backup Bl4ckb1rd -U anna -c 'ls'", "smbclient //nas/backup [REDACTED:password] -U anna -c 'ls'"},
+        {"sudo smbclient //nas/backup lighthouse --user=anna", "sudo smbclient //nas/backup [REDACTED:password] --user=anna"},
+        {"smbclient //nas/share 'Sommer 2024' -U anna", "smbclient //nas/share '[REDACTED:password]' -U anna"},
+        {"smbclient //nas/share lighthouse", "smbclient //nas/share lighthouse"},
+        {"smbclient //nas/share -N -U anna", "smbclient //nas/share -N -U anna"},
+        {"smbclient //nas/share $SMB_PW -U anna", "smbclient //nas/share $SMB_PW -U anna"},
+        {"smbclient //nas/share < cmds.txt -U anna", "smbclient //nas/share < cmds.txt -U anna"},
+        {"smbclient -L //nas -U anna", "smbclient -L //nas -U anna"},
         {"openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem", "openssl rsa -in key.pem -passin env:KEY_PASS -out plain.pem"},
         {"openssl pkcs12 -export -passout file:pass.txt -out cert.p12", "openssl pkcs12 -export -passout file:pass.txt -out cert.p12"},
         {"openssl req -new -key key.pem -passin stdin", "openssl req -new -key key.pem -passin stdin"},
+        {"openssl enc -aes-256-cbc -pass env:ENC_PASS -in notes.txt", "openssl enc -aes-256-cbc -pass env:ENC_PASS -in notes.txt"},
+        {"openssl enc -aes-256-cbc -pass file:/root/pw.txt -in notes.txt", "openssl enc -aes-256-cbc -pass file:/root/pw.txt -in notes.txt"},
+        {"openssl enc -d -pass fd:3 -in notes.enc", "openssl enc -d -pass fd:3 -in notes.enc"},
+        {"openssl enc -pass stdin -in notes.txt", "openssl enc -pass stdin -in notes.txt"},
+        {"openssl enc -pass Sommer2024 -in notes.txt", "openssl enc -pass [REDACTED:password] -in notes.txt"},
+        {"openssl enc -aes-256-cbc -k -in notes.txt", "openssl enc -aes-256-cbc -k -in notes.txt"},
+        {"openssl enc -aes-256-cbc -k", "openssl enc -aes-256-cbc -k"},
+        {"openssl enc -k 2>/dev/null", "openssl enc -k 2>/dev/null"},
+        {"openssl enc -aes-256-cbc -kfile /root/key.txt -in notes.txt", "openssl enc -aes-256-cbc -kfile /root/key.txt -in notes.txt"},
+        {"tar -k -xf backup.tar Sommer2024", "tar -k -xf backup.tar Sommer2024"},
         {"Boarding pass: LH1234", "Boarding pass: LH1234"},
         {"tar -pxf backup.tar", "tar -pxf backup.tar"},
         {"ls -a /tmp", "ls -a /tmp"},
@@ -1671,10 +1703,22 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"$ PGPASSWORD=Sommer2024 psql -h db", "$ PGPASSWORD=[REDACTED:password] psql -h db"},
         {"docker run -e SSHPASS=Sommer2024 img", "docker run -e SSHPASS=[REDACTED:password] img"},
         {"ENV['SSHPASS'] = ENV.fetch('X', nil)", "ENV['SSHPASS'] = ENV.fetch('X', nil)"},
+        // The last word of a dotted run, after a word.
+        {"process.env.SSHPASS = 'Sommer2024';", "process.env.SSHPASS = '[REDACTED:password]';"},
+        {"process.env.PGPASSWORD = process.env.PGPASSWORD || 'maple.leaf.77';",
+         "process.env.PGPASSWORD = process.env.PGPASSWORD || '[REDACTED:password]';"},
+        {"config.PGPASSWORD: x7Gq2LpW9", "config.PGPASSWORD: [REDACTED:password]"},
+        {"process.env.SSHPASS.value = 'Sommer2024'", "process.env.SSHPASS.value = 'Sommer2024'"},
+        {"x.SSHPASSX = 'Sommer2024'", "x.SSHPASSX = 'Sommer2024'"},
+        {"a_.SSHPASS = 'Sommer2024'", "a_.SSHPASS = 'Sommer2024'"},
+        {"a..SSHPASS = 'Sommer2024'", "a..SSHPASS = 'Sommer2024'"},
         // The message shown where the variable is not set is none of its value; a default is.
         {"secret_key: ${SSHPASS:?missing}", "secret_key: ${SSHPASS:?missing}"},
         {"  SSHPASS: ${SSHPASS:?missing}", "  SSHPASS: ${SSHPASS:?missing}"},
         {"      - PGPASSWORD=${PGPASSWORD:?missing}", "      - PGPASSWORD=${PGPASSWORD:?missing}"},
+        {"DB_PASSWORD: ${DB_PASSWORD:?must be set}", "DB_PASSWORD: ${DB_PASSWORD:?must be set}"},
+        {"  - PGPASSWORD=${PGPASSWORD:?set it in .env first} # db", "  - PGPASSWORD=${PGPASSWORD:?set it in .env first} # db"},
+        {"x ${DB_PASSWORD:?must be set}", "x ${DB_PASSWORD:?must be set}"},
         {"api_token = ${SSHPASS:dsky}", "api_token = [REDACTED:secret]"},
         // A command's output is where the password comes from, never cut.
         {"# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas", "# SSHPASS=$(cat ~/.pw) sshpass -e ssh anna@nas"},
@@ -1716,6 +1760,9 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"mysql> set password for 'app'@'localhost'=", ";"},
         {"SET PASSWORD FOR bob@localhost = ", ";"},
         {"SET PASSWORD FOR `app`@`%` = ", ";"},
+        // The older call that hashes the string.
+        {"SET PASSWORD FOR 'anna'@'localhost' = PASSWORD(", ");"},
+        {"set password for app@'%'=password(", ")"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {
@@ -1731,6 +1778,8 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"ALTER ROLE app WITH PASSWORD NULL;", "ALTER ROLE app WITH PASSWORD NULL;"},
         {"xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';", "xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';"},
         {"SET PASSWORD FOR 'bob'@'%' = :pw;", "SET PASSWORD FOR 'bob'@'%' = :pw;"},
+        {"SET PASSWORD FOR 'app'@'%' = PASSWORD(@pw);", "SET PASSWORD FOR 'app'@'%' = PASSWORD(@pw);"},
+        {"SELECT PASSWORD('Sommer2024');", "SELECT PASSWORD('Sommer2024');"},
         // A parameter bound after the statement's key takes no other sign.
         {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},
         {"ALTER USER 'root'@'localhost' IDENTIFIED BY :password;", "ALTER USER 'root'@'localhost' IDENTIFIED BY :password;"},
@@ -1832,6 +1881,17 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"API_KEY\tGitHub\t2026-01-05", "API_KEY\tGitHub\t2026-01-05"},
         {"Password\tLast changed", "Password\tLast changed"},
         {"pwd\tsonnenblumen", "pwd\t[REDACTED:password]"},
+        // "pw" is a key as a cell, all of it or its last word.
+        {"pw\tx7Gq2LpW9", "pw\t[REDACTED:password]"},
+        {"PW\tHunter2024x", "PW\t[REDACTED:password]"},
+        {"router_pw\tHunter2024x", "router_pw\t[REDACTED:password]"},
+        {"wifiPw\tHunter2024x", "wifiPw\t[REDACTED:password]"},
+        {"site\tkind\tdata\nrouter\tpw\tdk.drimatWEiEL04CzL8\ndb01\thost\tdb.internal",
+         "site\tkind\tdata\nrouter\tpw\t[REDACTED:password]\ndb01\thost\tdb.internal"},
+        {"user\tpw\tcomment", "user\tpw\tcomment"},
+        {"pw\tTBD", "pw\tTBD"},
+        {"pw\tExpires", "pw\tExpires"},
+        {"dbpw\tHunter2024x", "dbpw\tHunter2024x"},
         // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
         // the value after the sign is hidden.
         {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]\u00BB"},
@@ -1858,6 +1918,22 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"access key\tsee below\t# rotate", "access key\tsee below\t# rotate"},
         {"API key\tsee below \tchanged 2026-11-02", "API key\tsee below \tchanged 2026-11-02"},
         {"token: see below\t# rotate", "token: see below\t# rotate"},
+        {"Password: see below\t# rotate", "Password: see below\t# rotate"},
+        {"mot de passe\tsee below\t# rotate", "mot de passe\tsee below\t# rotate"},
+        {"Password\tvoir ci-dessous\tchanged 2026-11-02", "Password\tvoir ci-dessous\tchanged 2026-11-02"},
+        {"passphrase: see below\tPassword = optional.", "passphrase: see below\tPassword = optional."},
+        {"passphrase::see below\tPassword = optional.", "passphrase::see below\tPassword = optional."},
+        {"pw::see below\tfoo = x", "pw::see below\tfoo = x"},
+        {"pw: see the sheet below\tchanged 2026-11-02", "pw: see the sheet below\tchanged 2026-11-02"},
+        // Cells of keys after a key, the last one's value made up: the key beside it takes it,
+        // and a second redaction reads the row as the first did, the marker standing there.
+        {"dbPassword\tdbPassword\tdk.6VwenMdb0X295HqAbQ3r6ha4", "dbPassword\tdbPassword\t[REDACTED:password]"},
+        {"password\tapiKey\tdk.6Vwen", "password\tapiKey\t[REDACTED:secret]"},
+        {"db_password\tpwd\tdk.6Vwen", "db_password\tpwd\t[REDACTED:password]"},
+        {"pwd\tmot de passe\tPassword\tdbPassword\tdk.6Vwen", "pwd\tmot de passe\tPassword\tdbPassword\t[REDACTED:password]"},
+        {"Password\tanna\tpassword\tdk.6Vwen", "Password\tanna\tpassword\t[REDACTED:password]"},
+        {"apiKey\tdb_password\tdk.6Vwen", "apiKey\tdb_password\t[REDACTED:password]"},
+        {"db_password\tdbPassword\t[REDACTED:password]", "db_password\tdbPassword\t[REDACTED:password]"},
         // In an element's text they end at its closing tag, as before.
         {"<b>Token:</b> <i>see below</i>", "<b>Token:</b> <i>see below</i>"},
         {"<th>API key:</th> <td>see below</td>", "<th>API key:</th> <td>see below</td>"},
@@ -1885,6 +1961,12 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
         {"mysql -u root -p db", "mysql -u root -p db"},
     });
+    // A long row of the same key before the value: the last cell's key takes it, once.
+    for (const std::size_t cells : {2, 5, 20}) {
+        std::string row;
+        for (std::size_t k = 0; k < cells; ++k) row += "dbPassword\t";
+        expectRedactedOnceAlikeByBothRoads({{row + "dk.6VwenMdb0X295HqAbQ3r6ha4", row + "[REDACTED:password]"}});
+    }
 }
 
 TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {

@@ -681,8 +681,14 @@ std::size_t assignedValueBegins(std::u16string_view text, std::size_t e, std::si
 std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::size_t e,
                                 bool (*spaced)(std::u16string_view, std::size_t, std::size_t));
 
+bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e);
+
+/// `commandsVariables`: a run that ends with the name of a variable a command reads a password
+/// from after a dot, or with "pw" before a tab, is left to the expression (see
+/// `dottedCommandsVariableEnds`, `cellPasswordKey`).
 template <const auto& words>
-std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false) {
+std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false,
+                           bool commandsVariables = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
@@ -692,19 +698,25 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     if (e < text.size() && text[e] >= 0x80 && text[e] != u'\uFF1A') return CaseFolding::shared().keyMayGoOnOver(text, e, enye) ? RegexRest::undecided : RegexRest::none;
     // A space inside a key belongs to a key word written with one ("api key", "mot de passe").
     if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
+        // The variable a command reads a password from, as a dotted run's last word: the expression reads it.
+        if (commandsVariables && (text[e - 1] == u'S' || text[e - 1] == u'D') && dottedCommandsVariableEnds(text, s, e)) return RegexRest::undecided;
+        // Or "pw" that ends a table's cell (see `cellPasswordKey`).
+        if (commandsVariables && e < text.size() && text[e] == u'\t' && e - s >= 2 && (text[e - 1] | 0x20) == u'w' && (text[e - 2] | 0x20) == u'p')
+            return RegexRest::undecided;
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     }
     return keyAssignmentBegins(text, s, e, spaced);
 }
 
 /// The second words of the key words written with spaces ("access key", "mot de passe").
-constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe"};
+constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe", u"sleutel", u"schluessel"};
 
 /// Where the cell that the tab at `tab` ends begins, the first of its line or a later one (see
 /// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, or right
 /// after a tab, and after them up to two words, each after one space and each the second word of
 /// a key word written with spaces ("access key\t…", "mot de passe\t…"), in either case; npos
 /// where the cell is none such.
+std::size_t apiKeyCellStart(std::u16string_view text, std::size_t name, std::size_t end);
 std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
     const auto isSecond = [&](std::size_t from, std::size_t to) {
         for (const std::u16string_view word : spacedSeconds) {
@@ -725,7 +737,11 @@ std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
     if (name > 0 && name < end && text[name - 1] == u'\t') return name;
     std::size_t k = name;
     while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
-    return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r' ? name : std::u16string_view::npos;
+    if (k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r') return name;
+    // The word for an API key of another language, which holds a letter beyond ASCII or words
+    // before "API" ("API-nøgle\t…", "Clave API\t…").
+    return name > 0 && name < end && (text[name - 1] >= 0x80 || text[name - 1] == u' ' || text[name - 1] == u'\'') ? apiKeyCellStart(text, name, end)
+                                                                                                             : std::u16string_view::npos;
 }
 
 /// Whether the run of key characters that ends at `e`, before a tab or a blank, may be a key that
@@ -1141,11 +1157,12 @@ bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re" or "ht". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht" or "op". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
-    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't');
+    return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't') ||
+           (c == u'o' && d == u'p');
 }
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
@@ -1722,7 +1739,9 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
 /// Words up to the end of the line or sentence: two words at least, apart by blanks, then
 /// blanks and a closing sign or a smiley, or the line's end, a comma or a semicolon. Words before another
 /// password told in a sentence are not at the end ("dsky pw is mars", "dsky blue pw is mars":
-/// a value and the next sentence), and stay so once that one's value is a marker.
+/// a value and the next sentence), and stay so once that one's value is a marker. Words that send
+/// the reader elsewhere may end at a tab instead, as a table's cell does (see `pointerAt`).
+bool pointerAt(const Line& line, std::size_t v);
 [[gnu::always_inline]] inline bool wordsToTheEnd(const Line& line, std::size_t v) {
     std::size_t p = v;
     std::size_t words = 0;
@@ -1734,16 +1753,18 @@ Answer passwordToldReadingAt(std::u16string_view text, std::size_t q) {
         const std::size_t q = line.skip(p, &Line::blank);
         if (q > p && line.letter(q)) {
             // A plain line is ASCII to its end: the answer is sure.
-            if (passwordToldAt(line.text, q) == Answer::yes) return false;
+            if (passwordToldAt(line.text, q) == Answer::yes) return pointerAt(line, v);
             p = q;
             continue;
         }
         p = q;
         break;
     }
-    if (words < 2 || words > mostWords) return false;
+    if (words < 2) return false;
     const char16_t c = line.at(p);
-    return p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p);
+    if (words <= mostWords && (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p))) return true;
+    // Words that send the reader elsewhere end at a tab too.
+    return pointerAt(line, v);
 }
 
 /// The prepositions that say where a password is or who has it, after a participle (see
@@ -1803,18 +1824,18 @@ bool pointerAt(const Line& line, std::size_t v) {
 }
 
 bool wordsAfterPointer(const Line& line, std::size_t p) {
+    // Then words to the end of the line or the sentence, as `wordsToTheEnd` reads them but
+    // whatever they say; a tab among the blanks after the second word or a later one ends a
+    // table's cell as the line's end does, whatever cells follow ("see below\tPassword = …").
     std::size_t words = 1;
-    for (std::size_t q = line.skip(p, &Line::blank); q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
+    std::size_t q = line.skip(p, &Line::blank);
+    for (; q > p && line.letter(q); q = line.skip(p, &Line::blank)) {
         p = hyphenedWordEnd(line, q);
-        ++words;
+        if (++words > mostWords) return false;
+        if (line.blank(p) && line.text.substr(p, line.skip(p, &Line::blank) - p).find(u'\t') != std::u16string_view::npos) return true;
     }
-    // A tab among the blanks after them ends a table's cell as the line's end does.
-    const std::size_t last = p;
-    p = line.skip(p, &Line::blank);
-    const char16_t c = line.at(p);
-    return words >= 2 && words <= mostWords &&
-           (p >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(p) ||
-            line.text.substr(last, p - last).find(u'\t') != std::u16string_view::npos);
+    const char16_t c = line.at(q);
+    return words >= 2 && (q >= line.end || c == u'.' || c == u'!' || c == u'?' || c == u')' || c == u',' || c == u';' || line.smileyAt(q));
 }
 
 /// A run of 1 to `most` digits from `p`, whole: its end, or npos.
@@ -2799,7 +2820,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }
     }
     // "contraseña" may follow words and separators in the run.
-    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true);
+    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true, true);
     // A command that takes a password in an option: the expression reads the command line.
     if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
         return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
@@ -3660,12 +3681,55 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
         const std::size_t name = firstCellStart(text, p);
         if (name != npos && name >= from && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+        // "pw", which is a key only as a cell (see `cellPasswordKey`).
+        if constexpr (&keyWords == &passwordKeyWords) {
+            if (name != npos && name >= from && p - name >= 2 && p - name <= longestKeyElement && (text[p - 1] | 0x20) == u'w' && (text[p - 2] | 0x20) == u'p')
+                return {name, p};
+        }
+        // The word for an API key of another language (see `apiKeyCellStart`).
+        if constexpr (&keyWords == &secretKeyWords) {
+            if (name != npos && name >= from && p - name >= 3 && asciiLower(text[name]) == u'a' && asciiLower(text[name + 1]) == u'p' && asciiLower(text[name + 2]) == u'i')
+                return {name, p};
+        }
     }
     return {npos, npos};
 }
 
 /// Letters, digits, underscores and hyphens of ASCII.
 constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
+
+/// Where the first cell of its line begins that ends at `end` with the run [name, end) of key
+/// characters, where the cell is the word for an API key of another language (see
+/// `apiKeyWordsOfOtherLanguages`): "API" and the word's letters of ASCII before its letter beyond
+/// ASCII right before `name` ("API-nøgle", "API-Schlüssel"), the cell opening there; or "API"
+/// alone after a blank or an apostrophe, the word before it opening the line ("Clave API", "clé
+/// d'API"), the cell's key being "API". Up to eight spaces may open the line. Whether the words
+/// are those of the table, the expression says. npos where the cell is none such. Out of line:
+/// asked only where no other first cell ends at the tab.
+[[gnu::cold, gnu::noinline]] std::size_t apiKeyCellStart(std::u16string_view text, std::size_t name, std::size_t end) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto opensTheLine = [&](std::size_t b) {
+        std::size_t k = b;
+        while (k > 0 && b - k < 8 && text[k - 1] == u' ') --k;
+        return k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r';
+    };
+    if (text[name - 1] >= 0x80 && text[name - 1] != u'\u2019') {
+        const std::size_t api = apiKeyWordBeyondASCIIBefore(text, name - 1);
+        return api != npos && opensTheLine(api) ? api : npos;
+    }
+    if (end - name != 3 || asciiLower(text[name]) != u'a' || asciiLower(text[name + 1]) != u'p' || asciiLower(text[name + 2]) != u'i') return npos;
+    // The word for "key" and a short one after it ("de", "d'"), as the expression reads them behind "API".
+    constexpr std::size_t reach = 24;
+    std::size_t b = name - 1;
+    while (b > 0 && name - b < reach && text[b - 1] != u'\t' && text[b - 1] != u'\n' && text[b - 1] != u'\r' && text[b - 1] != u' ') --b;
+    if (b > 0 && text[b - 1] == u' ') {
+        const std::size_t word = b - 1;
+        std::size_t a = word;
+        while (a > 0 && word - a < reach && text[a - 1] != u'\t' && text[a - 1] != u'\n' && text[a - 1] != u'\r' && text[a - 1] != u' ') --a;
+        if (a < word && opensTheLine(a)) return name;
+    }
+    return b < name - 1 && opensTheLine(b) ? name : npos;
+}
 
 /// Whether a command that takes a password in an option opens at `k` (see `commandPasswordOptions`):
 /// its name whole, after no word character, hyphen, dot nor slash of ASCII, and a blank after it.
@@ -3674,7 +3738,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 [[gnu::cold, gnu::noinline]] bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store) {
     static constexpr std::u16string_view prompting[] = {u"mysql",   u"mysqldump",    u"mysqladmin",    u"mysqlcheck", u"mysqlimport",
                                                         u"mysqlshow", u"mariadb", u"mariadb-dump", u"mariadb-admin", u"sshpass", u"htpasswd", u"mongo", u"mongosh",
-                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient"};
+                                                        u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient", u"openssl"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
@@ -3691,6 +3755,15 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     for (const std::u16string_view name : {std::u16string_view(u"SSHPASS"), std::u16string_view(u"PGPASSWORD")}) {
         if (text.size() - k < name.size() || text.substr(k, name.size()) != name) continue;
         return k + name.size() == text.size() || text[k + name.size()] >= 0x80 || !isASCIIAlnum(text[k + name.size()]);
+    }
+    return false;
+}
+/// Whether such a name ends the run of key characters [s, e), after a dot that follows a letter
+/// or digit ("process.env.SSHPASS", see `commandPasswordVariables`). Out of line: asked only where
+/// such a run ends with the last letter of one.
+[[gnu::cold, gnu::noinline]] bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e) {
+    for (const std::size_t size : {std::size_t{7}, std::size_t{10}}) {
+        if (e - s >= size + 2 && text[e - size - 1] == u'.' && isASCIIAlnum(text[e - size - 2]) && commandsVariableAt(text, e - size)) return true;
     }
     return false;
 }
@@ -3738,6 +3811,10 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && ((text[name] == u'U' && end == name + 1) || text.substr(name, 5) == u"-user")) {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
             }
+            // The certificate tool's "-k", its password after blanks ("openssl enc … -k …").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && text[name] == u'k' && end == name + 1) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
+            }
             // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end - name <= 8 && text.substr(name, end - name).find(u'b') != std::u16string_view::npos) {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
@@ -3751,8 +3828,9 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
 }
 
 /// Where the string opens after "SET PASSWORD FOR", an account and an equals sign at `s` (see
-/// `sqlPasswordKey`), read in ASCII as the expression reads them: the single quote's place, else
-/// npos. Out of line: asked where "set" opens a start the key rules refused.
+/// `sqlPasswordKey`), or after the call "PASSWORD(" there, read in ASCII as the expression reads
+/// them: the single quote's place, else npos. Out of line: asked where "set" opens a start the key
+/// rules refused.
 [[gnu::cold, gnu::noinline]] std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s) {
     constexpr std::size_t npos = std::u16string_view::npos;
     if (s > 0 && text[s - 1] < 0x80 && (isASCIIWord(text[s - 1]) || text[s - 1] == u'.' || text[s - 1] == u'-')) return npos;
@@ -3796,6 +3874,8 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     if (p >= text.size() || text[p] != u'=') return npos;
     ++p;
     blanks(0);
+    // The older call that hashes the string, in either case.
+    if (p < text.size() && (text[p] | 0x20) == u'p' && !word(u"password(")) return npos;
     return p < text.size() && text[p] == u'\'' ? p : npos;
 }
 
@@ -3874,10 +3954,20 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     if constexpr (&keyWords == &passwordKeyWords) {
         for (std::size_t p = nextASCIIUnit(text, from, '\''); p != npos; p = nextASCIIUnit(text, p + 1, '\'')) {
-            // Most quotes stand inside or after a word ("don't"), or after no blank nor sign.
-            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t' && text[p - 1] != u'=')) continue;
-            std::size_t e = p;
-            while (e > 0 && p - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
+            // Most quotes stand inside or after a word ("don't"), or after no blank nor sign; the
+            // older call's bracket may stand before one ("= PASSWORD('…')").
+            if (p < 2 || (text[p - 1] != u' ' && text[p - 1] != u'\t' && text[p - 1] != u'=' && text[p - 1] != u'(')) continue;
+            std::size_t q = p;
+            if (text[p - 1] == u'(') {
+                constexpr std::u16string_view call = u"password(";
+                if (p < call.size() + 1) continue;
+                bool same = true;
+                for (std::size_t j = 0; j < call.size() && same; ++j) same = asciiLower(text[p - call.size() + j]) == call[j];
+                if (!same) continue;
+                q = p - call.size();
+            }
+            std::size_t e = q;
+            while (e > 0 && q - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
             if (e > 0 && text[e - 1] == u'=') {
                 // "SET PASSWORD FOR" and an account before the sign: its "set" stands at most this far before.
                 constexpr std::size_t reach = 3 + 8 + 8 + 8 + 3 + 8 + 34 + 1 + 66 + 8;
@@ -3886,7 +3976,7 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
                 }
                 continue;
             }
-            if (e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
+            if (q < p || e == 0 || ((text[e - 1] | 0x20) != u'd' && text[e - 1] != u'Y')) continue;
             if (const std::size_t key = sqlPasswordKeyBefore(text, e); key != npos && key >= from) return {key, key + 1};
         }
     }
@@ -5979,7 +6069,10 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
 /// are words glued to a sign of two marks, as code writes a value ("pw:=dsky thanks",
 /// "pw=>girasol bis morgen"), but for those ("pw=>see below") and a hint of two words whose
 /// second closes no message ("Hasło:=bez zmian", "Password=>ask IT"), read as after a colon.
+/// Words that send the reader elsewhere end at a tab too, as a table's cell does ("Password:
+/// see below\t# rotate").
 const std::string& pointerValue();
+const std::string& pointerPhrase();
 std::string notHint() {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
@@ -5994,7 +6087,7 @@ std::string notHint() {
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n\u0085\u2028\u2029,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
-           "|" + quantity() + "|" + plainValue() + "))";
+           "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
 /// Arrows written between a label and its value in notes ("PW -> Hunter2024x"), read as a joining
@@ -6320,7 +6413,10 @@ constexpr std::string_view passwordKeyAlternation =
 /// "mongosh -u app -pS3cr3t", and its tools',
 /// "mongodump … -p S3cr3t"; "-p" before another
 /// option, a redirection of the shell or at the end asks for it); the file share client's user and "%" before the password
-/// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks); and the password file tool in batch mode, whose
+/// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks), or the argument after its share
+/// before the user ("smbclient //nas/share S3cr3t -U anna"; an option there or no user after it asks); the certificate tool's
+/// "-k" and blanks before the password ("openssl enc -aes-256-cbc -k S3cr3t -in notes.txt"; "-kfile" names a file, and
+/// "-k" before an option or at the end gives none); and the password file tool in batch mode, whose
 /// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
 /// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
 /// (without "b" it asks). The command and its option, or its words before the password and the
@@ -6330,6 +6426,8 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass|mongo(?:sh|dump|restore|export|import)?)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
+    R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
+    R"re(smbclient(?:[ \t]{1,8}-[^\s]{1,80}){0,4}?[ \t]{1,8}//[^\s/]{1,80}/[^\s]{1,80}[ \t]{1,8}(?=[^\s\-<>|&;][^\s]{0,80}(?:[ \t]{1,8}[^\s]{1,80}){0,8}?[ \t]{1,8}(?:-U(?![A-Za-z0-9_.\-])|--user))|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
@@ -6342,23 +6440,30 @@ constexpr std::string_view commandPasswordSigns =
 /// The variables those commands read a password from, whose names hold a key word glued to
 /// other letters ("ENV['SSHPASS'] = …", "os.Setenv(\"PGPASSWORD\", …)"): the letters before the
 /// key word, as the commands spell them, in capitals ("sshpass: command not found" is no key),
-/// the name whole and first of its run of words. Right after a template's "${" the name is the
+/// the name whole and first of its run of words, or last after a dot ("process.env.SSHPASS").
+/// Right after a template's "${" the name is the
 /// template's variable, and what follows its colon a default of the value the template is
 /// ("api_token = ${SSHPASS:dsky}").
 constexpr std::string_view commandPasswordVariables =
-    "(?-i:(?<![A-Za-z0-9_.\\-])(?<!\\$\\{)(?:SSH(?=PASS(?![A-Za-z0-9]))|PG(?=PASSWORD(?![A-Za-z0-9]))))";
+    "(?-i:(?:(?<![A-Za-z0-9_.\\-])|(?<=[A-Za-z0-9]\\.)(?=(?:SSHPASS|PGPASSWORD)(?![A-Za-z0-9_.\\-])))(?<!\\$\\{)(?:SSH(?=PASS(?![A-Za-z0-9]))|PG(?=PASSWORD(?![A-Za-z0-9]))))";
 /// A database statement that sets a user's password: "IDENTIFIED BY" (and "IDENTIFIED WITH a
 /// plugin BY"), in capitals as statements write it ("He was identified by 'Tom'" is none), or
 /// "PASSWORD" after "WITH", "LOGIN" or "ENCRYPTED" in either case ("CREATE USER bob WITH PASSWORD
 /// '…'"), then the password as a string in single quotes (see `sqlPasswordSign`): no other sign
 /// follows the statement's key ("IDENTIFIED BY :password" binds a parameter). Or "SET PASSWORD FOR"
 /// and the account, in either case, its name and host in quotes, in backticks or bare ("SET
-/// PASSWORD FOR 'bob'@'%' = '…'", "SET PASSWORD FOR `app`@`%` = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`).
+/// PASSWORD FOR 'bob'@'%' = '…'", "SET PASSWORD FOR `app`@`%` = '…'"), before an equals sign and the string (see `sqlSetPasswordAt`),
+/// or the older call that hashes it, the string its argument ("SET PASSWORD FOR 'bob'@'%' = PASSWORD('…')"): the call is the key's.
 constexpr std::string_view sqlPasswordKey =
-    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?=[ \t]{0,8}=[ \t]{0,8}'))re";
-/// The blanks before that string, after such a key.
+    R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?:(?=[ \t]{0,8}=[ \t]{0,8}')|[ \t]{0,8}=[ \t]{0,8}password\((?=')))re";
+/// "pw", the short word for a password, which the key rule reads as a key only where a table's
+/// cell is all of it, or its last word after a separator or in camel case, before the tab that
+/// ends the cell ("pw\tHunter2024x", "wifi\tpw\tx7Gq2LpW9", "router_pw\t…"); elsewhere it is a
+/// label's word, which the label rules read.
+constexpr std::string_view cellPasswordKey = R"re(pw(?=\t))re";
+/// The blanks before that string, after such a key; none after the call's bracket.
 constexpr std::string_view sqlPasswordSign =
-    R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8})re";
+    R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8}|(?<==[ \t]{0,8}password\()(?='))re";
 constexpr std::string_view secretKeyAlternation =
     R"re(secret(?:[ ]key)?|token|api[_\-. ]?key|apikey|access[_\-. ]?key|access[_\-. ]?token|private[_\-. ]?key|client[_\-. ]?secret|auth[_\-. ]?token|session[_\-. ]?id|credentials?)re";
 /// The secret key rule's words for an API key in other languages, which it reads as "api key":
@@ -6366,13 +6471,13 @@ constexpr std::string_view secretKeyAlternation =
 /// (spelled without its umlaut) write it ("API-sleutel", "API-nyckel", "API-avain", "API-kulcs",
 /// "API-Schluessel"; Dutch and German also after a space, "API sleutel"; Danish, Norwegian and
 /// Swedish also in the definite form, "API-nøglen", "API-nøkkelen", "API-nyckeln"), or before "API", as French, Italian, Portuguese, Polish, Romanian, Czech,
-/// Slovak, Russian, Indonesian and Greek write it ("Clé API", "clé d'API", "Chiave API",
-/// "chiave dell'API", "chave de API", "klucz API", "cheie API", "klíč API", "ключ API",
+/// Slovak, Russian, Indonesian, Greek and Spanish write it ("Clé API", "clé d'API", "Chiave API",
+/// "chiave dell'API", "chave de API", "clave de API", "klucz API", "cheie API", "klíč API", "ключ API",
 /// "kunci API", "κλειδί API"). There "API" is the key, the word before it read behind it. A letter
 /// beyond ASCII is written as an alternative, not in a class, so that the gate reads the key
 /// words as it reads the others.
 constexpr std::string_view apiKeyWordsOfOtherLanguages =
-    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøglen?|nøkkel(?:en)?)|api[_\-.]?(?:nyckeln?|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
+    R"re(api[_\-. ]?(?:sleutel|schluessel|schlüssel|nøglen?|nøkkel(?:en)?)|api[_\-.]?(?:nyckeln?|avain|kulcs)|api(?<=\b(?:cl(?:e|é)|chiave|chave|clave|klucz|chei[ea]|kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \t]{1,3})?api))re";
 
 /// A name of code as a reference writes it (see `reference`), with its case as written.
 constexpr std::string_view referenceName = "(?-i:[A-Za-z_][A-Za-z0-9_]*)";
@@ -6404,7 +6509,7 @@ std::string referenceKeyWord(bool spelled = false) {
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
 /// ("${DB_PASSWORD:-}", but not one with a value of its own, "${X:-Hunter2024x}", "${X:dsky}"),
 /// one that must be set, with the message shown where it is not or without ("${DB_PASSWORD:?}",
-/// "${SSHPASS:?missing}"), a command's output ("$(cat ~/.pw)", "$(pass show db)": what the command
+/// "${SSHPASS:?missing}", "${DB_PASSWORD:?must be set}"), a command's output ("$(cat ~/.pw)", "$(pass show db)": what the command
 /// prints is the value, read whole), "${env:DB_PASSWORD}", "%(db_password)s", "{{ vault_db_password }}", "{{ .Values.password }}", a
 /// workflow's "${{ secrets.DB_PASSWORD }}", "%env(DB_PASSWORD)%",
 /// and "%DB_PASSWORD%" and "$API_KEY" where the name holds a key word.
@@ -6414,7 +6519,7 @@ std::string templateVariable(bool spelled) {
     // A variable of the environment named after a source word ("${env:DB_PASSWORD}"), whose name
     // holds a key word or is written as an environment variable.
     const std::string fromEnvironment = "\\$\\{env:(?:(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "|" + std::string(environmentName) + ")\\}";
-    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=]|:?\\?[^{}\\s]{0,80})?\\}|\\$\\([^()\\r\\n]{1,200}\\)|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
+    return "(?:" + fromEnvironment + "|\\$\\{" + ident + "(?:\\." + ident + ")*(?::?[\\-=]|:?\\?[^{}\\r\\n]{0,80})?\\}|\\$\\([^()\\r\\n]{1,200}\\)|%\\(" + ident + "\\)s|\\$?\\{\\{[ \\t]*\\.?" + ident + "(?:\\." + ident +
            ")*[ \\t]*\\}\\}|%(?=(?-i:[A-Za-z0-9_])*?" + referenceKeyWord(spelled) + ")" + ident + "%|%env\\(" + ident + "\\)%|\\$(?=(?-i:[A-Za-z0-9_])*?" +
            referenceKeyWord(spelled) + ")" + ident + "(?![A-Za-z0-9_]))";
 }
@@ -10952,11 +11057,39 @@ RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::
 RedactionParts keyValueCutInside(std::u16string_view text, std::size_t from, std::size_t to);
 inline bool lettersAndDigitsAlone(std::u16string_view text, std::size_t from, std::size_t to);
 inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// Whether the value [from, to) of a key is a table's later cell, and it and the cells after it,
+/// each a key or words of letters (which a hint's words may run through), lead up to a marker:
+/// the row was read so before the marker stood there, its value no hint then where its words
+/// were one, so a second redaction reads the row as the first did ("db_password\tdbPassword\t
+/// [REDACTED:password]", "pwd\tmot de passe\tPassword\t[REDACTED:password]"). Out of line: asked
+/// only where a tab opens the value and a blank ends it.
+[[gnu::cold, gnu::noinline]] bool cellsBeforeMarker(std::u16string_view text, std::size_t from, std::size_t to) {
+    static constexpr ASCIIRuns::CharacterClass lettersAndHyphens{true, u"", u"-"};
+    const auto isCell = [&](std::size_t a, std::size_t b) {
+        if (b <= a || b - a > longestKeyElement || ASCIIRuns::runEnd(text.substr(0, b), a, keyCharacters) != b) return false;
+        return ASCIIRuns::runEnd(text.substr(0, b), a, lettersAndHyphens) == b || keySpans(text, a, b, passwordKeys) || keySpans(text, a, b, secretKeys);
+    };
+    for (std::size_t a = from, b = to; isCell(a, b);) {
+        std::size_t q = b;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (q == b || q >= text.size()) return false;
+        if (text.substr(q, 10) == u"[REDACTED:") return true;
+        a = q;
+        b = text[a] < 0x80 ? ASCIIRuns::runEnd(text, a, keyCharacters) : a;
+        if (b < text.size() && text[b] != u'\t' && text[b] != u' ') return false;
+    }
+    return false;
+}
+
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
-    // A label word on the line after its sign is never the value: blanks and a value after it
-    // are its own label's.
-    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
-        if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+    if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) {
+        // A label word on the line after its sign is never the value: blanks and a value after it
+        // are its own label's.
+        if (opensALine(text, from) && fewWordsEndTheLine(text, to)) {
+            if (std::optional<RedactionParts> own = valueAfterLabelWord(text, from, to, keyValueCut)) return *own;
+        }
+        if (from > 0 && text[from - 1] == u'\t' && cellsBeforeMarker(text, from, to)) return {to, {}, false, true};
     }
     if (lettersAndDigitsAlone(text, from, to)) return {to, {}};
     // A bracket opened before the value and closed at its end ("my %c = (parola => 1234);").
@@ -11083,7 +11216,12 @@ const std::string& keyCellSign() {
         return "(?:[ ](?:" + out + ")){0,2}";
     }();
     static const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}" + seconds + ")\\t";
-    static const std::string sign = "\\t(?:(?<=(?:^|[\\r\\n])[ ]{0,8}" + cell + ")[ \\t]*|(?<=\\t" + cell + ")[ \\t]*" + std::string(madeUpValue) +
+    // The words for an API key of other languages that no run of key characters spells (see
+    // `apiKeyWordsOfOtherLanguages`): the cell is theirs, its key "API" where the word stands before it.
+    static const std::string otherLanguages =
+        "(?<=(?:^|[\\r\\n])[ ]{0,8}api[_\\-. ]?(?:nøglen?|nøkkel(?:en)?|schlüssel)\\t)|(?<=(?:^|[\\r\\n])[ ]{0,8}(?:cl(?:e|é)|chiave|chave|clave|klucz|chei[ea]|"
+        "kl(?:i|í)č|kľúč|ключ|kunci|κλειδί)[ \\t]{1,3}(?:d(?:'|’)|dell(?:'|’)|d[ae][ \\t]{1,3})?api\\t)";
+    static const std::string sign = "\\t(?:(?:(?<=(?:^|[\\r\\n])[ ]{0,8}" + cell + ")|" + otherLanguages + ")[ \\t]*|(?<=\\t" + cell + ")[ \\t]*" + std::string(madeUpValue) +
                                     ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
@@ -11095,11 +11233,14 @@ const std::string& keyCellSign() {
 /// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
 /// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …"). A word in capitals that names a
 /// key, or such a name in angle brackets, is the name a help text gives the value
-/// ("--password PASSWORD", "--token API_TOKEN", "--password <password>"), no value.
+/// ("--password PASSWORD", "--token API_TOKEN", "--password <password>"), no value. Nor is a
+/// password's source as a certificate tool names it ("-pass env:VAR", "-pass file:path", "-pass
+/// fd:3", "-pass stdin"); given there ("-pass pass:…") it is read after "pass" (see `passAlone`).
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
     return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
-           ")[ \\t])[ \\t]*(?![\\-\\s(\\[]|(?-i:[A-Z_]*(?:PASS|PWD|TOKEN|SECRET|KEY|CREDENTIAL)[A-Z_]*)(?![\\w\\-])|<[A-Za-z_\\-]{0,40}(?:pass|pwd|token|secret|key|credential)[A-Za-z_\\-]{0,40}>)";
+           ")[ \\t])[ \\t]*(?![\\-\\s(\\[]|(?-i:[A-Z_]*(?:PASS|PWD|TOKEN|SECRET|KEY|CREDENTIAL)[A-Z_]*)(?![\\w\\-])|<[A-Za-z_\\-]{0,40}(?:pass|pwd|token|secret|key|credential)[A-Za-z_\\-]{0,40}>|" +
+           "(?-i:(?:env|file|fd|pass):(?=\\S)|stdin(?![\\w\\-])))";
 }
 /// Right after such a ">": the value is the element's text.
 const std::string& afterKeyElement() {
@@ -11219,19 +11360,26 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
 }
 
 /// A phrase that sends the reader elsewhere for the value, to the end of the line, the sentence
-/// or a table's cell (see `hint::pointerWords`: "see below", "siehe unten", "see below\t# rotate"), or a word of the table that says so in
-/// a script written without spaces, the whole value ("见下文", "下記参照"): after a secret key no
-/// value, as after a password's key or label, which read such words as a hint or a describing word.
-const std::string& pointerValue() {
+/// or a table's cell (see `hint::pointerWords` and `hint::pointerAbbreviations`: "see below",
+/// "siehe unten", "см. ниже", "see below\t# rotate"),
+/// and (`pointerValue`) that or a word of the table that says so in a script written without
+/// spaces, the whole value ("见下文", "下記参照"): after a secret key no value, as after a password's
+/// key or label, which read such words as a hint or a describing word.
+const std::string& pointerPhrase() {
     static const std::string expression = [] {
         const std::string& word = hint::wordExpression();
+        return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
+               alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
+               hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n\u0085\u2028\u2029,;]|$)))re";
+    }();
+    return expression;
+}
+const std::string& pointerValue() {
+    static const std::string expression = [] {
         std::vector<std::string_view> unspaced;
         for (const PasswordLabels::Language& language : PasswordLabels::languages())
             if (!language.wordsApart) unspaced.insert(unspaced.end(), language.ordinary.begin(), language.ordinary.end());
-        return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
-               alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
-               hint::laterWordsRepeat() +
-               R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n\u0085\u2028\u2029,;]|$))|(?:)re" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
+        return pointerPhrase() + "|(?:" + alternativesOf(unspaced) + ")" + std::string(valueEnds);
     }();
     return expression;
 }
@@ -11417,7 +11565,8 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey),
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey) + "|" +
+                           std::string(cellPasswordKey),
                        std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
                        commandPasswordVariables) +
              passwordKeyValue(),
