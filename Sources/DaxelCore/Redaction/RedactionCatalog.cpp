@@ -8572,20 +8572,24 @@ private:
     static std::size_t bucketOf(std::size_t length, char16_t first, char16_t second) { return length * buckets + slotOf(first, second); }
     /// The longest words that are also laid out one to eight lanes of 16 bits.
     static constexpr std::size_t inLanes = 8;
+    /// Whether a look-up may lower a unit of the text to `unit` (see `of`): a unit of ASCII but a
+    /// capital, a small letter of Latin-1, or a dash beyond ASCII. A word that holds any other
+    /// unit is never found.
+    static constexpr bool mayBeLowered(char16_t unit) {
+        return unit < 0x80 ? !(unit >= u'A' && unit <= u'Z') : (unit >= 0xE0 && unit <= 0xFF && unit != 0xF7) || unit == u'\u2013' || unit == u'\u2014';
+    }
 #if defined(__SSE2__)
-    /// The first `length` units of `units` as a look-up compares them (see `of`: a letter of
-    /// ASCII or Latin-1 in lower case, a dash beyond ASCII as it is, any other unit beyond
-    /// ASCII as 0), the lanes after them 0.
+    /// The first `length` units of `units` with the capitals of ASCII and Latin-1 in lower case,
+    /// the lanes after them 0. Where a look-up lowers a unit as `of` does, so does this; any
+    /// other unit beyond ASCII (which `of` takes as 0) stays as it is, and is none that
+    /// `mayBeLowered`, so it matches no word in the lanes either.
     [[gnu::always_inline]] static __m128i loweredLanes(__m128i units, std::size_t length) {
         using namespace ASCIIRuns::detail;
         const __m128i latinCapital = _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0xD7)), between(units, 0xC0, 0xDE));
         const __m128i capital = _mm_or_si128(between(units, u'A', u'Z'), latinCapital);
-        const __m128i latinSmall = _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0xF7)), between(units, 0xE0, 0xFF));
-        const __m128i dash = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0x2013)), _mm_cmpeq_epi16(units, _mm_set1_epi16(0x2014)));
-        const __m128i kept = _mm_or_si128(_mm_or_si128(between(units, 0, 0x7F), latinCapital), _mm_or_si128(latinSmall, dash));
         const __m128i inWord = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(length)));
         const __m128i lowered = _mm_add_epi16(units, _mm_and_si128(capital, _mm_set1_epi16(0x20)));
-        return _mm_and_si128(lowered, _mm_and_si128(kept, inWord));
+        return _mm_and_si128(lowered, inWord);
     }
 #endif
     /// Bucket b holds its words in [firsts_[b], firsts_[b + 1]) of units_.
@@ -8614,7 +8618,8 @@ private:
         }
         firsts_.back() = static_cast<std::uint32_t>(units_.size());
 #if defined(__SSE2__)
-        // The words of up to eight units again, in the same order, each in eight lanes.
+        // The words of up to eight units again, in the same order, each in eight lanes; those
+        // that no look-up finds are left out.
         lanes_.clear();
         laneClasses_.clear();
         laneFirsts_.assign(firsts_.size(), 0);
@@ -8623,7 +8628,7 @@ private:
             laneFirsts_[b] = static_cast<std::uint32_t>(lanes_.size());
             for (; next < order.size() && order[next].first == b; ++next) {
                 const auto& [units, classes] = pending_[order[next].second];
-                if (units.size() > inLanes) continue;
+                if (units.size() > inLanes || !std::all_of(units.begin(), units.end(), mayBeLowered)) continue;
                 LaneWord& word = lanes_.emplace_back();
                 std::copy(units.begin(), units.end(), word.units.begin());
                 laneClasses_.push_back(classes);
