@@ -1090,6 +1090,12 @@ TEST(RedactionGate, EveryJoiningWordAfterALabelOrItsQualifierIsLookedUpAsItsExpr
         "Password new: Hunter2024 Password old: Hunter2024 Password nueva: girasol Password current: x1y2 Password for for: x1y2",
         "Password FOR THE WIFI: Hunter2024 Password For The Wifi: Hunter2024 Password f\u00FCR das: x1y2 Password fOr tHe: x1y2",
         "Password wifi_5G: Hunter2024 Password wifi2 guest: Hunter2024 Password -for: x1y2 Password for\u0434: x1y2 Password \u0434for: x1y2",
+        // Capitals of Latin-1, words longer than eight units, and words too near the text's end
+        // for eight units to be read from their start.
+        // Letters only after the colon: the value stands only after a qualifier that names the password.
+        "Passwort F\u00DCR das WLAN: sonnenblumen\nPasswort VORL\u00C4UFIGES: sonnenblumen\nPassword for the BENUTZERNAME: sonnenblumen Kennwort F\u00DCR",
+        "Contrase\u00F1a TEMPOR\u00C1RIA: girasol\nSenha do USU\u00C1RIO: girasol\nPassword for the UTILISATEUR: girasol\nPassword f\u00D6R",
+        "Passwort f\u00DCr DAS B\u00DCRO: tournesol\nSenha do Usu\u00E1rio: girasol\nPasswort F\u00DCR",
     });
 }
 

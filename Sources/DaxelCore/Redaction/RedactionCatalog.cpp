@@ -8684,13 +8684,33 @@ public:
     [[gnu::noinline]] char16_t of(std::u16string_view text, std::size_t from, std::size_t to) const {
         const std::size_t length = to - from;
         if (length > longest_ || to == from) return 0;
+#if defined(__SSE2__)
+        // A word of up to eight units, where eight can be read from its start, is lowered and
+        // compared with each word of its bucket in one step.
+        if (length <= inLanes && from + inLanes <= text.size()) {
+            using namespace ASCIIRuns::detail;
+            const __m128i lowered = loweredLanes(load(text.data() + from), length);
+            const std::size_t slot = slotOf(static_cast<char16_t>(_mm_extract_epi16(lowered, 0)), static_cast<char16_t>(_mm_extract_epi16(lowered, 1)));
+            if (((occupied_[length] >> slot) & 1) == 0) return 0;
+            const std::size_t b = length * buckets + slot;
+            for (std::uint32_t k = laneFirsts_[b]; k != laneFirsts_[b + 1]; ++k) {
+                const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes_[k].units.data()));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(lowered, word)) == 0xFFFF) return laneClasses_[k];
+            }
+            return 0;
+        }
+#endif
         const auto unitAt = [&](std::size_t p) {
             const char16_t unit = text[p];
+            if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit | 0x20) : unit;
             return unit == u'\u2013' || unit == u'\u2014' ? unit : lower(unit);
         };
         const char16_t first = unitAt(from);
         const char16_t second = length > 1 ? unitAt(from + 1) : 0;
-        const std::size_t b = bucketOf(length, first, second);
+        const std::size_t slot = slotOf(first, second);
+        // Most words asked for are none of the words: their bucket is mostly empty.
+        if (((occupied_[length] >> slot) & 1) == 0) return 0;
+        const std::size_t b = length * buckets + slot;
         const char16_t* const end = units_.data() + firsts_[b + 1];
         for (const char16_t* units = units_.data() + firsts_[b]; units != end; units += length + 1) {
             bool same = units[0] == first && (length == 1 || units[1] == second);
@@ -8702,11 +8722,33 @@ public:
 
 private:
     static constexpr std::size_t buckets = 64;
-    /// The bucket of a word by its length and its first two units (0 for the second of a word
-    /// of one unit).
-    static std::size_t bucketOf(std::size_t length, char16_t first, char16_t second) {
-        return length * buckets + ((first + 3 * second) & (buckets - 1));
+    /// A word's bucket among those of its length, by its first two units (0 for the second of a
+    /// word of one unit).
+    static std::size_t slotOf(char16_t first, char16_t second) { return (first + 3 * second) & (buckets - 1); }
+    /// The bucket of a word by its length and its first two units.
+    static std::size_t bucketOf(std::size_t length, char16_t first, char16_t second) { return length * buckets + slotOf(first, second); }
+    /// The longest words that are also laid out one to eight lanes of 16 bits.
+    static constexpr std::size_t inLanes = 8;
+    /// Whether a look-up may lower a unit of the text to `unit` (see `of`): a unit of ASCII but a
+    /// capital, a small letter of Latin-1, or a dash beyond ASCII. A word that holds any other
+    /// unit is never found.
+    static constexpr bool mayBeLowered(char16_t unit) {
+        return unit < 0x80 ? !(unit >= u'A' && unit <= u'Z') : (unit >= 0xE0 && unit <= 0xFF && unit != 0xF7) || unit == u'\u2013' || unit == u'\u2014';
     }
+#if defined(__SSE2__)
+    /// The first `length` units of `units` with the capitals of ASCII and Latin-1 in lower case,
+    /// the lanes after them 0. Where a look-up lowers a unit as `of` does, so does this; any
+    /// other unit beyond ASCII (which `of` takes as 0) stays as it is, and is none that
+    /// `mayBeLowered`, so it matches no word in the lanes either.
+    [[gnu::always_inline]] static __m128i loweredLanes(__m128i units, std::size_t length) {
+        using namespace ASCIIRuns::detail;
+        const __m128i latinCapital = _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(0xD7)), between(units, 0xC0, 0xDE));
+        const __m128i capital = _mm_or_si128(between(units, u'A', u'Z'), latinCapital);
+        const __m128i inWord = _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(length)));
+        const __m128i lowered = _mm_add_epi16(units, _mm_and_si128(capital, _mm_set1_epi16(0x20)));
+        return _mm_and_si128(lowered, inWord);
+    }
+#endif
     /// Bucket b holds its words in [firsts_[b], firsts_[b + 1]) of units_.
     void lay() {
         longest_ = 0;
@@ -8720,6 +8762,7 @@ private:
         std::sort(order.begin(), order.end());
         units_.clear();
         firsts_.assign((longest_ + 1) * buckets + 1, 0);
+        occupied_.assign(longest_ + 1, 0);
         std::size_t next = 0;
         for (std::size_t b = 0; b + 1 < firsts_.size(); ++b) {
             firsts_[b] = static_cast<std::uint32_t>(units_.size());
@@ -8727,14 +8770,47 @@ private:
                 const auto& [units, classes] = pending_[order[next].second];
                 units_ += units;
                 units_.push_back(classes);
+                occupied_[b / buckets] |= std::uint64_t{1} << (b % buckets);
             }
         }
         firsts_.back() = static_cast<std::uint32_t>(units_.size());
+#if defined(__SSE2__)
+        // The words of up to eight units again, in the same order, each in eight lanes; those
+        // that no look-up finds are left out.
+        lanes_.clear();
+        laneClasses_.clear();
+        laneFirsts_.assign(firsts_.size(), 0);
+        next = 0;
+        for (std::size_t b = 0; b + 1 < laneFirsts_.size(); ++b) {
+            laneFirsts_[b] = static_cast<std::uint32_t>(lanes_.size());
+            for (; next < order.size() && order[next].first == b; ++next) {
+                const auto& [units, classes] = pending_[order[next].second];
+                if (units.size() > inLanes || !std::all_of(units.begin(), units.end(), mayBeLowered)) continue;
+                LaneWord& word = lanes_.emplace_back();
+                std::copy(units.begin(), units.end(), word.units.begin());
+                laneClasses_.push_back(classes);
+            }
+        }
+        laneFirsts_.back() = static_cast<std::uint32_t>(lanes_.size());
+#endif
     }
     std::vector<std::pair<std::u16string, char16_t>> pending_;
     std::size_t longest_ = 0;
     std::vector<std::uint32_t> firsts_;
+    static_assert(buckets <= 64, "a length's buckets are told by the bits of one word");
+    /// For each length, a bit for each of its buckets that holds a word.
+    std::vector<std::uint64_t> occupied_;
     std::u16string units_;
+#if defined(__SSE2__)
+    /// Bucket b holds its words of up to eight units in [laneFirsts_[b], laneFirsts_[b + 1]) of
+    /// lanes_ (and their classes in laneClasses_).
+    struct alignas(16) LaneWord {
+        std::array<char16_t, inLanes> units{};
+    };
+    std::vector<std::uint32_t> laneFirsts_;
+    std::vector<LaneWord> lanes_;
+    std::vector<char16_t> laneClasses_;
+#endif
 };
 
 /// The classes of the words a qualifier and a joining word after a label are read by.
