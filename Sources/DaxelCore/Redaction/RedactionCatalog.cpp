@@ -7438,13 +7438,15 @@ public:
                 return found;
             };
             std::size_t scratch = 0;
-            if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)); },
+            // Where a joining word ended that no value followed: it may be the first of two ("is
+            // now", "ist jetzt"), as may "will".
+            std::size_t joinEnd = q + 4;
+            if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)) || (joinEnd = end, false); },
                                           scratch) == LabelStartTable::Found::unsure ||
                           found)) {
                 return true;
             }
-            // A joining word of two words ("is now", "ist jetzt", "will be").
-            if (q > e && twoWordJoinMayOpen(text, q) && twoWordValueMayFollow(r, q)) [[unlikely]]
+            if (q > e && (joinEnd != q + 4 || (text[q] | 0x20) == u'w') && secondOfTwoWordJoinMayFollow(text, joinEnd) && twoWordValueMayFollow(r, q)) [[unlikely]]
                 return true;
             return marked && q < text.size() && particles_.mayOpenWith(text[q]) &&
                    (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
