@@ -6090,6 +6090,99 @@ std::string notHint() {
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
+/// Joining words of two words that tell what the password will be or is from now on, read as
+/// one joining word ("the password will be …", "Passwort ist jetzt …"), the English ones first.
+/// Kept apart from the table's joining words, which the PIN rule reads too. Their words hold
+/// letters of Latin-1 only.
+constexpr std::string_view twoWordJoins[] = {"will be", "is now", "ist jetzt", "ist nun", "est maintenant", "is nu", "er nu", "er n\u00E5", "\u00E4r nu"};
+constexpr std::size_t englishTwoWordJoinCount = 2;
+
+/// The English joining words of two words.
+std::vector<std::string_view> englishTwoWordJoins() { return {std::begin(twoWordJoins), std::begin(twoWordJoins) + englishTwoWordJoinCount}; }
+
+/// A joining word of two words that opens at `q`: where it ends (npos: none stands there),
+/// whether it is English, and whether the text leaves it unsure (white space or a letter beyond
+/// what the reading knows, between its words or right after them): the expression then says.
+struct TwoWordJoin {
+    std::size_t end = std::u16string_view::npos;
+    bool english = false;
+    bool unsure = false;
+};
+
+/// Whether the word after the word that ends at `q` may be the second of a joining word of two
+/// words, told by the unit after the one blank there: the first letter of "be", "now", "nun",
+/// "nu", "nå", "jetzt", "maintenant", or more white space (the reading decides). In line, one
+/// look-up: asked after every word that may open one.
+[[gnu::always_inline]] inline bool secondOfTwoWordJoinMayFollow(std::u16string_view text, std::size_t q) {
+    static constexpr std::array<bool, 0x80> opens = [] {
+        std::array<bool, 0x80> out{};
+        for (const char c : std::string_view("bjmnBJMN \t\n\v\f\r")) out[static_cast<unsigned char>(c)] = true;
+        return out;
+    }();
+    if (q + 1 >= text.size()) return false;
+    const char16_t c = text[q + 1];
+    return c < 0x80 ? opens[c] : CaseFolding::isSpace(c);
+}
+
+/// Whether a joining word of two words may open at `q`, told by its first letter and the first
+/// unit of the word after its first word (of two or three letters, or "will"). In line: asked
+/// after every label that blanks follow.
+[[gnu::always_inline]] inline bool twoWordJoinMayOpen(std::u16string_view text, std::size_t q) {
+    if (q + 4 >= text.size()) return false;
+    const char16_t first = text[q] | 0x20;
+    if (first != u'i' && first != u'e' && first != u'w' && first != u'\u00E4') return false;
+    const char16_t third = text[q + 2];
+    const bool blank = third < 0x80 ? third == u' ' || (third >= u'\t' && third <= u'\r') : CaseFolding::isSpace(third);
+    return secondOfTwoWordJoinMayFollow(text, first == u'w' ? q + 4 : blank ? q + 2 : q + 3);
+}
+
+/// Out of line: asked only where a word that may open one stands after a label.
+[[gnu::cold, gnu::noinline]] TwoWordJoin twoWordJoinAt(std::u16string_view text, std::size_t q) {
+    const auto small = [](char16_t c) -> char16_t {
+        if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c | 0x20);
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+        return c;
+    };
+    const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7); };
+    const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    // White space by one reading of \s only, or a unit the letters above leave out.
+    const auto odd = [&](std::size_t k) { return k < text.size() && (text[k] == u'\v' || (text[k] >= 0x80 && !letter(text[k]))); };
+    TwoWordJoin found;
+    std::size_t a = q;
+    while (a < text.size() && letter(text[a])) ++a;
+    if (a == q || odd(a)) return {std::u16string_view::npos, false, a > q};
+    std::size_t b = a;
+    while (b < text.size() && space(text[b])) ++b;
+    if (b == a || b == text.size()) return found;
+    if (odd(b)) return {std::u16string_view::npos, false, true};
+    std::size_t c = b;
+    while (c < text.size() && letter(text[c])) ++c;
+    if (c == text.size() || odd(c)) return {std::u16string_view::npos, false, c < text.size()};
+    if (!space(text[c]) && text[c] != u':') return found;
+    static const std::vector<std::u16string> joins = [] {
+        std::vector<std::u16string> out;
+        for (const std::string_view words : twoWordJoins) out.push_back(Text::toUTF16(words));
+        return out;
+    }();
+    for (std::size_t k = 0; k < joins.size(); ++k) {
+        const std::u16string& words = joins[k];
+        const std::size_t gap = words.find(u' ');
+        if (gap != a - q || words.size() - gap - 1 != c - b) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < gap && same; ++i) same = small(text[q + i]) == words[i];
+        for (std::size_t i = 0; i < c - b && same; ++i) same = small(text[b + i]) == words[gap + 1 + i];
+        if (same) return {c, k < englishTwoWordJoinCount, false};
+    }
+    return found;
+}
+
+/// Whether a joining word of two words stands at the word [p, q), or the text leaves it unsure.
+/// Out of line: asked only after a word that opens one.
+[[gnu::cold, gnu::noinline]] bool twoWordJoinOpensAt(std::u16string_view text, std::size_t p) {
+    const TwoWordJoin two = twoWordJoinAt(text, p);
+    return two.end != std::u16string_view::npos || two.unsure;
+}
+
 /// Arrows written between a label and its value in notes ("PW -> Hunter2024x"), read as a joining
 /// word: the value must look made up, so a path of menus keeps its words ("Settings -> Password
 /// -> Change").
@@ -6912,7 +7005,14 @@ std::string passwordSentenceRest() {
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*(?::=(?=\\s)(?!\\s*" + reference() + ")|" + std::string(colon) + ")|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
-           std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + ")" + passwordValue(4) + ")";
+           std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
+           // A joining word of two words, read last (where the first letters of its words may be
+           // one's): after an English label and an English one the value as after "is", after
+           // any other one that looks made up.
+           "|(?=\\s+(?:[wie]|\u00E4)\\S{1,3}\\s+[bjmn])(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(englishTwoWordJoins()) + ")" + joined + "\\s*:?\\s*" +
+           closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
+           "|\\s+(?:" + alternativesOf({std::begin(twoWordJoins), std::end(twoWordJoins)}) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() +
+           spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + "))" + passwordValue(4) + ")";
 }
 
 /// The password sentence rule where the text is cut inside a run of value characters (see
@@ -7495,11 +7595,16 @@ public:
                 return found;
             };
             std::size_t scratch = 0;
-            if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)); },
+            // Where a joining word ended that no value followed: it may be the first of two ("is
+            // now", "ist jetzt"), as may "will".
+            std::size_t joinEnd = q + 4;
+            if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)) || (joinEnd = end, false); },
                                           scratch) == LabelStartTable::Found::unsure ||
                           found)) {
                 return true;
             }
+            if (q > e && (joinEnd != q + 4 || (text[q] | 0x20) == u'w') && secondOfTwoWordJoinMayFollow(text, joinEnd) && twoWordValueMayFollow(r, q)) [[unlikely]]
+                return true;
             return marked && q < text.size() && particles_.mayOpenWith(text[q]) &&
                    (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
                                            LabelStartTable::Found::unsure ||
@@ -8121,7 +8226,25 @@ private:
             }
             if (same && unquotedValueMayFollow(r, q + copula.size())) return true;
         }
+        // An English joining word of two words ("will be", "is now").
+        if (twoWordJoinMayOpen(text, q)) [[unlikely]]
+            return englishTwoWordValueMayFollow(r, q);
         return false;
+    }
+
+    /// The same for a joining word of two words (see `twoWordJoinAt`). Out of line: asked only
+    /// after a word that may open one.
+    [[gnu::cold, gnu::noinline]] bool englishTwoWordValueMayFollow(Reading& r, std::size_t q) const {
+        const TwoWordJoin join = twoWordJoinAt(r.text, q);
+        return join.unsure || (join.english && unquotedValueMayFollow(r, join.end));
+    }
+
+    /// Whether a value may follow a joining word of two words at `q`, with a mark further on:
+    /// one that looks made up; after an English one, one no describing word opens too.
+    [[gnu::cold, gnu::noinline]] bool twoWordValueMayFollow(Reading& r, std::size_t q) const {
+        const TwoWordJoin join = twoWordJoinAt(r.text, q);
+        if (join.unsure) return true;
+        return join.end != npos && (madeUpMayFollow(r, join.end) || (join.english && unquotedValueMayFollow(r, join.end)));
     }
 
     /// Whether a qualifier that names the password may stand at `q`, after blanks from a label
@@ -9163,6 +9286,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
+        // A joining word, or "will", may open a joining word of two words ("is now", "will be"):
+        // the expression says.
+        if (((firstClasses & wordClass::joining) != 0 || (firstClasses == 0 && q == p + 4 && (text[p] | 0x20) == u'w')) &&
+            secondOfTwoWordJoinMayFollow(text, q) && twoWordJoinOpensAt(text, p)) [[unlikely]]
+            return Verdict::undecided;
     }
     // No qualifier holds more than a tie, three words and a bracket, and a joining word after
     // them: a sixth piece is the value after that word, or fails. The pieces are read into their
