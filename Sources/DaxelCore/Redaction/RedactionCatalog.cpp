@@ -519,18 +519,16 @@ constexpr std::size_t shortestWord = [] {
 template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     static_assert(shortestWord<words> >= 2);
-    if (from + shortestWord<words> > to) return false;
-    // With the case bit set, a unit is a small letter only where it is a letter of ASCII: its
-    // letter's number (0 for "a") is below 26. Each unit is read once, as a second letter and
-    // then as a first one.
-    const auto letter = [&](std::size_t k) { return static_cast<char16_t>(static_cast<char16_t>(text[k] | 0x20) - u'a'); };
-    char16_t second = letter(from);
     for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
-        const char16_t first = second;
-        second = letter(k + 1);
-        if (first >= 26 || second >= 26 || ((openings<words>[first] >> second) & 1) == 0) continue;
+        // With the case bit set, a unit is a small letter only where it is a letter of ASCII.
+        const auto first = static_cast<char16_t>(text[k] | 0x20);
+        const auto second = static_cast<char16_t>(text[k + 1] | 0x20);
+        if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
+            ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
+            continue;
+        }
         for (const std::u16string_view word : words) {
-            if (word[0] != first + u'a' || to - k < word.size()) continue;
+            if (word[0] != first || to - k < word.size()) continue;
             std::size_t j = 1;
             while (j < word.size() && asciiLower(text[k + j]) == word[j]) ++j;
             if (j == word.size()) return true;
@@ -1176,26 +1174,19 @@ bool mayFoldToASCIILetters(char16_t c);
 /// `keyValueCut`). `no`, or `unsure` where the expression
 /// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
-/// first unit and the one after the run of key characters where no key stands. `letters`: where
-/// the caller found the letters of ASCII that open the value at `v` to end (`v` where none opens it).
-Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v, std::size_t letters) {
+/// first unit and the one after the run of key characters where no key stands.
+Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
     // Underscores alone before the key word are no word of the key's ("_ACCESSKEY\t: x").
     while (v < text.size() && text[v] == u'_') ++v;
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
-    // The letters the key words open with, one bit each (bit 0 for "a").
-    constexpr std::uint32_t openings = [] {
-        std::uint32_t out = 0;
-        for (const char16_t c : std::u16string_view(u"ackmpstw")) out |= std::uint32_t{1} << (c - u'a');
-        return out;
-    }();
-    if (const auto letter = static_cast<char16_t>(asciiLower(first) - u'a'); letter >= 26 || ((openings >> letter) & 1) == 0) return Boundary::no;
+    // The letters the key words open with.
+    static constexpr std::u16string_view openings = u"ackmpstw";
+    if (openings.find(asciiLower(first)) == std::u16string_view::npos) return Boundary::no;
     const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
-    // The letters are key characters: the run goes on from their end, where most values' runs end.
-    const std::size_t from = std::max(v, letters);
-    const std::size_t e = from < text.size() && !keyCharacters.contains(text[from]) ? from : ASCIIRuns::runEnd(text, from, keyCharacters);
+    const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
     if (e == text.size()) return Boundary::no;
     const char16_t after = text[e];
     if ((after < 0x80 && !isQuote(after) && !isBlank(after)) || after == u'\uFF1A') return Boundary::no;
@@ -1225,7 +1216,7 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     const char16_t first = text[v];
     if (first >= 0x80 || (!isASCIIWord(first) && first != u' ' && (first < u'\t' || first > u'\r')))
         return labelReadWithAValueAfterMarksAt(text, v);
-    if (keyReadWithAValueAt(text, v, letters) != Boundary::no) return Boundary::unsure;
+    if (keyReadWithAValueAt(text, v) != Boundary::no) return Boundary::unsure;
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -2303,14 +2294,13 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
             const char16_t classes = valueWordClasses(text, v, letters);
             if ((classes & (valueWord::answer | valueWord::describing)) != 0) return Verdict::failed;
             if ((classes & valueWord::opensDescribing) != 0 && letters < text.size()) return Verdict::undecided;
-            // Only a value that opens with the marker's first letter may be its word.
-            if ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+            if (redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
             return taken(v, letters);
         }
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
-        if (describing == Answer::yes || ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes)) return Verdict::failed;
+        if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
         return taken(v, letters);
     }
     if (!line.plain) {
@@ -2787,11 +2777,10 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }();
         bool inAddress = true;
         // An address's characters are all read alike (none ends the reading, and the address
-        // goes on over them): the run of them before the blanks is passed over first. Most are
-        // one short word ("Boarding pass"), read a unit at a time.
+        // goes on over them): the run of them before the blanks is passed over eight at a time.
+        static constexpr ASCIIRuns::CharacterClass addressCharacters{true, u"09", u".-_%+"};
         const std::size_t reach = k - std::min<std::size_t>(k, 160);
-        std::size_t back = k;
-        while (back > reach && text[back - 1] < 0x80 && backs[text[back - 1]] == addressed) --back;
+        std::size_t back = reach + ASCIIRuns::runBegin(text.substr(reach, k - reach), k - reach, addressCharacters);
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
@@ -3367,17 +3356,13 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     ZoneValue zoneValue;
     // The start of the zone's last run where that run was found to be a key word whole.
     std::size_t keyWordAt = none;
-    // Right after a stop found past a sign that is no sign itself (a unit beyond ASCII): none
-    // stands between that sign and it, so the walk stops there again from any place before this
-    // (0: no such stop is known).
-    std::size_t knownEnd = 0;
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     std::size_t s = allowed.next(from);
     // Where a try matched: the search takes the match, and the walk goes on after it in the same
-    // call, as it would asked again from there, with nothing of what it read kept (the zone is
-    // read again at the next sign before it is looked at). False where the search returns instead.
+    // call, as it would asked again from there, with nothing of what it read kept. False where
+    // the search returns instead.
     const auto goOnAfterMatch = [&] {
         const std::size_t on = hintGoesOnFrom(tryAt);
         if (on == none) return false;
@@ -3386,10 +3371,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         runMayHoldKey = false;
         stop = none;
         zone = 0;
+        keys = KeyZone();
         signed_ = false;
         zoneValue = ZoneValue();
         keyWordAt = none;
-        knownEnd = 0;
         s = on - 1;  // the loop goes on from the first place allowed at or after `on`
         return true;
     };
@@ -3402,7 +3387,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
             // at a time: the stop is kept for every place allowed before it, and a walk asked
             // again after a key it took reads on from that key's value.
-            const WalkStop next = s < knownEnd ? WalkStop{knownEnd - 1, none} : nextSignOrBeyondASCII<spacedSeconds>(text, s);
+            const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, s);
             stop = next.at;
             if (stop == text.size()) return;
             const char16_t c = text[stop];
@@ -3527,7 +3512,6 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, stop + 1);
             if (next.at == text.size()) return;
             if (text[next.at] != u':' && text[next.at] != u'=' && text[next.at] != u'\uFF1A') {
-                knownEnd = next.at + 1;
                 s = stop;
                 continue;
             }
