@@ -1911,17 +1911,6 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"API_KEY\tGitHub\t2026-01-05", "API_KEY\tGitHub\t2026-01-05"},
         {"Password\tLast changed", "Password\tLast changed"},
         {"pwd\tsonnenblumen", "pwd\t[REDACTED:password]"},
-        // "pw" is a key as a cell, all of it or its last word.
-        {"pw\tx7Gq2LpW9", "pw\t[REDACTED:password]"},
-        {"PW\tHunter2024x", "PW\t[REDACTED:password]"},
-        {"router_pw\tHunter2024x", "router_pw\t[REDACTED:password]"},
-        {"wifiPw\tHunter2024x", "wifiPw\t[REDACTED:password]"},
-        {"site\tkind\tdata\nrouter\tpw\tdk.drimatWEiEL04CzL8\ndb01\thost\tdb.internal",
-         "site\tkind\tdata\nrouter\tpw\t[REDACTED:password]\ndb01\thost\tdb.internal"},
-        {"user\tpw\tcomment", "user\tpw\tcomment"},
-        {"pw\tTBD", "pw\tTBD"},
-        {"pw\tExpires", "pw\tExpires"},
-        {"dbpw\tHunter2024x", "dbpw\tHunter2024x"},
         // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
         // the value after the sign is hidden.
         {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]\u00BB"},

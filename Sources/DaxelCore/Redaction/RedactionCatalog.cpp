@@ -682,8 +682,7 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e);
 
 /// `commandsVariables`: a run that ends with the name of a variable a command reads a password
-/// from after a dot, or with "pw" before a tab, is left to the expression (see
-/// `dottedCommandsVariableEnds`, `cellPasswordKey`).
+/// from after a dot is left to the expression (see `dottedCommandsVariableEnds`).
 template <const auto& words>
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false,
                            bool commandsVariables = false) {
@@ -698,9 +697,6 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
         // The variable a command reads a password from, as a dotted run's last word: the expression reads it.
         if (commandsVariables && (text[e - 1] == u'S' || text[e - 1] == u'D') && dottedCommandsVariableEnds(text, s, e)) return RegexRest::undecided;
-        // Or "pw" that ends a table's cell (see `cellPasswordKey`).
-        if (commandsVariables && e < text.size() && text[e] == u'\t' && e - s >= 2 && (text[e - 1] | 0x20) == u'w' && (text[e - 2] | 0x20) == u'p')
-            return RegexRest::undecided;
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     }
     return keyAssignmentBegins(text, s, e, spaced);
@@ -3665,11 +3661,6 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
         const std::size_t name = firstCellStart(text, p);
         if (name != npos && name >= from && isKeyElementName<keyWords>(text, name, p)) return {name, p};
-        // "pw", which is a key only as a cell (see `cellPasswordKey`).
-        if constexpr (&keyWords == &passwordKeyWords) {
-            if (name != npos && name >= from && p - name >= 2 && p - name <= longestKeyElement && (text[p - 1] | 0x20) == u'w' && (text[p - 2] | 0x20) == u'p')
-                return {name, p};
-        }
         // The word for an API key of another language (see `apiKeyCellStart`).
         if constexpr (&keyWords == &secretKeyWords) {
             if (name != npos && name >= from && p - name >= 3 && asciiLower(text[name]) == u'a' && asciiLower(text[name + 1]) == u'p' && asciiLower(text[name + 2]) == u'i')
@@ -6533,11 +6524,6 @@ constexpr std::string_view commandPasswordVariables =
 /// or the older call that hashes it, the string its argument ("SET PASSWORD FOR 'bob'@'%' = PASSWORD('…')"): the call is the key's.
 constexpr std::string_view sqlPasswordKey =
     R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?:(?=[ \t]{0,8}=[ \t]{0,8}')|[ \t]{0,8}=[ \t]{0,8}password\((?=')))re";
-/// "pw", the short word for a password, which the key rule reads as a key only where a table's
-/// cell is all of it, or its last word after a separator or in camel case, before the tab that
-/// ends the cell ("pw\tHunter2024x", "wifi\tpw\tx7Gq2LpW9", "router_pw\t…"); elsewhere it is a
-/// label's word, which the label rules read.
-constexpr std::string_view cellPasswordKey = R"re(pw(?=\t))re";
 /// The blanks before that string, after such a key; none after the call's bracket.
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8}|(?<==[ \t]{0,8}password\()(?='))re";
@@ -11753,8 +11739,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey) + "|" +
-                           std::string(cellPasswordKey),
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey),
                        std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
                        commandPasswordVariables) +
              passwordKeyValue(),
