@@ -13,6 +13,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -226,8 +227,10 @@ protected:
             if (item->objectName() == name) return item;
         return nullptr;
     }
+    /// Clicks the item's centre once the window has laid out what the last step changed.
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(sheet.view.get()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(sheet.view.get(), Qt::LeftButton, {}, centre.toPoint());
         sheet.mainActor.drain();

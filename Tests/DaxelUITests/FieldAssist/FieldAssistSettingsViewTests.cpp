@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -144,9 +145,12 @@ protected:
         };
         return find(view->contentItem());
     }
-    /// Scrolls the item into view, then clicks its centre.
+    /// Scrolls the item into view, then clicks its centre, once the window has laid out what the
+    /// last step changed (a menu just opened places its rows at the next polish, which a fast
+    /// machine may not have reached yet).
     void click(QQuickItem* target) {
         ASSERT_TRUE(target);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(view.get()));
         QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
         actor.drainUntilIdle();

@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,10 @@ struct FilesSheet {
             return done();
         }, 20'000);
     }
+    /// Clicks the item's centre once the window has laid out what the last step changed.
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(view.get()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
         bench.main.drainUntilIdle();
