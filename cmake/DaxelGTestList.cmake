@@ -1,8 +1,8 @@
 # Run by ctest (through the include file daxel_gtest_tests writes): lists a GoogleTest program's
 # tests and writes the ctest entries for them into `ctest_file`: one a suite, one a test for the
-# suites in `one_by_one`.
+# suites in `one_by_one`; the suites in `long_suites` get `long_timeout`.
 
-function(daxel_gtest_list target program ctest_file one_by_one timeout properties)
+function(daxel_gtest_list target program ctest_file one_by_one timeout properties long_suites long_timeout)
   execute_process(COMMAND "${program}" --gtest_list_tests
     TIMEOUT ${timeout}
     RESULT_VARIABLE result
@@ -51,7 +51,12 @@ function(daxel_gtest_list target program ctest_file one_by_one timeout propertie
     string(MAKE_C_IDENTIFIER "${suite}" id)
     if(enabled_${id} GREATER 0)
       string(APPEND content "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
-      string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
+      list(FIND long_suites "${suite}" long)
+      if(long EQUAL -1)
+        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
+      else()
+        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties} TIMEOUT ${long_timeout})\n")
+      endif()
     endif()
   endforeach()
   file(WRITE "${ctest_file}" "${content}")
