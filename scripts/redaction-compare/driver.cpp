@@ -1,6 +1,6 @@
 // The redactor over a file of texts, for comparing two builds (see README.md).
 //
-//   driver [-j N] <texts> <out>
+//   driver [-j N] <texts> <out> [<texts> <out> ...]
 //
 // <texts>: one text a line, up to the first tab (what follows a tab is the generator's and is
 // ignored). Escapes: \n \r \t \\, \xHH (one byte, so a line may hold bytes that are no UTF-8)
@@ -13,7 +13,8 @@
 // redact) or "\!error" (anything else); the escaper never writes "\!" for a text.
 //
 // With -j N the texts go to N forked processes in blocks, after the shared redactor is made,
-// and the parent writes their outputs in order.
+// and the parent writes their outputs in order. Several sets are taken one after another by the
+// same redactor, each output's path written to stdout when that output is whole.
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
@@ -238,33 +239,14 @@ void writeRange(const daxel::CredentialRedactor& redactor, const std::vector<std
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int jobs = 1;
-    std::vector<const char*> paths;
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "-j") == 0 && k + 1 < argc) {
-            jobs = std::max(1, std::atoi(argv[++k]));
-        } else {
-            paths.push_back(argv[k]);
-        }
-    }
-    if (paths.size() != 2) {
-        std::cerr << "usage: driver [-j N] <texts> <out>\n";
-        return 2;
-    }
-    const std::vector<std::string> texts = readTexts(paths[0]);
-    const daxel::CredentialRedactor& redactor = daxel::CredentialRedactor::shared();
-    // Making the instance first lets every child share its compiled scan.
-    (void)redactor.redact("warm up");
-
-    const std::string outPath = paths[1];
+// One set through the redactor: its texts dealt to `jobs` forked children, their outputs joined in order.
+bool runSet(const daxel::CredentialRedactor& redactor, const char* textsPath, const std::string& outPath, int jobs) {
+    const std::vector<std::string> texts = readTexts(textsPath);
     if (jobs == 1) {
         std::FILE* out = std::fopen(outPath.c_str(), "wb");
-        if (!out) return 2;
+        if (!out) return false;
         writeRange(redactor, texts, 0, texts.size(), out);
-        return std::fclose(out) == 0 ? 0 : 2;
+        return std::fclose(out) == 0;
     }
 
     // Blocks dealt to the children in turn, so a slow stretch of a set does not fall to one child.
@@ -273,7 +255,7 @@ int main(int argc, char** argv) {
     std::vector<pid_t> children;
     for (int child = 0; child < jobs; ++child) {
         const pid_t pid = fork();
-        if (pid < 0) return 2;
+        if (pid < 0) return false;
         if (pid == 0) {
             for (std::size_t b = static_cast<std::size_t>(child); b < blocks; b += static_cast<std::size_t>(jobs)) {
                 const std::string part = outPath + ".part" + std::to_string(b);
@@ -301,5 +283,35 @@ int main(int argc, char** argv) {
         }
         std::remove(part.c_str());
     }
-    return failed || !out ? 1 : 0;
+    out.close();
+    return !failed && out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int jobs = 1;
+    std::vector<const char*> paths;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-j") == 0 && k + 1 < argc) {
+            jobs = std::max(1, std::atoi(argv[++k]));
+        } else {
+            paths.push_back(argv[k]);
+        }
+    }
+    if (paths.empty() || paths.size() % 2 != 0) {
+        std::cerr << "usage: driver [-j N] <texts> <out> [<texts> <out> ...]\n";
+        return 2;
+    }
+    // Making the redactor costs seconds of one core (its scan is compiled): it is made once, before
+    // any child is forked, so that every set and every child shares it.
+    const daxel::CredentialRedactor& redactor = daxel::CredentialRedactor::shared();
+    (void)redactor.redact("warm up");
+
+    for (std::size_t k = 0; k < paths.size(); k += 2) {
+        if (!runSet(redactor, paths[k], paths[k + 1], jobs)) return 1;
+        // Each finished output is named on stdout, so a caller can take it on while the next set runs.
+        std::cout << paths[k + 1] << std::endl;
+    }
+    return 0;
 }

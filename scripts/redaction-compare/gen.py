@@ -2600,6 +2600,593 @@ def gen_forms(ctx):
                 a, b = rng.choice(FORM_SQLX).split("{v}")
                 yield [(a, ""), (value, "v"), (b, "")], "forms:sqlx", "secret", [value]
 
+# Words and ordinary values that end like a key but are none, in the cases people and code write them.
+F2_LOOKS = ["underpass", "bypass", "overpass", "compass", "surpass", "trespass", "encompass", "skipass", "daypass", "buspass",
+            "passport", "passenger", "passage", "impasse", "passThrough", "bypassCache", "passMark", "passRate", "firstPass"]
+F2_LOOK_VALUES = ["on", "off", "true", "false", "yes", "no", "closed", "open", "north", "NNE", "270", "12", "0.95", "Gate 12",
+                  "A7", "2", "enabled", "disabled", "none", "valid", "expired", "monthly", "Zone 2", "\"north\"", "1"]
+F2_LOOK_SIGNS = [":", ": ", "=", " = ", " : ", ":\t"]
+F2_LOOK_LEADS = ["", "", "Your ", "- ", "  ", "set ", "# ", "config: ", "The ", "my "]
+F2_LOOK_ENDS = ["", "", ".", ";", ",", " (default)", " ok", "!"]
+# Keys that hold a secret, in the odd cases people type them.
+F2_CASE_KEYS = ["dbPass", "adminPass", "wifiPass", "rootPass", "apiKey", "smtpPass", "DBPass", "DbPASS", "dbPASS", "ADMINPass",
+                "AdminPASS", "WifiPASS", "ApiKEY", "APIKey", "apiKEY", "RootPass", "NasPass", "mailPASS"]
+F2_JOINS = ["; ", ", ", " ", "\n", " | ", "&", "\t", " and "]
+
+F2_KEYIS_NAMES = ["API_KEY", "SECRET_KEY", "STRIPE_SECRET_KEY", "OPENAI_API_KEY", "GITHUB_TOKEN", "ACCESS_TOKEN", "DB_PASSWORD",
+                  "SMTP_PASS", "api key", "API key", "access token", "client secret", "token", "secret", "apiKey", "auth token"]
+F2_KEYIS = {
+    "en": (["the {K} is ", "The {K} is ", "Note: the {K} is ", "and the {K} is ", "so the {K} is ", "the staging {K} is ",
+            "the {K} is still ", "the {K} is now ", "the {K} we use is ", "the {K} is: "],
+           ["the {K} is in the vault", "the {K} is the one from staging", "the {K} is the same as on prod", "the {K} is stored in Vault",
+            "the {K} is not committed", "the {K} is loaded at startup", "the {K} is rotated every 90 days", "the {K} is read from the environment",
+            "the {K} is passed in a header", "the {K} is still missing", "the {K} is now revoked", "the {K} is wrong", "the {K} is `${K}`",
+            "the {K} is empty in CI", "The {K} is required for uploads", "the {K} is 40 characters long", "the {K} is not set on staging",
+            "the {K} is per environment", "the {K} is in .env.local", "the {K} is optional here"]),
+    "de": (["der {K} ist ", "Der {K} ist ", "und der {K} ist ", "der {K} ist jetzt ", "der {K} lautet "],
+           ["der {K} ist im Tresor", "der {K} ist abgelaufen", "der {K} ist derselbe wie auf Staging", "der {K} ist noch nicht gesetzt",
+            "Der {K} ist in der .env", "der {K} ist jetzt ungültig", "der {K} ist pro Umgebung verschieden"]),
+    "fr": (["le {K} est ", "la {K} est ", "et le {K} est ", "le {K} est maintenant "],
+           ["le {K} est dans le coffre", "la {K} est expirée", "le {K} est le même qu'avant", "le {K} est dans le fichier .env",
+            "le {K} est manquant en CI"]),
+    "es": (["la {K} es ", "el {K} es ", "y la {K} es ", "el {K} ahora es "],
+           ["la {K} está en el .env", "el {K} es el mismo que en staging", "la {K} está caducada", "el {K} es obligatorio",
+            "la {K} está en el gestor de contraseñas"]),
+}
+F2_KEYIS_TAILS = ["", "", ".", ", thanks", " – keep it safe", " (rotated today)", "; the region is eu-west-1", " until Friday"]
+
+# A PIN with what it is for, in the languages of the card and phone letters.
+F2_PIN = {
+    "de": (["PIN", "Pin", "PIN-Code"], ["(neu)", "(alt)", "(SIM)", "(SIM 2)", "(Karte)", "(Haustür)", "[Tresor]", "(Girokonto, neu)",
+                                       "（SIM）", "(ab Montag)"],
+           ["wird", "ist", "lautet", "ist jetzt", "wird jetzt", "bleibt"],
+           ["siehe Brief", "gesperrt", "unverändert", "kommt per Post", "4-stellig", "wie die EC-Karte", "noch nicht gesetzt"],
+           ["wird per SMS geschickt", "wird morgen geändert", "ist jetzt gesperrt", "bleibt wie bisher", "lautet wie die alte"]),
+    "en": (["PIN", "Pin", "PIN code"], ["(new)", "(old)", "(SIM)", "(card)", "(door)", "[garage]", "(Visa, new)", "（SIM）", "(from Monday)"],
+           ["will be", "is", "is now", "stays", "will now be"],
+           ["see the letter", "blocked", "unchanged", "sent by mail", "4 digits", "same as the card", "not set yet"],
+           ["will be sent by text", "will be changed tomorrow", "is now blocked", "stays as before", "is on the back of the letter"]),
+    "fr": (["code PIN", "PIN"], ["(nouveau)", "(SIM)", "(carte)", "[porte]"], ["sera", "est", "est désormais", "sera désormais"],
+           ["voir le courrier", "bloqué", "inchangé", "4 chiffres"], ["sera envoyé par SMS", "est désormais bloqué", "sera changé demain"]),
+    "es": (["PIN", "código PIN"], ["(nuevo)", "(SIM)", "(tarjeta)", "[puerta]"], ["será", "es", "ahora es", "será ahora"],
+           ["ver la carta", "bloqueado", "sin cambios", "4 dígitos"], ["se enviará por SMS", "ahora está bloqueado", "será cambiado mañana"]),
+    "nl": (["pincode", "PIN"], ["(nieuw)", "(SIM)", "(pas)"], ["wordt", "is", "is nu", "wordt nu"],
+           ["zie de brief", "geblokkeerd", "ongewijzigd"], ["wordt per sms verstuurd", "is nu geblokkeerd"]),
+    "sv": (["PIN-kod", "PIN"], ["(ny)", "(SIM)", "(kort)"], ["blir", "är", "är nu", "blir nu"], ["se brevet", "spärrad", "oförändrad"],
+           ["skickas med sms", "är nu spärrad"]),
+    "no": (["PIN-kode", "PIN"], ["(ny)", "(SIM)", "(kort)"], ["blir", "er", "er nå", "blir nå"], ["se brevet", "sperret", "uendret"],
+           ["blir sendt på SMS", "er nå sperret"]),
+    "pl": (["kod PIN", "PIN"], ["(nowy)", "(SIM)", "(karta)"], ["będzie", "to", "jest teraz", "będzie teraz"],
+           ["patrz list", "zablokowany", "bez zmian"], ["zostanie wysłany SMS-em", "jest teraz zablokowany"]),
+}
+F2_PIN_SIGNS = [":", ": ", ":  ", " : ", "=", " = ", "：", "： ", " -> ", " => ", " – ", "\t"]
+
+# A password, then a two-word "future" or "now", then a value or what people write after it.
+F2_FUTURE = {
+    "en": (["the password", "The password", "the wifi password", "the new password", "my password", "the PIN", "the pw"],
+           ["will be", "is now", "will become", "is still", "will now be", "is now set to"],
+           ["will be sent by mail", "will be reset tomorrow", "is now expired", "is now in the vault", "is still the old one",
+            "will be changed on Monday", "is now required", "will become mandatory", "is still on the sticker", "is now longer"]),
+    "de": (["das Passwort", "Das Passwort", "das WLAN-Passwort", "das neue Kennwort", "mein Passwort", "die PIN", "das Kennwort"],
+           ["ist jetzt", "ist nun", "wird jetzt", "lautet jetzt", "lautet nun", "ist ab sofort", "bleibt weiterhin"],
+           ["ist jetzt geändert", "ist jetzt abgelaufen", "ist jetzt im Tresor", "wird jetzt per SMS geschickt", "ist nun gesperrt",
+            "lautet jetzt anders", "ist ab sofort Pflicht", "bleibt weiterhin gültig", "ist jetzt länger", "ist nun auf dem Zettel"]),
+    "fr": (["le mot de passe", "Le mot de passe", "le mot de passe wifi", "le code"],
+           ["sera désormais", "est maintenant", "est désormais", "va être"],
+           ["sera désormais envoyé par SMS", "est maintenant expiré", "est maintenant dans le coffre", "va être changé demain",
+            "est désormais obligatoire"]),
+    "es": (["la contraseña", "La contraseña", "la clave del wifi"], ["será ahora", "es ahora", "ahora es", "va a ser"],
+           ["será ahora enviada por correo", "es ahora obligatoria", "ahora es más larga", "va a ser cambiada mañana"]),
+    "it": (["la password", "La password"], ["sarà ora", "è ora", "è adesso"], ["sarà ora inviata per posta", "è ora scaduta", "è adesso obbligatoria"]),
+    "nl": (["het wachtwoord", "Het wachtwoord"], ["is nu", "wordt nu", "wordt voortaan"], ["is nu verlopen", "wordt nu per post verstuurd", "is nu verplicht"]),
+    "pl": (["hasło", "Hasło", "hasło do wifi"], ["jest teraz", "będzie teraz", "to teraz"], ["jest teraz zablokowane", "będzie teraz wysłane pocztą"]),
+    "sv": (["lösenordet", "Lösenordet"], ["är nu", "blir nu"], ["är nu ändrat", "blir nu längre", "är nu spärrat"]),
+    "da": (["adgangskoden", "Adgangskoden"], ["er nu", "bliver nu"], ["er nu ændret", "bliver nu sendt med posten"]),
+    "no": (["passordet", "Passordet"], ["er nå", "blir nå"], ["er nå endret", "blir nå sendt på SMS"]),
+    "cs": (["heslo", "Heslo"], ["je teď", "je nyní", "bude nyní"], ["je teď změněné", "je nyní zablokované", "bude nyní delší"]),
+    "pt": (["a senha", "A senha"], ["agora é", "será agora", "passa a ser"], ["agora é obrigatória", "será agora enviada por e-mail"]),
+}
+F2_FUTURE_LEADS = ["", "", "", "FYI ", "Info: ", "- ", "PS: ", "Anna: "]
+F2_FUTURE_TAILS = ["", "", ".", "!", ", ok?", " :)", ".\n-- Tom", " ;)"]
+
+# A label and its value inside brackets opened before the label.
+F2_BRACKET_LABELS = {"Passwort": "de", "Kennwort": "de", "pw": "short", "PW": "short", "Pw": "short", "pwd": "short", "password": "en",
+                     "Password": "en", "PIN": "pin", "Token": "en", "API key": "en", "mot de passe": "fr", "contraseña": "es", "senha": "pt",
+                     "hasło": "pl", "пароль": "ru", "wachtwoord": "nl", "lösenord": "sv"}
+F2_BRACKETS = [("(", ")"), ("[", "]"), ("{", "}"), ("<", ">"), ("（", "）"), ("【", "】"), ("((", "))"), ("(", ").")]
+F2_BRACKET_SIGNS = [": ", ":", " = ", "=", " ", " - ", "："]
+F2_BRACKET_FRAMES = {"any": [("", ""), ("", ""), ("", ""), ("VPN ", ""), ("- nas01 ", ""), ("anna@nas ", ""), ("WLAN HomeNet ", " :)")],
+                     "de": [("Zugang zum NAS ", " bis Freitag."), ("Neuer Zugang ", "\nGruß, Tom"), ("Gast-WLAN ", " gilt bis Sonntag"),
+                            ("Kundenportal ", " (Stand März)"), ("VPN ", " – bitte ändern")],
+                     "en": [("the router ", " is in the hall"), ("Login anna ", ", ok?"), ("New account ", "\nCheers, Tom"),
+                            ("Guest wifi ", " until Sunday")],
+                     "fr": [("Accès au NAS ", " jusqu'à vendredi."), ("Wifi invité ", " valable jusqu'à dimanche")],
+                     "es": [("Acceso al NAS ", " hasta el viernes."), ("Wifi de invitados ", "")]}
+F2_BRACKET_INNER = [("", ""), ("", ""), ("user: anna, ", ""), ("anna / ", ""), ("Benutzer anna, ", ""), ("", ", neu"),
+                    ("", ", case sensitive"), ("login anna; ", "")]
+F2_BRACKET_HINTS = {"any": ["n/a", "TBD", "—", "-", "?"], "en": ["see below", "none", "see vault", "ask IT", "same as wifi", "in 1Password"],
+                    "de": ["siehe unten", "unverändert", "wie immer", "keins", "im Tresor"], "fr": ["voir ci-dessous", "aucun", "inchangé"],
+                    "es": ["ver abajo", "ninguna", "sin cambios"], "pt": ["ver abaixo", "nenhuma"], "pl": ["brak", "patrz niżej"],
+                    "ru": ["см. ниже", "нет"], "nl": ["zie hieronder", "geen"], "sv": ["se nedan", "inget"],
+                    "pin": ["4 digits", "4 Stellen", "see the letter", "siehe Brief"]}
+F2_NO_BRACKETS = set("()[]{}<>（）【】")
+
+# Breaks inside a labelled line and between labelled lines.
+F2_BREAKS = [("crlf", "\r\n"), ("crlf", "\r\n"), ("cr", "\r"), ("cr", "\r"), ("ls", "\u2028"), ("ls", "\u2028"), ("ps", "\u2029"),
+             ("nel", "\u0085"), ("lf", "\n")]
+F2_BREAK_LABELS = {"Password:": "en", "Passwort:": "de", "Kennwort:": "de", "password:": "en", "pw:": "short", "PIN:": "pin",
+                   "Mot de passe :": "fr", "Contraseña:": "es", "Hasło:": "pl", "Passwort (WLAN):": "de", "Password (wifi):": "en",
+                   "WLAN-Passwort:": "de", "pass:": "en", "Пароль:": "ru"}
+F2_BREAK_OTHERS = ["user: anna", "Benutzer: anna", "host: nas.local", "SSID: HomeNet", "Login: tom", "Port: 5432", "E-Mail: anna@example.org"]
+F2_BREAK_HINTS = {"any": ["n/a", "TBD", "—"], "en": ["see below", "unchanged", "ask IT", "by text"], "de": ["siehe unten", "unverändert",
+                  "wie vorher", "per SMS"], "fr": ["voir ci-dessous", "inchangé"], "es": ["ver abajo", "sin cambios"], "pl": ["brak", "patrz niżej"],
+                  "ru": ["см. ниже", "нет"], "pin": ["4 digits", "siehe Brief", "see the letter"]}
+F2_BREAK_AFTER = ["", "", "-- ", "Tom", ":)", "ok?"]
+
+# A value glued to the next key of a run.
+F2_RUN_FIRST = ["mdp", "pw", "pwd", "Passwort", "senha", "clave", "hasło", "пароль", "kennwort", "password", "PASS", "wachtwoord", "token"]
+F2_RUN_KEYS = ["dbPass", "apiKey", "adminPassword", "SENHA", "PASSWORD", "PASSWD", "Kennwort", "ApiKey", "clientSecret", "authToken",
+               "SECRET", "TOKEN", "Passwort", "MDP", "PWD", "rootPass", "smtpPassword", "XApiKey"]
+F2_RUN_LOOKS = [("bypassCache", "true"), ("compass", "north"), ("passengerCount", "2"), ("dbPassive", "true"), ("apiKeyLength", "32")]
+F2_RUN_SIGNS = ["=", ":", ": ", "=", " = "]
+F2_RUN_LEADS = ["", "", "user=anna;", "host=nas ", "- ", "# ", "login anna "]
+
+
+def f2_value(rng, bad=""):
+    while True:
+        v = secret_value(rng)
+        if not any(c in bad for c in v):
+            return v
+
+
+def f2_mixcase(rng, word):
+    while True:
+        w = "".join(c.upper() if rng.random() < 0.5 else c.lower() for c in word)
+        if w != word and w != word.lower() and w != word.upper():
+            return w
+
+
+def gen_forms2(ctx):
+    """More of the forms people paste: look-alikes in odd cases beside keys, a key "is" a value, a PIN with what it is for,
+    two-word futures, values inside brackets, breaks of other kinds in labelled lines, values glued to the next key."""
+    rng = ctx.rng
+    while True:
+        fam = rng.choices(["lookcase", "keyis", "pinq", "future", "bracket", "breaks", "gluedkey"], [10, 9, 10, 10, 9, 7, 5])[0]
+        if fam == "lookcase":
+            look = F2_LOOKS[rng.randrange(len(F2_LOOKS))]
+            word = f2_mixcase(rng, look) if rng.random() < 0.8 else look[:1].upper() + look[1:]
+            part = word + rng.choice(F2_LOOK_SIGNS) + rng.choice(F2_LOOK_VALUES)
+            r = rng.random()
+            if r < 0.45:
+                yield [(rng.choice(F2_LOOK_LEADS) + part + rng.choice(F2_LOOK_ENDS), "")], "forms2:lookcase:alone:keep", "keep", []
+            elif r < 0.6:
+                other = f2_mixcase(rng, rng.choice(F2_LOOKS)) + rng.choice(F2_LOOK_SIGNS) + rng.choice(F2_LOOK_VALUES)
+                yield [(part + rng.choice(F2_JOINS) + other, "")], "forms2:lookcase:two:keep", "keep", []
+            else:
+                key = rng.choice(F2_CASE_KEYS)
+                value = token_value(rng) if "key" in key.lower() else cmd_value(rng, "s")
+                head = key + rng.choice(F2_LOOK_SIGNS)
+                join = rng.choice(F2_JOINS)
+                if rng.random() < 0.5:
+                    yield [(head, ""), (value, "v"), (join + part, "")], "forms2:lookcase:key-then-look", "secret", [value]
+                else:
+                    yield [(part + join + head, ""), (value, "v"), ("", "")], "forms2:lookcase:look-then-key", "secret", [value]
+        elif fam == "keyis":
+            code = rng.choices(["en", "de", "fr", "es"], [6, 2, 1, 1])[0]
+            openings, keeps = F2_KEYIS[code]
+            K = rng.choice(F2_KEYIS_NAMES)
+            r = rng.random()
+            if r < 0.4:
+                yield [(rng.choice(keeps).replace("{K}", K) + rng.choice(["", "", ".", "!", " (see the wiki)"]), "")], \
+                    "forms2:keyis:%s:keep" % code, "keep", []
+            elif r < 0.5:
+                K2 = rng.choice(F2_KEYIS_NAMES)
+                text = rng.choice(keeps).replace("{K}", K) + rng.choice([" and ", ", ", "; "]) + rng.choice(F2_KEYIS["en"][1]).replace("{K}", K2)
+                yield [(text, "")], "forms2:keyis:twokeeps:keep", "keep", []
+            else:
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6] + [("backtick", "`", "`")])
+                value = token_value(rng) if rng.random() < 0.75 else secret_value(rng)
+                opening = rng.choice(openings).replace("{K}", K)
+                if rng.random() < 0.3:
+                    # a keep before the value in the same text
+                    pre = rng.choice(keeps).replace("{K}", rng.choice(F2_KEYIS_NAMES)) + rng.choice([", and ", "; ", ". Also ", " but "])
+                    yield [(pre + opening[:1].lower() + opening[1:] + qo, ""), (value, "v"), (qc + rng.choice(F2_KEYIS_TAILS), "")], \
+                        "forms2:keyis:%s:keep-then-value:%s" % (code, qname), "secret", [value]
+                else:
+                    yield [(opening + qo, ""), (value, "v"), (qc + rng.choice(F2_KEYIS_TAILS), "")], \
+                        "forms2:keyis:%s:%s" % (code, qname), "secret", [value]
+        elif fam == "pinq":
+            code = rng.choice(sorted(F2_PIN))
+            labels, quals, futures, hints, future_keeps = F2_PIN[code]
+            label = rng.choice(labels)
+            q = rng.choice(quals)
+            opening = label + ("" if rng.random() < 0.25 else " ") + q
+            lead, end = rng.choice([("", ""), ("", ""), ("Visa\n", "\n12/27"), ("- ", ""), ("Anna: ", " :)"), ("SIM 1: Telekom\n", ""),
+                                    ("", " ;)"), ("", "."), ("* ", "")])
+            r = rng.random()
+            if r < 0.2:
+                yield [(lead + opening + " " + rng.choice(future_keeps) + end, "")], "forms2:pinq:%s:future:keep" % code, "keep", []
+            elif r < 0.4:
+                sign = rng.choice(F2_PIN_SIGNS)
+                yield [(lead + opening + sign + rng.choice(hints) + end, "")], "forms2:pinq:%s:sign:keep" % code, "keep", []
+            else:
+                value = rng.choice(PINS)
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:6])
+                if rng.random() < 0.4:
+                    word = rng.choice(futures)
+                    yield [(lead + opening + " " + word + " " + qo, ""), (value, "v"), (qc + end, "")], \
+                        "forms2:pinq:%s:%s" % (code, "future2" if " " in word else "future"), "secret", [value]
+                else:
+                    sign = rng.choice(F2_PIN_SIGNS)
+                    sname = {":": "colon", "=": "eq", "：": "fullwidth", "->": "thin", "=>": "arrow", "–": "endash", "": "tab"}[sign.strip()]
+                    yield [(lead + opening + sign + qo, ""), (value, "v"), (qc + end, "")], "forms2:pinq:%s:%s" % (code, sname), "secret", [value]
+        elif fam == "future":
+            code = rng.choice(sorted(F2_FUTURE))
+            labels, words, keeps = F2_FUTURE[code]
+            lead = rng.choice(F2_FUTURE_LEADS)
+            label = rng.choice(labels)
+            if lead and label[:1].isupper():
+                label = label[:1].lower() + label[1:]
+            if rng.random() < 0.4:
+                keep = rng.choice(keeps)
+                # the same opening: the label, then its own words
+                yield [(lead + label + " " + keep + rng.choice(["", "", ".", "!"]), "")], "forms2:future:%s:keep" % code, "keep", []
+            else:
+                word = rng.choice(words)
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:8])
+                value = rng.choice(PINS) if "PIN" in label else f2_value(rng, "\n")
+                yield [(lead + label + " " + word + " " + qo, ""), (value, "v"), (qc + rng.choice(F2_FUTURE_TAILS), "")], \
+                    "forms2:future:%s:%s" % (code, qname), "secret", [value]
+        elif fam == "bracket":
+            label = rng.choice(sorted(F2_BRACKET_LABELS))
+            lang = F2_BRACKET_LABELS[label]
+            bo, bc = rng.choice(F2_BRACKETS)
+            sign = rng.choice(F2_BRACKET_SIGNS)
+            before, after = rng.choice(F2_BRACKET_FRAMES["any"] + F2_BRACKET_FRAMES.get(lang, []))
+            inner_a, inner_b = rng.choice(F2_BRACKET_INNER)
+            if sign == " " and inner_b:
+                sign = ": "
+            if rng.random() < 0.35:
+                yield [(before + bo + inner_a + label + sign + rng.choice(F2_BRACKET_HINTS["any"] + (F2_BRACKET_HINTS["en"] + F2_BRACKET_HINTS["de"] if lang == "short" else F2_BRACKET_HINTS[lang])) + inner_b + bc + after, "")], \
+                    "forms2:bracket:%s:keep" % (bo + bc), "keep", []
+            else:
+                if label == "PIN":
+                    value = rng.choice(PINS)
+                elif label in ("Token", "API key"):
+                    value = token_value(rng)
+                else:
+                    value = f2_value(rng, F2_NO_BRACKETS | set(",;"))
+                yield [(before + bo + inner_a + label + sign, ""), (value, "v"), (inner_b + bc + after, "")], \
+                    "forms2:bracket:%s%s" % (bo + bc, ":inner" if inner_a or inner_b else ""), "secret", [value]
+        elif fam == "breaks":
+            bname, br = rng.choice(F2_BREAKS)
+            label = rng.choice(sorted(F2_BREAK_LABELS))
+            lang = F2_BREAK_LABELS[label]
+            hints = F2_BREAK_HINTS["any"] + (F2_BREAK_HINTS["en"] + F2_BREAK_HINTS["de"] if lang == "short" else F2_BREAK_HINTS[lang])
+            r = rng.random()
+            others = rng.sample(F2_BREAK_OTHERS, rng.randrange(0, 3))
+            top = "".join(o + br for o in others[:1])
+            bottom = "".join(br + o for o in others[1:])
+            tail = rng.choice(F2_BREAK_AFTER)
+            tail = (br + tail) if tail else ""
+            if r < 0.35:
+                # the value on the next line
+                if rng.random() < 0.35:
+                    yield [(top + label + br + rng.choice(hints) + bottom + tail, "")], "forms2:breaks:next:%s:keep" % bname, "keep", []
+                else:
+                    value = rng.choice(PINS) if label.startswith("PIN") else f2_value(rng, "\r\n\u2028\u2029\u0085")
+                    yield [(top + label + br, ""), (value, "v"), (bottom + tail, "")], "forms2:breaks:next:%s" % bname, "secret", [value]
+            else:
+                # the value on the label's line, the break after it
+                sp = rng.choice([" ", " ", "", "  "])
+                if rng.random() < 0.35:
+                    yield [(top + label + sp + rng.choice(hints) + bottom + tail, "")], "forms2:breaks:same:%s:keep" % bname, "keep", []
+                else:
+                    value = rng.choice(PINS) if label.startswith("PIN") else f2_value(rng, "\r\n\u2028\u2029\u0085")
+                    if not bottom and not tail:
+                        bottom = br + rng.choice(F2_BREAK_OTHERS)
+                    yield [(top + label + sp, ""), (value, "v"), (bottom + tail, "")], "forms2:breaks:same:%s" % bname, "secret", [value]
+        else:
+            first = rng.choice(F2_RUN_FIRST)
+            s1 = rng.choice(F2_RUN_SIGNS)
+            v1 = token_value(rng) if first == "token" else f2_value(rng, " \t\n")
+            lead = rng.choice(F2_RUN_LEADS)
+            if rng.random() < 0.25:
+                look, lv = rng.choice(F2_RUN_LOOKS)
+                yield [(lead + first + s1, ""), (v1, "v"), (look + rng.choice(["=", ":"]) + lv, "")], "forms2:gluedkey:look", "secret", [v1]
+                continue
+            key = rng.choice(F2_RUN_KEYS)
+            s2 = rng.choice(F2_RUN_SIGNS)
+            v2 = token_value(rng) if "key" in key.lower() or "token" in key.lower() or "secret" in key.lower() else f2_value(rng, " \t\n")
+            parts = [(lead + first + s1, ""), (v1, "v"), (key + s2, ""), (v2, "v")]
+            secrets = [v1, v2]
+            if rng.random() < 0.3:
+                key3 = rng.choice(F2_RUN_KEYS)
+                v3 = f2_value(rng, " \t\n")
+                parts += [(key3 + rng.choice(F2_RUN_SIGNS), ""), (v3, "v")]
+                secrets.append(v3)
+            parts.append((rng.choice(["", "", " ", ";", "\n"]), ""))
+            yield parts, "forms2:gluedkey:%d" % len(secrets), "secret", secrets
+
+
+# ---------------------------------------------------------------------------------------------
+# forms3: label lines without a sign broken by other line ends, passwords on command lines beside
+# options that hold none, "pw" as a later cell's key, `net use`, letters-only cells under a header,
+# more futures, and key words in a sentence.
+
+# A label alone on its line, the value on the next, the line ended by each kind of break.
+F3_BREAKS = [("cr", "\r"), ("cr", "\r"), ("crlf", "\r\n"), ("crlf", "\r\n"), ("ls", "\u2028"), ("ls", "\u2028"), ("nel", "\u0085"),
+             ("ps", "\u2029"), ("lf", "\n"), ("sp-cr", " \r"), ("crlf-indent", "\r\n  ")]
+F3_NOSIGN = {
+    "en": (["Password", "password", "PASSWORD", "Wifi password", "Password (wifi)", "New password", "Admin password", "Your password"],
+           ["see below", "unchanged", "ask IT", "same as before", "none", "by text message"],
+           [("Reset your password", "Click the link below to choose a new one."), ("Forgot your password?", "We can send you a link."),
+            ("Change password", "Your password was changed on 12 March."), ("Password", "must be at least 12 characters long."),
+            ("Password expired", "Please sign in again.")]),
+    "de": (["Passwort", "Kennwort", "WLAN-Passwort", "Passwort (WLAN)", "Neues Passwort", "Ihr Kennwort"],
+           ["siehe unten", "unverändert", "wie vorher", "keins", "per SMS"],
+           [("Passwort vergessen?", "Wir schicken Ihnen einen Link."), ("Passwort ändern", "Ihr Passwort wurde am 12. März geändert."),
+            ("Kennwort abgelaufen", "Bitte melden Sie sich neu an.")]),
+    "fr": (["Mot de passe", "mot de passe", "Mot de passe wifi", "Nouveau mot de passe"], ["voir ci-dessous", "inchangé", "aucun"],
+           [("Mot de passe oublié ?", "Nous vous envoyons un lien."), ("Changer le mot de passe", "Votre mot de passe a été modifié le 12 mars.")]),
+    "es": (["Contraseña", "contraseña", "Clave", "Nueva contraseña"], ["ver abajo", "sin cambios", "ninguna"],
+           [("¿Olvidaste tu contraseña?", "Te enviaremos un enlace."), ("Cambiar contraseña", "Tu contraseña se cambió el 12 de marzo.")]),
+    "pt": (["Senha", "senha", "Nova senha"], ["ver abaixo", "sem alteração", "nenhuma"],
+           [("Esqueceu a senha?", "Enviaremos um link para o seu e-mail.")]),
+    "pl": (["Hasło", "hasło", "Nowe hasło"], ["brak", "patrz niżej", "bez zmian"], [("Nie pamiętasz hasła?", "Wyślemy Ci link.")]),
+    "ru": (["Пароль", "пароль", "Новый пароль"], ["см. ниже", "нет", "без изменений"], [("Забыли пароль?", "Мы отправим вам ссылку.")]),
+    "nl": (["Wachtwoord", "wachtwoord", "Nieuw wachtwoord"], ["zie hieronder", "geen", "ongewijzigd"],
+           [("Wachtwoord vergeten?", "We sturen je een link.")]),
+    "sv": (["Lösenord", "lösenord", "Nytt lösenord"], ["se nedan", "inget", "oförändrat"], [("Glömt lösenordet?", "Vi skickar en länk.")]),
+    "pin": (["PIN", "PIN-Code", "Pin", "PIN (SIM)"], ["siehe Brief", "see the letter", "4 digits"], [("PIN", "wird per Post geschickt.")]),
+    "short": (["pw", "PW", "pwd", "Pwd"], ["see below", "unchanged", "siehe unten", "n/a", "TBD"], []),
+}
+F3_NOSIGN_TOPS = [("User", "anna"), ("Benutzer", "anna"), ("Host", "nas.local"), ("SSID", "HomeNet-5G"), ("Login", "tom"), ("user: anna", None),
+                  ("Server: db01", None)]
+
+# Command lines with a password option, and the same tools where the option holds none.
+F3_CMDS = ["docker login -u anna -p {v} registry.example.org", "docker login -p {v} -u anna registry.gitlab.com",
+           "docker login --username anna --password {v} ghcr.io", "docker login -u ci -p {v}", "docker login --password={v} --username=ci harbor.local",
+           "sudo docker login -u anna -p {v} nexus.internal:8443", "podman login -u anna -p {v} quay.io", "buildah login -u anna -p {v} quay.io",
+           "mysql -u root -p{v}", "mysql -uroot -p{v} shop", "mysql -h db.internal -u app -p{v} -e 'SHOW TABLES'", "mysqldump -u root -p{v} shop > shop.sql",
+           "mysqladmin -u root -p{v} status", "mysql --user=app --password={v} shop", "app --password={v} serve", "./server --password={v} --port 8080",
+           "myapp --password={v} start", "backup-tool --password {v} sync /data", "java -jar app.jar --password={v} --port=8080",
+           "npm run seed -- --password={v} --user anna", "./run.sh --user admin --password {v} deploy", "tool --password={v} && echo done"]
+F3_CMD_KEEPS = ["docker run -p 8080:80 nginx", "docker run -d -p 5432:5432 --name db postgres:16", "docker compose -p shop up -d",
+                "docker login -u anna --password-stdin registry.example.org", "docker login registry.example.org", "docker login -p",
+                "docker ps -a", "docker run -p 127.0.0.1:9000:9000 minio/minio server /data", "mysql -u root -p", "mysql -u root -p shop",
+                "mysql -h db -P 3306 -u app -p", "mysqldump -u root -p shop > shop.sql", "ssh -p 2222 anna@nas", "scp -P 2222 notes.txt nas:",
+                "app --password-file=/run/secrets/db serve", "app --password=$DB_PASS serve", 'app --password="${PW}" serve',
+                "app --password=${DB_PASSWORD} serve", "app --password= serve", "app --password-stdin serve", "redis-cli -p 6379 ping",
+                "psql -h db -p 5432 -U app shop", "pg_dump -p 5432 -U app shop > shop.sql", "nc -l -p 4444", "iperf3 -c nas -p 5201",
+                "echo $PW | docker login -u anna --password-stdin", "./server --port 8080 --password-env DB_PASS", "app --help | grep password"]
+F3_CMD_LEADS = ["", "", "", "$ ", "# ", "  ", "run: ", "RUN "]
+F3_CMD_TAILS = ["", "", "", " # then type it", " && echo ok", "\n", " 2>&1 | tee log.txt", " || exit 1"]
+
+# "pw" as a later cell's key, and the rows beside it.
+F3_PWCELL = ["router\tpw\t{v}", "nas01\tpw\t{v}\tchanged 2026-12-01", "wifi\tpw\t{v}", "anna\tpw\t{v}", "db01\tadmin\tpw\t{v}",
+             "Fritzbox\tpw\t{v}\t(neu)", "printer\tPW\t{v}", "camera\tPw\t{v}"]
+F3_PWCELL_NEAR = ["pw\tpour\tle\twifi={v}", "My  pw\t:\t{v}。", "\tgeslo/pw\t=>\t„{v}“", "pw\t:\t{v}", "router pw\t=\t{v}",
+                  "pw\tfor\tthe\tnas: {v}", "pw\tdu\twifi : {v}", "Mein pw\t:\t{v}", "pw\t=\t{v}\t# new"]
+F3_PWCELL_KEEPS = ["user\tpw\tcomment", "name\tuser\tpw\tnotes", "pw\tTBD", "router\tpw\tsee below", "router\tpw\t-", "router\tpw\tn/a",
+                   "nas\tpw\tsiehe unten", "pw\tpour\tle\twifi", "pw\t:\tsee below", "router\tpw\tunchanged", "pw\tfor\tthe\twifi",
+                   "wifi\tpw\tTBD\t(ask Tom)", "id\tpw\tuser\trole", "host\tuser\tpw", "router\tpw\t?", "nas\tpw\tsame as wifi"]
+F3_PWCELL_HEADERS = ["device\tfield\tvalue", "Gerät\tFeld\tWert", "host\tkey\tvalue", "what\twhich\tentry"]
+
+# `net use` and `net user` with a password and without one.
+F3_NETUSE = ["net use Z: \\\\nas\\share {v} /user:anna", "net use \\\\srv01\\ipc$ {v} /user:CORP\\anna",
+             "net use Z: \\\\nas\\backup {v} /user:anna /persistent:no", "net use Y: \\\\10.0.0.5\\data {v} /USER:anna",
+             "net use Z: \\\\nas.local\\media {v} /user:nas\\admin /persistent:yes", "NET USE Z: \\\\NAS\\SHARE {v} /USER:ANNA",
+             "net user anna {v} /add", "net user administrator {v}", "net use Z: \\\\nas\\share \"{v}\" /user:anna"]
+F3_NETUSE_KEEPS = ["net use Z: \\\\nas\\share * /user:anna", "net use Z: \\\\nas\\share /user:anna", "net use Z: /delete",
+                   "net use * /delete /y", "net use Z: \\\\nas\\share /persistent:yes", "net use", "net user anna * /add",
+                   "net use Z: \\\\nas\\share /savecred /user:anna", "net use Z: \\\\nas\\share /user:anna /persistent:no",
+                   "net use lpt1: \\\\print01\\hp", "net use Z: \\\\nas\\backup /user:anna@corp.example", "net user anna /active:no",
+                   "net use Z: \\\\nas\\share /user:CORP\\anna *"]
+F3_NETUSE_LEADS = ["", "", "", "C:\\> ", "REM ", "@", "  ", "cmd /c "]
+
+# A header that names the column, then rows whose cell under it holds letters only.
+F3_LETTERS = ["lighthouse", "marigoldsky", "sonnenblumen", "girasol", "dsky", "correcthorse", "bluebell", "Kastanienbaum", "Zitronenfalter",
+              "papillon", "mariposa", "Sommerregen", "tulipan", "lindenblatt", "Seestern", "wintergarden"]
+F3_HEADERS = {
+    "en": (["service\tuser\tpassword", "host\tpassword", "site\tlogin\tpassword\tnotes", "name\tpassword"], ["none", "unchanged", "see below", "ask Tom"]),
+    "de": (["Dienst\tBenutzer\tPasswort", "Gerät\tKennwort", "Name\tPasswort\tBemerkung"], ["keins", "unverändert", "siehe unten", "wie WLAN"]),
+    "fr": (["service\tidentifiant\tmot de passe", "appareil\tmot de passe"], ["aucun", "inchangé", "voir ci-dessous"]),
+    "es": (["servicio\tusuario\tcontraseña", "equipo\tclave"], ["ninguna", "sin cambios", "ver abajo"]),
+    "pl": (["usługa\tużytkownik\thasło"], ["brak", "bez zmian"]),
+    "nl": (["dienst\tgebruiker\twachtwoord"], ["geen", "ongewijzigd"]),
+}
+F3_HEADER_NAMES = ["wifi", "nas", "router", "db01", "mail", "printer", "vpn", "Fritzbox", "Drucker", "anna", "tom", "admin"]
+F3_HEADER_NOTES = ["new", "neu", "old", "2026", "-", "changed", "main"]
+F3_HEADER_BREAKS = ["\n", "\n", "\r\n"]
+
+# A password, then a future or a "now" of more words and languages.
+F3_FUTURE = {
+    "en": (["the password", "The password", "the wifi password", "my password", "the new password", "The admin password"],
+           ["will become", "becomes", "is going to be", "will then be", "is from now on", "will be changed to", "has been changed to", "was changed to"],
+           ["will become active tomorrow", "becomes invalid at midnight", "is going to be reset", "will then be sent by mail",
+            "has been changed to a longer one", "was changed to meet the rules", "will become mandatory in March", "is from now on required"]),
+    "de": (["das Passwort", "Das Passwort", "das WLAN-Passwort", "das neue Kennwort", "Das Kennwort"],
+           ["lautet jetzt", "lautet ab sofort", "ist ab heute", "wird ab Montag", "lautet neu", "wurde geändert auf", "lautet seit gestern"],
+           ["lautet jetzt anders", "lautet ab sofort wie das alte", "ist ab heute gesperrt", "wird ab Montag geändert", "lautet seit gestern anders",
+            "ist ab heute Pflicht"]),
+    "it": (["la password", "La password", "la password del wifi", "la nuova password"], ["sarà", "è ora", "diventa", "sarà ora", "è adesso", "è diventata"],
+           ["sarà inviata per email", "è ora scaduta", "diventa obbligatoria", "sarà cambiata domani", "è adesso bloccata", "è diventata più lunga"]),
+    "pt": (["a senha", "A senha", "a senha do wifi", "a nova senha"], ["será", "agora é", "passa a ser", "vai ser", "agora será"],
+           ["será enviada por e-mail", "agora é obrigatória", "passa a ser exigida", "vai ser trocada amanhã", "agora será mais longa"]),
+    "cs": (["heslo", "Heslo", "heslo k wifi", "nové heslo"], ["bude", "je teď", "je nyní", "bude nyní", "bude od zítra", "se mění na"],
+           ["bude zasláno e-mailem", "je teď zablokované", "je nyní neplatné", "bude od zítra povinné", "se mění každý měsíc"]),
+    "sv": (["lösenordet", "Lösenordet", "det nya lösenordet", "wifi-lösenordet"], ["blir", "är nu", "blir nu", "är numera", "ändras till"],
+           ["blir spärrat efter tre försök", "är nu ändrat", "är numera obligatoriskt", "ändras varje månad"]),
+    "no": (["passordet", "Passordet", "wifi-passordet", "det nye passordet"], ["blir", "er nå", "blir nå", "er nå endret til"],
+           ["blir sendt på SMS", "er nå endret", "blir nå sperret", "er nå utløpt"]),
+    "da": (["adgangskoden", "Adgangskoden", "den nye adgangskode", "wifi-koden"], ["bliver", "er nu", "bliver nu", "er nu ændret til"],
+           ["bliver sendt med posten", "er nu ændret", "er nu udløbet", "bliver nu spærret"]),
+    "nl": (["het wachtwoord", "Het wachtwoord", "het wifi-wachtwoord", "het nieuwe wachtwoord"], ["wordt", "is nu", "wordt nu", "is voortaan", "wordt vanaf maandag"],
+           ["wordt per post verstuurd", "is nu verlopen", "is voortaan verplicht", "wordt vanaf maandag gewijzigd"]),
+    "fi": (["salasana", "Salasana", "uusi salasana", "wifin salasana"], ["on nyt", "on", "on jatkossa", "muuttuu"],
+           ["on nyt vaihdettu", "on vanhentunut", "on jatkossa pakollinen", "muuttuu huomenna"]),
+    "es": (["la contraseña", "La contraseña", "la clave del wifi", "la nueva contraseña"], ["será", "ahora es", "pasa a ser", "va a ser"],
+           ["será enviada por correo", "ahora es obligatoria", "pasa a ser necesaria", "va a ser cambiada mañana"]),
+    "fr": (["le mot de passe", "Le mot de passe", "le mot de passe wifi", "le nouveau mot de passe"], ["sera", "devient", "deviendra", "a été changé en"],
+           ["sera envoyé par SMS", "devient obligatoire", "deviendra plus long", "a été changé hier"]),
+    "pl": (["hasło", "Hasło", "nowe hasło", "hasło do wifi"], ["będzie", "to teraz", "jest od dziś", "zostało zmienione na"],
+           ["będzie wysłane SMS-em", "jest od dziś nieważne", "zostało zmienione wczoraj"]),
+}
+
+# Key words of code in a sentence, a joining word, then the value or what people write after them.
+F3_KEYIS_KEYS = ["SMTP_PASS", "API_KEY", "api key", "secret", "token", "pwd", "REDIS_PASSWORD", "db password", "root password", "client secret"]
+F3_KEYIS = {
+    "en": (["the {K} is ", "The {K} is ", "the {K} is still ", "the {K} for staging is ", "and the {K} is "],
+           ["the {K} is wrong", "the {K} is out", "the {K} is still missing", "the {K} is in the vault", "the {K} is set in CI",
+            "the {K} is expired", "the {K} is valid for an hour", "the {K} is safe with me", "the {K} is to keep it short",
+            "the {K} is the same everywhere"]),
+    "de": (["der {K} ist ", "Der {K} ist ", "das {K} ist "], ["der {K} ist falsch", "der {K} ist abgelaufen", "der {K} ist im Tresor",
+                                                            "das {K} ist noch nicht da"]),
+}
+
+
+def gen_forms3(ctx):
+    """Label lines without a sign broken by other line ends, command-line passwords beside options that hold none, "pw" as a
+    later cell's key, `net use`, letters-only cells under a header, more futures, key words in a sentence."""
+    rng = ctx.rng
+    while True:
+        fam = rng.choices(["nosign", "cmdp", "pwcell", "netuse", "hdrcell", "future", "keyis"], [12, 11, 9, 7, 8, 12, 5])[0]
+        if fam == "nosign":
+            bname, br = rng.choice(F3_BREAKS)
+            code = rng.choice(sorted(F3_NOSIGN))
+            labels, hints, sentences = F3_NOSIGN[code]
+            r = rng.random()
+            if r < 0.15 and sentences:
+                a, b = rng.choice(sentences)
+                yield [(a + br + b, "")], "forms3:nosign:%s:sentence:keep" % bname, "keep", []
+                continue
+            top = ""
+            if rng.random() < 0.4:
+                t, tv = rng.choice(F3_NOSIGN_TOPS)
+                top = t + (br + tv if tv else "") + br
+            label = rng.choice(labels)
+            tail = rng.choice(["", "", "", br + "Tom", br + "ok?", br, br + "-- "])
+            if r < 0.4:
+                yield [(top + label + br + rng.choice(hints) + tail, "")], "forms3:nosign:%s:hint:keep" % bname, "keep", []
+            else:
+                value = rng.choice(PINS) if code == "pin" else f2_value(rng, " \r\n\u2028\u2029\u0085")
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:5])
+                yield [(top + label + br + qo, ""), (value, "v"), (qc + tail, "")], "forms3:nosign:%s:%s" % (bname, code), "secret", [value]
+        elif fam == "cmdp":
+            lead = rng.choice(F3_CMD_LEADS)
+            if rng.random() < 0.4:
+                yield [(lead + rng.choice(F3_CMD_KEEPS) + rng.choice(F3_CMD_TAILS), "")], "forms3:cmdp:keep", "keep", []
+                continue
+            form = rng.choice(F3_CMDS)
+            words = form.split()
+            tool = (words[1] if words[0] == "sudo" else words[0]).lstrip("./").replace(".sh", "")
+            value = rng.choice(F3_LETTERS) if rng.random() < 0.3 else cmd_value(rng, "s")
+            a, b = form.split("{v}")
+            parts = [(lead + a, ""), (value, "v"), (b, "")]
+            if rng.random() < 0.2:
+                # a keep of the same tools on the line before
+                parts.insert(0, (rng.choice(F3_CMD_KEEPS) + rng.choice(["\n", " && ", "; "]), ""))
+                yield parts, "forms3:cmdp:keep-then:%s" % tool, "secret", [value]
+            else:
+                yield parts, "forms3:cmdp:%s" % tool, "secret", [value]
+        elif fam == "pwcell":
+            r = rng.random()
+            if r < 0.4:
+                text = rng.choice(F3_PWCELL_KEEPS)
+                if rng.random() < 0.3:
+                    text = rng.choice(F3_PWCELL_HEADERS) + "\n" + text
+                if rng.random() < 0.4:
+                    text += "\n" + rng.choice(F3_PWCELL_KEEPS)
+                yield [(text, "")], "forms3:pwcell:keep", "keep", []
+                continue
+            near = r >= 0.7
+            form = rng.choice(F3_PWCELL_NEAR if near else F3_PWCELL)
+            value = f2_value(rng, " \t\n“")
+            a, b = form.split("{v}")
+            pre = ""
+            if not near and rng.random() < 0.4:
+                pre = rng.choice(F3_PWCELL_HEADERS) + "\n"
+            if rng.random() < 0.25:
+                pre += rng.choice(F3_PWCELL_KEEPS) + "\n"
+            yield [(pre + a, ""), (value, "v"), (b, "")], "forms3:pwcell:%s" % ("near" if near else "cell"), "secret", [value]
+        elif fam == "netuse":
+            lead = rng.choice(F3_NETUSE_LEADS)
+            if rng.random() < 0.4:
+                yield [(lead + rng.choice(F3_NETUSE_KEEPS) + rng.choice(["", "", "\r\n", " & dir Z:", " >nul", " 2>&1"]), "")], \
+                    "forms3:netuse:keep", "keep", []
+                continue
+            form = rng.choice(F3_NETUSE)
+            value = cmd_value(rng, "s") if rng.random() < 0.75 else rng.choice(F3_LETTERS)
+            a, b = form.split("{v}")
+            kind = "user" if "net user" in form else "use"
+            yield [(lead + a, ""), (value, "v"), (b + rng.choice(["", "", "\r\n", " & dir Z:"]), "")], "forms3:netuse:%s" % kind, "secret", [value]
+        elif fam == "hdrcell":
+            code = rng.choice(sorted(F3_HEADERS))
+            headers, hints = F3_HEADERS[code]
+            header = rng.choice(headers)
+            cols = header.split("\t")
+            at = next(i for i, c in enumerate(cols) if c.lower() in ("password", "passwort", "kennwort", "mot de passe", "contraseña",
+                                                                        "clave", "hasło", "wachtwoord"))
+            br = rng.choice(F3_HEADER_BREAKS)
+            parts = [(header, "")]
+            secrets = []
+            for _ in range(rng.randrange(1, 4)):
+                cells = []
+                for i in range(len(cols)):
+                    if i == at:
+                        cells.append(None)
+                    elif i == 0:
+                        cells.append(rng.choice(F3_HEADER_NAMES))
+                    elif i == len(cols) - 1:
+                        cells.append(rng.choice(F3_HEADER_NOTES))
+                    else:
+                        cells.append(rng.choice(["anna", "tom", "admin", "root", "anna@example.org"]))
+                hint = rng.random() < 0.45
+                value = rng.choice(hints) if hint else rng.choice(F3_LETTERS)
+                parts.append((br + "\t".join(cells[:at]) + ("\t" if at else ""), ""))
+                parts.append((value, "" if hint else "v"))
+                parts.append((("\t" if at < len(cols) - 1 else "") + "\t".join(cells[at + 1:]), ""))
+                if not hint:
+                    secrets.append(value)
+            if secrets:
+                yield parts, "forms3:hdrcell:%s" % code, "secret", secrets
+            else:
+                yield parts, "forms3:hdrcell:%s:keep" % code, "keep", []
+        elif fam == "future":
+            code = rng.choice(sorted(F3_FUTURE))
+            labels, words, keeps = F3_FUTURE[code]
+            lead = rng.choice(F2_FUTURE_LEADS)
+            label = rng.choice(labels)
+            if lead and label[:1].isupper() and code != "de":
+                label = label[:1].lower() + label[1:]
+            if rng.random() < 0.4:
+                yield [(lead + label + " " + rng.choice(keeps) + rng.choice(["", "", ".", "!"]), "")], "forms3:future:%s:keep" % code, "keep", []
+            else:
+                word = rng.choice(words)
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:8])
+                value = rng.choice(F3_LETTERS) if rng.random() < 0.2 else f2_value(rng, "\n")
+                yield [(lead + label + " " + word + " " + qo, ""), (value, "v"), (qc + rng.choice(F2_FUTURE_TAILS), "")], \
+                    "forms3:future:%s:%s" % (code, qname), "secret", [value]
+        else:
+            code = rng.choices(["en", "de"], [3, 1])[0]
+            openings, keeps = F3_KEYIS[code]
+            K = rng.choice(F3_KEYIS_KEYS)
+            if rng.random() < 0.45:
+                yield [(rng.choice(keeps).replace("{K}", K) + rng.choice(["", "", ".", "!", " :)"]), "")], "forms3:keyis:%s:keep" % code, "keep", []
+            else:
+                qname, qo, qc = rng.choice(SIGN_QUOTES[:5])
+                value = token_value(rng) if "key" in K or "token" in K or "secret" in K else f2_value(rng, " \n")
+                pre = ""
+                if rng.random() < 0.3:
+                    pre = rng.choice(F3_KEYIS["en"][1]).replace("{K}", rng.choice(F3_KEYIS_KEYS)) + rng.choice(["; ", ", and ", ". But "])
+                opening = rng.choice([o for o in openings if not (pre and o.startswith("and "))]).replace("{K}", K)
+                if pre:
+                    opening = opening[:1].lower() + opening[1:]
+                yield [(pre + opening + qo, ""), (value, "v"), (qc + rng.choice(["", ".", "!", " (rotated today)"]), "")], \
+                    "forms3:keyis:%s%s:%s" % (code, ":keep-then" if pre else "", qname), "secret", [value]
+
+
 SETS = [
     ("chains", gen_chains, 450000),
     ("glued", gen_glued, 250000),
@@ -2618,6 +3205,8 @@ SETS = [
     ("completions", gen_completions, 150000),
     ("signs", gen_signs, 100000),
     ("forms", gen_forms, 100000),
+    ("forms2", gen_forms2, 60000),
+    ("forms3", gen_forms3, 50000),
 ]
 
 
