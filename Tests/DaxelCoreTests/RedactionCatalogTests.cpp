@@ -956,12 +956,16 @@ TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // (below and above the first digits beyond ASCII) as long as the walks' strides and more.
     struct Kind {
         std::u16string unit;
-        bool mark, digit, colon, feed;
+        bool mark, digit, colon, lineEnd;
     };
     const std::vector<Kind> kinds = {
         {u":", true, false, true, false},        {u"\uFF1A", true, false, true, false}, {u"7", true, true, false, false},
         {u"\u0663", true, true, false, false},   {u"#", true, false, false, false},     {u"=", true, false, false, false},
         {u"\n", false, false, false, true},      {u"\U0001F600", true, true, false, false},
+        // Every line end: a label line ends with any of them.
+        {u"\r", false, false, false, true},      {u"\r\n", false, false, false, true},       {u"\v", false, false, false, true},
+        {u"\f", false, false, false, true},      {u"\u0085", false, false, false, true},     {u"\u2028", false, false, false, true},
+        {u"\u2029", false, false, false, true},
     };
     for (const std::u16string& filler : {std::u16string(u"q"), std::u16string(u"Q "), std::u16string(u"\u00E9\u0430"), std::u16string(u"\u3042")}) {
         for (std::size_t length = 0; length <= 40; ++length) {
@@ -977,7 +981,7 @@ TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
                     EXPECT_EQ(marks.pastMark(), kind.mark ? past : 0u) << shown;
                     EXPECT_EQ(marks.pastDigit(), kind.digit ? past : 0u) << shown;
                     EXPECT_EQ(marks.pastColon(), kind.colon ? past : 0u) << shown;
-                    EXPECT_EQ(marks.pastFeed(), kind.feed ? past : 0u) << shown;
+                    EXPECT_EQ(marks.pastLineEnd(), kind.lineEnd ? past : 0u) << shown;
                 }
             }
         }
@@ -1003,14 +1007,14 @@ TEST(RedactionCatalog, LabelMarksStandRightAfterTheLastOfEachKind) {
     // All of them in one text, in both orders, asked in every order.
     const std::u16string text = u"a:b\nc7d#e\nf=g9h:i jk";
     const LabelMarks first(text), second(text);
-    EXPECT_EQ(first.pastFeed(), 10u);
+    EXPECT_EQ(first.pastLineEnd(), 10u);
     EXPECT_EQ(first.pastColon(), 16u);
     EXPECT_EQ(first.pastDigit(), 14u);
     EXPECT_EQ(first.pastMark(), 16u);
     EXPECT_EQ(second.pastMark(), 16u);
     EXPECT_EQ(second.pastDigit(), 14u);
     EXPECT_EQ(second.pastColon(), 16u);
-    EXPECT_EQ(second.pastFeed(), 10u);
+    EXPECT_EQ(second.pastLineEnd(), 10u);
 }
 
 TEST(RedactionCatalog, APasswordHintIsReadTheSameByTheShortcutAndByEveryShapeInTurn) {
@@ -1162,6 +1166,27 @@ TEST(RedactionCatalog, TheKeyRulesWalksTakeAFullwidthColonAsTheExpressionsDo) {
     const std::size_t matched = keysAroundFindWhatTheirExpressionsFind(keys, prefixes, "\uFF1A", joins, "\u5BC6\u7801\uFF1A", values);
     if (HasFailure()) return;
     // Both rules take values after the fullwidth colon in many of the texts.
+    EXPECT_GT(matched, 500u);
+}
+
+TEST(RedactionCatalog, TheKeyRulesWalksPassSignsAfterOneRunWithNoKeyWordAndStillFindTheKeysAroundThem) {
+    // A sign whose zone is one run of key characters holding no key word, or none ("wifi:",
+    // "routeur :", "(guest):"), ends no key: the walks pass it. Keys right after such a
+    // sign on the same line (in the same sixteen units or further on), keys whose word stands
+    // anywhere in a run, keys written with spaces whose last word is no key word of its own
+    // ("api key", "session id"), and such signs after a key's value must still come to what the
+    // expressions find.
+    const std::vector<std::string> prefixes = {"wifi: ",   "Password for the wifi: ", "(guest): ", "Mot de passe du routeur : ", "WLAN=",
+                                               "x.y-z: ",  "a:",                      "_: ",       "ab: cd= ",                   "wifi:x ",
+                                               "(wifi) ",  "note for wifi\t:\t",      "\"wifi\": "};
+    const std::vector<std::string> keys = {"password", "wifi_password", "dbpwd", "x.pass", "my-token", "pass", "mot de passe", "api key",
+                                           "session id", "Access Token", "secret", "Contrase\u00F1a", "Boarding pass", "wifi"};
+    const std::vector<std::string> joins = {": ", " : ", "=", "\t=\t", "\": ", ": x wifi: ", " (guest): "};
+    const std::vector<std::string> values = {"Hunter2024x", "ver abajo", "Hunter2024x wifi: sunset", "x1y2z3 (guest): pass: Hunter2024x",
+                                             "true", "abcdef123456 routeur : token=abcdef123456"};
+    const std::size_t matched = keysAroundFindWhatTheirExpressionsFind(keys, prefixes, ": ", joins, "Passwort f\u00FCr das WLAN: ", values);
+    if (HasFailure()) return;
+    // Both rules take values in many of the texts.
     EXPECT_GT(matched, 500u);
 }
 
@@ -1699,8 +1724,8 @@ std::size_t expectThePasswordRulesFindWhatTheirExpressionsFind(const std::vector
 TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressionJudgesIt) {
     // A value of ASCII letters up to its line's end is judged without the hint's shapes that
     // need a digit, blanks or a sign: letters that are a truth value, a describing word (whole,
-    // or opening the value after an English joining word), a marker's word, too few, or plain
-    // ones a made-up branch turns down, before each way a line may end and each one step beyond
+    // or opening the value after an English joining word), a marker's word, a label with a value
+    // of its own, too few, or plain ones a made-up branch turns down, before each way a line may end and each one step beyond
     // it (blanks, sentence punctuation or a sign after the letters, a digit, other line ends,
     // white space beyond ASCII), after labels of the key rule and of the sentence rule's every
     // branch. Each rule's hint and rest find what its expression finds, and both roads agree.
@@ -1710,7 +1735,10 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
                                              "undefined", "nil", "required", "Hidden", "too", "the", "a", "not", "REDACTED", "redacted",
                                              "trueish", "requiredx",
                                              // The first word of a describing word of several ("tas pats", "en az").
-                                             "tas", "Tas", "en"};
+                                             "tas", "Tas", "en",
+                                             // Labels that their own rule reads with a value on the next line, and
+                                             // letters that open one, or go on from one's opening, and end none.
+                                             "token", "Passwort", "secret", "pwd", "tox", "passw", "tokenx"};
     const std::vector<std::string> endings = {"\n", "\r\n", "\r", " \n", "\t\n", ".\n", "!\n", "-x\n", "1\n", "#\n", "\f", "\v",
                                               "\u2028", "\u00A0\n", "\u00E9\n", ",x\n"};
     std::vector<std::string> texts;

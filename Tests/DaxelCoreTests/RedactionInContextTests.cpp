@@ -5,9 +5,13 @@
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
+#include "DaxelCore/Support/Text.hpp"
 #include "PasswordLabelCases.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -374,6 +378,14 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"le mot de passe du wifi est Tournesol2024.", "le mot de passe du wifi est [REDACTED:password]"},
         {"a senha da rede \u00E9 Girassol2024", "a senha da rede \u00E9 [REDACTED:password]"},
         {"wachtwoord van de wifi is Zonnebloem2024", "wachtwoord van de wifi is [REDACTED:password]"},
+        // "paswoord", as Flemish writes it, reads as "wachtwoord" does.
+        {"Paswoord: Zonnebloem2024", "Paswoord: [REDACTED:password]"},
+        {"het paswoord voor de wifi: Zonnebloem2024", "het paswoord voor de wifi: [REDACTED:password]"},
+        {"mijn paswoord is Zonnebloem2024", "mijn paswoord is [REDACTED:password]"},
+        {"paswoord=Zonnebloem2024", "paswoord=[REDACTED:password]"},
+        {"Uw paswoord is verlopen", "Uw paswoord is verlopen"},
+        {"Paswoord vergeten?", "Paswoord vergeten?"},
+        {"Paswoord: zie hieronder", "Paswoord: zie hieronder"},
         {"heslo na wifi je Leto2026", "heslo na wifi je [REDACTED:password]"},
         {"has\u0142o do wifi to Lato2026", "has\u0142o do wifi to [REDACTED:password]"},
         {"pw (neu) is \u043B\u0435\u0442\u043E2026", "pw (neu) is [REDACTED:password]"},
@@ -634,6 +646,44 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Mot de passe est maintenant trop court", "Mot de passe est maintenant trop court"},
         {"Password was now Sommer2024", "Password was now Sommer2024"},
         {"the password will be provided by IT", "the password will be provided by IT"},
+        // The same in other languages: a first word that is a joining word of its own ("jest",
+        // "bude", "sarà"), one that is none ("wird", "ahora", "va"), letters beyond Latin-1 in
+        // either case; the value must look made up, and a describing word or a participle after
+        // them stays.
+        {"das Passwort wird jetzt Sommer2024", "das Passwort wird jetzt [REDACTED:password]"},
+        {"Das Kennwort lautet jetzt Sommer2024!", "Das Kennwort lautet jetzt [REDACTED:password]"},
+        {"das Passwort wird\tjetzt: Sommer2024", "das Passwort wird\tjetzt: [REDACTED:password]"},
+        {"le mot de passe est d\u00E9sormais Tournesol2024", "le mot de passe est d\u00E9sormais [REDACTED:password]"},
+        {"le mot de passe va \u00EAtre Tournesol2024", "le mot de passe va \u00EAtre [REDACTED:password]"},
+        {"La contrase\u00F1a ahora es aB3$dE6^", "La contrase\u00F1a ahora es [REDACTED:password]"},
+        {"la contrase\u00F1a es ahora \u201CGirasol2024\u201D", "la contrase\u00F1a es ahora \u201C[REDACTED:password]\u201D"},
+        {"la password \u00E8 ora c0rnflakes", "la password \u00E8 ora [REDACTED:password]"},
+        {"La password \u00C8 ORA Mz7$vQ1!", "La password \u00C8 ORA [REDACTED:password]"},
+        {"la password sar\u00E0 ora \u00ABSommer2024\u00BB", "la password sar\u00E0 ora \u00AB[REDACTED:password]\u00BB"},
+        {"A senha agora \u00E9 Bl4ckb1rd", "A senha agora \u00E9 [REDACTED:password]"},
+        {"a senha ser\u00E1 agora Girassol2024", "a senha ser\u00E1 agora [REDACTED:password]"},
+        {"het wachtwoord wordt nu Zonnebloem2024", "het wachtwoord wordt nu [REDACTED:password]"},
+        {"Passordet blir n\u00E5 zaq1@WSX", "Passordet blir n\u00E5 [REDACTED:password]"},
+        {"adgangskoden bliver nu Solsikke2024", "adgangskoden bliver nu [REDACTED:password]"},
+        {"PS: has\u0142o jest teraz q9w8e7r6!", "PS: has\u0142o jest teraz [REDACTED:password]"},
+        {"Has\u0142o B\u0118DZIE TERAZ S\u0142onecznik2024", "Has\u0142o B\u0118DZIE TERAZ [REDACTED:password]"},
+        {"HESLO JE TE\u010E c0rnflakes", "HESLO JE TE\u010E [REDACTED:password]"},
+        {"heslo bude nyn\u00ED Slune\u010Dnice2024", "heslo bude nyn\u00ED [REDACTED:password]"},
+        {"the password will become 'S3cr3t!'", "the password will become '[REDACTED:password]'"},
+        {"la contra\u017Fe\u00F1a es ahora Girasol2024", "la contra\u017Fe\u00F1a es ahora [REDACTED:password]"},
+        {"das Passwort wird jetzt ge\u00E4ndert", "das Passwort wird jetzt ge\u00E4ndert"},
+        {"le mot de passe est d\u00E9sormais obligatoire", "le mot de passe est d\u00E9sormais obligatoire"},
+        {"le mot de passe va \u00EAtre chang\u00E9", "le mot de passe va \u00EAtre chang\u00E9"},
+        {"la contrase\u00F1a ahora es obligatoria", "la contrase\u00F1a ahora es obligatoria"},
+        {"la password \u00E8 ora di cambiarla", "la password \u00E8 ora di cambiarla"},
+        {"a senha ser\u00E1 agora enviada por email", "a senha ser\u00E1 agora enviada por email"},
+        {"has\u0142o jest teraz wymagane", "has\u0142o jest teraz wymagane"},
+        {"heslo je te\u010F povinn\u00E9", "heslo je te\u010F povinn\u00E9"},
+        {"the password will become invalid", "the password will become invalid"},
+        {"the password will become clear soon", "the password will become clear soon"},
+        {"Password va bene", "Password va bene"},
+        {"the password will beco me Sommer2024", "the password will beco me Sommer2024"},
+        {"Password is \u017Ftill Sommer2024", "Password is \u017Ftill Sommer2024"},
         // "pass" alone is a label; a glued label takes a value that could be a password.
         {"pass: hunter2", "pass: [REDACTED:password]"},
         {"user: alice pass: hunter2", "user: alice pass: [REDACTED:password]"},
@@ -897,7 +947,7 @@ struct Redacted {
 };
 
 /// Each text redacted as expected, alike by both roads, and left as it is by a second redaction.
-void expectRedactedOnceAlikeByBothRoads(std::initializer_list<Redacted> cases) {
+void expectRedactedOnceAlikeByBothRoads(const std::vector<Redacted>& cases) {
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     for (const Redacted& c : cases) {
         const RedactionResult gated = redacted(c.text);
@@ -1911,6 +1961,32 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"API_KEY\tGitHub\t2026-01-05", "API_KEY\tGitHub\t2026-01-05"},
         {"Password\tLast changed", "Password\tLast changed"},
         {"pwd\tsonnenblumen", "pwd\t[REDACTED:password]"},
+        // "pw" is a key as a cell, all of it or its last word.
+        {"pw\tx7Gq2LpW9", "pw\t[REDACTED:password]"},
+        {"PW\tHunter2024x", "PW\t[REDACTED:password]"},
+        {"router_pw\tHunter2024x", "router_pw\t[REDACTED:password]"},
+        {"wifiPw\tHunter2024x", "wifiPw\t[REDACTED:password]"},
+        {"site\tkind\tdata\nrouter\tpw\tdk.drimatWEiEL04CzL8\ndb01\thost\tdb.internal",
+         "site\tkind\tdata\nrouter\tpw\t[REDACTED:password]\ndb01\thost\tdb.internal"},
+        {"user\tpw\tcomment", "user\tpw\tcomment"},
+        {"pw\tTBD", "pw\tTBD"},
+        {"pw\tExpires", "pw\tExpires"},
+        {"dbpw\tHunter2024x", "dbpw\tHunter2024x"},
+        {"router\tpw\tX7#kq2!m\tnotes", "router\tpw\t[REDACTED:password]\tnotes"},
+        {"pw\t\"X7#kq2!m\"", "pw\t\"[REDACTED:password]\""},
+        // Beside it "pw" is a label's word: a cell of letters may open its qualifier, a sign or a
+        // typographic quote in the next cell are the label's, and words are no value.
+        {"pw\tpour\tle\twifi=mot2passe", "pw\tpour\tle\twifi=[REDACTED:password]"},
+        {"My  pw\t:\tFu\u00DFball2022\u3002", "My  pw\t:\t[REDACTED:password]\u3002"},
+        {"pw\t:\tFu\u00DFball2022\u3002", "pw\t:\t[REDACTED:password]\u3002"},
+        {"\tgeslo/pw\t=>\t\u201ESommer2024\u201C", "\tgeslo/pw\t=>\t\u201E[REDACTED:password]\u201C"},
+        {"pw\t\u300CKaffee&Kuchen1\u300D.", "pw\t\u300C[REDACTED:password]\u300D."},
+        {"pw\tle\twifi", "pw\tle\twifi"},
+        {"router\tpw\tnot set\tnotes", "router\tpw\tnot set\tnotes"},
+        {"site\tpw\nrouter\tX7#kq2!m", "site\tpw\nrouter\tX7#kq2!m"},
+        {"pw\tsee below", "pw\tsee below"},
+        {"pw\t12/12 tests", "pw\t12/12 tests"},
+        {"pw\t2027-01-15", "pw\t2027-01-15"},
         // A word with a sign, or brackets, after the tab or an option's name qualify the label, and
         // the value after the sign is hidden.
         {"passcode\tnueva= \u00ABSommer2024\u00BB", "passcode\tnueva= \u00AB[REDACTED:password]\u00BB"},
@@ -2130,6 +2206,163 @@ TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparat
         {"apiKeyName = \"Hunter2024x\"", "apiKeyName = \"Hunter2024x\""},
         {"maxTokens: \"Hunter2024x\"", "maxTokens: \"Hunter2024x\""},
         {"resetPasswordUrl = \"Hunter2024x\"", "resetPasswordUrl = \"Hunter2024x\""},
+        // Words that "pass" ends, in any mix of cases, and "pass" itself in a mix of cases after
+        // its capital, are words of the text: no name of code writes them so.
+        {"Your uNDErPAsS:on.", "Your uNDErPAsS:on."},
+        {"DayPaSS: A7!", "DayPaSS: A7!"},
+        {"bUsPASs:open COmpaSs:12", "bUsPASs:open COmpaSs:12"},
+        {"- SkiPASS = Zone 1-3", "- SkiPASS = Zone 1-3"},
+        {"Votre BYPass: seat 14A", "Votre BYPass: seat 14A"},
+        {"ovErPAss=closed", "ovErPAss=closed"},
+        {"FirStPaSS:Zone 2", "FirStPaSS:Zone 2"},
+        // Names whose words are in capitals, or whose key word is, are names of code.
+        {"DBPass: \u043B\u0435\u0442\u043E2026", "DBPass: [REDACTED:password]"},
+        {"DbPASS=dsky", "DbPASS=[REDACTED:password]"},
+        {"myDbPASS = \"x7Gq2LpW\"", "myDbPASS = \"[REDACTED:password]\""},
+        {"dbPaSSWORD=hunter22", "dbPaSSWORD=[REDACTED:password]"},
+        {"UNdeRPaSS = 1&DBPass : 1e30e2976787a7e260bb8f1cd2aaaff8", "UNdeRPaSS = 1&DBPass : [REDACTED:password]"},
+    });
+}
+
+TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatValueWithItsOwn) {
+    // A run of labels and values with nothing between them ("hasło=dskyPWD=…") glues the next key
+    // to the value before it, the value's last letters read as the key's words of camel case: the
+    // key takes its own value, and the value before is hidden up to the key word, so neither
+    // stays in the clear whichever reading the writer meant.
+    const std::vector<std::string> labels = {"pw:", "Pw : ", "mdp=", "has\u0142o=", "Passwort:=", "PW=>", "\u767B\u5F55\u5BC6\u7801:", "token: ", "api_key=",
+                                             "\u043F\u0430\u0440\u043E\u043B\u044C:"};
+    // Values whose end reads as words of camel case: a word, letters after a mark a value holds,
+    // after a letter beyond ASCII, digits.
+    const std::vector<std::string> values = {"Sommer2024", "girasol", "\u0141\u00F3d\u017A#abc", "P@ss!word", "\u00F1and\u00FAabc", "x9$yz", "\u9EC4\u9E64\u697C2024",
+                                             "8Fj2-kL9q"};
+    const std::vector<std::string> names = {"Password", "dbPass", "adminPassword", "ApiKey", "authToken", "PWD", "SENHA", "clientSecret"};
+    struct Tail {
+        std::string sign, secret, close;
+    };
+    const std::vector<Tail> tails = {{":`", "lighthouse", "`"}, {"=", "S3cr3t!", ""},         {"=>\u300C", "dsky", "\u300D"},
+                                     {":=", "Qwerty!234", ""},  {" = ", "Hunter2024x", ""}, {": ", "Tr0ub4dor&3", ""}};
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const std::string& label : labels) {
+        for (const std::string& value : values) {
+            for (const std::string& name : names) {
+                for (const auto& [sign, secret, close] : tails) {
+                    const std::string text = label + value + name + sign + secret + close;
+                    const RedactionResult gated = redacted(text);
+                    EXPECT_EQ(gated.text.find(value), std::string::npos) << text << " -> " << gated.text;
+                    EXPECT_EQ(gated.text.find(secret), std::string::npos) << text << " -> " << gated.text;
+                    EXPECT_EQ(gated.text.rfind(label, 0), 0u) << text << " -> " << gated.text;
+                    EXPECT_EQ(redactor.redactPlain(text), gated) << text;
+                    EXPECT_EQ(redacted(gated.text).text, gated.text) << text;
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"has\u0142o=dskyPWD=\u043B\u0435\u0442\u043E2026", "has\u0142o=[REDACTED:password]PWD=[REDACTED:password]"},
+        {"mdp=\u00F1and\u00FA77SENHA=c0rnflakes", "mdp=[REDACTED:password]SENHA=[REDACTED:password]"},
+        {"host=nas PASS=dskyTOKEN=abc123XYZ", "host=nas PASS=[REDACTED:secret]TOKEN=[REDACTED:secret]"},
+        {"Pw : girasolPassphrase=S3cr3t!", "Pw : [REDACTED:password]Passphrase=[REDACTED:password]"},
+        // A PIN's digits glued to the key.
+        {"pin=>8802Kennwort\uFF1A\"\u9EC4\u9E64\u697C2024\"", "pin=>[REDACTED:password]Kennwort\uFF1A\"[REDACTED:password]\""},
+        // Equals signs that pad a value end it; the key after them is glued to it.
+        {"token=HAbZre7+XCiu4xOBYL2kuCx7Pj+Z==smtpPassword=c0rnflakes", "token=[REDACTED:password]Password=[REDACTED:password]"},
+        // A chain of three: each key's value hidden with the one before it.
+        {"user=anna;has\u0142o=\u00C4rger2023!dbPass=Hunter2024xPASSWORD:aB3$dE6^", "user=anna;has\u0142o=[REDACTED:password]Pass=[REDACTED:password]"},
+        {"# token=Bl4ckb1rdadminPassword=Qwerty!234Passwort=8Fj2-kL9q", "# token=[REDACTED:password]Password=[REDACTED:password]"},
+        {"pw: maple.leaf.77)Pin=8802PASSCODE=P@ssw0rd99", "pw: [REDACTED:password]=[REDACTED:password]PASSCODE=[REDACTED:password]"},
+        // Digits or a capital before the key word end the value as a small letter does.
+        {"Passwort:=Sommer2024Password = Hunter2024x", "Passwort:=[REDACTED:password]Password = [REDACTED:password]"},
+        {"# Passwort=\u00F1and\u00FA77XApiKey = GzD2PZonQwK7jqIwSP4ltBmE", "# Passwort=[REDACTED:password]ApiKey = [REDACTED:secret]"},
+        // A label glued to the bare value of a label before it is read with that run, which the
+        // label before takes whole: the key hides nothing before it.
+        {"pw:`\u0141\u00F3d\u017A#44`\u00B7Pin-code:8802]passcode:\"Sommer2024\"", "pw:[REDACTED:password]\"[REDACTED:password]\""},
+        {"Lozinku:`Jupiter#9`lozinka:=sonnenblumen)senha\uFF1A\"Tango-Mike-88\"", "Lozinku:[REDACTED:password]senha\uFF1A\"[REDACTED:password]\""},
+        // A value another rule hid already was read with its own label: the key after its marker
+        // takes its own value alone.
+        {"PASS=\u0141\u00F3d\u017A#44SENHA=S3cr3t!", "PASS=[REDACTED:env_secret]#44SENHA=[REDACTED:password]"},
+        // Names of code that follow no value stay whole.
+        {"x = dbPass = \"Sommer2024\"", "x = dbPass = \"[REDACTED:password]\""},
+        {":adminPass => 'Sommer2024'", ":adminPass => '[REDACTED:password]'"},
+        {"{ :apiToken => \"dsky\" }", "{ :apiToken => \"[REDACTED:secret]\" }"},
+        {"$this->dbPass = \"Sommer2024\";", "$this->dbPass = \"[REDACTED:password]\";"},
+        {"{user: \"app\",dbPass: \"Sommer2024\"}", "{user: \"app\",dbPass: \"[REDACTED:password]\"}"},
+        {"{\"user\":\"anna\",\"dbPass\":\"Sommer2024\"}", "{\"user\":\"anna\",\"dbPass\":\"[REDACTED:password]\"}"},
+        {"host=db user=app dbPass=Sommer2024", "host=db user=app dbPass=[REDACTED:password]"},
+        {"https://example.org/cb?\u00E1ccessToken=abcdef123", "https://example.org/cb?\u00E1ccessToken=[REDACTED:secret]"},
+        // Marks alone before a key open it; a user name before a label read with its own value
+        // is no secret.
+        {"my %c = (password => 'Hunter2024x');", "my %c = (password => '[REDACTED:password]');"},
+        {"Password\uFF1A$PASSWORD: Sommer2024", "Password\uFF1A$PASSWORD: [REDACTED:password]"},
+        {"User: alicePassword: Hunter2024x", "User: alicePassword: [REDACTED:password]"},
+    });
+}
+
+TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithThatLabelsValue) {
+    // A form or a log run together writes a label's value in quotes and the next label after its
+    // closing quote, perhaps with one unit between ("Parolă = `aB3$dE6^`&PAROLA=>…"): whichever
+    // rule reads the next label first, neither value stays in the clear, and both roads agree.
+    const std::vector<std::string> labels = {"Parol\u0103 = ", "\u30D1\u30B9\u30EF\u30FC\u30C9 : ", "Password: ", "mdp: ", "Contrase\u00F1a: ", "pw="};
+    const std::vector<std::string> values = {"aB3$dE6^", "Niebla_07", "Hunter2024x", "\u9EC4\u9E64\u697C2024", "\u00F1and\u00FA77"};
+    const std::vector<std::pair<std::string, std::string>> quotes = {
+        {"`", "`"},           {"\u300C", "\u300D"}, {"\u300E", "\u300F"}, {"\u201C", "\u201D"}, {"\u00AB", "\u00BB"},
+        {"\u2039", "\u203A"}, {"\u2018", "\u2019"}, {"\u201E", "\u201C"}, {"\"", "\""},           {"'", "'"}};
+    const std::vector<std::string> units = {"&", "\u00B0", "\u00B2", "/", "_", ""};
+    // Keys (the key rules read them, and "&…=" the address-parameter rule) and label words,
+    // which a unit of a name ("_") glues to the name before them: "_PAROLA:" stays alone too.
+    const std::vector<std::pair<std::string, bool>> nextLabels = {{"passcode", true}, {"PWD", true},     {"Kennwort", true},
+                                                                  {"contrase\u00F1a", true}, {"apiKey", true}, {"password", true},
+                                                                  {"PAROLA", false},  {"Palavra-passe", false}};
+    const std::vector<std::string> signs = {"=", ":", "=>", ":=", "\uFF1A"};
+    const std::vector<std::pair<std::string, std::string>> nextValues = {
+        {"Sommer2024", "Sommer2024"}, {"\u300C\u043B\u0435\u0442\u043E2026\u300D", "\u043B\u0435\u0442\u043E2026"}, {"`Tr0ub4dor&3`", "Tr0ub4dor&3"}, {"Qwerty!234", "Qwerty!234"}};
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t i = 0;
+    for (const auto& [open, close] : quotes) {
+        for (const std::string& unit : units) {
+            for (const auto& [next, key] : nextLabels) {
+                for (const std::string& sign : signs) {
+                    const std::string& label = labels[i % labels.size()];
+                    const std::string& value = values[i / 6 % values.size()];
+                    const auto& [written, secret] = nextValues[i / 5 % nextValues.size()];
+                    ++i;
+                    if (unit == "_" && !key) continue;
+                    const std::string text = label + open + value + close + unit + next + sign + written;
+                    const RedactionResult gated = redacted(text);
+                    EXPECT_EQ(gated.text.find(value), std::string::npos) << text << " -> " << gated.text;
+                    EXPECT_EQ(gated.text.find(secret), std::string::npos) << text << " -> " << gated.text;
+                    EXPECT_EQ(redactor.redactPlain(text), gated) << text;
+                    EXPECT_EQ(redacted(gated.text).text, gated.text) << text;
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        {"Parol\u0103 = `aB3$dE6^`&PAROLA=>\u300C\u9EC4\u9E64\u697C2024\u300D\u00BBpasscode:=\"\u00F1and\u00FA77\"",
+         "Parol\u0103 = [REDACTED:password]PAROLA=>[REDACTED:password]passcode:=\"[REDACTED:password]\""},
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9 : `Niebla_07`_Palavra-passe=>\u300C\u9EC4\u9E64\u697C2024\u300D\u00BBpasscode:=\"\u00F1and\u00FA77\"",
+         "\u30D1\u30B9\u30EF\u30FC\u30C9 : [REDACTED:password]Palavra-passe=>[REDACTED:password]passcode:=\"[REDACTED:password]\""},
+        // A key starts at its run's first word, on either road: after "16084973-" the run's key
+        // is "16084973-il-password", the PIN's digits stay the PIN's and the "-" stays.
+        {"Il-pin=90417\u3002il-password : \u201CQwerty!234\u201D&pin=>16084973-il-password\uFF1AQwerty!234",
+         "Il-pin=[REDACTED:password]\u3002il-password : [REDACTED:password]pin=>[REDACTED:password]-il-password\uFF1A[REDACTED:password]"},
+        // A key with "ñ" glued to a bare value hides that value with its own.
+        {"Parol\u0103 = Hunter2024x\u00BBcontrase\u00F1a=>16084973", "Parol\u0103 = [REDACTED:password]contrase\u00F1a=>[REDACTED:password]"},
+        {"Password: \u00ABQwerty!234\u00BB&PWD=16084973", "Password: [REDACTED:url_secret]&PWD=[REDACTED:url_secret]"},
+        // A quoted value then more that is no label, or a label after blanks, stays as it was.
+        {"Password: \"x\" & more", "Password: \"x\" & more"},
+        {"Password: \"Hunter2024x\" & more", "Password: \"[REDACTED:password]\" & more"},
+        {"Password: `Hunter2024x` & more", "Password: [REDACTED:password] & more"},
+        {"Password: `Hunter2024x`&more", "Password: [REDACTED:password]"},
+        {"Passwort: \u201ESommer2024\u201C/Anhang", "Passwort: [REDACTED:password]"},
+        {"Password: \u300CHunter2024x\u300D passcode: Sommer2024", "Password: [REDACTED:password] passcode: [REDACTED:password]"},
+        // Quotes after a sign that ends no password label are none of a secret's.
+        {"Run `make`/password: see below", "Run `make`/password: see below"},
+        {"Note: `ls`&password=abcdef", "Note: `ls`&password=[REDACTED:url_secret]"},
+        {"x=\u201Cq\u201D&token=abcdef12", "x=\u201Cq\u201D&token=[REDACTED:url_secret]"},
+        {"x=`mktemp`/dbPass=Sommer2024", "x=`mktemp`/dbPass=[REDACTED:password]"},
+        {"tmp=`mktemp`;PASSWORD=Sommer2024", "tmp=`mktemp`;PASSWORD=[REDACTED:url_secret]"},
     });
 }
 
@@ -3159,6 +3392,162 @@ TEST(RedactionInContext, NextLinesOwnLabelIsNoValueOfTheKeyBefore) {
     });
 }
 
+TEST(RedactionInContext, ALabelLineAndItsValueLineArePartedByAnyLineBreak) {
+    // A label line with no sign and the line that holds nothing but its value, parted by each
+    // line break as by a line feed; the value line ends at any of them too. A hint or an
+    // ordinary value there, a blank line between, or a line of more words than a label line
+    // holds stays as it is.
+    struct Case {
+        std::string label, value, expected;
+    };
+    const std::vector<Case> cases = {
+        {"Password", "Hunter2024x", "[REDACTED:secret]"},
+        {"Passwort", "Sommer2024", "[REDACTED:secret]"},
+        {"Wifi password", "marigoldsky", "[REDACTED:secret]"},
+        {"  API key", "sk9Xw2Lq7Zp", "[REDACTED:secret]"},
+        {"Recovery codes", "abcd-efgh-ijkl", "[REDACTED:secret]"},
+        {"Contrase\u00F1a", "girasol77", "[REDACTED:secret]"},
+        {"Password:", "Hunter2024x", "[REDACTED:password]"},
+        {"Password", "see below", "see below"},
+        {"Password", "true", "true"},
+        {"Password", "2027-01-15", "2027-01-15"},
+        {"Password", "abc", "abc"},
+        {"Password", "Forgot your password?", "Forgot your password?"},
+        {"Our new wifi password", "marigoldsky", "marigoldsky"},
+    };
+    std::vector<Redacted> texts;
+    for (const std::string lineBreak : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        for (const Case& c : cases) {
+            texts.push_back({c.label + lineBreak + c.value, c.label + lineBreak + c.expected});
+            texts.push_back({"Hi," + lineBreak + c.label + lineBreak + c.value + lineBreak + "User: bob",
+                             "Hi," + lineBreak + c.label + lineBreak + c.expected + lineBreak + "User: bob"});
+        }
+        texts.push_back({"Password" + lineBreak + lineBreak + "Hunter2024x", "Password" + lineBreak + lineBreak + "Hunter2024x"});
+    }
+    expectRedactedOnceAlikeByBothRoads(texts);
+}
+
+/// A word in five mixes of cases: as written, in capitals, with a capital first, and with every
+/// other letter a capital (from the first and from the second); those that case folding takes
+/// for the word (the capital of a dotless i folds to a dotted one: no mix of "parolanız" holds it).
+std::vector<std::string> caseMixesOfWord(std::string_view word) {
+    const std::u16string units = Text::toUTF16(word);
+    std::vector<UChar32> points;
+    for (std::size_t k = 0; k < units.size();) {
+        UChar32 c = 0;
+        U16_NEXT(units.data(), k, units.size(), c);
+        points.push_back(c);
+    }
+    const auto written = [&](auto&& caseOf) {
+        std::u16string out;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const UChar32 c = caseOf(k) ? u_toupper(points[k]) : points[k];
+            if (U_IS_BMP(c)) {
+                out += static_cast<char16_t>(c);
+            } else {
+                out += static_cast<char16_t>(U16_LEAD(c));
+                out += static_cast<char16_t>(U16_TRAIL(c));
+            }
+        }
+        return Text::toUTF8(out);
+    };
+    std::vector<std::string> mixes = {std::string(word), written([](std::size_t) { return true; }), written([](std::size_t k) { return k == 0; }),
+                                      written([](std::size_t k) { return k % 2 == 0; }), written([](std::size_t k) { return k % 2 == 1; })};
+    const auto folded = [](const std::string& text) {
+        icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+        unicode.foldCase();
+        return unicode;
+    };
+    std::erase_if(mixes, [&](const std::string& mix) { return folded(mix) != folded(std::string(word)); });
+    return mixes;
+}
+
+TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
+    // A label alone on its line after a label line is that line's label, in any mix of cases and
+    // after any line break: the value, if any, is on the line after it. A word that only begins
+    // with a label is a value.
+    struct Case {
+        std::string first, second, third, expected;
+    };
+    const std::vector<Case> cases = {
+        {"PASSPHRASE", "PARolA", "X", "PARolA\nX"},
+        {"PASSPHRASE", "PARolA", "Xyzw1234", "PARolA\n[REDACTED:secret]"},
+        {"Password", "pAsSwOrD", "Hunter2024x", "pAsSwOrD\n[REDACTED:secret]"},
+        {"Password", "  Password  ", "Hunter2024x", "  Password  \n[REDACTED:secret]"},
+        {"Passwort", "KENNwort", "Sommer2024", "KENNwort\n[REDACTED:secret]"},
+        {"Password", "ContraSE\u00D1A", "girasol77", "ContraSE\u00D1A\n[REDACTED:secret]"},
+        {"Password", "hAS\u0141o", "lato2024!", "hAS\u0141o\n[REDACTED:secret]"},
+        {"Password", "PA\u017F\u017FWORD", "Hunter2024x", "PA\u017F\u017FWORD\n[REDACTED:secret]"},
+        {"Password", "TOKEN", "abc123def456", "TOKEN\n[REDACTED:secret]"},
+        {"Password", "\u041F\u0410\u0420\u041E\u041B\u042C", "x9", "\u041F\u0410\u0420\u041E\u041B\u042C\nx9"},
+        {"pw", "PIN-Code", "4711", "PIN-Code\n4711"},
+        // The line after the second label holds no value of it.
+        {"Password", "PaSsWoRd", "see below", "PaSsWoRd\nsee below"},
+        {"Password", "PaSsWoRd", "true", "PaSsWoRd\ntrue"},
+        {"Password", "PaSsWoRd", "", "PaSsWoRd\n"},
+        // A word that only begins with a label is the value of the label line before it.
+        {"Password", "Password1", "Hunter2024x", "[REDACTED:secret]\nHunter2024x"},
+        {"Password", "Passw0rd", "x", "[REDACTED:secret]\nx"},
+        {"Password", "passworld", "x", "[REDACTED:secret]\nx"},
+    };
+    std::vector<Redacted> texts;
+    for (const std::string lineBreak : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        const auto broken = [&](std::string text) {
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + lineBreak.size()))
+                text.replace(at, 1, lineBreak);
+            return text;
+        };
+        for (const Case& c : cases) {
+            texts.push_back({broken(c.first + "\n" + c.second + "\n" + c.third), broken(c.first + "\n" + c.expected)});
+            texts.push_back({broken("Hi,\n" + c.first + "\n" + c.second + "\n" + c.third + "\nUser: bob"),
+                             broken("Hi,\n" + c.first + "\n" + c.expected + "\nUser: bob")});
+        }
+    }
+    // Every label of the table of one word, in every mix of cases, after a label line: it stays,
+    // and so does a short word after it.
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        for (const auto* labels : {&language.passwordLabels, &language.pinLabels}) {
+            for (const std::string_view label : *labels) {
+                if (label.find(' ') != std::string_view::npos) continue;
+                for (const std::string& mix : caseMixesOfWord(label))
+                    texts.push_back({"Password\n" + mix + "\nx9", "Password\n" + mix + "\nx9"});
+            }
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads(texts);
+}
+
+TEST(RedactionInContext, AHintAfterAKeyEndsAtAnyLineBreak) {
+    // A hint after a key or a label ends at every line break as at a line feed: the next line is
+    // no part of it, nor of a value. A value before any line break is hidden up to it.
+    struct Case {
+        std::string line, expected;
+    };
+    const std::vector<Case> cases = {
+        {"Password: see below", "Password: see below"},
+        {"password = see below", "password = see below"},
+        {"Passwort: siehe unten", "Passwort: siehe unten"},
+        {"Mot de passe : voir ci-dessous", "Mot de passe : voir ci-dessous"},
+        {"Password: ask IT", "Password: ask IT"},
+        {"Password: at least 12 characters", "Password: at least 12 characters"},
+        {"my password is in the vault", "my password is in the vault"},
+        {"api_key: see below", "api_key: see below"},
+        {"Password: sunflower thanks", "Password: sunflower thanks"},
+        {"Password: Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: sunflower", "Password: [REDACTED:password]"},
+        {"Passwort f\u00FCr das WLAN: sonnenblumen", "Passwort f\u00FCr das WLAN: [REDACTED:password]"},
+    };
+    std::vector<Redacted> texts;
+    for (const std::string lineBreak : {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        for (const Case& c : cases) {
+            texts.push_back({c.line + lineBreak + "User: bob", c.expected + lineBreak + "User: bob"});
+            texts.push_back({"Hi," + lineBreak + c.line + lineBreak + "Thanks", "Hi," + lineBreak + c.expected + lineBreak + "Thanks"});
+            texts.push_back({c.line + lineBreak, c.expected + lineBreak});
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads(texts);
+}
+
 TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
     // A form copied twice, a label in two languages, a field named after its label: a value that
     // is itself a password, PIN or secret label, which its own rule reads with a value (after its
@@ -3394,8 +3783,9 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // The same after letters of such a script that open the value before the label.
         {"passord: \u3055\u304F\u30892025]Lozinka:\u300CaB3$dE6^\u300D", "passord: [REDACTED:password]Lozinka:\u300C[REDACTED:password]\u300D"},
         // The same label after a small letter, or with a sign of two marks; a mark alone before it
-        // is no value.
-        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= qPassphrase:[REDACTED:password]"},
+        // is no value. A key glued so after a small letter hides it with its own value, as that
+        // letter may be the value's end.
+        {"TOKEN:Parole= qPassphrase:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Passphrase:[REDACTED:password]"},
         {"TOKEN:Parole= qParool:\u300Cdskyred", "TOKEN:Parole= [REDACTED:password]Parool:\u300C[REDACTED:password]"},
         {"parol\u0103 = c0rnflakes-Parolei:=\u300Ctk_65xMaNHhngQl\u300D", "parol\u0103 = [REDACTED:password]Parolei:=\u300C[REDACTED:password]\u300D"},
         // The label's value that a value glued before it runs into is read once that value's

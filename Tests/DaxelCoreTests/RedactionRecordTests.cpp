@@ -5,8 +5,9 @@
 //
 // The record, Tests/Fixtures/redaction/record.tsv: one text a line, a tab, what the redactor
 // leaves ("=" where the text comes back unchanged, "failed" where it cannot redact). In both,
-// "\n", "\t" and "\\" stand for a line feed, a tab and a backslash. Lines starting with "#" are
-// comments; a line without a tab is a text whose result is still to be written.
+// "\n", "\r", "\v", "\f", "\t" and "\\" stand for a line feed, a carriage return, a vertical tab, a form
+// feed, a tab and a backslash. Lines starting with "#" are comments; a line without a tab is a
+// text whose result is still to be written.
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 
@@ -30,7 +31,7 @@ std::string unescaped(const std::string& field) {
             continue;
         }
         const char next = field[++k];
-        out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 'v' ? '\v' : next == 'f' ? '\f' : next == 't' ? '\t' : next;
     }
     return out;
 }
@@ -40,6 +41,12 @@ std::string escaped(const std::string& text) {
     for (const char c : text) {
         if (c == '\n') {
             out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\v') {
+            out += "\\v";
+        } else if (c == '\f') {
+            out += "\\f";
         } else if (c == '\t') {
             out += "\\t";
         } else if (c == '\\') {

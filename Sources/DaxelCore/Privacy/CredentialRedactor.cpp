@@ -383,6 +383,18 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         // every match in it).
         std::size_t narrowed = 0;
         std::size_t searched = 0;
+        // A match glued to the text before it replaces there what its rule finds with it (see
+        // `RedactionRule::gluedBefore`), first; a stretch that reaches back into what this pass
+        // replaced already was read with that match.
+        const auto glued = [&](std::size_t matchStart) {
+            if (rule.gluedBefore == nullptr || matchStart == 0) return false;
+            const char16_t before = current[matchStart - 1];
+            return before > u' ' || (before == u' ' && matchStart >= 2 && (current[matchStart - 2] == u':' || current[matchStart - 2] == u'='));
+        };
+        const auto replaceGluedBefore = [&](std::size_t matchStart, std::size_t from) __attribute__((noinline, cold)) {
+            for (const auto& [location, length] : rule.gluedBefore(current, matchStart, from))
+                if (replacedRanges.empty() || location >= replacedRanges.back().end()) replaceRange({location, length}, location);
+        };
         const auto consider = [&](const TextRange& range, std::size_t matchStart) {
             if (range.location < narrowed || (range.location < searched && range.end() <= searched)) return;
             const std::u16string_view candidate = std::u16string_view(current).substr(range.location, range.length);
@@ -395,6 +407,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                     return;
                 }
                 if (!inner.parts.empty()) {
+                    if (glued(matchStart)) [[unlikely]] replaceGluedBefore(matchStart, range.location);
                     for (const auto& [location, length] : inner.parts) replaceRange({location, length}, location);
                     narrowed = inner.end;
                     // The rule reads again where the narrower asks, once its markers stand.
@@ -412,6 +425,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
                 if (inner.notWhole) return;
             }
             if (rule.validate != nullptr && !validates(rule, candidate)) return;
+            if (glued(matchStart)) [[unlikely]] replaceGluedBefore(matchStart, range.location);
             replaceRange(range, matchStart);
         };
         for (const RegexChosenRange& match : chosen) consider(match.range, match.matchStart);

@@ -94,7 +94,7 @@ const std::vector<Language>& languages() {
           // Where none is given, none has changed, it is done or still to come.
           "feito", "feita", "nenhuma", "nenhum", "nada", "inalterada", "pendente", "idem", "segue"}},
         {"nl",
-         {"wachtwoord", "wachtzin", "toegangscode"},
+         {"wachtwoord", "paswoord", "wachtzin", "toegangscode"},
          {"pin", "pincode", "pin-code"},
          {"is", "was", "luidt", "wordt", "blijft"},
          {},

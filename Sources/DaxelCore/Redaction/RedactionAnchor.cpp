@@ -243,7 +243,7 @@ private:
                 j += 5;
                 continue;
             }
-            if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhnrtf").find(e) == std::string_view::npos) return std::nullopt;
+            if (isASCIILetterOrDigit(e) && std::string_view("sSdDwWhvnrtf").find(e) == std::string_view::npos) return std::nullopt;
             source += k;
             source += e;
             ++j;
@@ -330,7 +330,7 @@ private:
         at += 2;
         if (e == 'b' || e == 'B') {
             node.kind = Node::Kind::zeroWidth;
-        } else if (std::string_view("sSdDwWh").find(e) != std::string_view::npos) {
+        } else if (std::string_view("sSdDwWhv").find(e) != std::string_view::npos) {
             node.kind = Node::Kind::set;
         } else if (std::string_view("nrtf").find(e) == std::string_view::npos &&
                    (isASCIILetterOrDigit(e) || static_cast<unsigned char>(e) >= 0x80 || e < ' ')) {
@@ -620,7 +620,7 @@ bool setReachesBeyondASCII(const std::string& set) {
     if (!set.empty() && static_cast<unsigned char>(set[0]) >= 0x80) return true;  // a letter beyond ASCII
     for (std::size_t k = 0; k + 1 < set.size(); ++k) {
         if (set[k] != '\\') continue;
-        if (std::string_view("sSdDwW").find(set[k + 1]) != std::string_view::npos) return true;
+        if (std::string_view("sSdDwWv").find(set[k + 1]) != std::string_view::npos) return true;
         ++k;
     }
     return false;

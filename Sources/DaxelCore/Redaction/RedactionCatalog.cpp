@@ -237,6 +237,16 @@ std::size_t lineEnd(std::u16string_view text, std::size_t p) {
     return ASCIIRuns::runEnd(text, p, inLine);
 }
 
+/// Whether a unit ends a line: a line feed, vertical tab, form feed, carriage return, next line,
+/// line separator or paragraph separator.
+constexpr bool endsLine(char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+/// Where the line after the line end at `end` starts: a carriage return and a line feed after it
+/// end one line.
+std::size_t afterLineEnd(std::u16string_view text, std::size_t end) {
+    return end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+}
+
 enum class Boundary { yes, no, unsure };
 
 /// Whether a word boundary stands before position `p`, which holds a word character. Beyond
@@ -519,16 +529,18 @@ constexpr std::size_t shortestWord = [] {
 template <const auto& words>
 bool holdsKeyWord(std::u16string_view text, std::size_t from, std::size_t to) {
     static_assert(shortestWord<words> >= 2);
+    if (from + shortestWord<words> > to) return false;
+    // With the case bit set, a unit is a small letter only where it is a letter of ASCII: its
+    // letter's number (0 for "a") is below 26. Each unit is read once, as a second letter and
+    // then as a first one.
+    const auto letter = [&](std::size_t k) { return static_cast<char16_t>(static_cast<char16_t>(text[k] | 0x20) - u'a'); };
+    char16_t second = letter(from);
     for (std::size_t k = from; k + shortestWord<words> <= to; ++k) {
-        // With the case bit set, a unit is a small letter only where it is a letter of ASCII.
-        const auto first = static_cast<char16_t>(text[k] | 0x20);
-        const auto second = static_cast<char16_t>(text[k + 1] | 0x20);
-        if (static_cast<char16_t>(first - u'a') >= 26 || static_cast<char16_t>(second - u'a') >= 26 ||
-            ((openings<words>[first - u'a'] >> (second - u'a')) & 1) == 0) {
-            continue;
-        }
+        const char16_t first = second;
+        second = letter(k + 1);
+        if (first >= 26 || second >= 26 || ((openings<words>[first] >> second) & 1) == 0) continue;
         for (const std::u16string_view word : words) {
-            if (word[0] != first || to - k < word.size()) continue;
+            if (word[0] != first + u'a' || to - k < word.size()) continue;
             std::size_t j = 1;
             while (j < word.size() && asciiLower(text[k + j]) == word[j]) ++j;
             if (j == word.size()) return true;
@@ -570,6 +582,33 @@ bool camelHumpAt(std::u16string_view text, std::size_t i) {
     return lowerOrDigit(text[i - 1]) || (upper(text[i - 1]) && text[i + 1] >= u'a' && text[i + 1] <= u'z');
 }
 
+/// The words that "pass" ends as a noun of English or German, in small letters ("bypass",
+/// "compass", "underpass", "Skipass", "Tagespass", "Reisepass", "Impfpass"): written in any mix
+/// of cases before it they are no words of camel case ("uNDErPAsS", "SkiPASS", "BYPass").
+constexpr std::u16string_view passWordsBefore[] = {u"by",   u"com",    u"encom", u"sur",    u"tres",   u"under",    u"over",     u"day",
+                                                  u"bus",  u"hall",   u"ski",   u"season", u"boarding", u"back",   u"mountain", u"tages",
+                                                  u"reise", u"impf",  u"wochen", u"monats", u"jahres", u"museums", u"berg",     u"ferien"};
+
+/// Whether "pass" at the hump `i` of the run that starts at `s` is a key word after words of
+/// camel case: its letters after the capital in one case ("dbPass", "DbPASS"; "DayPaSS", "bUsPASs"
+/// are words written in a mix of cases), and the letters before it no word that "pass" ends (see
+/// `passWordsBefore`). As `camelWordsBefore` reads it. Out of line: asked only where "pass"
+/// follows such words.
+[[gnu::cold, gnu::noinline]] bool camelPassAt(std::u16string_view text, std::size_t s, std::size_t i) {
+    const auto lower = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    if (!(lower(text[i + 1]) && lower(text[i + 2]) && lower(text[i + 3])) && !(!lower(text[i + 1]) && !lower(text[i + 2]) && !lower(text[i + 3])))
+        return false;
+    std::size_t w = i;
+    while (w > s && isASCIIAlnum(text[w - 1])) --w;
+    for (const std::u16string_view word : passWordsBefore) {
+        if (word.size() != i - w) continue;
+        std::size_t k = 0;
+        while (k < word.size() && asciiLower(text[w + k]) == word[k]) ++k;
+        if (k == word.size()) return false;
+    }
+    return true;
+}
+
 /// Whether a key of the key-value rules spans the ASCII run [s, e) of key characters: words and
 /// separators before one of the key words, or words of camel case glued to it, then separators
 /// and words after it, each word whole and each separator single.
@@ -603,7 +642,8 @@ bool keySpans(std::u16string_view text, std::size_t s, std::size_t e, KeyWords w
             }
             // The words after it: none, or each after its single separator, the last one ending the run.
             if (whole && (j == e || (isKeySeparator(text[j]) && isASCIIAlnum(text[e - 1]) && (lastDouble == none || lastDouble < j)))) {
-                return true;
+                // "pass" after words of camel case is read further (see `camelPassAt`).
+                if (i == s || word.size() != 4 || isKeySeparator(text[i - 1]) || word != u"pass" || camelPassAt(text, s, i)) return true;
             }
         }
     }
@@ -682,12 +722,20 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e);
 
 /// `commandsVariables`: a run that ends with the name of a variable a command reads a password
-/// from after a dot is left to the expression (see `dottedCommandsVariableEnds`).
+/// from after a dot, or with "pw" before a tab, is left to the expression (see
+/// `dottedCommandsVariableEnds`, `cellPasswordKey`).
 template <const auto& words>
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false,
                            bool commandsVariables = false) {
     if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
     if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
+    // A key starts at its run's first word: a later one, after a letter or digit and a separator
+    // ("16084973-il-password"), starts none (one beyond ASCII before the separator may fold to a
+    // letter: the expression reads it).
+    if (s > 1 && isKeySeparator(text[s - 1])) {
+        if (text[s - 2] >= 0x80) return RegexRest::undecided;
+        if (isASCIIAlnum(text[s - 2])) return RegexRest::none;
+    }
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
@@ -697,6 +745,9 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
     if (!isKeyWord<words>(text, s, e) && !keySpans(text, s, e, words)) {
         // The variable a command reads a password from, as a dotted run's last word: the expression reads it.
         if (commandsVariables && (text[e - 1] == u'S' || text[e - 1] == u'D') && dottedCommandsVariableEnds(text, s, e)) return RegexRest::undecided;
+        // Or "pw" that ends a table's cell (see `cellPasswordKey`).
+        if (commandsVariables && e < text.size() && text[e] == u'\t' && e - s >= 2 && (text[e - 1] | 0x20) == u'w' && (text[e - 2] | 0x20) == u'p')
+            return RegexRest::undecided;
         return e < text.size() && text[e] == u' ' && spaced(text, s, e) ? RegexRest::undecided : RegexRest::none;
     }
     return keyAssignmentBegins(text, s, e, spaced);
@@ -1170,19 +1221,26 @@ bool mayFoldToASCIILetters(char16_t c);
 /// `keyValueCut`). `no`, or `unsure` where the expression
 /// must say (see `keyWithItsSign`). Read by the key rules' own readers from `v`, which the
 /// caller found to be where a key may start (after a sign, white space or a mark); told by the
-/// first unit and the one after the run of key characters where no key stands.
-Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v) {
+/// first unit and the one after the run of key characters where no key stands. `letters`: where
+/// the caller found the letters of ASCII that open the value at `v` to end (`v` where none opens it).
+Boundary keyReadWithAValueAt(std::u16string_view text, std::size_t v, std::size_t letters) {
     // Underscores alone before the key word are no word of the key's ("_ACCESSKEY\t: x").
     while (v < text.size() && text[v] == u'_') ++v;
     if (v >= text.size()) return Boundary::no;
     const char16_t first = text[v];
     if (first >= 0x80) return mayFoldToASCIILetters(first) ? Boundary::unsure : Boundary::no;
-    // The letters the key words open with.
-    static constexpr std::u16string_view openings = u"ackmpstw";
-    if (openings.find(asciiLower(first)) == std::u16string_view::npos) return Boundary::no;
+    // The letters the key words open with, one bit each (bit 0 for "a").
+    constexpr std::uint32_t openings = [] {
+        std::uint32_t out = 0;
+        for (const char16_t c : std::u16string_view(u"ackmpstw")) out |= std::uint32_t{1} << (c - u'a');
+        return out;
+    }();
+    if (const auto letter = static_cast<char16_t>(asciiLower(first) - u'a'); letter >= 26 || ((openings >> letter) & 1) == 0) return Boundary::no;
     const auto isBlank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
     const auto isQuote = [](char16_t c) { return c == u'"' || c == u'\''; };
-    const std::size_t e = ASCIIRuns::runEnd(text, v, keyCharacters);
+    // The letters are key characters: the run goes on from their end, where most values' runs end.
+    const std::size_t from = std::max(v, letters);
+    const std::size_t e = from < text.size() && !keyCharacters.contains(text[from]) ? from : ASCIIRuns::runEnd(text, from, keyCharacters);
     if (e == text.size()) return Boundary::no;
     const char16_t after = text[e];
     if ((after < 0x80 && !isQuote(after) && !isBlank(after)) || after == u'\uFF1A') return Boundary::no;
@@ -1212,7 +1270,7 @@ inline Boundary labelReadWithAValueAt(std::u16string_view text, std::size_t v, s
     const char16_t first = text[v];
     if (first >= 0x80 || (!isASCIIWord(first) && first != u' ' && (first < u'\t' || first > u'\r')))
         return labelReadWithAValueAfterMarksAt(text, v);
-    if (keyReadWithAValueAt(text, v) != Boundary::no) return Boundary::unsure;
+    if (keyReadWithAValueAt(text, v, letters) != Boundary::no) return Boundary::unsure;
     std::size_t k = letters;
     while (k < text.size() && text[k] < 0x80 && static_cast<char16_t>((text[k] | 0x20) - u'a') < 26) ++k;
     if (k < text.size() && text[k] < 0x80) {
@@ -2231,6 +2289,51 @@ RegexRest::Verdict hintAfterDoubledSign(std::u16string_view text, std::size_t v)
     return Verdict::matched;
 }
 
+/// The password rules' value [p, end), whose value as the rule reads it begins at `v` and opens
+/// with letters of ASCII up to `letters`: long enough, made up where the branch asks for it (a
+/// digit in it, or a symbol with more of the value after it), and no label with its sign (asked
+/// last: most values the other readings refuse). Its range goes into `value`.
+RegexRest::Verdict takenHintedValue(std::u16string_view text, std::size_t v, std::size_t letters, std::size_t p, std::size_t end, TextRange& value,
+                                    std::size_t fewest, bool madeUp) {
+    using Verdict = RegexRest::Verdict;
+    if (end - p < fewest) return Verdict::failed;
+    if (madeUp) {
+        bool found = false;
+        for (std::size_t k = p; k < end && !found; ++k) {
+            found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
+        }
+        if (!found) return Verdict::failed;
+    }
+    if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
+        return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
+    }
+    // A reference may stand there: the expression says. One opens with a unit that goes on
+    // with it, or has one (or a digit or an underscore of its name) right after the
+    // letters that open it.
+    if (const char16_t after = letters < text.size() ? text[letters] : u' ';
+        (mayOpenOrGoOnWithAReference(text[v]) || (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
+        referenceMayOpenAt(text, v)) {
+        return Verdict::undecided;
+    }
+    value = TextRange{p, end - p};
+    return Verdict::matched;
+}
+
+/// The password rules' value at `v` where it is letters of ASCII alone, up to `letters`, that end
+/// their line ("sonnenblumen"), and a describing word may be all of it (see
+/// `judgedHintedValueOnLine`, which reads a later line's label at `v` first): the value is one
+/// word, so the answers and the describing words are all of it or none of them is; one of
+/// several words opens with it where the line's end may be white space that goes on.
+RegexRest::Verdict judgedLettersToLineEnd(std::u16string_view text, std::size_t v, std::size_t letters, TextRange& value, std::size_t fewest,
+                                          bool madeUp) {
+    const char16_t classes = valueWordClasses(text, v, letters);
+    if ((classes & (valueWord::answer | valueWord::describing)) != 0) return RegexRest::Verdict::failed;
+    if ((classes & valueWord::opensDescribing) != 0 && letters < text.size()) return RegexRest::Verdict::undecided;
+    // Only a value that opens with the marker's first letter may be its word.
+    if ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes) return RegexRest::Verdict::failed;
+    return takenHintedValue(text, v, letters, v, letters, value, fewest, madeUp);
+}
+
 /// The password rules' value where it begins at `v`, after the label and its colon or equals
 /// sign: `(?=\S)`, no hint, no describing word, an optional opening quote where `quoted` (the
 /// sentence rule's), then at least three characters of a value that holds no marker. Judged
@@ -2252,51 +2355,16 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         if (text[v] == u'=' && v > 0 && text[v - 1] == u':') return Verdict::undecided;
         if (const Verdict afterSigns = hintAfterDoubledSign(text, v); afterSigns != Verdict::matched) return afterSigns;
     }
-    // The value [p, end): long enough, made up where the branch asks for it (a digit in it, or a
-    // symbol with more of the value after it), and no label with its sign (asked last: most
-    // values the other readings refuse).
-    const auto taken = [&](std::size_t p, std::size_t end) {
-        if (end - p < fewest) return Verdict::failed;
-        if (madeUp) {
-            bool found = false;
-            for (std::size_t k = p; k < end && !found; ++k) {
-                found = hint::isDigit(text[k]) || (k + 1 < end && isMadeUpSymbol(text[k]));
-            }
-            if (!found) return Verdict::failed;
-        }
-        if (const Boundary label = labelReadWithAValueAt(text, p, p == v ? letters : p); label != Boundary::no) {
-            return label == Boundary::yes ? Verdict::failed : Verdict::undecided;
-        }
-        // A reference may stand there: the expression says. One opens with a unit that goes on
-        // with it, or has one (or a digit or an underscore of its name) right after the
-        // letters that open it.
-        if (const char16_t after = letters < text.size() ? text[letters] : u' ';
-            (mayOpenOrGoOnWithAReference(text[v]) ||
-             (after < 0x80 && (mayGoOnWithAReference(after) || isASCIIWord(after)))) &&
-            referenceMayOpenAt(text, v)) {
-            return Verdict::undecided;
-        }
-        value = TextRange{p, end - p};
-        return Verdict::matched;
-    };
+    const auto taken = [&](std::size_t p, std::size_t end) { return takenHintedValue(text, v, letters, p, end, value, fewest, madeUp); };
     // A value of ASCII letters alone that ends its line ("sonnenblumen"): every shape of the
     // hint but a truth value needs a digit, blanks or a sign in it, so only that and a describing
     // word can be all of it; no quote opens it, no marker stands inside it.
     if (letters > v && line.plain && line.end == letters) {
-        if (!describedAtWordStart) {
-            // The value is one word, so the answers and the describing words are all of it or
-            // none of them is; one of several words opens with it where the line's end may be
-            // white space that goes on.
-            const char16_t classes = valueWordClasses(text, v, letters);
-            if ((classes & (valueWord::answer | valueWord::describing)) != 0) return Verdict::failed;
-            if ((classes & valueWord::opensDescribing) != 0 && letters < text.size()) return Verdict::undecided;
-            if (redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
-            return taken(v, letters);
-        }
+        if (!describedAtWordStart) return judgedLettersToLineEnd(text, v, letters, value, fewest, madeUp);
         if (hint::answer(line, v)) return Verdict::failed;
         const Answer describing = hint::describingWord(line, v, describedAtWordStart);
         if (describing == Answer::unsure) return Verdict::undecided;
-        if (describing == Answer::yes || redactedWordAt(text, v) == Boundary::yes) return Verdict::failed;
+        if (describing == Answer::yes || ((text[v] | 0x20) == u'r' && redactedWordAt(text, v) == Boundary::yes)) return Verdict::failed;
         return taken(v, letters);
     }
     if (!line.plain) {
@@ -2773,10 +2841,11 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
         }();
         bool inAddress = true;
         // An address's characters are all read alike (none ends the reading, and the address
-        // goes on over them): the run of them before the blanks is passed over eight at a time.
-        static constexpr ASCIIRuns::CharacterClass addressCharacters{true, u"09", u".-_%+"};
+        // goes on over them): the run of them before the blanks is passed over first. Most are
+        // one short word ("Boarding pass"), read a unit at a time.
         const std::size_t reach = k - std::min<std::size_t>(k, 160);
-        std::size_t back = reach + ASCIIRuns::runBegin(text.substr(reach, k - reach), k - reach, addressCharacters);
+        std::size_t back = k;
+        while (back > reach && text[back - 1] < 0x80 && backs[text[back - 1]] == addressed) --back;
         for (; back > 0 && k - back < 160 && text[back - 1] != u'\n'; --back) {
             const char16_t c = text[back - 1];
             if (c >= 0x80 || backs[c] == undecides) return RegexRest::undecided;
@@ -2914,15 +2983,16 @@ template <const auto& seconds>
     return zone;
 }
 
-/// A zone of one run of key characters, [start, sign), right before its sign. Where `start` is the
-/// sign's place, the zone is empty: the walk reads no run of it, as it holds no place before the sign.
-KeyZone zoneOfOneRun(std::size_t start, std::size_t sign) {
-    KeyZone zone;
+/// Into `zone`, the zone of one run of key characters, [start, sign), right before its sign. Where
+/// `start` is the sign's place, the zone is empty: the walk reads no run of it, as it holds no place
+/// before the sign. Written in place rather than built aside and copied in: the copy reads the
+/// fields back from the stack sixteen bytes at a time, across the eight-byte stores that wrote
+/// them, and such a load waits for the stores to reach the cache.
+void holdOneRun(KeyZone& zone, std::size_t start, std::size_t sign) {
     zone.start = start;
     zone.assigned = sign;
-    zone.ends[2] = sign;
+    zone.ends = {0, 0, sign};
     zone.first = 2;
-    return zone;
 }
 
 /// Where the walk below stops next: the first place at or after a given one whose unit is a
@@ -2943,21 +3013,21 @@ struct WalkStop {
 template <const auto& words>
 bool wordOpensAt(std::u16string_view text, std::size_t k);
 
-/// Sixteen units of ASCII at a time, packed into bytes; where a unit beyond ASCII stands among
-/// them, eight at a time.
+/// Sixteen units at a time, packed into bytes (one beyond ASCII as a byte at or above 0x80); the
+/// last fewer than sixteen, eight at a time.
 template <const auto& seconds>
 WalkStop nextSignOrBeyondASCII(std::u16string_view text, std::size_t p) {
     constexpr std::size_t npos = std::u16string_view::npos;
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi16(u':'), equals = _mm_set1_epi16(u'='), lastASCII = _mm_set1_epi16(0x7F);
-    const __m128i aboveASCII = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i colonBytes = _mm_set1_epi8(':'), equalsBytes = _mm_set1_epi8('=');
     for (; p + 16 <= text.size(); p += 16) {
-        const __m128i low = ASCIIRuns::detail::load(text.data() + p), high = ASCIIRuns::detail::load(text.data() + p + 8);
-        const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), aboveASCII);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
-        const __m128i bytes = _mm_packus_epi16(low, high);
+        // A unit beyond ASCII as a byte at or above 0x80, which is neither sign.
+        const __m128i bytes = ASCIIRuns::detail::bytes(text.data() + p);
+        const auto beyond = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         const auto signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colonBytes), _mm_cmpeq_epi8(bytes, equalsBytes))));
+        // Where one stands among them, the first stop, a sign or not, has its zone read back from it.
+        if (beyond != 0) return {p + static_cast<std::size_t>(__builtin_ctz(beyond | signs)), npos};
         if (signs != 0) {
             const auto at = static_cast<unsigned>(__builtin_ctz(signs));
             const unsigned keys = keyCharacterBytes(bytes);
@@ -3297,7 +3367,9 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWord, const ZoneValue& value,
               const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
-    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]));
+    // After no letter nor digit, nor after one and a separator (a later word of the run).
+    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]) &&
+                                  (s == 1 || !isKeySeparator(text[s - 1]) || (text[s - 2] < 0x80 && !isASCIIAlnum(text[s - 2]))));
     // "pass" alone after a blank, or after a hyphen, may be the last word of a compound noun.
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t' || text[s - 1] == u'-');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
@@ -3352,13 +3424,17 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
     ZoneValue zoneValue;
     // The start of the zone's last run where that run was found to be a key word whole.
     std::size_t keyWordAt = none;
+    // Right after a stop found past a sign that is no sign itself (a unit beyond ASCII): none
+    // stands between that sign and it, so the walk stops there again from any place before this
+    // (0: no such stop is known).
+    std::size_t knownEnd = 0;
     // Only where it starts at the text's start: asked again from further on (after a key it
     // took), the walk goes on as it is, and the text is not read again each time.
     if (from == 0 && !keyMayBeginIn<keyWords, spacedSeconds>(text, from)) return;
     std::size_t s = allowed.next(from);
     // Where a try matched: the search takes the match, and the walk goes on after it in the same
-    // call, as it would asked again from there, with nothing of what it read kept. False where
-    // the search returns instead.
+    // call, as it would asked again from there, with nothing of what it read kept (the zone is
+    // read again at the next sign before it is looked at). False where the search returns instead.
     const auto goOnAfterMatch = [&] {
         const std::size_t on = hintGoesOnFrom(tryAt);
         if (on == none) return false;
@@ -3367,10 +3443,10 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
         runMayHoldKey = false;
         stop = none;
         zone = 0;
-        keys = KeyZone();
         signed_ = false;
         zoneValue = ZoneValue();
         keyWordAt = none;
+        knownEnd = 0;
         s = on - 1;  // the loop goes on from the first place allowed at or after `on`
         return true;
     };
@@ -3383,7 +3459,7 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // Straight to the next colon, equals sign or character beyond ASCII, sixteen units
             // at a time: the stop is kept for every place allowed before it, and a walk asked
             // again after a key it took reads on from that key's value.
-            const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, s);
+            const WalkStop next = s < knownEnd ? WalkStop{knownEnd - 1, none} : nextSignOrBeyondASCII<spacedSeconds>(text, s);
             stop = next.at;
             if (stop == text.size()) return;
             const char16_t c = text[stop];
@@ -3437,7 +3513,11 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             // run's keys (none of the ASCII before holds a sign), and only the runs of a key
             // written with spaces stand before that one's, as before a sign.
             if (signed_) {
-                keys = next.zoneStart != none ? zoneOfOneRun(next.zoneStart, stop) : keyZoneBefore<spacedSeconds>(text, stop);
+                if (next.zoneStart != none) {
+                    holdOneRun(keys, next.zoneStart, stop);
+                } else {
+                    keys = keyZoneBefore<spacedSeconds>(text, stop);
+                }
                 zone = keys.start;
             } else if (enye && enyeWordOpensBefore(text, stop)) {
                 zone = stop - 8;
@@ -3508,10 +3588,15 @@ void dottedKeyStartsMarking(std::u16string_view text, const LabelMarks* marks, s
             const WalkStop next = nextSignOrBeyondASCII<spacedSeconds>(text, stop + 1);
             if (next.at == text.size()) return;
             if (text[next.at] != u':' && text[next.at] != u'=' && text[next.at] != u'\uFF1A') {
+                knownEnd = next.at + 1;
                 s = stop;
                 continue;
             }
-            keys = next.zoneStart != none ? zoneOfOneRun(next.zoneStart, next.at) : keyZoneBefore<spacedSeconds>(text, next.at);
+            if (next.zoneStart != none) {
+                holdOneRun(keys, next.zoneStart, next.at);
+            } else {
+                keys = keyZoneBefore<spacedSeconds>(text, next.at);
+            }
             zone = std::max(keys.start, stop + 1);
             stop = next.at;
             s = zone - 1;
@@ -3661,6 +3746,11 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     for (std::size_t p = nextASCIIUnit(text, from, '\t'); p != npos; p = nextASCIIUnit(text, p + 1, '\t')) {
         const std::size_t name = firstCellStart(text, p);
         if (name != npos && name >= from && isKeyElementName<keyWords>(text, name, p)) return {name, p};
+        // "pw", which is a key only as a cell (see `cellPasswordKey`).
+        if constexpr (&keyWords == &passwordKeyWords) {
+            if (name != npos && name >= from && p - name >= 2 && p - name <= longestKeyElement && (text[p - 1] | 0x20) == u'w' && (text[p - 2] | 0x20) == u'p')
+                return {name, p};
+        }
         // The word for an API key of another language (see `apiKeyCellStart`).
         if constexpr (&keyWords == &secretKeyWords) {
             if (name != npos && name >= from && p - name >= 3 && asciiLower(text[name]) == u'a' && asciiLower(text[name + 1]) == u'p' && asciiLower(text[name + 2]) == u'i')
@@ -4040,13 +4130,12 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
         return signEnd > q && nameEnd > nameStart && text[nameStart] >= u'A' && text[nameStart] <= u'Z' &&
                holdsEnvironmentWord(text.substr(nameStart, nameEnd - nameStart)) && !valueIsGuarded(text, blanks(signEnd), false);
     };
-    const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     // A line's match has an equals sign after its name, before any line end: a line without one
     // is passed over, and with the lines after it up to the next sign's.
     constexpr std::size_t none = std::u16string_view::npos;
     for (std::size_t s = allowed.next(from); s < text.size();) {
         const std::size_t end = lineEnd(text, s);
-        if (s > 0 && !isLineEnd(text[s - 1])) {
+        if (s > 0 && !endsLine(text[s - 1])) {
             s = end < text.size() ? allowed.next(end + 1) : none;
             continue;
         }
@@ -4054,7 +4143,7 @@ void environmentStarts(std::u16string_view text, std::size_t from, const RegexSt
         if (sign >= text.size()) return;
         if (sign > end) {
             std::size_t start = sign;
-            while (start > end + 1 && !isLineEnd(text[start - 1])) --start;
+            while (start > end + 1 && !endsLine(text[start - 1])) --start;
             s = allowed.next(start);
             continue;
         }
@@ -6060,16 +6149,26 @@ std::string notHint() {
     // of letters are read as they stand (see `bareValue`), which costs less where the rules are
     // compiled.
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
-    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\r\n\u0085\u2028\u2029,;]|$))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\r\n\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
 /// Joining words of two words that tell what the password will be or is from now on, read as
-/// one joining word ("the password will be …", "Passwort ist jetzt …"), the English ones first.
-/// Kept apart from the table's joining words, which the PIN rule reads too. Their words hold
-/// letters of Latin-1 only.
-constexpr std::string_view twoWordJoins[] = {"will be", "is now", "ist jetzt", "ist nun", "est maintenant", "is nu", "er nu", "er n\u00E5", "\u00E4r nu"};
+/// one joining word ("the password will be …", "Passwort ist jetzt …", "la password è ora …"),
+/// the English ones first; after every other one the value must look made up. Kept apart from
+/// the table's joining words, which the PIN rule reads too. Their words hold letters of Latin-1
+/// and Latin Extended-A only.
+constexpr std::string_view twoWordJoins[] = {
+    "will be", "is now", "will become",
+    "ist jetzt", "ist nun", "wird jetzt", "wird nun", "lautet jetzt", "lautet nun",
+    "est maintenant", "est d\u00E9sormais", "sera d\u00E9sormais", "va \u00EAtre",
+    "es ahora", "ahora es", "ser\u00E1 ahora",
+    "\u00E8 ora", "\u00E8 adesso", "sar\u00E0 ora",
+    "agora \u00E9", "ser\u00E1 agora",
+    "is nu", "wordt nu", "er nu", "bliver nu", "er n\u00E5", "blir n\u00E5", "\u00E4r nu", "blir nu",
+    "jest teraz", "to teraz", "b\u0119dzie teraz",
+    "je te\u010F", "je nyn\u00ED", "bude nyn\u00ED", "bude te\u010F"};
 constexpr std::size_t englishTwoWordJoinCount = 2;
 
 /// The English joining words of two words.
@@ -6085,18 +6184,75 @@ struct TwoWordJoin {
 };
 
 /// Whether the word after the word that ends at `q` may be the second of a joining word of two
-/// words, told by the unit after the one blank there: the first letter of "be", "now", "nun",
-/// "nu", "nå", "jetzt", "maintenant", or more white space (the reading decides). In line, one
+/// words, told by the unit after the one blank there: the first letter of a second word ("be",
+/// "now", "jetzt", "ora", "teraz", "é"), or more white space (the reading decides). In line, one
 /// look-up: asked after every word that may open one.
 [[gnu::always_inline]] inline bool secondOfTwoWordJoinMayFollow(std::u16string_view text, std::size_t q) {
     static constexpr std::array<bool, 0x80> opens = [] {
         std::array<bool, 0x80> out{};
-        for (const char c : std::string_view("bjmnBJMN \t\n\v\f\r")) out[static_cast<unsigned char>(c)] = true;
+        for (const std::string_view words : twoWordJoins) {
+            const auto second = static_cast<unsigned char>(words[words.find(' ') + 1]);
+            if (second < 0x80) out[second] = out[second - 0x20] = true;
+        }
+        for (const char c : std::string_view(" \t\n\v\f\r")) out[static_cast<unsigned char>(c)] = true;
         return out;
     }();
     if (q + 1 >= text.size()) return false;
     const char16_t c = text[q + 1];
-    return c < 0x80 ? opens[c] : CaseFolding::isSpace(c);
+    return c < 0x80 ? opens[c] : (c | 0x20) == u'\u00E9' || (c | 0x20) == u'\u00EA' || CaseFolding::isSpace(c);
+}
+
+namespace twoWordJoinLetters {
+/// The first letters of the second words that may follow a first word, told by its first
+/// letter: bit k for the letter 'a' + k of ASCII, bit 26 for any letter beyond ASCII. Read off
+/// the table: a first letter beyond ASCII is read as one of them all.
+constexpr std::uint32_t beyondASCII = std::uint32_t{1} << 26;
+constexpr std::uint32_t letterBit(unsigned char c) { return c >= 0x80 ? beyondASCII : std::uint32_t{1} << (c - 'a'); }
+constexpr std::array<std::uint32_t, 0x81> seconds = [] {
+    std::array<std::uint32_t, 0x81> out{};
+    for (const std::string_view words : twoWordJoins) {
+        const auto first = static_cast<unsigned char>(words[0]);
+        const auto second = static_cast<unsigned char>(words[words.find(' ') + 1]);
+        out[first >= 0x80 ? 0x80 : first] |= letterBit(second);
+    }
+    return out;
+}();
+}  // namespace twoWordJoinLetters
+
+/// Whether the first letters of the word [p, q) and of the word after the one blank at `q` may be
+/// those of a joining word of two words, or more white space stands there (the reading decides).
+/// In line where the walk asks; out of line where a qualifier is read (see `twoWordJoinLettersPair`).
+[[gnu::always_inline]] inline bool twoWordJoinLettersPairInLine(std::u16string_view text, std::size_t p, std::size_t q) {
+    const char16_t f = text[p], c = text[q + 1];
+    const std::uint32_t seconds = twoWordJoinLetters::seconds[f < 0x80 ? f | 0x20 : 0x80];
+    if (seconds == 0) return false;
+    if (c >= 0x80) return (seconds & twoWordJoinLetters::beyondASCII) != 0 || CaseFolding::isSpace(c);
+    const char16_t lower = c | 0x20;
+    return lower >= u'a' && lower <= u'z' ? ((seconds >> (lower - u'a')) & 1) != 0 : true;
+}
+/// Out of line: asked only where `secondOfTwoWordJoinMayFollow` found the second's letter one of
+/// any, after a qualifier's first word.
+[[gnu::noinline]] bool twoWordJoinLettersPair(std::u16string_view text, std::size_t p, std::size_t q) { return twoWordJoinLettersPairInLine(text, p, q); }
+
+/// Where the first word of a joining word of two words that is no joining word of its own ("will",
+/// "wird", "ahora", "agora", "va") may end after `q`, told by its first letter alone and white
+/// space after it; npos where none may. In line: asked after every label that blanks and no
+/// joining word follow, so most first letters are ruled out by one look-up.
+[[gnu::always_inline]] inline std::size_t plainFirstOfTwoWordJoinEnd(std::u16string_view text, std::size_t q) {
+    static constexpr std::array<std::uint8_t, 0x80> lengths = [] {
+        std::array<std::uint8_t, 0x80> out{};
+        out['w'] = out['W'] = 4;
+        out['a'] = out['A'] = 5;
+        out['v'] = out['V'] = 2;
+        return out;
+    }();
+    const char16_t first = text[q];
+    if (first >= 0x80 || lengths[first] == 0) [[likely]]
+        return std::u16string_view::npos;
+    const std::size_t end = q + lengths[first];
+    if (end >= text.size()) return std::u16string_view::npos;
+    const char16_t c = text[end];
+    return (c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c)) ? end : std::u16string_view::npos;
 }
 
 /// Whether a joining word of two words may open at `q`, told by its first letter and the first
@@ -6108,17 +6264,30 @@ struct TwoWordJoin {
     if (first != u'i' && first != u'e' && first != u'w' && first != u'\u00E4') return false;
     const char16_t third = text[q + 2];
     const bool blank = third < 0x80 ? third == u' ' || (third >= u'\t' && third <= u'\r') : CaseFolding::isSpace(third);
-    return secondOfTwoWordJoinMayFollow(text, first == u'w' ? q + 4 : blank ? q + 2 : q + 3);
+    // Only an English one is read after it ("be", "become", "now"), or more white space.
+    const std::size_t end = first == u'w' ? q + 4 : blank ? q + 2 : q + 3;
+    if (end + 1 >= text.size()) return false;
+    const char16_t c = text[end + 1];
+    return c < 0x80 ? (c | 0x20) == u'b' || (c | 0x20) == u'n' || c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c);
 }
 
 /// Out of line: asked only where a word that may open one stands after a label.
 [[gnu::cold, gnu::noinline]] TwoWordJoin twoWordJoinAt(std::u16string_view text, std::size_t q) {
+    // Latin Extended-A pairs each capital with the small letter after it, but for the long s, the
+    // dotted and dotless i and "'n", which the expression may fold to other letters (they are
+    // left to it), and the capital of ÿ.
     const auto small = [](char16_t c) -> char16_t {
         if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c | 0x20);
         if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-        return c;
+        if (c < 0x100 || c > 0x17E) return c;
+        if (c == 0x178) return 0xFF;
+        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+        return (c % 2 == 1) == oddCapitals ? static_cast<char16_t>(c + 1) : c;
     };
-    const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7); };
+    const auto letter = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) ||
+               (c >= 0x100 && c <= 0x17E && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149);
+    };
     const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
     // White space by one reading of \s only, or a unit the letters above leave out.
     const auto odd = [&](std::size_t k) { return k < text.size() && (text[k] == u'\v' || (text[k] >= 0x80 && !letter(text[k]))); };
@@ -6156,6 +6325,13 @@ struct TwoWordJoin {
 [[gnu::cold, gnu::noinline]] bool twoWordJoinOpensAt(std::u16string_view text, std::size_t p) {
     const TwoWordJoin two = twoWordJoinAt(text, p);
     return two.end != std::u16string_view::npos || two.unsure;
+}
+
+/// Whether a joining word of two words stands at the word [p, q), a joining word of its own where
+/// `joining` (else one that is none, "will", "ahora"), or the text leaves it unsure. Out of
+/// line: asked only where the first letters of the two words may be one's.
+[[gnu::cold, gnu::noinline]] bool twoWordJoinOpensAfterFirstWord(std::u16string_view text, std::size_t p, std::size_t q, bool joining) {
+    return (joining || plainFirstOfTwoWordJoinEnd(text, p) == q) && twoWordJoinOpensAt(text, p);
 }
 
 /// Arrows written between a label and its value in notes ("PW -> Hunter2024x"), read as a joining
@@ -6524,6 +6700,16 @@ constexpr std::string_view commandPasswordVariables =
 /// or the older call that hashes it, the string its argument ("SET PASSWORD FOR 'bob'@'%' = PASSWORD('…')"): the call is the key's.
 constexpr std::string_view sqlPasswordKey =
     R"re((?-i:(?<![\w.\-])IDENTIFIED(?:[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40})?[ \t]{1,8}BY(?=[ \t]{1,8}'))|(?<![\w.\-])set[ \t]{1,8}password[ \t]{1,8}for[ \t]{1,8}(?:'[^'\s]{1,32}'|`[^`\s]{1,32}`|[A-Za-z0-9_]{1,32})(?:@(?:'[^'\s]{1,64}'|`[^`\s]{1,64}`|[A-Za-z0-9_.%\-]{1,64}))?(?:(?=[ \t]{0,8}=[ \t]{0,8}')|[ \t]{0,8}=[ \t]{0,8}password\((?=')))re";
+/// "pw", the short word for a password, which the key rule reads as a key only where a table's
+/// cell is all of it, or its last word after a separator or in camel case, before the tab that
+/// ends the cell, and the next cell looks made up ("pw\tHunter2024x", "wifi\tpw\tx7Gq2LpW9",
+/// "router_pw\t…"); elsewhere it is a label's word, which the label rules read: a word of
+/// letters in the next cell may be the first of a qualifier ("pw\tpour\tle\twifi=…"), a sign
+/// there is the label's ("pw\t:\t…", "pw\t=>\t…"), and so is a value in typographic quotes or
+/// brackets, which they read inside its marks ("pw\t「Hunter2024x」.").
+std::string cellPasswordKey() {
+    return R"re(pw(?=\t[ \t]*(?![=:>\uFF1A\u201C\u201E\u00AB\u2039\u2018\u300C\u300E])["']?)re" + std::string(madeUpValue) + ")";
+}
 /// The blanks before that string, after such a key; none after the call's bracket.
 constexpr std::string_view sqlPasswordSign =
     R"re((?=[ \t]{1,8}')(?<=(?-i:\bIDENTIFIED[ \t]{1,8}BY|\bIDENTIFIED[ \t]{1,8}WITH[ \t]{1,8}[A-Za-z0-9_]{1,40}[ \t]{1,8}BY)|\b(?:with|login|encrypted|unencrypted)[ \t]{1,8}password)[ \t]{1,8}|(?<==[ \t]{0,8}password\()(?='))re";
@@ -6979,7 +7165,7 @@ std::string passwordSentenceRest() {
            // A joining word of two words, read last (where the first letters of its words may be
            // one's): after an English label and an English one the value as after "is", after
            // any other one that looks made up.
-           "|(?=\\s+(?:[wie]|\u00E4)\\S{1,3}\\s+[bjmn])(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(englishTwoWordJoins()) + ")" + joined + "\\s*:?\\s*" +
+           "|(?=\\s+(?:[abeijlstvw]|\u00E4|\u00E8)\\S{0,5}\\s+(?:[abdejmnot]|\u00E9|\u00EA))(?:(?<=\\b(?:" + alternativesOf(english.passwordLabels) + "))\\s+(?:" + alternativesOf(englishTwoWordJoins()) + ")" + joined + "\\s*:?\\s*" +
            closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|\\s+(?:" + alternativesOf({std::begin(twoWordJoins), std::end(twoWordJoins)}) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() +
            spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + "))" + passwordValue(4) + ")";
@@ -7566,14 +7752,15 @@ public:
             };
             std::size_t scratch = 0;
             // Where a joining word ended that no value followed: it may be the first of two ("is
-            // now", "ist jetzt"), as may "will".
-            std::size_t joinEnd = q + 4;
+            // now", "ist jetzt"), as may "will", "wird", "ahora" or "va".
+            std::size_t joinEnd = npos;
             if (q > e && (copulas_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, isEnglishCopula(text, q, end)) || (joinEnd = end, false); },
                                           scratch) == LabelStartTable::Found::unsure ||
                           found)) {
                 return true;
             }
-            if (q > e && (joinEnd != q + 4 || (text[q] | 0x20) == u'w') && secondOfTwoWordJoinMayFollow(text, joinEnd) && twoWordValueMayFollow(r, q)) [[unlikely]]
+            if (q > e && (joinEnd != npos || (joinEnd = plainFirstOfTwoWordJoinEnd(text, q)) != npos) && secondOfTwoWordJoinMayFollow(text, joinEnd) &&
+                twoWordJoinLettersPairInLine(text, q, joinEnd) && twoWordValueMayFollow(r, q)) [[unlikely]]
                 return true;
             return marked && q < text.size() && particles_.mayOpenWith(text[q]) &&
                    (particles_.endsAt(text, q, [&](std::size_t end) { return afterJoin(end, false); }, scratch) ==
@@ -8511,8 +8698,8 @@ const LabelStartTable& labelTableOf() {
 /// more than white space after it, nor before white space and more, nor before a unit beyond
 /// ASCII (a particle, a dash); else `unsure` (the expression decides whether the label's own rule
 /// takes what follows). Out of line: most values are told by their first letters
-/// (`labelReadWithAValueAt`).
-[[gnu::noinline]] Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v) {
+/// (`labelReadWithAValueAt`), and most of the rest by their first units (below).
+[[gnu::noinline]] Boundary labelReadWithAValueWalkedAt(std::u16string_view text, std::size_t v) {
     const LabelStartTable& table = signedLabelTable();
     const auto blanksEnd = [&](std::size_t k) {
         while (k < text.size() && isExpressionBlank(text[k])) ++k;
@@ -8578,6 +8765,14 @@ const LabelStartTable& labelTableOf() {
     const LabelStartTable::Found walked = table.endsAt(
         text, v, [&](std::size_t e) { return found = signFollows(e) || wordsFollow(e); }, end);
     return found || walked == LabelStartTable::Found::unsure ? Boundary::unsure : Boundary::no;
+}
+
+/// The same, told at once where no label of the table opens with the units at `v` (see
+/// `LabelStartTable::mayOpenAt`): the walk itself, with all it reads after a label, is made only
+/// where one may.
+[[gnu::noinline]] Boundary labelReadWithAValueReadAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || !signedLabelTable().mayOpenAt(text, v)) return Boundary::no;
+    return labelReadWithAValueWalkedAt(text, v);
 }
 
 /// Where an opening mark ends that begins at `p`: a unit that is neither a letter, a digit, a
@@ -8691,6 +8886,13 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
             }
         }
         if (v >= text.size()) return RegexRest::Verdict::failed;
+        if (letters > v && hint::endsItsLine(text, letters) && !describedAtWordStart) {
+            // Letters alone to the line's end ("marigoldsky"): a letter opens them, which is
+            // neither a sign, a soft hyphen nor a mark, so only a later line's label is read
+            // before the word itself.
+            if (labelOnLaterLineAt(text, v)) return RegexRest::Verdict::failed;
+            return judgedLettersToLineEnd(text, v, letters, value, fewest, madeUp);
+        }
         // The letters are visible ASCII, and none ends the line: it is read on from their end.
         return judgedHintedValueOnLine(text, v, letters, hint::Line(text, letters), true, value, fewest, madeUp, describedAtWordStart);
     }
@@ -9256,10 +9458,11 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
             const Verdict joined = judgedJoinedValue(text, labelEnd, q, (firstClasses & wordClass::englishJoining) != 0, value);
             if (joined != Verdict::failed) return joined;
         }
-        // A joining word, or "will", may open a joining word of two words ("is now", "will be"):
-        // the expression says.
-        if (((firstClasses & wordClass::joining) != 0 || (firstClasses == 0 && q == p + 4 && (text[p] | 0x20) == u'w')) &&
-            secondOfTwoWordJoinMayFollow(text, q) && twoWordJoinOpensAt(text, p)) [[unlikely]]
+        // A joining word, or "will", "wird", "ahora" or "va", may open a joining word of two words
+        // ("is now", "will be", "ahora es"): the expression says.
+        if (((firstClasses & wordClass::joining) != 0 || (firstClasses == 0 && (q == p + 4 || q == p + 5 || q == p + 2))) && secondOfTwoWordJoinMayFollow(text, q) &&
+            twoWordJoinLettersPair(text, p, q) &&
+            twoWordJoinOpensAfterFirstWord(text, p, q, (firstClasses & wordClass::joining) != 0)) [[unlikely]]
             return Verdict::undecided;
     }
     // No qualifier holds more than a tie, three words and a bracket, and a joining word after
@@ -9602,6 +9805,20 @@ std::size_t pastLastFeed(std::u16string_view text, std::size_t k) {
 #endif
     while (k > 0 && text[k - 1] != u'\n') --k;
     return k;
+}
+
+/// Right after the last line end before `k` (0: none). Every unit that ends a line is below 0x0E
+/// or above 0x84: eight units between those are passed over with one test.
+std::size_t pastLastLineEnd(std::u16string_view text, std::size_t k) {
+    while (k > 0) {
+#if defined(__SSE2__)
+        using namespace ASCIIRuns::detail;
+        while (k >= 8 && _mm_movemask_epi8(between(load(text.data() + k - 8), 0x0E, 0x84)) == 0xFFFF) k -= 8;
+#endif
+        for (const std::size_t stop = k >= 8 ? k - 8 : 0; k > stop; --k)
+            if (endsLine(text[k - 1])) return k;
+    }
+    return 0;
 }
 
 /// The password labels that an English one ends or that end one.
@@ -10029,11 +10246,11 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
 
-/// The line feed that ends the line from `q` on where at most `most` pieces (runs of units other
-/// than blanks and the line feed) stand before it; the text's size where none follows them, and
-/// npos where more pieces stand before it. The first 64 units are read eight at a time, and
-/// most lines end or hold too many pieces in them.
-std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t most) {
+/// The line end that ends the line from `q` on where at most `most` pieces (runs of units other
+/// than blanks and line ends) stand before it; the text's size where none follows them, and npos
+/// where more pieces stand before it. The first 64 units are read eight at a time, and most lines
+/// end or hold too many pieces in them.
+std::size_t lineEndAfterPieces(std::u16string_view text, std::size_t q, std::size_t most) {
 #if defined(__SSE2__)
     using namespace ASCIIRuns::detail;
     const auto bits = [](__m128i lanes) {
@@ -10043,14 +10260,22 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
     std::size_t read = 0;
     for (; read < 64 && q + read + 8 <= text.size(); read += 8) {
         const __m128i units = load(text.data() + q + read);
-        const __m128i feed = _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\n'));
-        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u' ')), _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\t')));
+        const __m128i space = _mm_cmpeq_epi16(units, _mm_set1_epi16(u' '));
+        // Every line end, and the tab, lies outside [0x0E, 0x84]: most blocks hold none, and
+        // their pieces end at spaces alone.
+        if (_mm_movemask_epi8(between(units, 0x0E, 0x84)) == 0xFFFF) {
+            separators |= bits(space) << read;
+            continue;
+        }
+        const __m128i feed = _mm_or_si128(_mm_or_si128(between(units, u'\n', u'\r'), _mm_cmpeq_epi16(units, _mm_set1_epi16(0x85))),
+                                          between(units, 0x2028, 0x2029));
+        const __m128i blank = _mm_or_si128(space, _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\t')));
         feeds |= bits(feed) << read;
         separators |= bits(_mm_or_si128(feed, blank)) << read;
         if (feeds != 0) break;
     }
     if (read > 0) {
-        // The units read before the first line feed, and where a piece begins among them.
+        // The units read before the first line end, and where a piece begins among them.
         const std::uint64_t before = feeds != 0 ? (feeds & (~feeds + 1)) - 1 : read == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << read) - 1;
         const std::uint64_t inPieces = ~separators & before;
         // The pieces' starts, counted in parallel within the word (the processor's own count
@@ -10063,10 +10288,10 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
         if (feeds != 0) return q + static_cast<std::size_t>(std::countr_zero(feeds));
     }
 #endif
-    // Every unit but the blanks and the line feed.
-    static constexpr ASCIIRuns::CharacterClass inPiece{false, std::u16string_view(u"\x00\x08\x0B\x1F\x21\uFFFF", 6), u""};
+    // Every unit but the blanks and line ends.
+    static constexpr ASCIIRuns::CharacterClass inPiece{false, std::u16string_view(u"\x00\x08\x0E\x1F\x21\x84\x86\u2027\u202A\uFFFF", 10), u""};
     std::size_t feed = q;
-    for (std::size_t pieces = 0; feed < text.size() && text[feed] != u'\n';) {
+    for (std::size_t pieces = 0; feed < text.size() && !endsLine(text[feed]);) {
         if (text[feed] == u' ' || text[feed] == u'\t') {
             ++feed;
             continue;
@@ -10077,7 +10302,7 @@ std::size_t feedAfterPieces(std::u16string_view text, std::size_t q, std::size_t
     return feed;
 }
 
-/// What the line after a label line's line feed (at `feed`, found by `feedAfterPieces`) says
+/// What the line after a label line's line end (at `feed`, found by `lineEndAfterPieces`) says
 /// of it: a label line's value line holds one piece of at least four characters between
 /// blanks (`holds`); after the piece may stand a unit that is white space by one reading and
 /// not by another, and the search decides (`unsure`).
@@ -10098,13 +10323,11 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         return k;
     };
-    // Characters that end a line, or may be white space to the search.
-    const auto endsLine = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     // White space as `CaseFolding::isSpace` reads it, told in line for ASCII.
     const auto isSpace = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : CaseFolding::isSpace(c); };
     // Visible ASCII, a character each unit, eight units at a time.
     static constexpr ASCIIRuns::CharacterClass visibleASCII{false, u"!~", u""};
-    const std::size_t start = blanks(feed + 1);
+    const std::size_t start = blanks(afterLineEnd(text, feed));
     std::size_t k = start;
     std::size_t characters = ASCIIRuns::runEnd(text, k, visibleASCII) - k;
     for (k += characters; k < text.size() && !isSpace(text[k]); ++k)
@@ -10116,7 +10339,7 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
-/// does: before its line feed (an optional carriage return, blanks, a colon and blanks aside)
+/// does: before its line end (blanks, a colon and blanks aside)
 /// stand at most `mostWords` words apart by blanks, and no colon (no label holds one, nor do the
 /// words before it: "Password for the wifi: marigoldsky" is a label with its value, whatever the
 /// next line holds).
@@ -10125,7 +10348,6 @@ bool fewWordsBeforeFeed(std::u16string_view text, std::size_t q, std::size_t fee
     const auto blanksBack = [&] {
         while (back > q && (text[back - 1] == u' ' || text[back - 1] == u'\t')) --back;
     };
-    if (back > q && text[back - 1] == u'\r') --back;
     blanksBack();
     if (back > q && (text[back - 1] == u':' || text[back - 1] == u'\uFF1A')) --back;
     blanksBack();
@@ -10175,27 +10397,26 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             most = std::max(most, static_cast<std::size_t>(std::count(label.begin(), label.end(), ' ')) + 1);
         return most + 2;
     }();
-    const auto isLineEnd = [](char16_t c) { return (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029; };
     const auto blanks = [&](std::size_t q) {
         while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
         return q;
     };
-    // A label line ends with a line feed: none starts after the last one.
-    const std::size_t pastFeed = marks.pastFeed();
+    // A label line ends with a line end: none starts after the last one.
+    const std::size_t pastLineEnd = marks.pastLineEnd();
     bool shapeFirst = false;
-    for (std::size_t p = allowed.next(from); p < pastFeed; p = allowed.next(p + 1)) {
-        if (p > 0 && !isLineEnd(text[p - 1])) {
+    for (std::size_t p = allowed.next(from); p < pastLineEnd; p = allowed.next(p + 1)) {
+        if (p > 0 && !endsLine(text[p - 1])) {
             // On to the next line's start: the loop goes on after the line end.
             p = lineEnd(text, p);
             continue;
         }
-        // A label line holds a label among its first words, and at most two pieces more than
-        // `mostWords` words (a colon and a carriage return) before its line feed, which are
+        // A label line holds a label among its first words, and at most a piece more than
+        // `mostWords` words (a colon) before its line end, which are
         // counted only so far. Most lines hold no label's first letters, which are ruled out
         // sooner; once a line with a label held too many pieces, the pieces are counted first.
         // The line after it is asked before the words as well.
         const std::size_t first = blanks(p);
-        std::size_t feed = shapeFirst ? feedAfterPieces(text, first, mostWords + 2) : text.size();
+        std::size_t feed = shapeFirst ? lineEndAfterPieces(text, first, mostWords + 1) : text.size();
         ValueLine value = ValueLine::no;
         if (shapeFirst) {
             if (feed >= text.size()) continue;
@@ -10219,7 +10440,7 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
                 // where more than blanks follow it.
                 const std::size_t after = blanks(end + 1);
                 read = after;
-                if (after < text.size() && (text[after] == u'\n' || text[after] == u'\r')) may = table.mayBeginAt(text, q);
+                if (after < text.size() && endsLine(text[after])) may = table.mayBeginAt(text, q);
                 break;
             }
             may = table.mayBeginAt(text, q);
@@ -10233,7 +10454,7 @@ void labelLineStarts(std::u16string_view text, const LabelMarks& marks, std::siz
             continue;
         }
         if (!shapeFirst) {
-            feed = feedAfterPieces(text, first, mostWords + 2);
+            feed = lineEndAfterPieces(text, first, mostWords + 1);
             shapeFirst = feed == std::u16string_view::npos;
             if (feed < text.size()) value = valueLineAfter(text, feed);
         }
@@ -10293,11 +10514,14 @@ std::string labelLinePattern() {
     const std::vector<std::string_view> labels = labelLineTableLabels();
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
-           std::string(colon) + R"re(?[ \t]*\r?\n[ \t]*)re" + notOrdinary(words) +
+           std::string(colon) + R"re(?[ \t]*(?:\r\n|\v)[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
            // password or secret label with its sign and a value of its own no value (see
            // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
+           // Nor is a label alone on the next line, in any case: that line is a label line of
+           // its own, whose value is on the line after it ("Passphrase" / "PARolA" / "x").
+           "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + R"re()[ \t]*$))re" +
            // The value alone; or a reply's quote marks, a list's dash, or a password or PIN label
            // written again, and one word to the line's end: the value is read after the first
            // (see `labelLineValue`).
@@ -10430,8 +10654,11 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
 RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
     // An ordinary value alone on the line is none, as after a sign ("Password" / "true",
-    // "2027-01-15", "12.50").
-    if (!passwordValueAfterAssignmentMayStand(text, from, nullptr)) return {to, {}, true};
+    // "2027-01-15", "12.50"). The value ends its line; where a line end other than a line feed or
+    // carriage return follows it (which the hint's reading does not take for one), the text is
+    // read as ending there.
+    const std::u16string_view line = to < text.size() && text[to] != u'\n' && text[to] != u'\r' ? text.substr(0, to) : text;
+    if (!passwordValueAfterAssignmentMayStand(line, from, nullptr)) return {to, {}, true};
     return typedLineValue(text, from, to);
 }
 
@@ -10439,7 +10666,9 @@ RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::s
 /// value of its own, as `labelWithItsSign` reads it: with its sign ("Password: Hunter2024xPassword:
 /// Sommer2024", "mClave：żółw2023"), a qualifier and a sign, blanks and a joining word or a dash
 /// ("S3cr3t!Parola — Leto2026", "xPasswort für den Router: Sommer2024"). The value ends where
-/// that label begins, at a word's start or a capital after a small letter, and the label is read
+/// that label begins, at a word's start or a capital after a small letter or a digit
+/// ("Sommer2024Password = x"), or before a small letter after another capital ("ñandú77XApiKey =
+/// x"), and the label is read
 /// with its own once the value is replaced. Any other value is left whole, and so is one with
 /// white space in it (a quoted one) unless its run ends in the label's sign.
 RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to);
@@ -10535,7 +10764,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK && type != U_COMBINING_SPACING_MARK && type != U_DECIMAL_DIGIT_NUMBER;
     };
     // A label begins at a word's first unit after a mark or white space, at a capital after a
-    // small letter, or where the script changes between Latin and another (a Greek, Cyrillic or
+    // small letter or a digit, or before a small letter after another capital ("XApiKey"), or where the script changes between Latin and another (a Greek, Cyrillic or
     // Han label glued to letters or digits of ASCII, or the other way round).
     const auto startsAt = [&](std::size_t p) {
         const char16_t before = text[p - 1];
@@ -10544,7 +10773,9 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             const std::uint8_t b = classes[before];
             if (c < 0x80) {
                 const std::uint8_t k = classes[c];
-                return k != mark && k != blank && (b == mark || b == blank || (b == lower && k == upper));
+                return k != mark && k != blank &&
+                       (b == mark || b == blank || ((b == lower || b == digit) && k == upper) ||
+                        (b == upper && k == upper && p + 1 < text.size() && text[p + 1] < 0x80 && classes[text[p + 1]] == lower));
             }
             return b == mark || b == blank || (b != connector && isLetterBeyondLatin(c));
         }
@@ -11319,6 +11550,212 @@ RedactionParts keyValueCutRest(std::u16string_view text, std::size_t from, std::
     return glued;
 }
 
+/// Back from `p` over the units of a value glued to what follows it: no white space, sign,
+/// quote of ASCII, comma nor semicolon (nor the ">" of "=>"), 256 units at most. npos where a marker ends
+/// there: what it hid was read already, with its own label.
+std::size_t gluedValueUnitsBefore(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t longest = 256;
+    std::size_t v = p;
+    for (; v > 0 && p - v < longest; --v) {
+        const char16_t c = text[v - 1];
+        // Two equals signs or more end a value as its padding ("…Pj+Z==smtpPassword=").
+        if (c == u'=' && v >= 2 && text[v - 2] == u'=') {
+            while (v >= 2 && text[v - 2] == u'=') --v;
+            continue;
+        }
+        if (isKeySign(c) || c == u'"' || c == u'\'' || c == u'`' || c == u',' || c == u';' || (c == u'>' && v >= 2 && text[v - 2] == u'=') ||
+            u_isUWhiteSpace(c) != 0)
+            break;
+        if (c == u']' && v >= 2 && text[v - 2] >= u'a' && text[v - 2] <= u'z') {
+            const std::size_t open = text.substr(0, v).rfind(u"[REDACTED:");
+            if (open != std::u16string_view::npos && v - open <= 40) return std::u16string_view::npos;
+        }
+    }
+    return p - v < longest ? v : std::u16string_view::npos;
+}
+
+/// The sign that ends a label before a value that opens at `v`, right before it or before up to
+/// eight blanks ("=", ":", "：", ":=", "=>"), with a letter, digit or mark of the label before it,
+/// or a closing bracket or quote, perhaps after blanks: where the label ends, npos where there is
+/// none. `spaced`: blanks stand between the sign and the value.
+std::size_t labelEndBefore(std::u16string_view text, std::size_t v, bool& spaced) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    std::size_t p = v;
+    while (p > 0 && v - p < 8 && blank(p - 1)) --p;
+    spaced = p < v;
+    if (p == 0) return none;
+    std::size_t sign = p - 1;
+    if (text[sign] == u'>') {
+        if (sign == 0 || text[sign - 1] != u'=') return none;
+        --sign;
+    } else if (!isKeySign(text[sign])) {
+        return none;
+    } else if (sign > 0 && text[sign] != u':' && text[sign - 1] == u':') {
+        --sign;
+    }
+    std::size_t end = sign;
+    while (end > 0 && sign - end < 8 && blank(end - 1)) --end;
+    if (end == 0) return none;
+    const char16_t label = text[end - 1];
+    const bool ends = label < 0x80 ? isASCIIAlnum(label) || label == u')' || label == u']' || label == u'"' || label == u'\'' || label == u'`'
+                                   : u_isUWhiteSpace(label) == 0 && !isKeySign(label);
+    return ends ? end : none;
+}
+
+/// Where [v, s) is at most one unit that is no letter, digit nor white space, right after the
+/// closing quote of a value that follows a password or secret label and its sign (perhaps after
+/// blanks) on its line, read back 256 units at most: where that value's opening quote stands;
+/// npos where it is none. The quotes: backticks, and the pairs beyond ASCII ("「…」", "『…』",
+/// "“…”", "„…“", "‘…’", "«…»", "‹…›"); straight quotes close a value that the label rules read
+/// whole.
+std::size_t quotedValueBefore(std::u16string_view text, std::size_t v, std::size_t s) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    if (v < 2 || s - v > 1) return none;
+    if (s > v && (U16_IS_SURROGATE(text[v]) || u_isUWhiteSpace(text[v]) != 0 || u_isalnum(text[v]) != 0)) return none;
+    const char16_t close = text[v - 1];
+    constexpr std::u16string_view closing = u"`\u300D\u300F\u201D\u201C\u2019\u00BB\u203A";
+    if (closing.find(close) == std::u16string_view::npos) return none;
+    const auto opens = [close](char16_t c) {
+        switch (close) {
+        case u'`': return c == u'`';
+        case u'\u300D': return c == u'\u300C';
+        case u'\u300F': return c == u'\u300E';
+        case u'\u201D': return c == u'\u201C' || c == u'\u201E' || c == u'\u201D';
+        case u'\u201C': return c == u'\u201E';
+        case u'\u2019': return c == u'\u2018' || c == u'\u201A' || c == u'\u2019';
+        case u'\u00BB': return c == u'\u00AB';
+        case u'\u203A': return c == u'\u2039';
+        default: return false;
+        }
+    };
+    std::size_t open = v - 1;
+    while (open > 0 && v - open < 256 && !opens(text[open - 1]) && text[open - 1] != u'\n' && text[open - 1] != u'\r') --open;
+    if (open == 0 || !opens(text[open - 1]) || open + 1 == v) return none;
+    --open;
+    bool spaced = false;
+    const std::size_t end = labelEndBefore(text, open, spaced);
+    if (end == none) return none;
+    // The label is one of the table's (see `signedLabelTable`), from a word's start up to 40 units back.
+    const LabelStartTable& table = signedLabelTable();
+    bool label = false;
+    for (std::size_t k = end > 40 ? end - 40 : 0; k < end && !label; ++k) {
+        if (U16_IS_TRAIL(text[k]) || (k > 0 && !U16_IS_SURROGATE(text[k - 1]) && u_isalnum(text[k - 1]) != 0)) continue;
+        std::size_t scratch = 0;
+        const LabelStartTable::Found found = table.endsAt(text, k, [&](std::size_t e) { return label = e == end; }, scratch);
+        label = label || found == LabelStartTable::Found::unsure;
+    }
+    return label ? open : none;
+}
+
+/// For the address-parameter rule: a parameter whose mark ("&", "#", "?", ";") is glued to the
+/// closing quote of a label's value ("Password: «Qwerty!234»&PWD=…"), that value with its quotes
+/// (see `quotedValueBefore`); the mark stays the parameter's.
+std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std::u16string_view text, std::size_t matchStart, std::size_t) {
+    const std::size_t open = quotedValueBefore(text, matchStart, matchStart);
+    if (open == std::u16string_view::npos) return {};
+    return {{open, matchStart - open}};
+}
+
+/// Where a key of camel case is glued to the end of an earlier label's or key's value, the
+/// stretches of that value up to the key word, left to right: the run of key characters [s, e)
+/// before the key's sign holds the key word at a hump (or opens with it), and the units before
+/// the hump back to the sign of a label are a value's ("hasło=dskyPWD=…": "dsky";
+/// "mdp=ñandú77SENHA=…": "ñandú77"; "pw:P@ssw0rd99clientSecret=…": "P@ssw0rd99client"). The
+/// words before the hump are that value's end as written, which no reader can tell from the
+/// name's first words, so they are hidden with the key's value and both values stay hidden. Where
+/// that label, its sign glued to the value, is glued so to a value before it in turn, the value
+/// and the label are hidden too ("mdp: Niebla_07apiKey:Tr0ub4dor&3PWD = …"). None where the first
+/// label is glued to the bare value of a label before it, nor where the run follows blanks after a sign and its
+/// key's sign has blanks before it too ("x = dbPass = …" chains names of code), after a sign that
+/// ends no label ("{ :apiToken => …", a symbol of code), nor in an address ("https://…"). Out of
+/// line: asked only where the run is glued to what stands before it.
+[[gnu::cold, gnu::noinline]] std::vector<std::pair<std::size_t, std::size_t>> valuesBeforeGluedKey(std::u16string_view text, std::size_t s,
+                                                                                                    std::size_t e, bool spacedSign) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    const std::size_t v = gluedValueUnitsBefore(text, s);
+    // A value in quotes after a label's sign, the key glued to its closing one or to one unit
+    // after it ("`Niebla_07`/Passwort:…").
+    if (const std::size_t open = v == none ? none : quotedValueBefore(text, v, s); open != none) return {{open, s - open}};
+    if (v == none || text[v] == u'/') return {};
+    // Marks alone open the key ("«Password", "$PASSWORD", "(pwd"); a value holds a letter or digit.
+    const auto holdsAValue = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (text[k] < 0x80 ? isASCIIAlnum(text[k]) : !U16_IS_SURROGATE(text[k]) && u_isalnum(text[k]) != 0) return true;
+        return false;
+    };
+    if (v < s && !holdsAValue(v, s)) return {};
+    bool spaced = false;
+    std::size_t label = labelEndBefore(text, v, spaced);
+    if (label == none || (spaced && v == s && spacedSign)) return {};
+    // The key word: at the last hump from which the run is a key, or at the run's start.
+    std::size_t h = s;
+    for (std::size_t i = e - 1; i > s; --i) {
+        if (camelHumpAt(text, i) && (keySpans(text, i, e, passwordKeys) || keySpans(text, i, e, secretKeys))) {
+            h = i;
+            break;
+        }
+    }
+    if (v == h) return {};
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{v, h - v}};
+    for (int earlier = 0; earlier < 4; ++earlier) {
+        const std::size_t l = gluedValueUnitsBefore(text, label);
+        if (l == none) break;
+        bool spacedBefore = false;
+        const std::size_t before = l < label && text[l] != u'/' ? labelEndBefore(text, l, spacedBefore) : none;
+        if (before == none) {
+            // The first label: where it is glued to the run of an earlier label's bare value (up to
+            // white space, a straight quote, a comma or a semicolon), that label reads the run
+            // whole, with this one and its value ("pw:`Łódź#44`·Pin-code:8802]passcode:…").
+            const auto ends = [&](char16_t c) { return u_isUWhiteSpace(c) != 0 || c == u'"' || c == u'\'' || c == u',' || c == u';'; };
+            std::size_t r = l;
+            while (r > 0 && l - r < 256 && !ends(text[r - 1])) --r;
+            for (std::size_t k = r + 1; k < l; ++k) {
+                const char16_t c = text[k - 1];
+                if (isKeySign(text[k]) && (c < 0x80 ? isASCIIAlnum(c) || c == u')' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0) &&
+                    text.substr(r, k - r).find(u"[REDACTED") == std::u16string_view::npos)
+                    return {};
+            }
+            // Where it is glued so to a value in quotes after a sign, that value and the unit
+            // between are hidden too ("Parolă = `aB3$dE6^`&PAROLA=>…"); the label stays.
+            const bool unitBetween = l < label && !isASCIIAlnum(text[l]);
+            std::size_t end = unitBetween ? l + 1 : l;
+            std::size_t open = quotedValueBefore(text, l, end);
+            if (open == none && unitBetween) open = quotedValueBefore(text, l, end = l);
+            if (open != none) stretches.insert(stretches.begin(), {open, end - open});
+            break;
+        }
+        // The label's words after a sign are a value glued to it, but where the label reads its
+        // own value after blanks ("TOKEN:Parole= qPassphrase:…").
+        if (spaced) break;
+        stretches.insert(stretches.begin(), {l, label - l});
+        label = before;
+        spaced = spacedBefore;
+    }
+    return stretches;
+}
+
+/// The key rules' stretches before a key that a match starting at `s` reads, whose value opens
+/// at `from` (see `valuesBeforeGluedKey`): the key's run of key characters from `s`, its sign
+/// after it (perhaps after blanks), and the value after the sign, blanks or a quote. The run
+/// follows a unit that is no blank, or a sign and one blank ("MDP = dskyMDP=…").
+std::vector<std::pair<std::size_t, std::size_t>> gluedKeyValuesBefore(std::u16string_view text, std::size_t s, std::size_t from) {
+    if (from <= s || text[s] >= 0x80) return {};
+    std::size_t e = std::min(ASCIIRuns::runEnd(text.substr(0, from), s, keyCharacters), from);
+    // The ñ of a key word ("contraseña") is the run's.
+    while (e + 1 < from && (text[e] == u'\u00F1' || text[e] == u'\u00D1')) e = ASCIIRuns::runEnd(text.substr(0, from), e + 1, keyCharacters);
+    if (e == s || !isASCIIAlnum(text[e - 1])) return {};
+    std::size_t k = e;
+    while (k < from && k - e < 8 && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    if (k == from || !isKeySign(text[k])) return {};
+    // A key read with its own value after its sign and white space is a label glued to the value
+    // before, whose rule cuts that value where the label begins (see `gluedLabelCut`).
+    std::size_t v = k + 1;
+    if (v < from && (text[v] == u'=' || text[v] == u'>')) ++v;
+    if (v < text.size() && u_isUWhiteSpace(text[v]) != 0) return {};
+    return valuesBeforeGluedKey(text, s, e, k > e);
+}
+
 /// A key's sign, as `keySignEnd` reads it: "=>" and ":=" whole, so that a value read after them
 /// is never read again from their second unit.
 constexpr std::string_view keySign = "(?:=>|:=|：=|=(?!>)|:(?!=)|：(?!=))";
@@ -11444,8 +11881,8 @@ std::string inCharacterData(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re((?:[^\s"',;\]]|\](?!\]>)))re");
-    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
-    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\n\v\f\r\u0085\u2028\u2029,;]|\]\]>|$))re");
+    replaceAll(R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;]|\]\]>|$))re");
     return expression;
 }
 /// The reading of a bare value inside an element's text: the same, with "<" ending it as white
@@ -11456,16 +11893,23 @@ std::string inElementText(std::string expression) {
             expression.replace(at, from.size(), to);
     };
     replaceAll(R"re([^\s"',;])re", R"re([^\s"',;<])re");
-    replaceAll(R"re((?=[\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\r\n\u0085\u2028\u2029,;<]|$))re");
-    replaceAll(R"re((?=[\t\r\n\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\r\n\u0085\u2028\u2029,;<]|$))re");
+    replaceAll(R"re((?=[\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\n\v\f\r\u0085\u2028\u2029,;<]|$))re");
+    replaceAll(R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;<]|$))re");
     return expression;
 }
 
 /// Words of code's camel case glued before a key word, the key word opening with a capital
 /// ("dbPass", "smtpPass", "userPwd", "XApiKey", "myApiKey"), as `camelHumpAt` reads them. The key
 /// word still ends the name or a separator follows it: "dbPassLength", "XApiKeyHeader" are other
-/// names, and "bypass", "compass" hold no capital.
-constexpr std::string_view camelWordsBefore = R"re((?:(?-i:[A-Za-z0-9]*(?:[a-z0-9](?=[A-Z])|[A-Z](?=[A-Z][a-z]))))?)re";
+/// names, and "bypass", "compass" hold no capital. "pass" after them is written in one case after
+/// its capital, and the words before it are none that "pass" ends, in any mix of cases (see
+/// `camelPassAt`: "DayPaSS", "uNDErPAsS", "SkiPASS" are words, "dbPass", "DBPass", "DbPASS" names).
+constexpr std::string_view camelWordsBefore =
+    R"re((?:(?-i:(?!(?:[bB][yY]|[cC][oO][mM]|[eE][nN][cC][oO][mM]|[sS][uU][rR]|[tT][rR][eE][sS]|[uU][nN][dD][eE][rR]|[oO][vV][eE][rR]|[dD][aA][yY]|)re"
+    R"re([bB][uU][sS]|[hH][aA][lL][lL]|[sS][kK][iI]|[sS][eE][aA][sS][oO][nN]|[bB][oO][aA][rR][dD][iI][nN][gG]|[bB][aA][cC][kK]|)re"
+    R"re([mM][oO][uU][nN][tT][aA][iI][nN]|[tT][aA][gG][eE][sS]|[rR][eE][iI][sS][eE]|[iI][mM][pP][fF]|[wW][oO][cC][hH][eE][nN]|[mM][oO][nN][aA][tT][sS]|)re"
+    R"re([jJ][aA][hH][rR][eE][sS]|[mM][uU][sS][eE][uU][mM][sS]|[bB][eE][rR][gG]|[fF][eE][rR][iI][eE][nN])[Pp][Aa][Ss][Ss](?![A-Za-z0-9])))re"
+    R"re([A-Za-z0-9]*(?:[a-z0-9](?=[A-Z])|[A-Z](?=[A-Z][a-z]))(?!P(?![a-z]{3}|[A-Z]{3})[Aa][Ss][Ss](?![A-Za-z0-9]))))?)re";
 
 /// A key of the key-value rules, from its first character to its value: words and separators,
 /// one of the key words, separators and words, and its assignment: a colon of either width
@@ -11544,7 +11988,7 @@ const std::string& pointerPhrase() {
         const std::string& word = hint::wordExpression();
         return "(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
                alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
-               hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\r\n\u0085\u2028\u2029,;]|$)))re";
+               hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\t\n\v\f\r\u0085\u2028\u2029,;]|$)))re";
     }();
     return expression;
 }
@@ -11646,7 +12090,14 @@ struct RuleDefinition {
     MarkedStarts markedStarts = nullptr;
     TextMatcher textMatches = nullptr;
     RangedTextMatcher textMatchesIn = nullptr;
+    RedactionGluedBefore gluedBefore = nullptr;
 };
+
+/// The rule, replacing before a match glued to what stands before it what `gluedBefore` finds.
+RuleDefinition withGluedBefore(RuleDefinition rule, RedactionGluedBefore gluedBefore) {
+    rule.gluedBefore = gluedBefore;
+    return rule;
+}
 
 /// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
 /// over start ranges.
@@ -11729,7 +12180,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?i)[^\n]*?\s(?:-u|--user)[ \t=]*["']?[^\s:"']+:(?<!\[REDACTED:)((?!\[?REDACTED\b)(?![^\s"']*\[REDACTED:)[^\s"']+))re", curlUserBegins,
          judgedCurlUser},
         // 34: sensitive address parameters anywhere in the text.
-        {"url_secret", urlParameter(), {1}},
+        withGluedBefore({"url_secret", urlParameter(), {1}}, quotedValueBeforeParameter),
         // 35-40: generic keyword rules; their guards skip what earlier rules replaced, and a bare
         // value never takes a marker in with it (a later rule's marker that joined it to the
         // text beside it, or one that stood there already). A bare password value is no word
@@ -11739,17 +12190,20 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
         {"password",
-         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey),
+         keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey) + "|" +
+                           cellPasswordKey(),
                        std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
                        commandPasswordVariables) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
-         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts},
+         "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts, nullptr, nullptr,
+         gluedKeyValuesBefore},
         {"secret",
          keyExpression(std::string(secretKeyAlternation) + "|" + std::string(apiKeyWordsOfOtherLanguages), secretKeyAlternation) +
              secretKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedSecretWord, spacedSecretSeconds, secretKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
-         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue},
+         "(?i)" + secretKeyValue(), secretValueBeginsSeeded, judgedSecretKeyValue, nullptr, nullptr, {}, nullptr, nullptr, nullptr,
+         gluedKeyValuesBefore},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
@@ -11824,7 +12278,7 @@ const Compiled& compiled() {
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
                                                                    : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
-                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn});
+                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
@@ -11883,9 +12337,10 @@ std::size_t LabelMarks::pastColon() const {
     return *colon_;
 }
 
-std::size_t LabelMarks::pastFeed() const {
-    if (!feed_) feed_ = RedactionCatalog::pastLastFeed(text_, plain());
-    return *feed_;
+std::size_t LabelMarks::pastLineEnd() const {
+    // A next line stands among the plain units that end the text: the walk begins at its end.
+    if (!lineEnd_) lineEnd_ = RedactionCatalog::pastLastLineEnd(text_, text_.size());
+    return *lineEnd_;
 }
 
 void LabelMarks::putValueVerdict(const ValueVerdict& verdict) const {

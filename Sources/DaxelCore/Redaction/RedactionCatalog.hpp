@@ -37,6 +37,10 @@ struct RedactionParts {
 };
 /// Finds the secrets in and around the candidate [from, to) of the text.
 using RedactionNarrower = RedactionParts (*)(std::u16string_view text, std::size_t from, std::size_t to);
+/// For a match that starts at `matchStart` glued to what stands before it, and whose candidate
+/// starts at `from`: the stretches before the match, left to right, that are secrets with the
+/// candidate (the end of an earlier value that the match's own words hold no boundary of).
+using RedactionGluedBefore = std::vector<std::pair<std::size_t, std::size_t>> (*)(std::u16string_view text, std::size_t matchStart, std::size_t from);
 /// The matches of a rule's expression in a text of ASCII characters only, from left to right as
 /// its search finds them, found without running the expression: each as the range it replaces,
 /// the whole match or the one group the rule lists (a rule that reaches past markers has none).
@@ -72,7 +76,7 @@ struct RedactionLabels {
 /// Where the last characters of a text stand that the label rules need after a label, each
 /// as the position right after it (0: the text holds none): a mark (a colon, equals sign, symbol
 /// or digit, which a password's value needs somewhere after its label), a digit (a PIN's), a
-/// colon, and a line feed (which a label line ends with). Each is found when first asked, by a
+/// colon, and a line end (which a label line ends with). Each is found when first asked, by a
 /// walk back from the text's end, and the label rules of one text share them.
 class LabelMarks {
 public:
@@ -82,7 +86,7 @@ public:
     std::size_t pastMark() const;
     std::size_t pastDigit() const;
     std::size_t pastColon() const;
-    std::size_t pastFeed() const;
+    std::size_t pastLineEnd() const;
 
     /// Whether the password rules may take a bare value that begins at a place (it is no hint,
     /// describing word nor marker), and whether reading it met a character that leaves the
@@ -131,7 +135,7 @@ private:
                                                const std::vector<TextRange>& replaced);
 
     std::u16string_view text_;
-    mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, feed_;
+    mutable std::optional<std::size_t> plain_, mark_, digit_, colon_, lineEnd_;
     /// In order of place; `read_` is where the last look found or would have put its place.
     mutable std::vector<ValueVerdict> verdicts_;
     mutable std::size_t read_ = 0;
@@ -197,6 +201,10 @@ struct RedactionRule {
     /// Finds the matches its expression's search over start ranges finds, where the redactor
     /// takes the fast road and confines the rule to places; null: the expression searches there.
     RangedTextMatcher textMatchesIn = nullptr;
+    /// Asked where a match starts right after a unit that is no white space or control, or after
+    /// a sign and one blank, and its candidate is replaced: what is replaced before the match with
+    /// it (see `RedactionGluedBefore`); null: nothing.
+    RedactionGluedBefore gluedBefore = nullptr;
 };
 
 namespace RedactionCatalog {

@@ -37,21 +37,22 @@ namespace {
 /// The byte that stands for every character beyond ASCII in the scanned projection.
 constexpr char nonASCII = '\x80';
 
-/// Which ASCII characters ICU's `\s`, `\d` and `\w` take, asked of ICU itself so the gate's
-/// classes follow the matcher of record.
+/// Which ASCII characters ICU's `\s`, `\d`, `\w` and `\v` (a line break) take, asked of ICU
+/// itself so the gate's classes follow the matcher of record.
 struct ShorthandSets {
-    std::bitset<128> space, digit, word;
+    std::bitset<128> space, digit, word, lineBreak;
 };
 
 const ShorthandSets& shorthandSets() {
     static const ShorthandSets sets = [] {
         ShorthandSets out;
-        const Regex space("\\s"), digit("\\d"), word("\\w");
+        const Regex space("\\s"), digit("\\d"), word("\\w"), lineBreak("\\v");
         for (int c = 0; c < 128; ++c) {
             const std::string one(1, static_cast<char>(c));
             out.space[static_cast<std::size_t>(c)] = space.isMatch(one);
             out.digit[static_cast<std::size_t>(c)] = digit.isMatch(one);
             out.word[static_cast<std::size_t>(c)] = word.isMatch(one);
+            out.lineBreak[static_cast<std::size_t>(c)] = lineBreak.isMatch(one);
         }
         return out;
     }();
@@ -91,6 +92,7 @@ std::optional<std::bitset<128>> shorthand(char letter) {
         case 'D': return ~sets.digit;
         case 'w': return sets.word;
         case 'W': return ~sets.word;
+        case 'v': return sets.lineBreak;
         default: return std::nullopt;
     }
 }
@@ -417,11 +419,12 @@ struct RedactionGate::Database {
         hs_database_t* database = nullptr;
         std::uint64_t id = 0;
         std::bitset<256> holds;
-        /// For an expression whose matches hold one line break, where the part before it
-        /// (`head`) holds none and the part after it is a run of `lead` bytes, then one of
-        /// `value` bytes (the two apart, neither a line break): the bytes each part may hold.
+        /// For an expression whose matches hold one line break (of `breaks` bytes), where the
+        /// part before it (`head`) holds none and the part after it is a run of `lead` bytes,
+        /// then one of `value` bytes (the two apart, neither a line break of ASCII): the bytes
+        /// each part may hold.
         struct LineSplit {
-            std::bitset<256> head, lead, value;
+            std::bitset<256> head, lead, value, breaks;
         };
         std::optional<LineSplit> split;
     };
@@ -820,6 +823,28 @@ std::bitset<256> bytesMatchesMayHold(std::string_view p) {
     return out;
 }
 
+/// The bytes that stand for a line break in the projection: the ASCII ones, and the byte of every
+/// character beyond ASCII (the next line, line and paragraph separators among them).
+const std::bitset<256>& lineBreakBytes() {
+    static const std::bitset<256> bytes = [] {
+        std::bitset<256> out;
+        for (const char b : {'\n', '\v', '\f', '\r', nonASCII}) out.set(static_cast<unsigned char>(b));
+        return out;
+    }();
+    return bytes;
+}
+
+/// The bytes a line break item of a concatenation may hold (a line feed, or a group of line
+/// breaks that takes one), or none for an item of any other kind.
+std::optional<std::bitset<256>> lineBreakItem(const std::string& options, const ExpressionItem& item) {
+    if (item.optional || item.setsOptions) return std::nullopt;
+    if (item.text == "\\n") return std::bitset<256>().set('\n');
+    if (!item.inside) return std::nullopt;
+    const std::bitset<256> holds = bytesMatchesMayHold(options + std::string(item.text));
+    if (!holds['\n'] || (holds & ~lineBreakBytes()).any()) return std::nullopt;
+    return holds;
+}
+
 /// The expression alone split at its one line break, where it has that form.
 template <typename LineSplit>
 std::optional<LineSplit> lineSplitOf(std::string_view alone) {
@@ -829,10 +854,13 @@ std::optional<LineSplit> lineSplitOf(std::string_view alone) {
     std::size_t k = 0;
     for (; k < items->size() && (*items)[k].setsOptions; ++k) options += (*items)[k].text;
     std::size_t feed = items->size();
+    std::bitset<256> breaks;
     for (std::size_t j = k; j < items->size(); ++j) {
-        if ((*items)[j].text != "\\n") continue;
+        const std::optional<std::bitset<256>> held = lineBreakItem(options, (*items)[j]);
+        if (!held) continue;
         if (feed != items->size()) return std::nullopt;
         feed = j;
+        breaks = *held;
     }
     if (feed == items->size() || feed == k) return std::nullopt;
     std::string head = options;
@@ -851,8 +879,14 @@ std::optional<LineSplit> lineSplitOf(std::string_view alone) {
         return std::nullopt;
     }
     LineSplit split{bytesMatchesMayHold(head), bytesMatchesMayHold(options + std::string(tail[0].text)),
-                                                    bytesMatchesMayHold(options + std::string(tail[1].text))};
-    if ((split.lead & split.value).any() || split.head['\n'] || split.lead['\n'] || split.value['\n']) return std::nullopt;
+                    bytesMatchesMayHold(options + std::string(tail[1].text)), breaks};
+    // Beyond ASCII a byte of the head or the value may stand for a line break; no ASCII one may.
+    std::bitset<256> asciiBreaks = breaks;
+    asciiBreaks.reset(static_cast<unsigned char>(nonASCII));
+    if ((split.lead & split.value).any() || (split.head & asciiBreaks).any() || (split.lead & breaks).any() ||
+        (split.value & asciiBreaks).any()) {
+        return std::nullopt;
+    }
     return split;
 }
 
@@ -870,7 +904,7 @@ std::optional<std::string> lineBreakForm(std::string_view alone) {
     std::size_t k = 0;
     for (; k < items->size() && (*items)[k].setsOptions; ++k) options += (*items)[k].text;
     std::size_t feed = k;
-    while (feed < items->size() && (*items)[feed].text != "\\n") ++feed;
+    while (feed < items->size() && !lineBreakItem(options, (*items)[feed])) ++feed;
     std::size_t required = feed;
     for (std::size_t j = k; j < feed; ++j) {
         if ((*items)[j].setsOptions) return std::nullopt;
@@ -882,7 +916,8 @@ std::optional<std::string> lineBreakForm(std::string_view alone) {
     std::bitset<256> trailing;
     for (std::size_t j = required + 1; j < feed; ++j) trailing |= bytesMatchesMayHold(options + std::string((*items)[j].text));
     if (trailing.any()) out += "[" + classItems(trailing) + "]*";
-    out += "\\n";
+    // A line feed after a carriage return ends the match as well at the return.
+    out += "[" + classItems(*lineBreakItem(options, (*items)[feed])) + "]";
     return out;
 }
 
@@ -1829,7 +1864,9 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
     // Past half the text, it is scanned whole.
     const std::size_t most = length / 2;
     std::size_t total = 0;
-    bool whole = holds.all();
+    // An expression split at its line break is asked from the markers' places whatever bytes
+    // it holds (below).
+    bool whole = holds.all() && !alone.split;
     // What a stretch's marker needs, found once for a run of stretches of the same marker (by
     // the hundred in a text of labels): how far a match holding it reaches, and whether a match
     // split at its line break holds it only after the break.
@@ -1867,15 +1904,25 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
         // Split at its line break, the expression holds a marker only after it, where the
         // marker's last character cannot be part of what comes before: in the run from a line
         // start over blanks, then over value characters up to the marker. The match runs from
-        // the line before to where the value characters after the marker end.
+        // the line before to where the value characters after the marker end. A character beyond
+        // ASCII among the value characters may be the line break itself.
         if (touched.marker != noMarker && onlyAfterBreak) {
             const Database::Alone::LineSplit& split = *alone.split;
+            // The byte of a character beyond ASCII stands for a line break only where the text
+            // holds one there.
+            const auto breaksAt = [&](std::size_t c) {
+                return split.breaks[bytes[c]] && (bytes[c] != static_cast<unsigned char>(nonASCII) || breaksLineBeyondASCII(c));
+            };
             std::size_t start = touched.from;
-            while (start > 0 && split.value[bytes[start - 1]]) --start;
+            bool breakInValue = false;
+            for (; start > 0 && split.value[bytes[start - 1]]; --start) breakInValue = breakInValue || breaksAt(start - 1);
             while (start > 0 && split.lead[bytes[start - 1]]) --start;
-            if (start == 0 || bytes[start - 1] != '\n') continue;
-            std::size_t from = start - 1, to = touched.from;
-            while (from > floor && bytes[from - 1] != '\n') --from;
+            if (!breakInValue && (start == 0 || !breaksAt(start - 1))) continue;
+            std::size_t from = start > 0 ? start - 1 : 0, to = touched.from;
+            // A carriage return and a line feed are one break; the line before ends at a line
+            // break of ASCII (one beyond ASCII may be a letter of it).
+            if (from > floor && bytes[from] == '\n' && bytes[from - 1] == '\r') --from;
+            while (from > floor && !(split.breaks[bytes[from - 1]] && bytes[from - 1] != static_cast<unsigned char>(nonASCII))) --from;
             while (to < length && split.value[bytes[to]]) ++to;
             add(std::max(from, floor), std::max(to, floor));
             continue;
@@ -1919,6 +1966,7 @@ void RedactionGate::Scan::scanAlone(std::size_t rule) const {
 RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
     const Database& d = *database_;
     Scan s(d);
+    s.text_ = text;
     s.ends_.resize(d.ruleCount);
     if (text.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
         s.failed_ = true;
@@ -1993,6 +2041,11 @@ std::size_t RedactionGate::Scan::unitOf(std::size_t character) const {
 
 std::size_t RedactionGate::Scan::characterOf(std::size_t unit) const {
     return unit - static_cast<std::size_t>(std::lower_bound(pairUnits_.begin(), pairUnits_.end(), unit) - pairUnits_.begin());
+}
+
+bool RedactionGate::Scan::breaksLineBeyondASCII(std::size_t character) const {
+    const char16_t c = text_[unitOf(character)];
+    return c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
@@ -2332,6 +2385,7 @@ std::optional<std::vector<RegexStartRange>> RedactionGate::Scan::confined(
 void RedactionGate::Scan::replace(std::u16string_view text, const std::vector<TextRange>& replaced, std::u16string_view marker,
                                   std::size_t firstRule) {
     const Database& d = *database_;
+    text_ = text;
     if (!dense_) {
         for (std::size_t r = 0; r < std::min(firstRule, ends_.size()); ++r) std::vector<Hit>().swap(ends_[r]);
     }

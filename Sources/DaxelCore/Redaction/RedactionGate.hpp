@@ -115,6 +115,9 @@ public:
         explicit Scan(const Database& database) : database_(&database) {}
         std::size_t unitOf(std::size_t character) const;
         std::size_t characterOf(std::size_t unit) const;
+        /// Whether the character beyond ASCII at a place of the projection ends a line (the next
+        /// line, line and paragraph separators).
+        bool breaksLineBeyondASCII(std::size_t character) const;
         enum class Outcome { done, tooMany, failed };
         /// Scans [from, to) of the projection for the pieces of the rules from `firstRule` on that
         /// end after `endsAfter`. With `reported` (the count of pieces found so far), gives up once
@@ -196,7 +199,8 @@ public:
         mutable std::vector<std::vector<MarkerReach>> markerReach_;
         /// What a match of the rule that holds characters of the marker needs.
         MarkerReach reachOf(std::size_t rule, std::uint32_t marker) const;
-        /// One byte per character (code point) of the current text.
+        /// The current text, and one byte per character (code point) of it.
+        std::u16string_view text_;
         std::string projection_;
         /// Where the surrogate pairs stand: as UTF-16 positions and as character positions.
         std::vector<std::size_t> pairUnits_;

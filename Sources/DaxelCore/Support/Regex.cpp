@@ -443,12 +443,12 @@ struct AnchoredSearch {
         return groups;
     }
 
-    /// Into `match`, the match a judge gave as its only group `group` holding `value`, from
-    /// `start` (see `RegexRest::offerJudged`).
-    void judgedAt(std::size_t start, std::size_t group, TextRange value, RegexMatch& match) const {
+    /// Into `match`, the match a judge gave as its only group `group` holding the value at
+    /// [location, end), from `start` (see `RegexRest::offerJudged`).
+    void judgedAt(std::size_t start, std::size_t group, std::size_t location, std::size_t end, RegexMatch& match) const {
         std::vector<std::optional<TextRange>>& judged = absentGroups(match);
-        judged[group] = value;
-        judged[0] = TextRange{start, value.end() - start};
+        judged[group] = TextRange{location, end - location};
+        judged[0] = TextRange{start, end - start};
     }
 
     /// `state`: what the rest's begins wrote, read only by a judge that takes it.
@@ -526,12 +526,13 @@ struct HintedTry {
         found = search.at(start, match, seed);
         return found;
     }
-    /// A start offered with the judge's match (see `RegexRest::offerJudged`).
-    bool judged(std::size_t start, RegexRest::State& seed, std::size_t group, TextRange value) const {
+    /// A start offered with the judge's match (see `RegexRest::offerJudged`), its value at
+    /// [location, end).
+    bool judged(std::size_t start, RegexRest::State& seed, std::size_t group, std::size_t location, std::size_t end) const {
         if (found) return true;
         if (!search.judgesWithState() || group > search.groupCount) return tried(start, &seed);
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
-        search.judgedAt(start, group, value, match);
+        search.judgedAt(start, group, location, end, match);
         found = true;
         return true;
     }
@@ -600,7 +601,9 @@ bool RegexRest::offer(const std::function<bool(std::size_t)>& tryAt, std::size_t
 
 bool RegexRest::offerJudged(const std::function<bool(std::size_t)>& tryAt, std::size_t start, State& seed, std::size_t group,
                             TextRange value) {
-    if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->judged(start, seed, group, value);
+    // The value's two halves go on apart: kept whole, the range is put aside on the stack as
+    // two words and read back as one, a load that waits for both stores to reach the cache.
+    if (&tryAt == searchInProgress.tryAt) return searchInProgress.hinted->judged(start, seed, group, value.location, value.end());
     return tryAt(start);
 }
 
