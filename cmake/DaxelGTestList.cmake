@@ -1,8 +1,10 @@
 # Run by ctest (through the include file daxel_gtest_tests writes): lists a GoogleTest program's
 # tests and writes the ctest entries for them into `ctest_file`: one a suite, one a test for the
-# suites in `one_by_one`; the suites in `long_suites` get `long_timeout`.
+# suites in `one_by_one`; the suites in `long_suites` get `long_shards` entries, each running its
+# share of the suite's tests (GoogleTest's sharding) with `long_timeout`.
 
-function(daxel_gtest_list target program ctest_file one_by_one timeout properties long_suites long_timeout)
+function(daxel_gtest_list target program ctest_file one_by_one timeout properties long_suites long_timeout
+         long_shards)
   execute_process(COMMAND "${program}" --gtest_list_tests
     TIMEOUT ${timeout}
     RESULT_VARIABLE result
@@ -50,12 +52,18 @@ function(daxel_gtest_list target program ctest_file one_by_one timeout propertie
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" id)
     if(enabled_${id} GREATER 0)
-      string(APPEND content "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
       list(FIND long_suites "${suite}" long)
       if(long EQUAL -1)
+        string(APPEND content "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
         string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties})\n")
       else()
-        string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES ${properties} TIMEOUT ${long_timeout})\n")
+        math(EXPR last "${long_shards} - 1")
+        foreach(shard RANGE ${last})
+          math(EXPR number "${shard} + 1")
+          set(name "${suite}.shard${number}of${long_shards}")
+          string(APPEND content "add_test([==[${name}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n")
+          string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES ${properties} TIMEOUT ${long_timeout} ENVIRONMENT_MODIFICATION [==[GTEST_TOTAL_SHARDS=set:${long_shards};GTEST_SHARD_INDEX=set:${shard}]==])\n")
+        endforeach()
       endif()
     endif()
   endforeach()

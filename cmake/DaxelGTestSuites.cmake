@@ -39,7 +39,8 @@ if(EXISTS \"\${daxel_program}\")
      NOT [==[${ctest_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include([==[${DAXEL_GTEST_LIST_SCRIPT}]==])
     daxel_gtest_list([==[${target}]==] \"\${daxel_program}\" [==[${ctest_file}]==] \"${DAXEL_SUITES_ONE_BY_ONE}\"
-      ${DAXEL_DISCOVERY_TIMEOUT} [===[${properties}]===] \"${DAXEL_LONG_SUITES}\" ${DAXEL_LONG_SUITE_TIMEOUT})
+      ${DAXEL_DISCOVERY_TIMEOUT} [===[${properties}]===] \"${DAXEL_LONG_SUITES}\" ${DAXEL_LONG_SUITE_TIMEOUT}
+      ${DAXEL_LONG_SUITE_SHARDS})
   endif()
   include([==[${ctest_file}]==])
 else()

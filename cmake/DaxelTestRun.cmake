@@ -21,10 +21,13 @@ set(DAXEL_APPLICATION_TEST_PROCESSORS 2)
 # libtorch) get a ctest entry a test, so they spread over the cores; every other suite is one
 # entry (DaxelGTestSuites.cmake). A process of the libtorch test program takes 2.4 s to start.
 set(DAXEL_SUITES_ONE_BY_ONE TtsDemoTest StreamingAsrDemo)
-# The suites of one entry whose tests together run longest (the redactor's tables, each text over
-# both roads and a second call): under the sanitizers they take ten minutes of one core and more on
-# a machine of this kind's slower cores, so they get this timeout (seconds) instead of the run's.
+# The suites whose tests together run longest (the redactor's tables, each text over both roads and
+# a second call): under the sanitizers one of them takes ten to thirty minutes of one core on a
+# loaded machine. Each runs as this many entries, a share of its tests each (every entry makes the
+# redactor once, about a minute of a core under the sanitizers), so they spread over the cores, and
+# each entry gets this timeout (seconds) instead of the run's.
 set(DAXEL_LONG_SUITES RedactionCatalog RedactionGate RedactionInContext)
+set(DAXEL_LONG_SUITE_SHARDS 4)
 set(DAXEL_LONG_SUITE_TIMEOUT 1800)
 
 # Every test the top-level list file adds with add_test that carries the desktop label starts
