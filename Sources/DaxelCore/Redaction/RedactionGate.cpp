@@ -1581,8 +1581,8 @@ struct RedactionGate::Scan::Workspace {
     std::vector<Change> changes;
     std::vector<std::size_t> kept;
     std::vector<Hit> found;
-    /// The windows scanned again.
-    std::vector<Window> windows;
+    /// The windows scanned again; where some are their marker alone, those and the others.
+    std::vector<Window> windows, markerWindows, otherWindows;
     std::string joined;
     /// The marker's bytes; the projection, where a replacement builds it anew.
     std::string marker;
@@ -1616,7 +1616,7 @@ private:
     }
     std::size_t heldBytes() const {
         return changes.capacity() * sizeof(Change) + kept.capacity() * sizeof(std::size_t) + found.capacity() * sizeof(Hit) +
-               windows.capacity() * sizeof(Window) + joined.capacity() + marker.capacity() + projection.capacity() +
+               (windows.capacity() + markerWindows.capacity() + otherWindows.capacity()) * sizeof(Window) + joined.capacity() + marker.capacity() + projection.capacity() +
                (pairUnits.capacity() + pairCharacters.capacity()) * sizeof(std::size_t) + listedMarkers.capacity() +
                touched.capacity() * sizeof(Touched) + aloneWindows.capacity() * sizeof(std::pair<std::size_t, std::size_t>);
     }
@@ -1625,7 +1625,7 @@ private:
 void RedactionGate::Scan::WorkspaceDeleter::operator()(Workspace* workspace) const { Workspace::keep(workspace); }
 
 RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Window> windows, std::size_t firstRule,
-                                                              bool followedOnly) {
+                                                              bool followedOnly, std::string_view after) {
     const Database& d = *database_;
     // The followed rules' pieces are all in a database of their own, far smaller than that of
     // every rule's pieces, and reported under the same numbers.
@@ -1641,13 +1641,14 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
     std::vector<PlacedWindow>& placed = keptPlaced;
     const char* bytes = projection_.data() + windows[0].from;
     std::size_t length = windows[0].to - windows[0].from;
-    if (windows.size() == 1) {
+    if (windows.size() == 1 && after.empty()) {
         placed.push_back({0, windows[0].from, length, windows[0].kept});
     } else {
         // Each window is copied where it goes in a room made once (those near a marker are a
-        // few dozen bytes: moved in registers).
+        // few dozen bytes: moved in registers). What follows the last stands after it, to be
+        // seen and not reported from.
         std::string& joined = workspace_->joined;
-        std::size_t total = 0;
+        std::size_t total = after.size();
         for (const Window& window : windows) total += window.to - window.from;
         joined.resize(total);
         placed.reserve(windows.size());
@@ -1658,6 +1659,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanWindows(std::span<const Wi
             splice::move(joined.data() + at, projection_.data() + window.from, size);
             at += size;
         }
+        if (!after.empty()) std::memcpy(joined.data() + at, after.data(), after.size());
         bytes = joined.data();
         length = joined.size();
     }
@@ -2623,10 +2625,30 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::movePieces(std::u16string_view
     }
     // Where each window is its marker alone (nothing before a marker runs into it, nothing
     // after it reaches back), the windows hold the same bytes: the marker is scanned once.
-    const bool markersAlone = windows.size() > 1 && std::all_of(windows.begin(), windows.end(), [&](const Window& window) {
-        return window.to - window.from == marker.size() && window.kept == window.from;
-    });
-    const Outcome outcome = markersAlone ? scanMarkers(windows, firstRule, followedOnly) : scanWindows(windows, firstRule, followedOnly);
+    const auto alone = [&](const Window& window) { return window.to - window.from == marker.size() && window.kept == window.from; };
+    const bool markersAlone = windows.size() > 1 && std::all_of(windows.begin(), windows.end(), alone);
+    Outcome outcome = Outcome::done;
+    if (markersAlone) {
+        outcome = scanMarkers(windows, firstRule, followedOnly);
+    } else if (!marker.empty() && reachBack == 0 && windows.size() > 2 && std::count_if(windows.begin(), windows.end(), alone) > 1) {
+        // Where no piece may hold a marker's first character, every window opens with a marker
+        // and no piece runs into a window from before it: each finds what it holds alone,
+        // wherever it stands in the joined scan. The markers alone are then scanned once and
+        // the others joined, as before; the last of those is followed by what followed it
+        // there (a window's marker), so that a piece that ends with it is judged as it was.
+        std::vector<Window>& markers = work.markerWindows;
+        std::vector<Window>& others = work.otherWindows;
+        markers.clear();
+        others.clear();
+        for (const Window& window : windows) (alone(window) ? markers : others).push_back(window);
+        const bool othersLast = !alone(windows.back());
+        outcome = scanMarkers(markers, firstRule, followedOnly);
+        if (outcome == Outcome::done) {
+            outcome = scanWindows(others, firstRule, followedOnly, othersLast ? std::string_view() : std::string_view(work.marker));
+        }
+    } else {
+        outcome = scanWindows(windows, firstRule, followedOnly);
+    }
     if (outcome != Outcome::done) return outcome;
     // What the windows found stands after what each rule kept: merged into it, from the back.
     // A window finds again the pieces near its marker that moved along.

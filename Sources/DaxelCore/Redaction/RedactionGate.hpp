@@ -130,8 +130,9 @@ public:
             std::size_t from, to, kept;
         };
         /// Scans the windows (sorted, not overlapping) for the pieces of the rules from
-        /// `firstRule` on, and puts those found after the ones each rule holds.
-        Outcome scanWindows(std::span<const Window> windows, std::size_t firstRule, bool followedOnly);
+        /// `firstRule` on, and puts those found after the ones each rule holds. `after` stands
+        /// after the last window in the scan; nothing is found in it.
+        Outcome scanWindows(std::span<const Window> windows, std::size_t firstRule, bool followedOnly, std::string_view after = {});
         /// The same for windows that each hold one marker and nothing else.
         Outcome scanMarkers(const std::vector<Window>& windows, std::size_t firstRule, bool followedOnly);
         /// Moves the pieces of the rules from `firstRule` on along the replacements described
