@@ -1860,6 +1860,14 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"echo $PW | docker login -u bob --password-stdin ghcr.io", "echo $PW | docker login -u bob --password-stdin ghcr.io"},
         {"docker login -u bob -p", "docker login -u bob -p"},
         {"docker login -u bob -p --password-stdin", "docker login -u bob -p --password-stdin"},
+        // Two blanks after "-p" leave an empty argument before the next (but for one that looks
+        // made up); a usage line's word for the value, and a redirection, are none.
+        {"docker login -u anna -p  registry.example.org", "docker login -u anna -p  registry.example.org"},
+        {"docker login -u anna -p  Hunter2024x registry.example.org", "docker login -u anna -p  [REDACTED:password] registry.example.org"},
+        {"usage: sshpass -p password ssh host", "usage: sshpass -p password ssh host"},
+        {"--password=PASSWORD   Password to use when connecting", "--password=PASSWORD   Password to use when connecting"},
+        {"mysql -u root -pxxx db", "mysql -u root -pxxx db"},
+        {"net use Z: \\\\nas\\share /user:anna 2>&1", "net use Z: \\\\nas\\share /user:anna 2>&1"},
         // "-p" of their other commands, and of other tools, is no password.
         {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
         {"podman run -d -p 8080:80 nginx", "podman run -d -p 8080:80 nginx"},

@@ -6189,6 +6189,17 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
                                              "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
                                              "спасибо", "btw"};
 
+const std::string& pointerValue();
+const std::string& pointerPhrase();
+/// What stands right before the value of a command line's password option: "-p" after a blank,
+/// with the value glued to it or after blanks, or a long option and its equals sign, glued to
+/// the value. The key rule reads "-p" only where a command takes a password in it.
+constexpr std::string_view optionBeforeValue = R"re((?-i:[ \t]-p|[ \t]-p[ \t]{1,8}|(?<![\w\-])--[A-Za-z0-9\-]{1,60}=))re";
+/// A word that stands for the value in a command's usage or help rather than giving it: a
+/// password key word or a run of x ("sshpass -p password ssh host", "--password=PASSWORD  Password
+/// to use", "mysql -pxxx db"), after which words are a hint as after any key.
+constexpr std::string_view optionPlaceholder = R"re((?:password|passwd|passphrase|pwd|pass|x{3,})(?![^\s"',;]))re";
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
@@ -6209,12 +6220,6 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
 /// them (`optionBeforeValue`: "mysql -psunflower shop", "docker login -u bob -p sunflower
 /// registry.example.com", "--password=sunflower registry.example.com"): the option takes one
 /// argument, and what follows it is the rest of the command line.
-const std::string& pointerValue();
-const std::string& pointerPhrase();
-/// What stands right before the value of a command line's password option: "-p" after a blank,
-/// with the value glued to it or after blanks, or a long option and its equals sign, glued to
-/// the value. The key rule reads "-p" only where a command takes a password in it.
-constexpr std::string_view optionBeforeValue = R"re((?-i:[ \t]-p|[ \t]-p[ \t]{1,8}|(?<![\w\-])--[A-Za-z0-9\-]{1,60}=))re";
 std::string notHint(bool oneArgument = false) {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
@@ -6229,7 +6234,7 @@ std::string notHint(bool oneArgument = false) {
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" +
-           unread + "*(?:" + (oneArgument ? "(?<!" + std::string(optionBeforeValue) + ")" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
@@ -6763,8 +6768,9 @@ constexpr std::string_view passwordKeyAlternation =
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass|mongo(?:sh|dump|restore|export|import)?)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
-    R"re((?:docker|podman|buildah)(?:[ \t]+[^\s]{1,80}){0,4}?[ \t]+login(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p(?:[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>]))?|)re"
-    R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])|)re"
+    R"re((?:docker|podman|buildah)(?:[ \t]+[^\s]{1,80}){0,4}?[ \t]+login(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p(?:[ \t](?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|[ \t]{2,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))?|)re"
+    R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
@@ -12151,7 +12157,8 @@ const std::string& secretKeyValue() {
 /// A password's value: a bare one is no hint nor word that describes a password ("Password: required"),
 /// but for words after a command's password option (see `notHint`). A long option of a command line
 /// has none where its equals sign ends the argument ("--password= serve": an empty value, then the
-/// next argument), nor where it names the file that holds the password ("--password-file=/run/secrets/db").
+/// next argument, see `longOptionWithoutValue`), nor where it names the file that holds the
+/// password ("--password-file=/run/secrets/db").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =

@@ -39,6 +39,11 @@
 // that a match holding one could cover (a match holds only characters its expression can hold,
 // so it cannot run past one it cannot).
 //
+// A rule may name notes: words its own walk looks for only where the scan found them (the
+// commands of a command line, say). A text with few pieces tells them by the pieces of the rule
+// that are theirs; a text too full of pieces, by their own expressions in the scan of the whole
+// expressions. So the walk never searches a text for them that holds none.
+//
 // Compiling the scan takes a noticeable moment; given a cache folder, the gate keeps what it
 // compiled there and later gates of the same rules read it back instead.
 
