@@ -220,6 +220,50 @@ TEST(RedactionGate, EveryKeyAndLabelRuleOfTheCatalogueIsLookedForByItsWords) {
     for (const std::string kind : {"env_secret", "password", "secret"}) EXPECT_TRUE(kinds.contains(kind)) << kind;
 }
 
+TEST(RedactionGate, TellsTheRuleWhichOfItsNotesATextHoldsWithOrWithoutFollowingItsPieces) {
+    // The password key rule's notes are the commands its walk offers only where the scan found
+    // them: every note is told by pieces of the rule's own anchor, and a text too full of pieces
+    // to follow (dense with password words) has them told by the scan of the whole expressions.
+    const RedactionGate& gate = catalogueGate();
+    const std::vector<RedactionRule>& rules = redactor().rules();
+    constexpr std::size_t passwordKey = 35;
+    ASSERT_EQ(rules[passwordKey].notes.size(), 4u);
+    const std::optional<RedactionAnchor> anchor = anchorOfRule(rules[passwordKey]);
+    ASSERT_TRUE(anchor.has_value());
+    for (const RedactionNote& note : rules[passwordKey].notes) {
+        for (const std::string& piece : note.pieces) {
+            EXPECT_TRUE(std::any_of(anchor->prefixes.begin(), anchor->prefixes.end(), [&](const RedactionAnchor::Piece& p) { return p.pattern == piece; }))
+                << piece;
+        }
+    }
+    std::string dense;
+    for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
+    struct Case {
+        std::string text;
+        std::uint32_t notes;
+    };
+    const std::vector<Case> cases = {
+        {"ssh -p 2222 bob@host", 0},
+        {"password=abc", 0},
+        {"docker login -u bob -p x ghcr.io", 1},
+        {"podman run -p 8080:80 nginx", 2},
+        {"buildah login quay.io", 4},
+        {"net use Z: \\\\srv\\s x /user:bob", 8},
+        // A piece of a note with no more of it is the note too in a text with few pieces.
+        {"the net result", 8},
+        {dense, 0},
+        {dense + "docker login -u bob -p x ghcr.io", 1},
+        {dense + "NET USE Z: \\\\srv\\s x /USER:bob", 8},
+        {dense + "the net result", 0},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = Text::toUTF16(c.text);
+        const RedactionGate::Scan scan = gate.scan(text);
+        EXPECT_EQ(scan.notes(passwordKey), c.notes) << c.text.substr(c.text.size() > 60 ? c.text.size() - 60 : 0);
+        EXPECT_EQ(scan.notes(0), 0u);
+    }
+}
+
 TEST(RedactionGate, EnvironmentNamesAreTriedWhereTheyHoldOneOfTheWords) {
     // Names that hold each word at their start, middle and end, the optional last letter with and
     // without, a word broken or in lower case, names opening with a digit or an underscore, after
@@ -337,6 +381,9 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneOnGeneratedTexts) {
         "\u017F", "\u212A", "\u00DF", "\uFB06", "\u0301", "\u200D", "\u0085", "\u2028", "\u00A0", "\u3000", "\u0660\u0661",
         "\U0001F600", "p\u00C1ssword", "PASSWORD", "Pa\u017F\u017Fword: hunter22 ", "curl -u ann:pw ", "curl\u0301 ",
         "\u00E9curl --user bob:s3cret ", "x\u00E9http://u:p@h ",
+        // Command lines that take a password, and their options without one.
+        "docker login -u bob -p ", "podman login ", " -p sunflower ", "net use Z: \\\\srv\\s ", " /user:bob ", "NET USE ",
+        "--password= ", "--password=", "--password-file=", "docker run -p 8080:80 ",
     };
     for (const std::string& text : redactionTestTexts()) {
         if (text.size() < 400) pieces.push_back(text);

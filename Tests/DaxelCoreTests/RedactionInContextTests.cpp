@@ -1813,6 +1813,96 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
     });
 }
 
+TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeepEveryOtherOption) {
+    // The container tools' registry login takes the password in "-p", glued or after blanks, or in
+    // "--password"; the Windows share client takes it as the argument after the share, before or
+    // after the user option. Each value is read as after "--password=" on the same line, a word of
+    // letters alone too: the option takes one argument, and what follows is the command line's.
+    const std::vector<Redacted> values = {
+        {"Hunter2024x", "[REDACTED:password]"},
+        {"sunflower", "[REDACTED:password]"},
+        {"'Sommer 2024'", "'[REDACTED:password]'"},
+        // Kept: a reference to where the password is kept, a truth value.
+        {"$REGISTRY_PW", "$REGISTRY_PW"},
+        {"true", "true"},
+    };
+    struct Command {
+        std::string before, after;
+    };
+    const std::vector<Command> commands = {
+        {"docker login -u bob -p ", " registry.example.com"},
+        {"podman login -u bob -p ", " quay.io"},
+        {"buildah login -u bob -p ", " quay.io"},
+        {"sudo docker --config /tmp/cfg login registry.example.com -u bob -p", ""},
+        {"docker login -u bob --password ", " registry.example.com"},
+        {"docker login -u bob --password=", " registry.example.com"},
+        {"net use Z: \\\\server\\share /user:bob ", ""},
+        {"net use Z: \\\\srv\\s ", " /user:bob"},
+        {"NET USE \\\\srv\\backup\\2026 /PERSISTENT:NO /USER:CORP\\bob ", ""},
+    };
+    for (const Redacted& v : values) {
+        for (const auto& [before, after] : commands) {
+            // A word of letters alone after a long option and a blank may be a word of the text.
+            if (v.text == "sunflower" && before.ends_with("--password ")) continue;
+            expectRedactedOnceAlikeByBothRoads({{before + v.text + after, before + v.expected + after}});
+            if (HasFailure()) return;
+        }
+    }
+    expectRedactedOnceAlikeByBothRoads({
+        // "--password" with nothing glued to its sign gives an empty argument, and the next word
+        // is another (but for one that looks made up); an option that names the password's file
+        // or its source, or "-p" that asks for it, gives none.
+        {"docker login -u bob --password= serve", "docker login -u bob --password= serve"},
+        {"app --password=  serve --verbose", "app --password=  serve --verbose"},
+        {"app --password= Hunter2024x", "app --password= [REDACTED:password]"},
+        {"docker login --password-file=/run/secrets/db", "docker login --password-file=/run/secrets/db"},
+        {"app --db_password_file=/run/secrets/db", "app --db_password_file=/run/secrets/db"},
+        {"echo $PW | docker login -u bob --password-stdin ghcr.io", "echo $PW | docker login -u bob --password-stdin ghcr.io"},
+        {"docker login -u bob -p", "docker login -u bob -p"},
+        {"docker login -u bob -p --password-stdin", "docker login -u bob -p --password-stdin"},
+        // Two blanks after "-p" leave an empty argument before the next (but for one that looks
+        // made up); a usage line's word for the value, and a redirection, are none.
+        {"docker login -u anna -p  registry.example.org", "docker login -u anna -p  registry.example.org"},
+        {"docker login -u anna -p  Hunter2024x registry.example.org", "docker login -u anna -p  [REDACTED:password] registry.example.org"},
+        {"usage: sshpass -p password ssh host", "usage: sshpass -p password ssh host"},
+        {"--password=PASSWORD   Password to use when connecting", "--password=PASSWORD   Password to use when connecting"},
+        {"mysql -u root -pxxx db", "mysql -u root -pxxx db"},
+        {"net use Z: \\\\nas\\share /user:anna 2>&1", "net use Z: \\\\nas\\share /user:anna 2>&1"},
+        // "-p" of their other commands, and of other tools, is no password.
+        {"docker run -p 8080:80 nginx", "docker run -p 8080:80 nginx"},
+        {"podman run -d -p 8080:80 nginx", "podman run -d -p 8080:80 nginx"},
+        {"docker compose -p shop up -d", "docker compose -p shop up -d"},
+        {"ssh -p 2222 bob@host", "ssh -p 2222 bob@host"},
+        {"git log -p", "git log -p"},
+        {"mkdir -p /var/log/app", "mkdir -p /var/log/app"},
+        {"grep -p pattern file", "grep -p pattern file"},
+        {"Use docker login to sign in.", "Use docker login to sign in."},
+        // Without a user option, or with "*" or an option after the share, the share client asks.
+        {"net use Z: \\\\srv\\share Hunter2024x", "net use Z: \\\\srv\\share Hunter2024x"},
+        {"net use Z: \\\\srv\\share * /user:bob", "net use Z: \\\\srv\\share * /user:bob"},
+        {"net use Z: \\\\srv\\share /user:bob", "net use Z: \\\\srv\\share /user:bob"},
+        {"net use Z: /delete", "net use Z: /delete"},
+        {"The net use of the funds was positive.", "The net use of the funds was positive."},
+        // A glued value, and two commands on one line.
+        {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
+        {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",
+         "docker login -u a -p [REDACTED:password] r.io && podman login -u b -p [REDACTED:password] q.io"},
+    });
+}
+
+TEST(RedactionInContext, ACommandLineInATextTooFullOfPiecesToFollowIsReadAsAlone) {
+    // The walk takes the commands' places only where the gate's scan found them: in a text dense
+    // with password words, where its pieces are not followed, the scan of the whole expressions
+    // tells them.
+    std::string dense;
+    for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
+    for (const std::string& line : {std::string("docker login -u bob -p sunflower ghcr.io"), std::string("net use Z: \\\\srv\\s Sommer2024 /user:bob")}) {
+        const std::string expected = line.starts_with("docker") ? "docker login -u bob -p [REDACTED:password] ghcr.io"
+                                                                : "net use Z: \\\\srv\\s [REDACTED:password] /user:bob";
+        expectRedactedOnceAlikeByBothRoads({{dense + line, dense + expected}, {line + "\n" + dense, expected + "\n" + dense}});
+    }
+}
+
 TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
     // A statement that creates or changes a user gives the password as a string in single quotes
     // after "IDENTIFIED BY", after "WITH", "LOGIN" or "ENCRYPTED" and "PASSWORD", or after "SET

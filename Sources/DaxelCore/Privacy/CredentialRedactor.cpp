@@ -281,10 +281,13 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     // from rule to rule, so that a match costs no allocation of its own.
     KeptOnThread<RegexChosenRange> keptChosen;
     std::vector<RegexChosenRange>& chosen = keptChosen.items;
-    const auto markedHint = [&marks](MarkedStarts hint) {
-        return [&marks, hint](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
-                              const std::function<bool(std::size_t)>& tryAt) {
+    // The marks tell the rule's walk which of its notes the gate's scan found (every one where
+    // no scan told them).
+    const auto markedHint = [&marks, &scan](MarkedStarts hint, std::size_t rule) {
+        return [&marks, &scan, hint, rule](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                                           const std::function<bool(std::size_t)>& tryAt) {
             if (!marks) marks.emplace(text);
+            marks->holdCommands(scan ? scan->notes(rule) : ~std::uint32_t{0});
             hint(text, *marks, from, allowed, tryAt);
         };
     };
@@ -294,7 +297,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (r >= upTo && !replacedInPass && !again) break;
         if (!again && scan && !scan->mayMatch(r)) continue;
         const RegexHint starts = !fast                           ? RegexHint()
-                                 : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts))
+                                 : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts, r))
                                                                 : RegexHint(rule.starts);
         chosen.clear();
         std::vector<TextRange> wholeMatches;

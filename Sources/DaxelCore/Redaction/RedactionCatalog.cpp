@@ -1209,6 +1209,22 @@ inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't') ||
            (c == u'o' && d == u'p');
 }
+/// The commands of the password key rule's notes, in their order (see `passwordKeyNotes`): the
+/// container tools, whose registry login takes a password in "-p", and the Windows share client
+/// ("net use", or "NET USE"), which takes it after the share. Their places are offered to the
+/// rule by its walk from the text's marks, which the gate's scan told which of them the text
+/// holds: no text is searched for them where it holds none.
+constexpr std::u16string_view noteCommands[] = {u"docker", u"podman", u"buildah", u"net"};
+
+/// Whether the units at `k` may open one of those commands: "do", "po", "bu", "ne" in either case.
+/// Told in line: most words open otherwise.
+inline bool mayOpenANoteCommand(std::u16string_view text, std::size_t k) {
+    if (text.size() - k < 7) return false;
+    const char16_t c = text[k] | 0x20, d = text[k + 1] | 0x20;
+    return ((c == u'd' || c == u'p') && d == u'o') || (c == u'b' && d == u'u') || (c == u'n' && d == u'e');
+}
+
+std::size_t noteCommandAt(std::u16string_view text, std::size_t k);
 std::size_t secretValueBegins(std::u16string_view text, std::size_t s);
 bool passwordKeySpaced(std::u16string_view text, std::size_t s, std::size_t e);
 bool mayFoldToASCIILetters(char16_t c);
@@ -2509,10 +2525,29 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
     return judgedSecretValue(text, v, match);
 }
 
+/// Whether the equals sign at `sign` may end a long option of a command line (see
+/// `longOptionWithoutValue`): a run of letters, digits, hyphens and underscores of ASCII before it
+/// that opens with two hyphens. Out of line: few values follow an equals sign.
+[[gnu::cold, gnu::noinline]] bool mayEndALongOption(std::u16string_view text, std::size_t sign) {
+    std::size_t k = sign;
+    while (k > 0 && sign - k < 64 && text[k - 1] < 0x80 && (isASCIIAlnum(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'_')) --k;
+    while (k < sign && text[k] != u'-') ++k;
+    return sign - k >= 3 && text[k + 1] == u'-';
+}
+/// Whether the value at `v` may follow a long option's equals sign, glued to it or after blanks
+/// ("--password=…", "--password= …"): the expression reads what such an option gives (see
+/// `passwordKeyValue`: one argument, or none).
+inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
+    std::size_t k = v;
+    while (k > 0 && v - k < 8 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
+    return k > 0 && text[k - 1] == u'=' && mayEndALongOption(text, k - 1);
+}
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
-/// else the expression decides.
+/// else the expression decides, and so does the value of a long option on a command line.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
@@ -2558,7 +2593,7 @@ enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
     if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4 &&
-        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v))) {
+        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v)) && !mayFollowALongOption(text, v)) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
@@ -2878,6 +2913,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // A command that takes a password in an option: the expression reads the command line.
     if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
         return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
+    if (begins == RegexRest::none && mayOpenANoteCommand(text, s) && noteCommandAt(text, s) != std::u16string_view::npos) return RegexRest::undecided;
     // The name of a variable such a command reads it from ("SSHPASS", "PGPASSWORD"): the
     // expression reads it.
     if (begins == RegexRest::none && text.size() - s > 7 && ((text[s] == u'S' && text[s + 1] == u'S') || (text[s] == u'P' && text[s + 1] == u'G')) &&
@@ -3813,6 +3849,27 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     return false;
 }
 
+/// The note of the command that opens at `k` (see `noteCommands`), or npos: its name whole after
+/// no word character, hyphen, dot nor slash of ASCII, then a blank; for the share client, "net"
+/// or "NET", blanks and "use" or "USE", and a blank. Out of line: asked where
+/// `mayOpenANoteCommand` holds.
+[[gnu::cold, gnu::noinline]] std::size_t noteCommandAt(std::u16string_view text, std::size_t k) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return npos;
+    const auto blank = [&](std::size_t q) { return q < text.size() && (text[q] == u' ' || text[q] == u'\t'); };
+    for (std::size_t note = 0; note < 3; ++note) {
+        const std::u16string_view name = noteCommands[note];
+        if (text.size() - k > name.size() && text.substr(k, name.size()) == name && blank(k + name.size())) return note;
+    }
+    const std::u16string_view net = text.substr(k, 3);
+    if (net != u"net" && net != u"NET") return npos;
+    std::size_t q = k + 3;
+    while (blank(q) && q - (k + 3) < 8) ++q;
+    if (q == k + 3 || text.size() - q < 4) return npos;
+    const std::u16string_view use = text.substr(q, 3);
+    return (use == u"use" || use == u"USE") && blank(q + 3) ? 3 : npos;
+}
+
 /// Whether the name of a variable a command reads a password from, written as the command reads
 /// it ("SSHPASS", "PGPASSWORD", see `commandPasswordVariables`), opens the run of key characters
 /// at `k`, the name whole. Out of line: asked only where no other key opens there.
@@ -4052,17 +4109,27 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
 /// a setter's first argument, the first cell of a line or a long option's name: where the text
 /// holds such a key at or after `from`, its places where a key may begin (the run's start, and
 /// each word after a separator) are offered among the walk's, in order.
+/// With the text's marks (the password key rule's walk), the places of the commands the gate's
+/// scan found are keys too: each command's first unit (see `noteCommands`), taken from the marks,
+/// which find them once for the text, and only where the scan found one.
 template <const auto& keyWords, typename Walk>
 void keyAndElementStarts(std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
-                         const std::function<bool(std::size_t)>& tryAt, const Walk& walk) {
+                         const std::function<bool(std::size_t)>& tryAt, const Walk& walk, const LabelMarks* marks = nullptr) {
     constexpr std::size_t npos = std::u16string_view::npos;
     // Each kind's next key, and how the one after it is found.
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
     static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
                                                   nextSQLPasswordKey<keyWords>};
-    std::array<KeyElement, 5> keys;
+    const std::vector<std::size_t>* commands = marks != nullptr && marks->heldCommands() != 0 ? &marks->commandPlaces() : nullptr;
+    const auto next = [&](std::size_t kind, std::size_t at) -> KeyElement {
+        if (kind < nexts.size()) return nexts[kind](text, at);
+        if (commands == nullptr) return {npos, npos};
+        const auto place = std::lower_bound(commands->begin(), commands->end(), at);
+        return place == commands->end() ? KeyElement{npos, npos} : KeyElement{*place, *place + 1};
+    };
+    std::array<KeyElement, 6> keys;
     bool any = false;
-    for (std::size_t kind = 0; kind < nexts.size(); ++kind) any = (keys[kind] = nexts[kind](text, from)).name != npos || any;
+    for (std::size_t kind = 0; kind < keys.size(); ++kind) any = (keys[kind] = next(kind, from)).name != npos || any;
     if (!any) {
         walk(tryAt);
         return;
@@ -4082,7 +4149,7 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
                 offered = k + 1;
                 if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
             }
-            keys[kind] = nexts[kind](text, std::max(key.end, offered));
+            keys[kind] = next(kind, std::max(key.end, offered));
         }
     };
     bool matched = false;
@@ -4106,9 +4173,12 @@ void dottedKeyStarts(std::u16string_view text, std::size_t from, const RegexStar
 /// The password key rule's, putting down its verdicts on values in the text's marks.
 void passwordKeyStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                        const std::function<bool(std::size_t)>& tryAt) {
-    keyAndElementStarts<passwordKeyWords>(text, from, allowed, tryAt, [&](const std::function<bool(std::size_t)>& offer) {
-        dottedKeyStartsMarking<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>(text, &marks, from, allowed, offer);
-    });
+    keyAndElementStarts<passwordKeyWords>(
+        text, from, allowed, tryAt,
+        [&](const std::function<bool(std::size_t)>& offer) {
+            dottedKeyStartsMarking<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>(text, &marks, from, allowed, offer);
+        },
+        &marks);
 }
 
 /// Environment assignments: at a line start, the upper-case name must run up to white space
@@ -6119,6 +6189,17 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
                                              "obrigado", "obrigada", "ciao", "tschüss", "dank", "tack", "takk", "kiitos", "dzięki", "děkuji",
                                              "спасибо", "btw"};
 
+const std::string& pointerValue();
+const std::string& pointerPhrase();
+/// What stands right before the value of a command line's password option: "-p" after a blank,
+/// with the value glued to it or after blanks, or a long option and its equals sign, glued to
+/// the value. The key rule reads "-p" only where a command takes a password in it.
+constexpr std::string_view optionBeforeValue = R"re((?-i:[ \t]-p|[ \t]-p[ \t]{1,8}|(?<![\w\-])--[A-Za-z0-9\-]{1,60}=))re";
+/// A word that stands for the value in a command's usage or help rather than giving it: a
+/// password key word or a run of x ("sshpass -p password ssh host", "--password=PASSWORD  Password
+/// to use", "mysql -pxxx db"), after which words are a hint as after any key.
+constexpr std::string_view optionPlaceholder = R"re((?:password|passwd|passphrase|pwd|pass|x{3,})(?![^\s"',;]))re";
+
 /// Not a hint about the password where a value would stand: words with no digit or symbol that
 /// a password carries, up to the end of the line or sentence ("see below", "siehe unten", "voir
 /// ci-dessous") or up to another password told after them, or a length range and its unit after
@@ -6135,9 +6216,11 @@ constexpr std::string_view closingWords[] = {"thanks", "thx",  "ty",      "cheer
 /// second closes no message ("Hasło:=bez zmian", "Password=>ask IT"), read as after a colon.
 /// Words that send the reader elsewhere end at a tab too, as a table's cell does ("Password:
 /// see below\t# rotate").
-const std::string& pointerValue();
-const std::string& pointerPhrase();
-std::string notHint() {
+/// With `oneArgument`, words are no hint where a command's password option stands right before
+/// them (`optionBeforeValue`: "mysql -psunflower shop", "docker login -u bob -p sunflower
+/// registry.example.com", "--password=sunflower registry.example.com"): the option takes one
+/// argument, and what follows it is the rest of the command line.
+std::string notHint(bool oneArgument = false) {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
     // No password told after the first word or later: words before one are not at the end.
@@ -6150,7 +6233,8 @@ std::string notHint() {
     // compiled.
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
-    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" + unread + "*(?:(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+    return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" +
+           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
@@ -6501,6 +6585,15 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// Where a long option of a command line gives no value after its equals sign: an option whose
+/// last word is "file" names where the value is ("--password-file=/run/secrets/db"), and blanks
+/// after the sign end an empty argument, the next word another one ("--password= serve"), unless
+/// that word looks made up, which a careless hand may have meant as the value (see `passwordKeyValue`).
+const std::string& longOptionWithoutValue() {
+    static const std::string expression = R"re((?:(?<!(?<![\w\-])--[A-Za-z0-9\-]{1,60}=[ \t]{1,8})|)re" + std::string(madeUpValue) +
+                                          R"re()(?<!(?<![\w\-])--[A-Za-z0-9_\-]{0,60}[_\-]file=))re";
+    return expression;
+}
 /// The name of a tag of markup.
 constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// Markup that closes a label's element, with blanks and an opening tag of the value's element
@@ -6660,14 +6753,24 @@ constexpr std::string_view passwordKeyAlternation =
 /// ("smbclient //nas/share -U anna%S3cr3t", "--user=anna%S3cr3t"; a user alone asks), or the argument after its share
 /// before the user ("smbclient //nas/share S3cr3t -U anna"; an option there or no user after it asks); the certificate tool's
 /// "-k" and blanks before the password ("openssl enc -aes-256-cbc -k S3cr3t -in notes.txt"; "-kfile" names a file, and
-/// "-k" before an option or at the end gives none); and the password file tool in batch mode, whose
+/// "-k" before an option or at the end gives none); the password file tool in batch mode, whose
 /// flags hold "b", which takes the password after the file and the user ("htpasswd -b -c
 /// /etc/nginx/.htpasswd anna S3cr3t"), or after the user alone where it prints the line ("-nb")
-/// (without "b" it asks). The command and its option, or its words before the password and the
-/// blanks after them, are the key; their signs are `commandPasswordSigns`. Commands are typed
-/// in lower case.
+/// (without "b" it asks); the container tools' registry login, whose "-p" takes the password
+/// after blanks or glued to it ("docker login -u bob -p S3cr3t registry.example.com", the same
+/// with podman and buildah, up to four words between the tool and "login"; "-p" of any other
+/// command of theirs is a port, "docker run -p 8080:80"); and the Windows share client's
+/// argument after the share, before or after its options, where a user option stands on the
+/// line ("net use Z: \\srv\share /user:bob S3cr3t", "net use Z: \\srv\share S3cr3t
+/// /user:bob"; an option, "*" or nothing there asks for it), typed in either case as Windows
+/// takes it. The command and its option, or its words before the password and the
+/// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
+/// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
     R"re((?-i:(?<![\w\-./])(?:(?:mysql(?:dump|admin|check|import|show)?|mariadb(?:-dump|-admin)?|sshpass|mongo(?:sh|dump|restore|export|import)?)(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p|redis-cli(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-a|)re"
+    R"re((?:docker|podman|buildah)(?:[ \t]+[^\s]{1,80}){0,4}?[ \t]+login(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p(?:[ \t](?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|[ \t]{2,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))?|)re"
+    R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
@@ -7147,7 +7250,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
@@ -7181,7 +7284,8 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + closingMarkupBefore() +
+           std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -7839,6 +7943,7 @@ public:
     bool unguardedValueAfterAssignmentMayStand(std::u16string_view text, std::size_t v, std::size_t letters, const LabelMarks* marks) const {
         if (v < text.size() && (text[v] == u'"' || text[v] == u'\'')) return true;
         Reading value{text};
+        if (mayFollowALongOption(text, v)) value.unsure = true;
         const bool may = (!hintAfterLetters(value, v, letters) && !ordinaryValueAt(value, v)) || joiningWordMayOpen(text, v);
         if (marks != nullptr) marks->putValueVerdict({v, may, value.unsure});
         return may || value.unsure;
@@ -7926,6 +8031,8 @@ private:
     /// A marker's word opens no value the label rules take.
     bool valueMayStand(Reading& r, std::size_t v) const {
         if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        // A long option's value on a command line: the expression reads it (see `passwordKeyValue`).
+        if (mayFollowALongOption(r.text, v)) r.unsure = true;
         // After a joining word, the value is read past it (see `qualifierAfterSign`).
         return (!hintAt(r, v) && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
@@ -7937,6 +8044,7 @@ private:
             return verdict->may;
         }
         if (redactedWordAt(r.text, v) == Boundary::yes) return false;
+        if (mayFollowALongOption(r.text, v)) r.unsure = true;
         hint = hintAt(r, v);
         return (!*hint && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
@@ -9619,9 +9727,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, q, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && !twoMarkSignAt(text, q) && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
-               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q)) {
+               !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q) && !mayFollowALongOption(text, q)) {
         // A qualifier in brackets, a joining word or a word with its own sign may stand before the
-        // value: the expression says.
+        // value, or the sign may be a long option's on a command line: the expression says.
         judged.verdict = judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
@@ -9805,6 +9913,30 @@ std::size_t pastLastFeed(std::u16string_view text, std::size_t k) {
 #endif
     while (k > 0 && text[k - 1] != u'\n') --k;
     return k;
+}
+
+/// Where the commands of the notes in `held` open in the text (see `noteCommandAt`), ascending:
+/// none looked for where `held` holds none.
+std::vector<std::size_t> noteCommandPlaces(std::u16string_view text, std::uint32_t held) {
+    std::vector<std::size_t> places;
+    if ((held & 0xF) == 0) return places;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+#if defined(__SSE2__)
+        k = ASCIIRuns::nextMaybe<0, 1>(text, k, [](const auto& at) {
+            using namespace ASCIIRuns::lanes;
+            const __m128i first = at(0), second = at(1);
+            const __m128i o = isLetter(second, u'o');
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(isLetter(first, u'd'), o), _mm_and_si128(isLetter(first, u'p'), o)),
+                                _mm_or_si128(_mm_and_si128(isLetter(first, u'b'), isLetter(second, u'u')),
+                                             _mm_and_si128(isLetter(first, u'n'), isLetter(second, u'e'))));
+        });
+        if (k >= text.size()) break;
+#endif
+        if (!mayOpenANoteCommand(text, k)) continue;
+        const std::size_t note = noteCommandAt(text, k);
+        if (note != std::u16string_view::npos && (held >> note & 1) != 0) places.push_back(k);
+    }
+    return places;
 }
 
 /// Right after the last line end before `k` (0: none). Every unit that ends a line is below 0x0E
@@ -12022,11 +12154,16 @@ const std::string& secretKeyValue() {
     return value;
 }
 
-/// A password's value: a bare one is no hint nor word that describes a password ("Password: required").
+/// A password's value: a bare one is no hint nor word that describes a password ("Password: required"),
+/// but for words after a command's password option (see `notHint`). A long option of a command line
+/// has none where its equals sign ends the argument ("--password= serve": an empty value, then the
+/// next argument, see `longOptionWithoutValue`), nor where it names the file that holds the
+/// password ("--password-file=/run/secrets/db").
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =
-        keyValue("(?=\\S)" + notHint() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)), qualifierAfterSign());
+        keyValue("(?=\\S)" + notHint(true) + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
+                 longOptionWithoutValue() + qualifierAfterSign());
     return value;
 }
 
@@ -12091,12 +12228,29 @@ struct RuleDefinition {
     TextMatcher textMatches = nullptr;
     RangedTextMatcher textMatchesIn = nullptr;
     RedactionGluedBefore gluedBefore = nullptr;
+    std::vector<RedactionNote> notes = {};
 };
 
 /// The rule, replacing before a match glued to what stands before it what `gluedBefore` finds.
 RuleDefinition withGluedBefore(RuleDefinition rule, RedactionGluedBefore gluedBefore) {
     rule.gluedBefore = gluedBefore;
     return rule;
+}
+
+/// The rule, whose walk takes the places of the words of `notes` only where the gate's scan
+/// found them (see `RedactionNote`).
+RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) {
+    rule.notes = std::move(notes);
+    return rule;
+}
+
+/// The password key rule's notes: the commands of `noteCommands`, in that order, as the scan of
+/// the whole expressions finds them and as the rule's anchor writes their pieces.
+std::vector<RedactionNote> passwordKeyNotes() {
+    return {{"docker[ \\t]", {"(?i)docker"}},
+            {"podman[ \\t]", {"(?i)podman"}},
+            {"buildah[ \\t]", {"(?i)buildah"}},
+            {"(?:net|NET)[ \\t]{1,8}(?:use|USE)[ \\t]", {"(?i)net[ \\t]", "(?i)NET[ \\t]"}}};
 }
 
 /// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
@@ -12189,7 +12343,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          R"re((?m)^[ \t]*(?:export[ \t]+)?(?=[A-Z])[A-Z0-9_]*(?:)re" + std::string(environmentNameWords) + R"re()[A-Z0-9_]*[ \t]*(?:=>|=(?!>))[ \t]*)re" + environmentValue(),
          {1, 2, 3}, nullptr, environmentStarts, std::nullopt, nullptr, false, nullptr, std::nullopt,
          environmentValue(), environmentValueBegins, judgedEnvironmentValue},
-        {"password",
+        withNotes({"password",
          keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey) + "|" +
                            cellPasswordKey(),
                        std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
@@ -12197,7 +12351,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts, nullptr, nullptr,
-         gluedKeyValuesBefore},
+         gluedKeyValuesBefore}, passwordKeyNotes()),
         {"secret",
          keyExpression(std::string(secretKeyAlternation) + "|" + std::string(apiKeyWordsOfOtherLanguages), secretKeyAlternation) +
              secretKeyValue(),
@@ -12278,7 +12432,8 @@ const Compiled& compiled() {
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
                                                                    : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
-                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore});
+                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
+                                     definition.notes});
             }
         } catch (const RegexError& error) {
             out.rules.clear();
@@ -12362,7 +12517,10 @@ void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view
     std::vector<TextRange> replacedNow = std::move(marks->replaced_);
     replacedNow.assign(replaced.begin(), replaced.end());
     const std::size_t sizeBefore = marks->text_.size();
+    const std::uint32_t commands = marks->commands_;
     marks.emplace(changed);
+    // A marker makes no command, so the commands the text may hold are still all it may hold.
+    marks->commands_ = commands;
     marks->verdicts_ = std::move(verdicts);
     marks->replaced_ = std::move(replacedNow);
     marks->sizeBefore_ = sizeBefore;
@@ -12441,6 +12599,11 @@ const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
         }
     }
     return settled_;
+}
+
+const std::vector<std::size_t>& LabelMarks::commandPlaces() const {
+    if (!commandPlaces_) commandPlaces_ = RedactionCatalog::noteCommandPlaces(text_, commands_);
+    return *commandPlaces_;
 }
 
 const LabelMarks::ValueVerdict* LabelMarks::valueVerdictAt(std::size_t at) const {

@@ -125,6 +125,18 @@ public:
     /// The stretch the last look found (both 0: none looked for yet).
     const Settled& lastSettled() const { return settled_; }
 
+    /// The commands that take a password on their command line which the text may hold, one bit
+    /// each in the order of the password key rule's notes (see `RedactionNote`), as the gate's
+    /// scan told them; every bit where nothing told them.
+    void holdCommands(std::uint32_t commands) {
+        if (commands != commands_) commandPlaces_.reset();
+        commands_ = commands;
+    }
+    std::uint32_t heldCommands() const { return commands_; }
+    /// Where those of them the text may hold open, ascending, found in the text when first asked
+    /// (none looked for where it holds none).
+    const std::vector<std::size_t>& commandPlaces() const;
+
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
     /// none of the marks stands in it.
@@ -146,11 +158,23 @@ private:
     mutable std::optional<std::vector<TextRange>> written_;
     mutable std::size_t readWritten_ = 0;
     mutable Settled settled_;
+    std::uint32_t commands_ = ~std::uint32_t{0};
+    mutable std::optional<std::vector<std::size_t>> commandPlaces_;
 };
 /// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
 /// last marks stand.
 using MarkedStarts = void (*)(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                               const std::function<bool(std::size_t)>& tryAt);
+
+/// Words of a rule's matches that its own walk looks for only where the gate's scan found them:
+/// the scan tells, once for a text, which notes of the rule the text may hold (see
+/// `RedactionGate::Scan::notes`). `pattern` is what the scan of the whole expressions looks for
+/// (Hyperscan's syntax, case as written); `pieces`, the prefix pieces of the rule's own anchor
+/// (as the anchor writes them) whose ends tell the same in a text with few pieces.
+struct RedactionNote {
+    std::string pattern;
+    std::vector<std::string> pieces;
+};
 
 /// One compiled rule. Copies share the compiled expression, which any thread may use.
 struct RedactionRule {
@@ -205,6 +229,8 @@ struct RedactionRule {
     /// a sign and one blank, and its candidate is replaced: what is replaced before the match with
     /// it (see `RedactionGluedBefore`); null: nothing.
     RedactionGluedBefore gluedBefore = nullptr;
+    /// At most 32 notes (see `RedactionNote`); none: the gate tells nothing of the kind.
+    std::vector<RedactionNote> notes = {};
 };
 
 namespace RedactionCatalog {

@@ -405,7 +405,16 @@ struct RedactionGate::Database {
         std::size_t rule;
         std::size_t min, max;
         std::size_t width;
+        /// The notes whose pieces it finds (see `RedactionNote`), one bit each in `noteRules`' order.
+        std::uint32_t notes = 0;
     };
+    /// The notes of every rule, in order: the rule of each, and where each rule's begin in it.
+    /// Their expressions stand in `whole` after the whole expressions before `apartFrom` (their
+    /// number there is `ruleCount` and on, in `wholeRules`), where a text too full of pieces
+    /// finds them; elsewhere the pieces tell them. `notesAlways`: those neither can tell.
+    std::vector<std::size_t> noteRules;
+    std::vector<std::size_t> firstNote;
+    std::uint32_t notesAlways = 0;
     std::vector<Pattern> patterns;
     /// Per rule: its matches hold labels that may stand anywhere on a line, and its own walk of
     /// them finds where they begin.
@@ -1058,6 +1067,31 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         d.openings[r] = openingsOf(*anchor);
         d.anchors[r] = std::move(anchor);
     }
+    // The notes, with the whole expressions scanned first; a note whose rule's pieces do not
+    // say where its words stand is told by those alone, and one past the 32 a scan keeps, never.
+    d.firstNote.assign(rules.size() + 1, 0);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        d.firstNote[r] = d.noteRules.size();
+        for (const RedactionNote& note : rules[r].notes) {
+            const std::size_t g = d.noteRules.size();
+            d.noteRules.push_back(r);
+            if (g >= 32) continue;
+            wholes.push_back(note.pattern);
+            scannedWholes.push_back(note.pattern);
+            d.wholeRules.push_back(rules.size() + g);
+            // The rule's patterns stand together, one for each piece of its anchor in order.
+            bool pieced = false;
+            const auto first = std::find_if(d.patterns.begin(), d.patterns.end(), [r](const Database::Pattern& p) { return p.rule == r; });
+            for (auto pattern = first; d.anchors[r] && pattern != d.patterns.end() && pattern->rule == r; ++pattern) {
+                const std::string& piece = d.anchors[r]->prefixes[static_cast<std::size_t>(pattern - first)].pattern;
+                if (std::find(note.pieces.begin(), note.pieces.end(), piece) == note.pieces.end()) continue;
+                pattern->notes |= std::uint32_t{1} << g;
+                pieced = true;
+            }
+            if (!pieced) d.notesAlways |= std::uint32_t{1} << g;
+        }
+    }
+    d.firstNote[rules.size()] = d.noteRules.size();
     d.apartFrom = wholes.size();
     wholes.insert(wholes.end(), apartWholes.begin(), apartWholes.end());
     scannedWholes.insert(scannedWholes.end(), apartScanned.begin(), apartScanned.end());
@@ -1097,7 +1131,11 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     // The whole expressions, in prefilter mode, each reported once.
     const auto refuseWhole = [&](std::size_t refused) {
         if (refused < d.apartFrom) --d.apartFrom;
-        d.inWhole[d.wholeRules[refused]] = false;
+        if (d.wholeRules[refused] < d.ruleCount) {
+            d.inWhole[d.wholeRules[refused]] = false;
+        } else {
+            d.notesAlways |= std::uint32_t{1} << (d.wholeRules[refused] - d.ruleCount);
+        }
         wholes.erase(wholes.begin() + static_cast<std::ptrdiff_t>(refused));
         scannedWholes.erase(scannedWholes.begin() + static_cast<std::ptrdiff_t>(refused));
         wholeFlags.erase(wholeFlags.begin() + static_cast<std::ptrdiff_t>(refused));
@@ -1152,6 +1190,11 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     if (cached && cached->sections.size() < 2 + wholes.size()) return nullptr;
     compiled.sections.resize(2 + wholes.size());
     for (std::size_t k = 0; k < wholes.size(); ++k) {
+        // A note is no rule's expression: it has none alone.
+        if (d.wholeRules[k] >= d.ruleCount) {
+            if (!cached) compiled.sections[2 + k].events = {{0, false}};
+            continue;
+        }
         Database::Alone& one = d.alone[d.wholeRules[k]];
         const std::string alone = aloneForm(wholes[k]);
         const std::vector<CompiledGateFile::Event> refused = {{0, false}};
@@ -1298,12 +1341,15 @@ struct Collector {
     /// The pieces found so far, where the scan stops once they are too many (the first scan of
     /// a text only).
     std::size_t* reported;
+    /// The notes whose pieces were found.
+    std::uint32_t* notes;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
         Collector& collector = *static_cast<Collector*>(context);
         const std::size_t end = collector.offset + static_cast<std::size_t>(to);
         if (end <= collector.endsAfter) return 0;
         if (collector.reported != nullptr && ++*collector.reported > sparsePieces + end / 8) return 1;
+        *collector.notes |= (*collector.patterns)[id].notes;
         const std::size_t rule = (*collector.patterns)[id].rule;
         if (rule >= collector.firstRule) (*collector.ends)[rule].push_back({static_cast<std::uint32_t>(end), id});
         return 0;
@@ -1364,11 +1410,17 @@ struct WholeCollector {
     std::size_t firstRule;
     /// Where the scanned database's expressions stand in `rules`.
     std::size_t from = 0;
+    /// The notes found (see `Database::noteRules`).
+    std::uint32_t* notes = nullptr;
 
     static int collect(unsigned int id, unsigned long long, unsigned long long, unsigned int, void* context) {
         const WholeCollector& collector = *static_cast<const WholeCollector*>(context);
         const std::size_t rule = (*collector.rules)[collector.from + id];
-        if (rule >= collector.firstRule) (*collector.may)[rule] = true;
+        if (rule >= collector.may->size()) {
+            *collector.notes |= std::uint32_t{1} << (rule - collector.may->size());
+        } else if (rule >= collector.firstRule) {
+            (*collector.may)[rule] = true;
+        }
         return 0;
     }
 };
@@ -1518,7 +1570,7 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
     hs_scratch_t* scratch = scratchFor(d.pieces, d.piecesID);
     if (scratch == nullptr) return Outcome::failed;
     using Collecting = Collector<std::vector<Database::Pattern>, std::vector<std::vector<Hit>>>;
-    Collecting collector{&ends, &d.patterns, from, firstRule, endsAfter, reported};
+    Collecting collector{&ends, &d.patterns, from, firstRule, endsAfter, reported, &notes_};
     const hs_error_t status = hs_scan(d.pieces, projection_.data() + from, static_cast<unsigned>(to - from), 0, scratch,
                                       Collecting::collect, &collector);
     if (status == HS_SCAN_TERMINATED) return Outcome::tooMany;
@@ -1698,7 +1750,7 @@ void RedactionGate::Scan::scanWhole(std::size_t firstRule) const {
         hs_database_t* const database = apart ? d.wholeApart : d.whole;
         if (database == nullptr) continue;
         hs_scratch_t* scratch = scratchFor(database, apart ? d.wholeApartID : d.wholeID);
-        WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule, apart ? d.apartFrom : 0};
+        WholeCollector collector{&wholeMay_, &d.wholeRules, firstRule, apart ? d.apartFrom : 0, &notes_};
         if (scratch == nullptr || hs_scan(database, projection_.data(), static_cast<unsigned>(projection_.size()), 0, scratch,
                                           WholeCollector::collect, &collector) != HS_SUCCESS) {
             failed_ = true;
@@ -2071,6 +2123,17 @@ bool RedactionGate::Scan::mayMatch(std::size_t rule) const {
         return wholeMay_[rule];
     }
     return !d.anchors[rule] || !ends_[rule].empty();
+}
+
+std::uint32_t RedactionGate::Scan::notes(std::size_t rule) const {
+    const Database& d = *database_;
+    const std::size_t first = d.firstNote[rule], count = d.firstNote[rule + 1] - first;
+    if (count == 0) return 0;
+    const std::uint32_t all = count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+    // Where neither the pieces nor the whole expressions were scanned through, or the rule has
+    // no pieces of its own to tell its notes by, every note may stand.
+    if (failed_ || first + count > 32 || !d.anchors[rule] || (dense_ ? d.whole == nullptr : d.pieces == nullptr)) return all;
+    return ((notes_ | d.notesAlways) >> first) & all;
 }
 
 bool RedactionGate::Scan::confines(std::size_t rule) const {

@@ -39,6 +39,11 @@
 // that a match holding one could cover (a match holds only characters its expression can hold,
 // so it cannot run past one it cannot).
 //
+// A rule may name notes: words its own walk looks for only where the scan found them (the
+// commands of a command line, say). A text with few pieces tells them by the pieces of the rule
+// that are theirs; a text too full of pieces, by their own expressions in the scan of the whole
+// expressions. So the walk never searches a text for them that holds none.
+//
 // Compiling the scan takes a noticeable moment; given a cache folder, the gate keeps what it
 // compiled there and later gates of the same rules read it back instead.
 
@@ -86,6 +91,10 @@ public:
         /// sorted; none when they can start anywhere (so always for a rule that walks its own
         /// labels in a text too full of pieces to follow them).
         std::optional<std::vector<RegexStartRange>> startRanges(std::size_t rule) const;
+        /// Which of the rule's notes (see `RedactionNote`) the text may hold, one bit each in
+        /// their order: a bit is clear only where the scan found none of the note's words.
+        /// Replacing writes no note's word, so the answer of the first scan stands.
+        std::uint32_t notes(std::size_t rule) const;
         /// True when the current text holds only ASCII characters; false when it may hold others.
         bool holdsOnlyASCII() const { return onlyASCII_; }
         /// Whether replacing keeps the places of every rule up to date, the earlier ones too: in
@@ -168,6 +177,8 @@ public:
         /// expression tells (`wholeMay_`), is searched through the whole text.
         bool dense_ = false;
         mutable std::vector<bool> wholeMay_;
+        /// The notes of every rule found so far, one bit each in the gate's order of them.
+        mutable std::uint32_t notes_ = 0;
         /// In such a text, per rule: its pieces (`ends_`) are followed as in a text with few
         /// pieces, and it may match only where they stand.
         std::vector<bool> follows_;
