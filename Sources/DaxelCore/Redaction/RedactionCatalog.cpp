@@ -721,21 +721,29 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 
 bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e);
 
+/// Whether a key may start at `s`, as far as the units around it tell: at a letter or digit of
+/// ASCII that no letter or digit stands before, nor one and a separator (a key starts at its
+/// run's first word: a later one, "16084973-il-password", starts none). Undecided where `s` is
+/// the text's end, or a unit beyond ASCII stands at `s`, right before it, or before that
+/// separator: it may fold to a letter, and the expression reads it.
+enum class KeyStart { starts, none, undecided };
+inline KeyStart keyStartAt(std::u16string_view text, std::size_t s) {
+    if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return KeyStart::undecided;
+    if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return KeyStart::none;
+    if (s > 1 && isKeySeparator(text[s - 1])) {
+        if (text[s - 2] >= 0x80) return KeyStart::undecided;
+        if (isASCIIAlnum(text[s - 2])) return KeyStart::none;
+    }
+    return KeyStart::starts;
+}
+
 /// `commandsVariables`: a run that ends with the name of a variable a command reads a password
 /// from after a dot, or with "pw" before a tab, is left to the expression (see
 /// `dottedCommandsVariableEnds`, `cellPasswordKey`).
 template <const auto& words>
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false,
                            bool commandsVariables = false) {
-    if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
-    if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
-    // A key starts at its run's first word: a later one, after a letter or digit and a separator
-    // ("16084973-il-password"), starts none (one beyond ASCII before the separator may fold to a
-    // letter: the expression reads it).
-    if (s > 1 && isKeySeparator(text[s - 1])) {
-        if (text[s - 2] >= 0x80) return RegexRest::undecided;
-        if (isASCIIAlnum(text[s - 2])) return RegexRest::none;
-    }
+    if (const KeyStart start = keyStartAt(text, s); start != KeyStart::starts) return start == KeyStart::none ? RegexRest::none : RegexRest::undecided;
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
@@ -3367,14 +3375,13 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWord, const ZoneValue& value,
               const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
-    // After no letter nor digit, nor after one and a separator (a later word of the run).
-    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]) &&
-                                  (s == 1 || !isKeySeparator(text[s - 1]) || (text[s - 2] < 0x80 && !isASCIIAlnum(text[s - 2]))));
+    // Where the units around it start no key, or leave it to the expression, the begins decides.
+    const bool starts = keyStartAt(text, s) == KeyStart::starts;
     // "pass" alone after a blank, or after a hyphen, may be the last word of a compound noun.
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t' || text[s - 1] == u'-');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
-    if (!after || !isASCIIAlnum(text[s]) || lonePass ||
+    if (!starts || lonePass ||
         !(keyWord || isRuleKeyWord<spacedKeyWord>(text, s, e))) {
         begins = password ? passwordValueBegins(text, s) : secretValueBegins(text, s);
     } else {
