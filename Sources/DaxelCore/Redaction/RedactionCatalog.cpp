@@ -10325,7 +10325,17 @@ enum class ValueLine { no, holds, unsure };
     return end > k && signedLabelTable().mayBeginAt(text, k) ? ValueLine::unsure : ValueLine::no;
 }
 
-ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand = true);
+
+/// Whether the line [start, end) of fewer than four characters, before its line end at `feed`, may
+/// be a label alone whose value line follows (see `labelAloneBeforeItsValueLine`): "PIN", "pw",
+/// "密码". Out of line: few lines after a label line are so short.
+[[gnu::noinline, gnu::cold]] ValueLine shortLabelAloneOnValueLine(std::u16string_view text, std::size_t start, std::size_t end, std::size_t feed) {
+    if (end == start || feed >= text.size() || !signedLabelTable().mayBeginAt(text, start)) return ValueLine::no;
+    return valueLineAfter(text, feed, false) == ValueLine::no ? ValueLine::no : ValueLine::unsure;
+}
+
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand) {
     const auto blanks = [&](std::size_t k) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         return k;
@@ -10342,7 +10352,8 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
     const std::size_t next = blanks(k);
     if (next < text.size() && !endsLine(text[next])) return next > k ? labelAgainOnValueLine(text, start, k) : ValueLine::no;
-    return characters < 4 ? ValueLine::no : ValueLine::holds;
+    if (characters >= 4) return ValueLine::holds;
+    return labelAloneMayStand ? shortLabelAloneOnValueLine(text, start, k, next) : ValueLine::no;
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
@@ -10515,13 +10526,35 @@ std::vector<std::string_view> labelLineLabels() {
     return labels;
 }
 
+/// A label alone on the line after a label line, as the label line rule reads it: that line is
+/// the label line of the value on the line after it, whatever its label ("Password" / "Пароль" /
+/// "Hunter2024x"). A PIN's label, which may end a word of its own after a hyphen as it does before
+/// its sign ("Password" / "Kennwort-PIN" / "4821"), takes 4 to 8 digits alone.
+std::string labelAloneBeforeItsValueLine() {
+    std::vector<std::string_view> pins, passwords;
+    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+        pins.insert(pins.end(), language.pinLabels.begin(), language.pinLabels.end());
+        passwords.insert(passwords.end(), language.passwordLabels.begin(), language.passwordLabels.end());
+    }
+    // A word that labels a password in one language and a PIN in another ("密码") takes any value.
+    std::vector<std::string_view> others = signedLabelWords();
+    std::erase_if(others, [&](std::string_view word) {
+        return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
+    });
+    const std::string pin = R"re((?:[^\W_]+-)?(?:)re" + alternativesByFirstCharacter(pins, "[ \\t]+") + R"re()[ \t]*(?:\r\n|\v)[ \t]*)re";
+    // A PIN's label before its digits, or before the marker that hides them, is never a value of
+    // the line before it, however the rest reads.
+    return "(?:" + pin + R"re((?=\d{4,8}[ \t]*$)|(?:)re" + alternativesByFirstCharacter(others, "[ \\t]+") +
+           R"re()[ \t]*(?:\r\n|\v)[ \t]*|(?!)re" + pin + R"re((?:\d{4,8}[ \t]*$|\[REDACTED:))))re";
+}
+
 /// The label line rule: its labels, blanks and an optional colon ending a line, and the value.
 std::string labelLinePattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     const std::vector<std::string_view> labels = labelLineTableLabels();
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
-           std::string(colon) + R"re(?[ \t]*(?:\r\n|\v)[ \t]*)re" + notOrdinary(words) +
+           std::string(colon) + R"re(?[ \t]*(?:\r\n|\v)[ \t]*)re" + labelAloneBeforeItsValueLine() + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
            // password or secret label with its sign and a value of its own no value (see
            // `labelWithItsSign`).
