@@ -3540,6 +3540,38 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
     expectRedactedOnceAlikeByBothRoads(texts);
 }
 
+TEST(RedactionInContext, TurkishLabelsInCapitalsReadAsTheirWords) {
+    // Turkish writes the capital of i as \u0130 and that of \u0131 as I: a label in capitals is the
+    // label, however case folding takes those letters, and so is the ordinary word after it.
+    expectRedactedOnceAlikeByBothRoads({
+        {"PAROLANIZ: Hunter2024x", "PAROLANIZ: [REDACTED:password]"},
+        {"Parolan\u0131z: Hunter2024x", "Parolan\u0131z: [REDACTED:password]"},
+        {"PAROLASI: Hunter2024x", "PAROLASI: [REDACTED:password]"},
+        {"\u015E\u0130FRE: Hunter2024x", "\u015E\u0130FRE: [REDACTED:password]"},
+        {"\u015EIFRE: Hunter2024x", "\u015EIFRE: [REDACTED:password]"},
+        {"\u015E\u0130FREN\u0130Z: Hunter2024x", "\u015E\u0130FREN\u0130Z: [REDACTED:password]"},
+        {"\u015EIFRENIZ: Hunter2024x", "\u015EIFRENIZ: [REDACTED:password]"},
+        {"\u015E\u0130FRES\u0130: Hunter2024x", "\u015E\u0130FRES\u0130: [REDACTED:password]"},
+        {"\u015E\u0130FREM: Hunter2024x", "\u015E\u0130FREM: [REDACTED:password]"},
+        {"S\u0130FRE: Hunter2024x", "S\u0130FRE: [REDACTED:password]"},
+        {"YEN\u0130 \u015E\u0130FREN\u0130Z: Hunter2024x", "YEN\u0130 \u015E\u0130FREN\u0130Z: [REDACTED:password]"},
+        {"WiFi PAROLANIZ: marigoldsky", "WiFi PAROLANIZ: [REDACTED:password]"},
+        {"P\u0130N: 4821", "P\u0130N: [REDACTED:password]"},
+        {"P\u0130N KODU: 4821", "P\u0130N KODU: [REDACTED:password]"},
+        {"P\u0130N NUMARASI: 4821", "P\u0130N NUMARASI: [REDACTED:password]"},
+        {"Login\nPassword\n\u015E\u0130FREN\u0130Z\nHunter2024x", "Login\nPassword\n\u015E\u0130FREN\u0130Z\n[REDACTED:secret]"},
+        // The ordinary word after the label in capitals too.
+        {"\u015E\u0130FRE: YANLI\u015E", "\u015E\u0130FRE: YANLI\u015E"},
+        {"PAROLANIZ: GE\u00C7ERS\u0130Z", "PAROLANIZ: GE\u00C7ERS\u0130Z"},
+        {"\u015E\u0130FREN\u0130Z: ZORUNLU", "\u015E\u0130FREN\u0130Z: ZORUNLU"},
+        {"PAROLANIZ YANLI\u015E", "PAROLANIZ YANLI\u015E"},
+        {"\u015E\u0130FREN\u0130Z \u00C7OK KISA", "\u015E\u0130FREN\u0130Z \u00C7OK KISA"},
+        // The words written in ASCII, as on a keyboard without the Turkish letters.
+        {"parolaniz: Hunter2024x", "parolaniz: [REDACTED:password]"},
+        {"sifre: yanlis", "sifre: yanlis"},
+    });
+}
+
 TEST(RedactionInContext, AHintAfterAKeyEndsAtAnyLineBreak) {
     // A hint after a key or a label ends at every line break as at a line feed: the next line is
     // no part of it, nor of a value. A value before any line break is hidden up to it.
