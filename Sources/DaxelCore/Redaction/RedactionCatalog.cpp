@@ -10328,7 +10328,7 @@ enum class ValueLine { no, holds, unsure };
 ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand = true);
 
 /// Whether the line [start, end) of fewer than four characters, before its line end at `feed`, may
-/// be a label alone whose value line follows (see `labelAloneBeforeItsValueLine`): "PIN", "pw",
+/// be a label alone whose value line follows (see `valueAfterLabelAlone`): "PIN", "pw",
 /// "密码". Out of line: few lines after a label line are so short.
 [[gnu::noinline, gnu::cold]] ValueLine shortLabelAloneOnValueLine(std::u16string_view text, std::size_t start, std::size_t end, std::size_t feed) {
     if (end == start || feed >= text.size() || !signedLabelTable().mayBeginAt(text, start)) return ValueLine::no;
@@ -10526,47 +10526,28 @@ std::vector<std::string_view> labelLineLabels() {
     return labels;
 }
 
-/// A label alone on the line after a label line, as the label line rule reads it: that line is
-/// the label line of the value on the line after it, whatever its label ("Password" / "Пароль" /
-/// "Hunter2024x"). A PIN's label, which may end a word of its own after a hyphen as it does before
-/// its sign ("Password" / "Kennwort-PIN" / "4821"), takes 4 to 8 digits alone.
-std::string labelAloneBeforeItsValueLine() {
-    std::vector<std::string_view> pins, passwords;
-    for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
-        pins.insert(pins.end(), language.pinLabels.begin(), language.pinLabels.end());
-        passwords.insert(passwords.end(), language.passwordLabels.begin(), language.passwordLabels.end());
-    }
-    // A word that labels a password in one language and a PIN in another ("密码") takes any value.
-    std::vector<std::string_view> others = signedLabelWords();
-    std::erase_if(others, [&](std::string_view word) {
-        return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
-    });
-    const std::string pin = R"re((?:[^\W_]+-)?(?:)re" + alternativesByFirstCharacter(pins, "[ \\t]+") + R"re()[ \t]*(?:\r\n|\v)[ \t]*)re";
-    // A PIN's label before its digits, or before the marker that hides them, is never a value of
-    // the line before it, however the rest reads.
-    return "(?:" + pin + R"re((?=\d{4,8}[ \t]*$)|(?:)re" + alternativesByFirstCharacter(others, "[ \\t]+") +
-           R"re()[ \t]*(?:\r\n|\v)[ \t]*|(?!)re" + pin + R"re((?:\d{4,8}[ \t]*$|\[REDACTED:))))re";
-}
-
 /// The label line rule: its labels, blanks and an optional colon ending a line, and the value.
 std::string labelLinePattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     const std::vector<std::string_view> labels = labelLineTableLabels();
     return R"re((?im)^[ \t]*(?:[A-Za-z0-9]+[ \t]+){0,2}(?:)re" + alternativesOf(labels, "[ \\t]+") +
            R"re(|secret(?:[ \t]+(?:access[ \t]+)?key)?|client[ \t]+secret|api[ \t]+(?:key|token|secret)|access[ \t]+(?:key|token)|auth[ \t]+token|token|private[ \t]+key|recovery[ \t]+codes?|backup[ \t]+codes?)[ \t]*)re" +
-           std::string(colon) + R"re(?[ \t]*(?:\r\n|\v)[ \t]*)re" + labelAloneBeforeItsValueLine() + notOrdinary(words) +
+           std::string(colon) + R"re(?[ \t]*(?:\r\n|\v)[ \t]*)re" + notOrdinary(words) +
            // A label with its sign is the next line's own (see `labelOnLaterLineAt`), and a
            // password or secret label with its sign and a value of its own no value (see
            // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
            // Nor is a label alone on the next line, in any case: that line is a label line of
-           // its own, whose value is on the line after it ("Passphrase" / "PARolA" / "x").
-           "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + R"re()[ \t]*$))re" +
+           // its own, whose value, if any, is on the line after it ("Passphrase" / "PARolA" / "x"),
+           // and which `labelLineValue` reads where a line follows that is no marker.
+           "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") +
+           R"re()[ \t]*$(?!(?:\r\n|\v)[ \t]*(?!\[?REDACTED\b)(?!\S*\[REDACTED:)\S)))re" +
            // The value alone; or a reply's quote marks, a list's dash, or a password or PIN label
-           // written again, and one word to the line's end: the value is read after the first
-           // (see `labelLineValue`).
+           // written again, and one word to the line's end: the value is read after the first;
+           // or such a label alone (see `labelLineValue`).
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)(?=[^\s]{4,}[ \t]*$|(?:(?:>[ \t]*)+|-[ \t]+|(?:)re" +
-           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$)[^\s]+))re";
+           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$|(?:)re" +
+           alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + R"re()[ \t]*$)[^\s]+))re";
 }
 
 /// Whether a character belongs to a script written without spaces between words, or is its
@@ -10689,9 +10670,90 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
     return own;
 }
 
+RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// The label alone on the line [from, …) that ends at `lineEnd`, after a label line: a password,
+/// PIN or key label (`other`, any label but a PIN's alone), or a PIN's label, whole or as the last
+/// word after a hyphen (`compound`: "Kennwort-PIN"). None where the line holds no such label.
+struct LabelAlone {
+    bool pin = false, other = false, compound = false;
+};
+[[gnu::noinline, gnu::cold]] LabelAlone labelAloneAt(std::u16string_view text, std::size_t from, std::size_t lineEnd) {
+    static const Regex alone = [] {
+        std::vector<std::string_view> pins, passwords;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            pins.insert(pins.end(), language.pinLabels.begin(), language.pinLabels.end());
+            passwords.insert(passwords.end(), language.passwordLabels.begin(), language.passwordLabels.end());
+        }
+        // A word that labels a password in one language and a PIN in another ("密码") takes any value.
+        std::vector<std::string_view> others = signedLabelWords();
+        std::erase_if(others, [&](std::string_view word) {
+            return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
+        });
+        return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + R"re()|([^\W_]+-)?(?:)re" +
+                     alternativesByFirstCharacter(pins, "[ \\t]+") + R"re())[ \t]*$)re");
+    }();
+    LabelAlone out;
+    const RegexHint here = [from](std::u16string_view, std::size_t goesOn, const RegexStartSet&, const std::function<bool(std::size_t)>& tryAt) {
+        if (goesOn <= from) tryAt(from);
+    };
+    const std::vector<RegexMatch> found = alone.matches(text.substr(0, lineEnd), here);
+    if (found.empty() || found.front().range()->location != from) return out;
+    out.other = found.front().utf16[1].has_value();
+    out.pin = !out.other;
+    out.compound = out.pin && found.front().utf16[2].has_value();
+    return out;
+}
+
+/// A label line's value line that is a label alone (see `labelLinePattern`): the value is on the
+/// line after it, a PIN's 4 to 8 digits alone; a hint or an ordinary value there is none, nor is
+/// the label (the first label line has no value). A label of a word of its own before a PIN's
+/// label ("Kennwort-PIN") is the first line's value but before digits or the marker that hides
+/// them. None where the value line is no label alone: it is read as a value.
+std::optional<RedactionParts> valueAfterLabelAlone(std::u16string_view text, std::size_t from, std::size_t to) {
+    const std::size_t feed = lineEnd(text, to);
+    if (feed >= text.size()) return std::nullopt;
+    bool hyphen = false;
+    for (std::size_t k = from; k < to && !hyphen; ++k) hyphen = text[k] == u'-';
+    if (!hyphen && !signedLabelTable().mayBeginAt(text, from)) return std::nullopt;
+    const LabelAlone label = labelAloneAt(text, from, feed);
+    if (!label.pin && !label.other) return std::nullopt;
+    std::size_t v = afterLineEnd(text, feed);
+    while (v < text.size() && (text[v] == u' ' || text[v] == u'\t')) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+    std::size_t rest = end;
+    while (rest < text.size() && (text[rest] == u' ' || text[rest] == u'\t')) ++rest;
+    const bool alone = rest == text.size() || endsLine(text[rest]);
+    const bool marker = text.substr(v, 9) == u"[REDACTED" || text.substr(v, 10) == u"[[REDACTED";
+    if (label.pin) {
+        bool digits = alone && end - v >= 4 && end - v <= 8;
+        for (std::size_t k = v; k < end && digits; ++k) digits = text[k] >= u'0' && text[k] <= u'9';
+        if (digits) return RedactionParts{end, {{v, end - v}}};
+        if (label.compound && !marker) return std::nullopt;
+        return RedactionParts{to, {}, true};
+    }
+    if (v == end || marker || charactersUpTo(text, v, end, 4) < 4) return RedactionParts{to, {}, true};
+    // A label with its sign opens a line of its own ("User: bob", "PIN：4821").
+    for (std::size_t k = v + 1; k < end; ++k)
+        if (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A') return RedactionParts{to, {}, true};
+    RedactionParts own = valueOnLabelLinesValueLine(text, v, end);
+    if (own.refused) return RedactionParts{to, {}, true};
+    // No parts: the value whole (not the label, which the match's group holds).
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
 /// The label line rule's value: one word, typed (see `typedLineValue`), no hint nor ordinary value;
-/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`).
+/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`); or the
+/// value after a label alone on the value line (see `valueAfterLabelAlone`).
 RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (std::optional<RedactionParts> own = valueAfterLabelAlone(text, from, to)) return *std::move(own);
+    return valueOnLabelLinesValueLine(text, from, to);
+}
+
+RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
     // An ordinary value alone on the line is none, as after a sign ("Password" / "true",
     // "2027-01-15", "12.50"). The value ends its line; where a line end other than a line feed or
