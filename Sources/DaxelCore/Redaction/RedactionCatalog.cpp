@@ -10690,8 +10690,10 @@ struct LabelAlone {
         std::erase_if(others, [&](std::string_view word) {
             return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
         });
-        return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + R"re()|([^\W_]+-)?(?:)re" +
-                     alternativesByFirstCharacter(pins, "[ \\t]+") + R"re())[ \t]*$)re");
+        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN").
+        const std::string pinLabels = alternativesByFirstCharacter(pins, "[ \\t]+");
+        return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + ")|(?:" + pinLabels + R"re()|([^\W_]+-)(?:)re" +
+                     pinLabels + R"re())[ \t]*$)re");
     }();
     LabelAlone out;
     const RegexHint here = [from](std::u16string_view, std::size_t goesOn, const RegexStartSet&, const std::function<bool(std::size_t)>& tryAt) {
