@@ -3642,7 +3642,30 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
         {"Password", "PA\u017F\u017FWORD", "Hunter2024x", "PA\u017F\u017FWORD\n[REDACTED:secret]"},
         {"Password", "TOKEN", "abc123def456", "TOKEN\n[REDACTED:secret]"},
         {"Password", "\u041F\u0410\u0420\u041E\u041B\u042C", "x9", "\u041F\u0410\u0420\u041E\u041B\u042C\nx9"},
-        {"pw", "PIN-Code", "4711", "PIN-Code\n4711"},
+        // A label beyond ASCII, or a PIN's, alone on the second line: the third holds its value,
+        // a PIN's of digits alone.
+        {"Login details\nPassword", "\u041F\u0430\u0440\u043E\u043B\u044C", "Hunter2024x", "\u041F\u0430\u0440\u043E\u043B\u044C\n[REDACTED:secret]"},
+        {"Password", "\u041F\u0410\u0420\u041E\u041B\u042C", "Hunter2024x", "\u041F\u0410\u0420\u041E\u041B\u042C\n[REDACTED:secret]"},
+        {"Password", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2", "Hunter2024x", "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\n[REDACTED:secret]"},
+        {"Password", "\u30D1\u30B9\u30EF\u30FC\u30C9", "Hunter2024x", "\u30D1\u30B9\u30EF\u30FC\u30C9\n[REDACTED:secret]"},
+        {"Passwort", "\u5BC6\u7801", "Sommer2024", "\u5BC6\u7801\n[REDACTED:secret]"},
+        {"Account\nPassword", "PIN", "4821", "PIN\n[REDACTED:secret]"},
+        {"pw", "PIN-Code", "4711", "PIN-Code\n[REDACTED:secret]"},
+        {"Password", "Geheimzahl", "48213377", "Geheimzahl\n[REDACTED:secret]"},
+        {"Passwort", "Kennwort-PIN", "4821", "Kennwort-PIN\n[REDACTED:secret]"},
+        {"Password", "\u5BC6\u7801", "4821", "\u5BC6\u7801\n[REDACTED:secret]"},
+        {"Password", "pin", "  4821  ", "pin\n  [REDACTED:secret]  "},
+        // A PIN's value is 4 to 8 digits; a hint, a date or a word after either label stays.
+        {"Account\nPassword", "PIN", "Hunter2024x", "PIN\nHunter2024x"},
+        {"Password", "PIN", "482", "PIN\n482"},
+        {"Password", "PIN", "482133771", "PIN\n482133771"},
+        {"Password", "PIN", "2027-01-15", "PIN\n2027-01-15"},
+        {"Password", "PIN", "required", "PIN\nrequired"},
+        {"Account", "PIN", "4821", "PIN\n4821"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C", "see below", "\u041F\u0430\u0440\u043E\u043B\u044C\nsee below"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C", "required", "\u041F\u0430\u0440\u043E\u043B\u044C\nrequired"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C", "2027-01-15", "\u041F\u0430\u0440\u043E\u043B\u044C\n2027-01-15"},
+        {"Password", "\u30D1\u30B9\u30EF\u30FC\u30C9", "true", "\u30D1\u30B9\u30EF\u30FC\u30C9\ntrue"},
         // The line after the second label holds no value of it.
         {"Password", "PaSsWoRd", "see below", "PaSsWoRd\nsee below"},
         {"Password", "PaSsWoRd", "true", "PaSsWoRd\ntrue"},
@@ -3677,6 +3700,38 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
         }
     }
     expectRedactedOnceAlikeByBothRoads(texts);
+}
+
+TEST(RedactionInContext, TurkishLabelsInCapitalsReadAsTheirWords) {
+    // Turkish writes the capital of i as \u0130 and that of \u0131 as I: a label in capitals is the
+    // label, however case folding takes those letters, and so is the ordinary word after it.
+    expectRedactedOnceAlikeByBothRoads({
+        {"PAROLANIZ: Hunter2024x", "PAROLANIZ: [REDACTED:password]"},
+        {"Parolan\u0131z: Hunter2024x", "Parolan\u0131z: [REDACTED:password]"},
+        {"PAROLASI: Hunter2024x", "PAROLASI: [REDACTED:password]"},
+        {"\u015E\u0130FRE: Hunter2024x", "\u015E\u0130FRE: [REDACTED:password]"},
+        {"\u015EIFRE: Hunter2024x", "\u015EIFRE: [REDACTED:password]"},
+        {"\u015E\u0130FREN\u0130Z: Hunter2024x", "\u015E\u0130FREN\u0130Z: [REDACTED:password]"},
+        {"\u015EIFRENIZ: Hunter2024x", "\u015EIFRENIZ: [REDACTED:password]"},
+        {"\u015E\u0130FRES\u0130: Hunter2024x", "\u015E\u0130FRES\u0130: [REDACTED:password]"},
+        {"\u015E\u0130FREM: Hunter2024x", "\u015E\u0130FREM: [REDACTED:password]"},
+        {"S\u0130FRE: Hunter2024x", "S\u0130FRE: [REDACTED:password]"},
+        {"YEN\u0130 \u015E\u0130FREN\u0130Z: Hunter2024x", "YEN\u0130 \u015E\u0130FREN\u0130Z: [REDACTED:password]"},
+        {"WiFi PAROLANIZ: marigoldsky", "WiFi PAROLANIZ: [REDACTED:password]"},
+        {"P\u0130N: 4821", "P\u0130N: [REDACTED:password]"},
+        {"P\u0130N KODU: 4821", "P\u0130N KODU: [REDACTED:password]"},
+        {"P\u0130N NUMARASI: 4821", "P\u0130N NUMARASI: [REDACTED:password]"},
+        {"Login\nPassword\n\u015E\u0130FREN\u0130Z\nHunter2024x", "Login\nPassword\n\u015E\u0130FREN\u0130Z\n[REDACTED:secret]"},
+        // The ordinary word after the label in capitals too.
+        {"\u015E\u0130FRE: YANLI\u015E", "\u015E\u0130FRE: YANLI\u015E"},
+        {"PAROLANIZ: GE\u00C7ERS\u0130Z", "PAROLANIZ: GE\u00C7ERS\u0130Z"},
+        {"\u015E\u0130FREN\u0130Z: ZORUNLU", "\u015E\u0130FREN\u0130Z: ZORUNLU"},
+        {"PAROLANIZ YANLI\u015E", "PAROLANIZ YANLI\u015E"},
+        {"\u015E\u0130FREN\u0130Z \u00C7OK KISA", "\u015E\u0130FREN\u0130Z \u00C7OK KISA"},
+        // The words written in ASCII, as on a keyboard without the Turkish letters.
+        {"parolaniz: Hunter2024x", "parolaniz: [REDACTED:password]"},
+        {"sifre: yanlis", "sifre: yanlis"},
+    });
 }
 
 TEST(RedactionInContext, AHintAfterAKeyEndsAtAnyLineBreak) {

@@ -8,7 +8,46 @@
 
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <string>
+
 namespace daxel::PasswordLabels {
+
+namespace {
+
+/// Turkish writes the capital of i as İ and that of ı as I, while case folding, which knows no
+/// language, takes I to i and İ to i with a combining dot: a Turkish word written in capitals
+/// ("PAROLANIZ", "ŞİFRENİZ") folds to neither. Each word with an i or a ı is held once more as
+/// its capitals fold, written as the table writes İ: ı as i, i as İ ("parolaniz", "şİfrenİz").
+/// The words are kept here for the life of the process (the table holds views of them).
+void addTurkishCapitalForms(Language& language) {
+    static std::deque<std::string> forms;
+    const auto capitalForm = [](std::string_view word) {
+        std::string out;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == 'i') {
+                out += "\u0130";
+            } else if (word.substr(k, 2) == "\u0131") {
+                out += 'i';
+                ++k;
+            } else {
+                out += word[k];
+            }
+        }
+        return out;
+    };
+    for (std::vector<std::string_view>* words : {&language.passwordLabels, &language.pinLabels, &language.copulas, &language.ordinary}) {
+        const std::size_t written = words->size();
+        for (std::size_t k = 0; k < written; ++k) {
+            std::string form = capitalForm((*words)[k]);
+            if (form == (*words)[k] || std::find(words->begin(), words->end(), form) != words->end()) continue;
+            words->push_back(forms.emplace_back(std::move(form)));
+        }
+    }
+}
+
+}  // namespace
 
 const std::vector<Language>& languages() {
     static const std::vector<Language> table = {
@@ -435,7 +474,13 @@ const std::vector<Language>& languages() {
          {"아래참조", "하단참조"},
          false},
     };
-    return table;
+    static const std::vector<Language> withCapitals = [] {
+        std::vector<Language> out = table;
+        for (Language& language : out)
+            if (language.code == "tr") addTurkishCapitalForms(language);
+        return out;
+    }();
+    return withCapitals;
 }
 
 }  // namespace daxel::PasswordLabels

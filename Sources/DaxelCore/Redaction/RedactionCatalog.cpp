@@ -721,21 +721,29 @@ std::size_t keyAssignmentBegins(std::u16string_view text, std::size_t s, std::si
 
 bool dottedCommandsVariableEnds(std::u16string_view text, std::size_t s, std::size_t e);
 
+/// Whether a key may start at `s`, as far as the units around it tell: at a letter or digit of
+/// ASCII that no letter or digit stands before, nor one and a separator (a key starts at its
+/// run's first word: a later one, "16084973-il-password", starts none). Undecided where `s` is
+/// the text's end, or a unit beyond ASCII stands at `s`, right before it, or before that
+/// separator: it may fold to a letter, and the expression reads it.
+enum class KeyStart { starts, none, undecided };
+inline KeyStart keyStartAt(std::u16string_view text, std::size_t s) {
+    if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return KeyStart::undecided;
+    if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return KeyStart::none;
+    if (s > 1 && isKeySeparator(text[s - 1])) {
+        if (text[s - 2] >= 0x80) return KeyStart::undecided;
+        if (isASCIIAlnum(text[s - 2])) return KeyStart::none;
+    }
+    return KeyStart::starts;
+}
+
 /// `commandsVariables`: a run that ends with the name of a variable a command reads a password
 /// from after a dot, or with "pw" before a tab, is left to the expression (see
 /// `dottedCommandsVariableEnds`, `cellPasswordKey`).
 template <const auto& words>
 std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*spaced)(std::u16string_view, std::size_t, std::size_t), bool enye = false,
                            bool commandsVariables = false) {
-    if (s >= text.size() || text[s] >= 0x80 || (s > 0 && text[s - 1] >= 0x80)) return RegexRest::undecided;
-    if (!isASCIIAlnum(text[s]) || (s > 0 && isASCIIAlnum(text[s - 1]))) return RegexRest::none;
-    // A key starts at its run's first word: a later one, after a letter or digit and a separator
-    // ("16084973-il-password"), starts none (one beyond ASCII before the separator may fold to a
-    // letter: the expression reads it).
-    if (s > 1 && isKeySeparator(text[s - 1])) {
-        if (text[s - 2] >= 0x80) return RegexRest::undecided;
-        if (isASCIIAlnum(text[s - 2])) return RegexRest::none;
-    }
+    if (const KeyStart start = keyStartAt(text, s); start != KeyStart::starts) return start == KeyStart::none ? RegexRest::none : RegexRest::undecided;
     const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
     // A character beyond ASCII after the run: the key and its assignment go on over it only
     // where it may fold to a key's letter or is white space; any other one ("für", "girasól")
@@ -3403,14 +3411,13 @@ template <bool (*spacedKeyWord)(std::u16string_view, std::size_t)>
 bool offerKey(std::u16string_view text, std::size_t s, std::size_t e, bool keyWord, const ZoneValue& value,
               const std::function<bool(std::size_t)>& tryAt) {
     constexpr bool password = spacedKeyWord == spacedPasswordWord;
-    // After no letter nor digit, nor after one and a separator (a later word of the run).
-    const bool after = s == 0 || (text[s - 1] < 0x80 && !isASCIIAlnum(text[s - 1]) &&
-                                  (s == 1 || !isKeySeparator(text[s - 1]) || (text[s - 2] < 0x80 && !isASCIIAlnum(text[s - 2]))));
+    // Where the units around it start no key, or leave it to the expression, the begins decides.
+    const bool starts = keyStartAt(text, s) == KeyStart::starts;
     // "pass" alone after a blank, or after a hyphen, may be the last word of a compound noun.
     const bool lonePass = password && e - s == 4 && s > 0 && (text[s - 1] == u' ' || text[s - 1] == u'\t' || text[s - 1] == u'-');
     const bool madeUp = value.judgedAt == e && value.madeUpAt != std::u16string_view::npos;
     std::size_t begins = RegexRest::undecided;
-    if (!after || !isASCIIAlnum(text[s]) || lonePass ||
+    if (!starts || lonePass ||
         !(keyWord || isRuleKeyWord<spacedKeyWord>(text, s, e))) {
         begins = password ? passwordValueBegins(text, s) : secretValueBegins(text, s);
     } else {
@@ -10450,7 +10457,17 @@ enum class ValueLine { no, holds, unsure };
     return end > k && signedLabelTable().mayBeginAt(text, k) ? ValueLine::unsure : ValueLine::no;
 }
 
-ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand = true);
+
+/// Whether the line [start, end) of fewer than four characters, before its line end at `feed`, may
+/// be a label alone whose value line follows (see `valueAfterLabelAlone`): "PIN", "pw",
+/// "密码". Out of line: few lines after a label line are so short.
+[[gnu::noinline, gnu::cold]] ValueLine shortLabelAloneOnValueLine(std::u16string_view text, std::size_t start, std::size_t end, std::size_t feed) {
+    if (end == start || feed >= text.size() || !signedLabelTable().mayBeginAt(text, start)) return ValueLine::no;
+    return valueLineAfter(text, feed, false) == ValueLine::no ? ValueLine::no : ValueLine::unsure;
+}
+
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand) {
     const auto blanks = [&](std::size_t k) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         return k;
@@ -10467,7 +10484,8 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed) {
     if (k < text.size() && (text[k] == 0x0B || text[k] == 0x85)) return ValueLine::unsure;
     const std::size_t next = blanks(k);
     if (next < text.size() && !endsLine(text[next])) return next > k ? labelAgainOnValueLine(text, start, k) : ValueLine::no;
-    return characters < 4 ? ValueLine::no : ValueLine::holds;
+    if (characters >= 4) return ValueLine::holds;
+    return labelAloneMayStand ? shortLabelAloneOnValueLine(text, start, k, next) : ValueLine::no;
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
@@ -10652,13 +10670,16 @@ std::string labelLinePattern() {
            // `labelWithItsSign`).
            "(?!" + laterLineLabel() + ")(?!" + labelWithItsSign() + ")" +
            // Nor is a label alone on the next line, in any case: that line is a label line of
-           // its own, whose value is on the line after it ("Passphrase" / "PARolA" / "x").
-           "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + R"re()[ \t]*$))re" +
+           // its own, whose value, if any, is on the line after it ("Passphrase" / "PARolA" / "x"),
+           // and which `labelLineValue` reads where a line follows that is no marker.
+           "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") +
+           R"re()[ \t]*$(?!(?:\r\n|\v)[ \t]*(?!\[?REDACTED\b)(?!\S*\[REDACTED:)\S)))re" +
            // The value alone; or a reply's quote marks, a list's dash, or a password or PIN label
-           // written again, and one word to the line's end: the value is read after the first
-           // (see `labelLineValue`).
+           // written again, and one word to the line's end: the value is read after the first;
+           // or such a label alone (see `labelLineValue`).
            R"re(((?!\[?REDACTED\b)(?!\S*\[REDACTED:)(?=[^\s]{4,}[ \t]*$|(?:(?:>[ \t]*)+|-[ \t]+|(?:)re" +
-           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$)[^\s]+))re";
+           alternativesOf(signedLabelWords(), "[ \\t]+") + R"re()[ \t]+)[^\s]+[ \t]*$|(?:)re" +
+           alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + R"re()[ \t]*$)[^\s]+))re";
 }
 
 /// Whether a character belongs to a script written without spaces between words, or is its
@@ -10781,9 +10802,92 @@ RedactionParts typedLineValue(std::u16string_view text, std::size_t from, std::s
     return own;
 }
 
+RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t from, std::size_t to);
+
+/// The label alone on the line [from, …) that ends at `lineEnd`, after a label line: a password,
+/// PIN or key label (`other`, any label but a PIN's alone), or a PIN's label, whole or as the last
+/// word after a hyphen (`compound`: "Kennwort-PIN"). None where the line holds no such label.
+struct LabelAlone {
+    bool pin = false, other = false, compound = false;
+};
+[[gnu::noinline, gnu::cold]] LabelAlone labelAloneAt(std::u16string_view text, std::size_t from, std::size_t lineEnd) {
+    static const Regex alone = [] {
+        std::vector<std::string_view> pins, passwords;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            pins.insert(pins.end(), language.pinLabels.begin(), language.pinLabels.end());
+            passwords.insert(passwords.end(), language.passwordLabels.begin(), language.passwordLabels.end());
+        }
+        // A word that labels a password in one language and a PIN in another ("密码") takes any value.
+        std::vector<std::string_view> others = signedLabelWords();
+        std::erase_if(others, [&](std::string_view word) {
+            return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
+        });
+        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN").
+        const std::string pinLabels = alternativesByFirstCharacter(pins, "[ \\t]+");
+        return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + ")|(?:" + pinLabels + R"re()|([^\W_]+-)(?:)re" +
+                     pinLabels + R"re())[ \t]*$)re");
+    }();
+    LabelAlone out;
+    const RegexHint here = [from](std::u16string_view, std::size_t goesOn, const RegexStartSet&, const std::function<bool(std::size_t)>& tryAt) {
+        if (goesOn <= from) tryAt(from);
+    };
+    const std::vector<RegexMatch> found = alone.matches(text.substr(0, lineEnd), here);
+    if (found.empty() || found.front().range()->location != from) return out;
+    out.other = found.front().utf16[1].has_value();
+    out.pin = !out.other;
+    out.compound = out.pin && found.front().utf16[2].has_value();
+    return out;
+}
+
+/// A label line's value line that is a label alone (see `labelLinePattern`): the value is on the
+/// line after it, a PIN's 4 to 8 digits alone; a hint or an ordinary value there is none, nor is
+/// the label (the first label line has no value). A label of a word of its own before a PIN's
+/// label ("Kennwort-PIN") is the first line's value but before digits or the marker that hides
+/// them. None where the value line is no label alone: it is read as a value.
+std::optional<RedactionParts> valueAfterLabelAlone(std::u16string_view text, std::size_t from, std::size_t to) {
+    const std::size_t feed = lineEnd(text, to);
+    if (feed >= text.size()) return std::nullopt;
+    bool hyphen = false;
+    for (std::size_t k = from; k < to && !hyphen; ++k) hyphen = text[k] == u'-';
+    if (!hyphen && !signedLabelTable().mayBeginAt(text, from)) return std::nullopt;
+    const LabelAlone label = labelAloneAt(text, from, feed);
+    if (!label.pin && !label.other) return std::nullopt;
+    std::size_t v = afterLineEnd(text, feed);
+    while (v < text.size() && (text[v] == u' ' || text[v] == u'\t')) ++v;
+    std::size_t end = v;
+    while (end < text.size() && u_isUWhiteSpace(text[end]) == 0) ++end;
+    std::size_t rest = end;
+    while (rest < text.size() && (text[rest] == u' ' || text[rest] == u'\t')) ++rest;
+    const bool alone = rest == text.size() || endsLine(text[rest]);
+    const bool marker = text.substr(v, 9) == u"[REDACTED" || text.substr(v, 10) == u"[[REDACTED";
+    if (label.pin) {
+        bool digits = alone && end - v >= 4 && end - v <= 8;
+        for (std::size_t k = v; k < end && digits; ++k) digits = text[k] >= u'0' && text[k] <= u'9';
+        if (digits) return RedactionParts{end, {{v, end - v}}};
+        if (label.compound && !marker) return std::nullopt;
+        return RedactionParts{to, {}, true};
+    }
+    if (v == end || marker || charactersUpTo(text, v, end, 4) < 4) return RedactionParts{to, {}, true};
+    // A label with its sign opens a line of its own ("User: bob", "PIN：4821").
+    for (std::size_t k = v + 1; k < end; ++k)
+        if (text[k] == u':' || text[k] == u'=' || text[k] == u'\uFF1A') return RedactionParts{to, {}, true};
+    RedactionParts own = valueOnLabelLinesValueLine(text, v, end);
+    if (own.refused) return RedactionParts{to, {}, true};
+    // No parts: the value whole (not the label, which the match's group holds).
+    if (own.parts.empty()) own.parts = {{v, end - v}};
+    own.end = std::max(own.end, end);
+    return own;
+}
+
 /// The label line rule's value: one word, typed (see `typedLineValue`), no hint nor ordinary value;
-/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`).
+/// or a first word with more after it on its line (see `valueAfterFirstWordOnValueLine`); or the
+/// value after a label alone on the value line (see `valueAfterLabelAlone`).
 RedactionParts labelLineValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (std::optional<RedactionParts> own = valueAfterLabelAlone(text, from, to)) return *std::move(own);
+    return valueOnLabelLinesValueLine(text, from, to);
+}
+
+RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) return valueAfterFirstWordOnValueLine(text, from, to);
     // An ordinary value alone on the line is none, as after a sign ("Password" / "true",
     // "2027-01-15", "12.50"). The value ends its line; where a line end other than a line feed or
