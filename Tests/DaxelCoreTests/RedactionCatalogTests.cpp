@@ -124,8 +124,15 @@ TEST(RedactionCatalog, AllFiftyPatternsCompileInCatalogueOrderWithTwentyOneKinds
                          "jwt", "bearer_token", "basic_auth", "cookie", "url_credentials", "url_secret", "env_secret",
                          "password", "secret", "ssn", "card_number", "card_security_code", "bank_account", "national_id",
                          "one_time_code"}));
-    // The list is built once and shared.
+    // The list is built once and shared; its expressions are compiled by their first use or
+    // all at once, and every one compiles.
     EXPECT_EQ(&RedactionCatalog::rules(), &rules);
+    EXPECT_NO_THROW(RedactionCatalog::compileExpressions());
+    for (const RedactionRule& rule : rules) {
+        EXPECT_NO_THROW(rule.regex.compile()) << rule.kind;
+        if (rule.rest) EXPECT_NO_THROW(rule.rest->compile()) << rule.kind;
+        if (rule.cutExpression) EXPECT_NO_THROW(rule.cutExpression->compile()) << rule.kind;
+    }
     EXPECT_EQ(rules[24].validate, &RedactionValidators::isMixedCaseToken);
     EXPECT_EQ(rules[42].validate, &RedactionValidators::passesLuhn);
     EXPECT_EQ(rules[34].groups, (std::vector<std::int64_t>{1, 2, 3}));

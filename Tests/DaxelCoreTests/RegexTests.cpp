@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -749,6 +750,53 @@ TEST(Regex, AHintThatGoesOnPastEachMatchFindsWhatOneCalledAfreshFinds) {
         }
     }
     wrapped = false;
+}
+
+TEST(Regex, APatternLeftForItsFirstUseFailsEveryCallThatNeedsIt) {
+    const Regex regex("a(b", RegexFlags::none, {}, RegexCompiling::onFirstUse);
+    EXPECT_EQ(regex.pattern(), "a(b");  // known without compiling
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"compile", [&] { regex.compile(); }},
+        {"matches", [&] { (void)regex.matches(std::string_view("ab")); }},
+        {"matches in UTF-16", [&] { (void)regex.matches(std::u16string_view(u"ab")); }},
+        {"hinted", [&] { (void)regex.matches(std::u16string_view(u"ab"), everyAllowedStart); }},
+        {"first match", [&] { (void)regex.firstMatch("ab"); }},
+        {"replacing", [&] { (void)regex.replacingMatches(std::string_view("ab"), "x"); }},
+        {"group count", [&] { (void)regex.captureGroupCount(); }},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, call] : calls) {
+            try {
+                call();
+                ADD_FAILURE() << name << " did not throw";
+            } catch (const RegexError& error) {
+                EXPECT_EQ(error.kind(), RegexError::Kind::invalidPattern) << name;
+                EXPECT_NE(std::string(error.what()).find("a(b"), std::string::npos) << name;
+            }
+        }
+    }
+}
+
+TEST(Regex, APatternLeftForItsFirstUseIsCompiledOnceWhicheverThreadsNeedItFirst) {
+    const Regex eager("(?i)\\b(token)=(\\w{4,})");
+    for (int trial = 0; trial < 20; ++trial) {
+        const Regex lazy("(?i)\\b(token)=(\\w{4,})", RegexFlags::none, {}, RegexCompiling::onFirstUse);
+        const Regex copy = lazy;  // shares what the first use compiles
+        std::vector<std::thread> threads;
+        std::vector<std::size_t> found(6);
+        for (std::size_t t = 0; t < found.size(); ++t) {
+            threads.emplace_back([&, t] {
+                const Regex& r = t % 2 ? lazy : copy;
+                if (t == 3) r.compile();
+                found[t] = t % 3 == 0 ? r.matches("TOKEN=abcd token=xyz1 token=no").size()
+                                      : r.matches(std::u16string_view(u"TOKEN=abcd token=xyz1 token=no"), everyAllowedStart).size();
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        EXPECT_EQ(found, std::vector<std::size_t>(6, 2));
+        EXPECT_EQ(lazy.captureGroupCount(), eager.captureGroupCount());
+        EXPECT_EQ(wholeMatches(copy, "token=abcd"), wholeMatches(eager, "token=abcd"));
+    }
 }
 
 TEST(Regex, OneCompiledPatternServesManyThreads) {

@@ -60,6 +60,14 @@ void CredentialRedactor::prepareShared(const std::filesystem::path& cacheFolder)
         catalogueCacheFolder = cacheFolder;
     }
     shared();
+    // The rules' expressions are compiled after the redactor is made, so that a text that needs
+    // none of the long ones is redacted meanwhile; one that needs an expression being compiled
+    // waits for it alone.
+    try {
+        RedactionCatalog::compileExpressions();
+    } catch (const RegexError&) {
+        // Every search that needs the expression throws the same error again, as a RedactionError.
+    }
 }
 
 CredentialRedactor::CredentialRedactor() {

@@ -47,8 +47,9 @@ public:
     /// The process-wide instance, made once on first use.
     static const CredentialRedactor& shared();
     /// Makes the process-wide instance now, keeping its compiled scan in `cacheFolder` (and
-    /// reading it back from there on later starts). Meant for a thread of its own at launch, so
-    /// the first text to redact does not wait for the scan; without it nothing is cached.
+    /// reading it back from there on later starts), then compiles the rules' expressions. Meant
+    /// for a thread of its own at launch, so the first text to redact does not wait for the scan
+    /// nor for the expressions it does not need; without it nothing is cached.
     static void prepareShared(const std::filesystem::path& cacheFolder);
 
     /// Whether a multi-pattern scan first rules out the rules that cannot match a text.

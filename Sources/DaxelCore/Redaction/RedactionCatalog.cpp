@@ -6,6 +6,7 @@
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 #include "DaxelCore/Redaction/RedactionValidators.hpp"
 #include "DaxelCore/Redaction/SensitiveAddressParameters.hpp"
+#include "DaxelCore/Support/Task.hpp"
 #include "DaxelCore/Support/Text.hpp"
 
 #include <unicode/uchar.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <bitset>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace daxel::RedactionCatalog {
 
@@ -12518,6 +12521,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
 
 #undef DAXEL_KEY_ARMOUR
 
+/// The most threads `compileExpressions` compiles on: the few long expressions are all the work.
+constexpr std::size_t mostCompilingThreads = 4;
+
 /// The compiled catalogue, or why it could not be compiled.
 struct Compiled {
     std::vector<RedactionRule> rules;
@@ -12526,16 +12532,20 @@ struct Compiled {
 
 const Compiled& compiled() {
     static const Compiled result = [] {
+        // The label rules' expressions are hundreds of kilobytes each and take ICU seconds to
+        // compile; most texts never reach them (the gate rules them out), so each is compiled by
+        // the first search that needs it, or by `compileExpressions` ahead of it.
+        constexpr RegexCompiling later = RegexCompiling::onFirstUse;
         Compiled out;
         try {
             for (const RuleDefinition& definition : ruleDefinitions()) {
-                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits), definition.groups, definition.validate, definition.starts,
+                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits, later), definition.groups, definition.validate, definition.starts,
                                      definition.context, definition.narrow,
                                      definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
-                                     definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits)) : std::nullopt,
+                                     definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits, later)) : std::nullopt,
                                      definition.restBegins, definition.restJudge, definition.cut, definition.carried,
                                      definition.cutPattern.empty() ? std::nullopt
-                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits)),
+                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
                                      definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
                                      definition.notes});
             }
@@ -12569,6 +12579,26 @@ const std::vector<RedactionRule>& rules() {
     const Compiled& c = compiled();
     if (c.failure) throw *c.failure;
     return c.rules;
+}
+
+void compileExpressions() {
+    std::vector<const Regex*> expressions;
+    for (const RedactionRule& rule : rules()) {
+        expressions.push_back(&rule.regex);
+        if (rule.rest) expressions.push_back(&*rule.rest);
+        if (rule.cutExpression) expressions.push_back(&*rule.cutExpression);
+    }
+    // The longest first, so that the last to end is no long one begun late.
+    std::stable_sort(expressions.begin(), expressions.end(),
+                     [](const Regex* a, const Regex* b) { return a->pattern().size() > b->pattern().size(); });
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostCompilingThreads);
+    std::atomic<std::size_t> next = 0;
+    TaskGroup group(workers);
+    for (std::size_t w = 0; w < workers; ++w)
+        group.add([&](std::stop_token stop) {
+            for (std::size_t k = next++; k < expressions.size() && !stop.stop_requested(); k = next++) expressions[k]->compile();
+        });
+    group.wait();
 }
 
 }  // namespace daxel::RedactionCatalog

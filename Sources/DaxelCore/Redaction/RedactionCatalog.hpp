@@ -255,9 +255,14 @@ bool passwordHintAt(std::u16string_view text, std::size_t v, bool shortcut = tru
 /// name first.
 const std::string& urlParameter();
 
-/// The compiled rules in catalogue order, compiled once on first use and shared. Throws
-/// RegexError when a pattern does not compile (every call, so the failure is never lost).
+/// The rules in catalogue order, made once on first use and shared. Each expression is compiled
+/// by the first search that needs it (see `compileExpressions`); that search throws
+/// RegexError(invalidPattern) where it does not compile, and so does every later one.
 const std::vector<RedactionRule>& rules();
+
+/// Compiles every expression of the rules now, on a few threads; throws the RegexError of one that
+/// does not compile. Searches that need an expression while it is compiled wait for it.
+void compileExpressions();
 
 }  // namespace RedactionCatalog
 

@@ -17,9 +17,13 @@ namespace daxel {
 struct Regex::Compiled {
     std::string pattern;
     RegexFlags flags = RegexFlags::none;
-    std::unique_ptr<icu::RegexPattern> icu;
     RegexLimits limits;
-    std::size_t groupCount = 0;
+    /// Set once, by the first call that needs the pattern (see `Regex::ready`); the error where
+    /// it did not compile.
+    mutable std::once_flag compiling;
+    mutable std::unique_ptr<icu::RegexPattern> icu;
+    mutable std::size_t groupCount = 0;
+    mutable std::optional<RegexError> failure;
     /// Matchers given back after a search, for the next one: making a matcher costs more than
     /// trying the expression at a few places, and a redaction searches with every rule.
     mutable std::mutex spareLock;
@@ -180,30 +184,46 @@ void addUTF8Ranges(RegexMatch& match, const std::vector<std::size_t>& table) {
 
 }  // namespace
 
-Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits) {
+Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits, RegexCompiling when) {
     auto compiled = std::make_shared<Compiled>();
     compiled->pattern = std::string(pattern);
     compiled->flags = flags;
     compiled->limits = limits;
-    UParseError parseError{};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
-    compiled->icu.reset(icu::RegexPattern::compile(source, icuFlags(flags), parseError, status));
-    if (U_FAILURE(status) || !compiled->icu) {
-        throw RegexError(RegexError::Kind::invalidPattern,
-                         "Invalid regular expression (" + std::string(u_errorName(status)) + " at offset " +
-                             std::to_string(parseError.offset) + "): " + compiled->pattern);
-    }
-    const icu::UnicodeString empty;
-    compiled->groupCount = static_cast<std::size_t>(
-        makeMatcher(*compiled->icu, compiled->limits, compiled->pattern, empty)->groupCount());
     compiled_ = std::move(compiled);
+    if (when == RegexCompiling::now) ready();
 }
+
+const Regex::Compiled& Regex::ready() const {
+    const Compiled& c = *compiled_;
+    std::call_once(c.compiling, [&c] {
+        UParseError parseError{};
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString source =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(c.pattern.data(), static_cast<int32_t>(c.pattern.size())));
+        std::unique_ptr<icu::RegexPattern> icu(icu::RegexPattern::compile(source, icuFlags(c.flags), parseError, status));
+        if (U_FAILURE(status) || !icu) {
+            c.failure = RegexError(RegexError::Kind::invalidPattern, "Invalid regular expression (" + std::string(u_errorName(status)) +
+                                                                          " at offset " + std::to_string(parseError.offset) + "): " + c.pattern);
+            return;
+        }
+        const icu::UnicodeString empty;
+        try {
+            c.groupCount = static_cast<std::size_t>(makeMatcher(*icu, c.limits, c.pattern, empty)->groupCount());
+        } catch (const RegexError& error) {
+            c.failure = error;
+            return;
+        }
+        c.icu = std::move(icu);
+    });
+    if (c.failure) throw *c.failure;
+    return c;
+}
+
+void Regex::compile() const { ready(); }
 
 const std::string& Regex::pattern() const { return compiled_->pattern; }
 RegexFlags Regex::flags() const { return compiled_->flags; }
-std::size_t Regex::captureGroupCount() const { return compiled_->groupCount; }
+std::size_t Regex::captureGroupCount() const { return ready().groupCount; }
 
 namespace {
 
@@ -290,7 +310,7 @@ std::vector<TemplatePiece> parsedTemplate(const icu::RegexPattern& compiled, std
 }  // namespace
 
 std::vector<RegexMatch> Regex::matches(std::u16string_view utf16) const {
-    const Compiled& c = *compiled_;
+    const Compiled& c = ready();
     std::vector<RegexMatch> out;
     searchAll(*c.icu, c.limits, c.pattern, c.groupCount, utf16, [&](RegexMatch&& match) {
         out.push_back(std::move(match));
@@ -356,12 +376,12 @@ struct RegexRestAccess {
             out.carried = rest->carried;
             if (rest->cutExpression != nullptr) {
                 // One with other groups is not what the contract asks for: no cut.
-                if (rest->cutExpression->compiled_->groupCount != whole.compiled_->groupCount) out.cut = nullptr;
-                out.cutIcu = rest->cutExpression->compiled_->icu.get();
+                if (rest->cutExpression->ready().groupCount != whole.ready().groupCount) out.cut = nullptr;
+                out.cutIcu = rest->cutExpression->ready().icu.get();
             }
         }
-        if (rest->rest != nullptr && rest->begins != nullptr && rest->rest->compiled_->groupCount == whole.compiled_->groupCount) {
-            const Regex::Compiled& r = *rest->rest->compiled_;
+        if (rest->rest != nullptr && rest->begins != nullptr && rest->rest->ready().groupCount == whole.ready().groupCount) {
+            const Regex::Compiled& r = rest->rest->ready();
             out.icu = r.icu.get();
             out.limits = r.limits;
             out.pattern = &r.pattern;
@@ -627,7 +647,7 @@ std::vector<RegexMatch> Regex::matches(std::u16string_view text, const std::vect
 
 template <typename Visit>
 void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, const RegexRest* rest, const Visit& visit) const {
-    const Compiled& c = *compiled_;
+    const Compiled& c = ready();
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
@@ -639,7 +659,7 @@ void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, cons
 template <typename Visit>
 void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
                            const RegexRest* rest, const Visit& visit) const {
-    const Compiled& c = *compiled_;
+    const Compiled& c = ready();
     if (ranges.empty()) return;
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
@@ -737,7 +757,7 @@ std::vector<RegexMatch> Regex::matches(std::string_view utf8) const {
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view utf8) const {
-    const Compiled& c = *compiled_;
+    const Compiled& c = ready();
     std::optional<RegexMatch> first;
     searchAll(*c.icu, c.limits, c.pattern, c.groupCount, Text::toUTF16(utf8), [&](RegexMatch&& match) {
         first = std::move(match);
@@ -748,7 +768,7 @@ std::optional<RegexMatch> Regex::firstMatch(std::string_view utf8) const {
 }
 
 std::u16string Regex::replacingMatches(std::u16string_view utf16, std::u16string_view replacementTemplate) const {
-    const Compiled& c = *compiled_;
+    const Compiled& c = ready();
     const std::vector<TemplatePiece> pieces = parsedTemplate(*c.icu, c.groupCount, replacementTemplate, c.pattern);
     std::u16string out;
     out.reserve(utf16.size());

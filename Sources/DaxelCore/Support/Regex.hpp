@@ -1,7 +1,8 @@
 #pragma once
 // Regular expressions in ICU syntax. A `Regex` is compiled once and may be copied and used from
 // any number of threads at once: copies share the compiled pattern, and every call keeps its own
-// matching state. Positions count UTF-16 code units; matches over UTF-8 text also carry the
+// matching state. One made with `RegexCompiling::onFirstUse` is compiled by the first call that
+// needs it (or by `compile`), once, whichever thread comes first. Positions count UTF-16 code units; matches over UTF-8 text also carry the
 // byte ranges of the same pieces.
 //
 // Nothing here fails quietly: a pattern that does not compile, and a match that runs into the
@@ -56,6 +57,11 @@ enum class RegexFlags : unsigned {
     anchorsMatchLines = 1u << 3,
     useUnicodeWordBoundaries = 1u << 4,
 };
+
+/// When an expression is compiled: as it is made, or by the first search that needs it. A large
+/// expression takes seconds of ICU's time to compile, which a program need not wait for before
+/// the first text that may match it.
+enum class RegexCompiling { now, onFirstUse };
 
 constexpr RegexFlags operator|(RegexFlags a, RegexFlags b) {
     return static_cast<RegexFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -274,12 +280,18 @@ using RegexVisitor = std::function<void(const RegexMatch& match)>;
 
 class Regex {
 public:
-    /// Compiles the pattern; throws RegexError(invalidPattern) when it does not compile.
-    explicit Regex(std::string_view pattern, RegexFlags flags = RegexFlags::none, RegexLimits limits = {});
+    /// Compiles the pattern; throws RegexError(invalidPattern) when it does not compile. With
+    /// `RegexCompiling::onFirstUse` the pattern is compiled by the first call that needs it, which
+    /// throws that error then (and every later one again).
+    explicit Regex(std::string_view pattern, RegexFlags flags = RegexFlags::none, RegexLimits limits = {},
+                   RegexCompiling when = RegexCompiling::now);
 
     const std::string& pattern() const;
     RegexFlags flags() const;
     std::size_t captureGroupCount() const;
+    /// Compiles the pattern now if it has not been; throws RegexError(invalidPattern) when it
+    /// does not compile. A call while another thread compiles it waits for that one.
+    void compile() const;
 
     /// Every non-overlapping match, from left to right.
     std::vector<RegexMatch> matches(std::string_view utf8) const;
@@ -327,6 +339,8 @@ private:
     template <typename Visit>
     void searchInRanges(std::u16string_view utf16, const std::vector<RegexStartRange>& ranges, const RegexHint& starts,
                         const RegexRest* rest, const Visit& visit) const;
+    /// The compiled pattern, compiled first where it was left for its first use.
+    const Compiled& ready() const;
     std::shared_ptr<const Compiled> compiled_;
 };
 
