@@ -3,10 +3,12 @@
 #include "DaxelCore/Support/Text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -796,6 +798,66 @@ TEST(Regex, APatternLeftForItsFirstUseIsCompiledOnceWhicheverThreadsNeedItFirst)
         EXPECT_EQ(found, std::vector<std::size_t>(6, 2));
         EXPECT_EQ(lazy.captureGroupCount(), eager.captureGroupCount());
         EXPECT_EQ(wholeMatches(copy, "token=abcd"), wholeMatches(eager, "token=abcd"));
+    }
+}
+
+/// Where ICU itself finds `pattern` in `text`, with or without case folding: every match's start
+/// and end and each group's.
+std::vector<std::vector<int32_t>> icuMatches(std::string_view pattern, const icu::UnicodeString& text, bool folded = false) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError error{};
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))),
+        folded ? UREGEX_CASE_INSENSITIVE : 0, error, status));
+    EXPECT_TRUE(U_SUCCESS(status)) << pattern;
+    if (U_FAILURE(status)) return {};
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(text, status));
+    std::vector<std::vector<int32_t>> out;
+    while (matcher->find(status)) {
+        std::vector<int32_t> match;
+        for (int32_t g = 0; g <= matcher->groupCount(); ++g) {
+            match.push_back(matcher->start(g, status));
+            match.push_back(matcher->end(g, status));
+        }
+        out.push_back(match);
+    }
+    return out;
+}
+
+TEST(Regex, EachSetCompiledWithoutFoldingMatchesEveryCharacterItMatchesFolded) {
+    icu::UnicodeString everyCharacter;
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) everyCharacter.append(c);
+    ASSERT_FALSE(Regex::setsCompiledWithoutFolding().empty());
+    for (const std::string_view set : Regex::setsCompiledWithoutFolding()) {
+        const auto plain = icuMatches(set, everyCharacter);
+        EXPECT_GT(plain.size(), 1000u) << set;
+        EXPECT_TRUE(plain == icuMatches(set, everyCharacter, true)) << set << " matches other characters folded";
+    }
+}
+
+TEST(Regex, APatternWritingASetCompiledWithoutFoldingMatchesAsICUMatchesIt) {
+    // Case forms that fold to letters of other scripts or signs (Kelvin, long s, dotted I, sharp
+    // s, final sigma), digits, the underscore, a pair beyond the basic plane.
+    const std::u16string text = u"Kelvin \u212A ſtraße İstanbul ΣΊΣΥΦΟΣ x_y 42 ab12 𝐀𝐁 [^\\W\\d_] Q-[a]";
+    const icu::UnicodeString icuText(false, text.data(), static_cast<int32_t>(text.size()));
+    for (const char* pattern : {
+             R"re((?i)[^\W\d_]+)re", R"re((?i)([^\W\d_]{2,3}?)(\d*))re", R"re((?i)[^\W\d_]{2}|[^\W\d_]{1,}+)re",
+             R"re((?i)(?<=[^\W\d_])[_\d])re", R"re((?i)[[^\W\d_]\d]+)re", R"re((?i)\Q[^\W\d_]\E)re", R"re((?i)\[[^\W\d_]+)re",
+             R"re((?i)k[^\W\d_]*?n|ß)re", R"re([^\W\d_]+(?i:[^\W\d_]{3,}))re", R"re((?i)[^\W\d_]{3,}?\s)re", R"re((?i)[^\W\d_])re",
+         }) {
+        const Regex regex(pattern);
+        std::vector<std::vector<int32_t>> found;
+        for (const RegexMatch& match : regex.matches(std::u16string_view(text))) {
+            std::vector<int32_t> ranges;
+            for (const auto& range : match.utf16) {
+                ranges.push_back(range ? static_cast<int32_t>(range->location) : -1);
+                ranges.push_back(range ? static_cast<int32_t>(range->end()) : -1);
+            }
+            found.push_back(ranges);
+        }
+        EXPECT_EQ(found, icuMatches(pattern, icuText)) << pattern;
+        EXPECT_FALSE(found.empty()) << pattern;
     }
 }
 

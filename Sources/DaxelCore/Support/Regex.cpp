@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -182,7 +183,103 @@ void addUTF8Ranges(RegexMatch& match, const std::vector<std::size_t>& table) {
     }
 }
 
+/// Sets that hold every case form of each of their members. ICU adds the case forms of every
+/// member of a set in a case-insensitive part of a pattern, one at a time: for the letter set that
+/// is a hundred thousand members each time it is written, and seconds for a pattern that writes it
+/// a few hundred times. Such a set matches the same with and without folding, so it is compiled
+/// without.
+constexpr std::array<std::string_view, 1> setsClosedUnderCase = {R"re([^\W\d_])re"};
+
+/// The end of the quantifier at `at` (`at` where there is none): "*", "+", "?" or a count, each
+/// maybe lazy or possessive.
+std::size_t quantifierEnd(std::string_view pattern, std::size_t at) {
+    std::size_t k = at;
+    if (k < pattern.size() && (pattern[k] == '*' || pattern[k] == '+' || pattern[k] == '?')) {
+        ++k;
+    } else if (k < pattern.size() && pattern[k] == '{') {
+        std::size_t j = k + 1;
+        const std::size_t digits = j;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') ++j;
+        if (j == digits) return at;
+        if (j < pattern.size() && pattern[j] == ',') {
+            ++j;
+            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') ++j;
+        }
+        if (j >= pattern.size() || pattern[j] != '}') return at;
+        k = j + 1;
+    } else {
+        return at;
+    }
+    if (k < pattern.size() && (pattern[k] == '?' || pattern[k] == '+')) ++k;
+    return k;
+}
+
+/// The pattern with each set of `setsClosedUnderCase` that stands alone (in no other set), and
+/// its quantifier, inside a group that turns folding off: [^\W\d_]{2,8} is compiled as
+/// (?-i:[^\W\d_]{2,8}). The quantifier goes inside, so that a run of the set is still one loop
+/// over the set. What the pattern matches is unchanged.
+std::string withoutNeedlessFolding(std::string_view pattern) {
+    std::string out;
+    out.reserve(pattern.size() + pattern.size() / 16);
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            // "\Q" quotes everything up to "\E".
+            if (i + 1 < pattern.size() && pattern[i + 1] == 'Q') {
+                const std::size_t end = pattern.find("\\E", i + 2);
+                const std::size_t to = end == std::string_view::npos ? pattern.size() : end + 2;
+                out.append(pattern.substr(i, to - i));
+                i = to;
+                continue;
+            }
+            out.append(pattern.substr(i, std::min<std::size_t>(2, pattern.size() - i)));
+            i += 2;
+            continue;
+        }
+        if (c != '[') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // A set, to its closing bracket: sets inside it and escapes are read over.
+        std::size_t j = i + 1;
+        if (j < pattern.size() && pattern[j] == '^') ++j;
+        if (j < pattern.size() && pattern[j] == ']') ++j;
+        for (int depth = 1; j < pattern.size() && depth > 0; ++j) {
+            if (pattern[j] == '\\') {
+                ++j;
+            } else if (pattern[j] == '[') {
+                ++depth;
+            } else if (pattern[j] == ']') {
+                --depth;
+            }
+        }
+        j = std::min(j, pattern.size());
+        const std::string_view set = pattern.substr(i, j - i);
+        if (std::find(setsClosedUnderCase.begin(), setsClosedUnderCase.end(), set) != setsClosedUnderCase.end()) {
+            const std::size_t end = quantifierEnd(pattern, j);
+            out += "(?-i:";
+            out.append(pattern.substr(i, end - i));
+            out.push_back(')');
+            i = end;
+        } else {
+            out.append(set);
+            i = j;
+        }
+    }
+    return out;
+}
+
+/// The ICU pattern of `pattern`, or the error it does not compile with.
+std::unique_ptr<icu::RegexPattern> compiledByICU(std::string_view pattern, RegexFlags flags, UParseError& parseError, UErrorCode& status) {
+    const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    return std::unique_ptr<icu::RegexPattern>(icu::RegexPattern::compile(source, icuFlags(flags), parseError, status));
+}
+
 }  // namespace
+
+std::span<const std::string_view> Regex::setsCompiledWithoutFolding() { return setsClosedUnderCase; }
 
 Regex::Regex(std::string_view pattern, RegexFlags flags, RegexLimits limits, RegexCompiling when) {
     auto compiled = std::make_shared<Compiled>();
@@ -198,9 +295,13 @@ const Regex::Compiled& Regex::ready() const {
     std::call_once(c.compiling, [&c] {
         UParseError parseError{};
         UErrorCode status = U_ZERO_ERROR;
-        const icu::UnicodeString source =
-            icu::UnicodeString::fromUTF8(icu::StringPiece(c.pattern.data(), static_cast<int32_t>(c.pattern.size())));
-        std::unique_ptr<icu::RegexPattern> icu(icu::RegexPattern::compile(source, icuFlags(c.flags), parseError, status));
+        std::unique_ptr<icu::RegexPattern> icu = compiledByICU(withoutNeedlessFolding(c.pattern), c.flags, parseError, status);
+        if (U_FAILURE(status) || !icu) {
+            // The error as the pattern itself gives it, at its own offset.
+            parseError = {};
+            status = U_ZERO_ERROR;
+            icu = compiledByICU(c.pattern, c.flags, parseError, status);
+        }
         if (U_FAILURE(status) || !icu) {
             c.failure = RegexError(RegexError::Kind::invalidPattern, "Invalid regular expression (" + std::string(u_errorName(status)) +
                                                                           " at offset " + std::to_string(parseError.offset) + "): " + c.pattern);

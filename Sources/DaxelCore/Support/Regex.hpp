@@ -325,6 +325,11 @@ public:
     std::string replacingMatches(std::string_view utf8, std::string_view replacementTemplate) const;
     std::u16string replacingMatches(std::u16string_view utf16, std::u16string_view replacementTemplate) const;
 
+    /// The sets that match every case form of each of their members, written as patterns write
+    /// them; where one stands in a pattern it is compiled without case folding (which would add
+    /// nothing and costs ICU a pass over every member).
+    static std::span<const std::string_view> setsCompiledWithoutFolding();
+
     /// The literal as a pattern that matches exactly it.
     static std::string escapedPattern(std::string_view literal);
     /// The literal as a replacement template that inserts exactly it.
