@@ -5,7 +5,8 @@
 // The mixed text, prose and each adversarial input are measured three ways: `redact` (the gate,
 // then the rules it lets through), the plain pass (every rule over the whole text) and the
 // gate's scan alone, the floor of the gated pass. The gate's readiness is measured too: compiled
-// into an empty cache folder (a first start) and read back from a filled one (every later start).
+// into an empty cache folder (a first start) and read back from a filled one (every later start),
+// and so is compiling the rules' expressions, which no cache holds.
 
 #include "DaxelCore/Privacy/CredentialRedactor.hpp"
 #include "DaxelCore/Redaction/RedactionGate.hpp"
@@ -110,7 +111,24 @@ void BM_GateReadyFromCache(benchmark::State& state) {
     }
 }
 
+/// What compiling every expression of the rules costs a start, one after another on one thread:
+/// a start compiles them on a few threads after the redactor is made, and a text that needs one
+/// still being compiled waits for it.
+void BM_RuleExpressionsCompiled(benchmark::State& state) {
+    const auto& rules = daxel::CredentialRedactor::shared().rules();
+    for (auto _ : state) {
+        std::size_t groups = 0;
+        for (const daxel::RedactionRule& rule : rules) {
+            groups += daxel::Regex(rule.regex.pattern()).captureGroupCount();
+            if (rule.rest) groups += daxel::Regex(rule.rest->pattern()).captureGroupCount();
+            if (rule.cutExpression) groups += daxel::Regex(rule.cutExpression->pattern()).captureGroupCount();
+        }
+        benchmark::DoNotOptimize(groups);
+    }
+}
+
 BENCHMARK(BM_GateReadyCompiled)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RuleExpressionsCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GateReadyFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedPlainPass)->Unit(benchmark::kMillisecond);
