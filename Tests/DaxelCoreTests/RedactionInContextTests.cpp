@@ -4049,8 +4049,8 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
          "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]\uFF09\u015Eifre:'[REDACTED:password]'"},
         {"PASSCODE:=Jupiter#9\u00B7Pw = sonnenblumen\uFF09PAROLANIZ:'winter_sun_42'",
          "PASSCODE:=[REDACTED:password]\u00B7Pw = [REDACTED:password]\uFF09PAROLANIZ:'[REDACTED:password]'"},
-        {"Password=Jupiter#9|Passwort = sonnenblumen\u3001Parola:'winter_sun_42'",
-         "Password=[REDACTED:password]Passwort = [REDACTED:password]\u3001Parola:'[REDACTED:password]'"},
+        {"Password=Jupiter#9|pw = sonnenblumen\u3001Parola:'winter_sun_42'",
+         "Password=[REDACTED:password]pw = [REDACTED:password]\u3001Parola:'[REDACTED:password]'"},
         {"PASSCODE: Jupiter#9|\u043F\u0430\u0440\u043E\u043B\u044C = sonnenblumen\uFF09Parola:'winter_sun_42'",
          "PASSCODE: [REDACTED:password]\u043F\u0430\u0440\u043E\u043B\u044C = [REDACTED:password]\uFF09Parola:'[REDACTED:password]'"},
         // That label's own value glued to a later label, whose value is hidden in the same call:

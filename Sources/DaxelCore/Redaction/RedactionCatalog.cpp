@@ -11076,9 +11076,11 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             // label's value to none). Where a unit that ends a typed value stands in it before
             // that quote (see `endsTypedValue`), its rule's value ends there, and the later label
             // and its sign are read with their own: read up to the quote, the label has a value
-            // of its own ("|Pw = sonnenblumen）Parola:'…'").
+            // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
+            // reads its value up to the quote whatever stands in it.
             const std::size_t quote = signedQuoteAfter(text, p);
             if (quote == std::u16string_view::npos) continue;
+            if (text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys)) continue;
             std::size_t k = p;
             while (k < quote && !isKeySign(text[k])) ++k;
             for (++k; k < quote && !endsTypedValue(text[k]); ++k) {
