@@ -11073,7 +11073,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         if (read.empty()) {
             // Its value may hold a later label glued to it whose sign a quote follows, which the
             // reading refuses (the value's run would end at that quote and leave the later
-            // label's value to none). Where a unit that ends a typed value stands in it before
+            // label's value to none). Where punctuation that ends a typed value stands in it before
             // that quote (see `endsTypedValue`), its rule's value ends there, and the later label
             // and its sign are read with their own: read up to the quote, the label has a value
             // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
@@ -11083,9 +11083,18 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             if (text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys)) continue;
             std::size_t k = p;
             while (k < quote && !isKeySign(text[k])) ++k;
-            for (++k; k < quote && !endsTypedValue(text[k]); ++k) {
-            }
-            if (k >= quote) continue;
+            // The unit is punctuation, right before the later label's first letter, after a bare
+            // value: letters, digits, blanks and marks of ASCII that are no quote. The value cut
+            // before this label is such a one too, up to the unit before the label (a quoted one
+            // keeps its closing quote, which its own reading leaves).
+            const auto bareUnit = [](char16_t c) {
+                return c < 0x80 ? c != u'"' && c != u'\'' && c != u'`' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0;
+            };
+            bool bareBefore = true;
+            for (std::size_t b = from; b + 1 < p && bareBefore; ++b) bareBefore = bareUnit(text[b]);
+            for (++k; bareBefore && k + 1 < quote && !(endsTypedValue(text[k]) && u_isalpha(text[k]) == 0 && u_isalpha(text[k + 1]) != 0); ++k)
+                bareBefore = bareUnit(text[k]);
+            if (!bareBefore || k + 1 >= quote) continue;
             read = reading.matches(text.substr(0, quote), {RegexStartRange{p, p + 1}});
             if (read.empty()) continue;
         }
