@@ -356,6 +356,11 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password for wifi = Hunter2024x", "Password for wifi = [REDACTED:password]"},
         {"Password for the wifi: marigoldsky", "Password for the wifi: [REDACTED:password]"},
         {"Passwort f\u00FCr das WLAN: sonnenblumen", "Passwort f\u00FCr das WLAN: [REDACTED:password]"},
+        // German written without its umlauts ties, names and labels as with them.
+        {"Passwort fuer das WLAN: sonnenblumen", "Passwort fuer das WLAN: [REDACTED:password]"},
+        {"Passwort vorlaeufig: sonnenblumen", "Passwort vorlaeufig: [REDACTED:password]"},
+        {"Passwoerter fuer das WLAN: sonnenblumen", "Passwoerter fuer das WLAN: [REDACTED:password]"},
+        {"das Passwort fuer das WLAN lautet Sommer2024.", "das Passwort fuer das WLAN lautet [REDACTED:password]"},
         {"Contrase\u00F1a nueva: girasol", "Contrase\u00F1a nueva: [REDACTED:password]"},
         {"Mot de passe actuel : tournesol", "Mot de passe actuel : [REDACTED:password]"},
         {"\u041F\u0430\u0440\u043E\u043B\u044C (wifi): \u043F\u043E\u0434\u0441\u043E\u043B\u043D\u0443\u0445",
@@ -716,6 +721,9 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Lösenord: oförändrat", "Lösenord: oförändrat"},
         {"Heslo=>žádné;", "Heslo=>žádné;"},
         {"sifre := yok", "sifre := yok"},
+        {"Parolas\u0131 (WLAN):belirtilmemi\u015F (see mail)", "Parolas\u0131 (WLAN):belirtilmemi\u015F (see mail)"},
+        {"PAROLASI (WLAN):belirtilmemi\u015F (see mail)", "PAROLASI (WLAN):belirtilmemi\u015F (see mail)"},
+        {"Parolan\u0131z: belirtilmemis", "Parolan\u0131z: belirtilmemis"},
         {"contraseña: pendiente", "contraseña: pendiente"},
         {"\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;",
          "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2=> \u03B1\u03BC\u03B5\u03C4\u03AC\u03B2\u03BB\u03B7\u03C4\u03BF\u03C2;"},
@@ -748,6 +756,13 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Boarding-Pass: LH1234", "Boarding-Pass: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
         {"Passwort g\u00FCltig bis: 31.12.2026", "Passwort g\u00FCltig bis: 31.12.2026"},
+        {"Passwort gueltig bis: 31.12.2026", "Passwort gueltig bis: 31.12.2026"},
+        {"Passwort fuer das WLAN: siehe unten", "Passwort fuer das WLAN: siehe unten"},
+        {"Passwort fuer das WLAN: steht auf dem Router", "Passwort fuer das WLAN: steht auf dem Router"},
+        {"Passwort: gueltig", "Passwort: gueltig"},
+        {"Passwort fuer das WLAN: geaendert", "Passwort fuer das WLAN: geaendert"},
+        {"Kennwort: zurueckgesetzt", "Kennwort: zurueckgesetzt"},
+        {"Passwort: beigefuegt", "Passwort: beigefuegt"},
         {"showPassword: true", "showPassword: true"},
         {"requirePassword: false", "requirePassword: false"},
         {"\"password\": null,", "\"password\": null,"},
@@ -3641,6 +3656,10 @@ TEST(RedactionInContext, TurkishLabelsInCapitalsReadAsTheirWords) {
         {"\u015EIFRE: Hunter2024x", "\u015EIFRE: [REDACTED:password]"},
         {"\u015E\u0130FREN\u0130Z: Hunter2024x", "\u015E\u0130FREN\u0130Z: [REDACTED:password]"},
         {"\u015EIFRENIZ: Hunter2024x", "\u015EIFRENIZ: [REDACTED:password]"},
+        // Capitals typed partly without the dotted capital: any mix of \u0130 and I.
+        {"\u015E\u0130FRENIZ: Hunter2024x", "\u015E\u0130FRENIZ: [REDACTED:password]"},
+        {"\u015EIFREN\u0130Z: marigoldsky", "\u015EIFREN\u0130Z: [REDACTED:password]"},
+        {"\u015E\u0130FRESI = Hunter2024x", "\u015E\u0130FRESI = [REDACTED:password]"},
         {"\u015E\u0130FRES\u0130: Hunter2024x", "\u015E\u0130FRES\u0130: [REDACTED:password]"},
         {"\u015E\u0130FREM: Hunter2024x", "\u015E\u0130FREM: [REDACTED:password]"},
         {"S\u0130FRE: Hunter2024x", "S\u0130FRE: [REDACTED:password]"},
@@ -3655,6 +3674,12 @@ TEST(RedactionInContext, TurkishLabelsInCapitalsReadAsTheirWords) {
         {"PAROLANIZ: GE\u00C7ERS\u0130Z", "PAROLANIZ: GE\u00C7ERS\u0130Z"},
         {"\u015E\u0130FREN\u0130Z: ZORUNLU", "\u015E\u0130FREN\u0130Z: ZORUNLU"},
         {"PAROLANIZ YANLI\u015E", "PAROLANIZ YANLI\u015E"},
+        // "hay\u0131r" (no) in capitals folds as it is written in ASCII, and stays as in small letters.
+        {"\u015Eifre: hay\u0131r", "\u015Eifre: hay\u0131r"},
+        {"\u015Eifre: HAYIR", "\u015Eifre: HAYIR"},
+        {"PAROLA: HAYIR", "PAROLA: HAYIR"},
+        {"\u015E\u0130FREN\u0130Z: hayir", "\u015E\u0130FREN\u0130Z: hayir"},
+        {"\u015E\u0130FREN\u0130Z: HAYIR2024x", "\u015E\u0130FREN\u0130Z: [REDACTED:password]"},
         {"\u015E\u0130FREN\u0130Z \u00C7OK KISA", "\u015E\u0130FREN\u0130Z \u00C7OK KISA"},
         // The words written in ASCII, as on a keyboard without the Turkish letters.
         {"parolaniz: Hunter2024x", "parolaniz: [REDACTED:password]"},
@@ -4011,6 +4036,23 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
         // reads the quoted value first.
         {"passphrase:=Jupiter#9\u00B0PIN-KOD:=\u201C2468\u201D/Passcode = \u300CKx9#mP2q\u300D\u00B0Pw='q9w8e7r6'",
          "passphrase:=[REDACTED:password]\u00B0PIN-KOD:=\u201C[REDACTED:password]\u201D/Passcode = \u300C[REDACTED:password]\u300D\u00B0Pw='[REDACTED:password]'"},
+        // A label glued after a mark to the value before, whose own value ends at a unit no typed
+        // value takes before a third label with a quoted value: the value before ends where the
+        // label begins, which keeps its own, and all three are hidden, whatever the labels.
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen\uFF09PAROlANIz:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]\uFF09PAROlANIz:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen\uFF09Parolan\u0131z:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]\uFF09Parolan\u0131z:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen\uFF09Password:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]Password:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9/Pw = sonnenblumen\uFF09\u015Eifre:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]\uFF09\u015Eifre:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9\u00B7Pw = sonnenblumen\uFF09PAROLANIZ:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]\u00B7Pw = [REDACTED:password]\uFF09PAROLANIZ:'[REDACTED:password]'"},
+        {"Password=Jupiter#9|pw = sonnenblumen\u3001Parola:'winter_sun_42'",
+         "Password=[REDACTED:password]pw = [REDACTED:password]\u3001Parola:'[REDACTED:password]'"},
+        {"PASSCODE: Jupiter#9|\u043F\u0430\u0440\u043E\u043B\u044C = sonnenblumen\uFF09Parola:'winter_sun_42'",
+         "PASSCODE: [REDACTED:password]\u043F\u0430\u0440\u043E\u043B\u044C = [REDACTED:password]\uFF09Parola:'[REDACTED:password]'"},
         // That label's own value glued to a later label, whose value is hidden in the same call:
         // the later one waits for it, and all three are hidden.
         {"passcode:=P@ss]pin-kode:`4821`\u00B7Hesla = x7Gq2LpW\u3002PASSCODE=>\u300C3xtra$ecure\u300D",

@@ -5,6 +5,8 @@
 // one space; the Turkish dotted capital İ is written as it is, since it has no simple lower case.
 // A label that is a phrase matches with any white space between its words, and an apostrophe in
 // it matches the typographic one too.
+// German is often written without its umlauts in mail and chat ("gueltig", "geaendert"): a German
+// word with an umlaut stands here in both spellings.
 
 #include "DaxelCore/Redaction/PasswordLabels.hpp"
 
@@ -20,16 +22,31 @@ namespace {
 /// language, takes I to i and İ to i with a combining dot: a Turkish word written in capitals
 /// ("PAROLANIZ", "ŞİFRENİZ") folds to neither. Each word with an i or a ı is held once more as
 /// its capitals fold, written as the table writes İ: ı as i, i as İ ("parolaniz", "şİfrenİz").
+/// A label or joining word is held in every mix of the two as well, each i as i or İ and each ı
+/// as ı or i: capitals typed partly on another keyboard give the dotless I where the dotted one
+/// belongs ("ŞİFRENIZ" as "şİfreniz"). A describing word keeps the one form of its capitals.
 /// The words are kept here for the life of the process (the table holds views of them).
 void addTurkishCapitalForms(Language& language) {
     static std::deque<std::string> forms;
-    const auto capitalForm = [](std::string_view word) {
+    // The places of the word's i and ı.
+    const auto places = [](std::string_view word) {
+        std::vector<std::size_t> out;
+        for (std::size_t k = 0; k < word.size(); ++k)
+            if (word[k] == 'i' || word.substr(k, 2) == "\u0131") out.push_back(k);
+        return out;
+    };
+    // The word with the places whose bit is set in `mix` written as their capitals fold.
+    const auto mixedForm = [](std::string_view word, const std::vector<std::size_t>& at, unsigned mix) {
         std::string out;
+        std::size_t next = 0;
         for (std::size_t k = 0; k < word.size(); ++k) {
+            const bool place = next < at.size() && at[next] == k;
+            const bool capital = place && ((mix >> next) & 1U) != 0;
+            next += place ? 1 : 0;
             if (word[k] == 'i') {
-                out += "\u0130";
+                out += capital ? "\u0130" : "i";
             } else if (word.substr(k, 2) == "\u0131") {
-                out += 'i';
+                out += capital ? "i" : "\u0131";
                 ++k;
             } else {
                 out += word[k];
@@ -37,12 +54,22 @@ void addTurkishCapitalForms(Language& language) {
         }
         return out;
     };
+    // Up to this many places a word is held in every mix of them (a label has few).
+    constexpr std::size_t mostMixedPlaces = 4;
     for (std::vector<std::string_view>* words : {&language.passwordLabels, &language.pinLabels, &language.copulas, &language.ordinary}) {
+        const bool mixes = words != &language.ordinary;
         const std::size_t written = words->size();
         for (std::size_t k = 0; k < written; ++k) {
-            std::string form = capitalForm((*words)[k]);
-            if (form == (*words)[k] || std::find(words->begin(), words->end(), form) != words->end()) continue;
-            words->push_back(forms.emplace_back(std::move(form)));
+            const std::string_view word = (*words)[k];
+            const std::vector<std::size_t> at = places(word);
+            if (at.empty()) continue;
+            const unsigned all = (1U << at.size()) - 1;
+            const bool every = mixes && at.size() <= mostMixedPlaces;
+            for (unsigned mix = every ? 1 : all; mix <= all; ++mix) {
+                std::string form = mixedForm(word, at, mix);
+                if (form == word || std::find(words->begin(), words->end(), form) != words->end()) continue;
+                words->push_back(forms.emplace_back(std::move(form)));
+            }
         }
     }
 }
@@ -67,18 +94,19 @@ const std::vector<Language>& languages() {
           // Where none is given, none has changed, it is done or still to come.
           "done", "nothing", "pending", "follows"}},
         {"de",
-         {"passwort", "kennwort", "passwörter", "zugangspasswort"},
+         {"passwort", "kennwort", "passwörter", "passwoerter", "zugangspasswort"},
          {"pin", "pin-code", "pincode", "pin-nummer", "geheimzahl", "pin-nr"},
          {"ist", "lautet", "war", "lautete", "heißt", "heisst", "bleibt"},
          {},
-         {"falsch", "richtig", "korrekt", "ungültig", "ungueltig", "gültig", "erforderlich", "notwendig", "nötig", "abgelaufen",
-          "leer", "schwach", "stark", "sicher", "unsicher", "geändert", "zurückgesetzt", "gespeichert", "geschützt", "gesperrt",
-          "noch", "jetzt", "nicht", "kein", "keine", "eine", "einen", "identisch", "anders", "gleich", "länger", "kürzer", "veraltet",
-          "vergessen", "zu", "sehr", "mindestens", "neu", "neues", "alt", "altes", "geheim", "privat", "verschlüsselt", "bekannt",
-          "unbekannt", "dein", "deins", "ihr", "mein", "meins", "das", "der", "die", "ein", "nun", "bereits", "schon", "immer", "nur",
-          "auch", "lang", "kurz", "pflicht", "optional", "abgelehnt", "fehlerhaft", "verkehrt", "einfach", "schwer", "wichtig",
-          "gut", "schlecht", "unverändert", "ok",
-          "anbei", "beigefügt", "angehängt", "unten", "oben",
+         {"falsch", "richtig", "korrekt", "ungültig", "ungueltig", "gültig", "gueltig", "erforderlich", "notwendig", "nötig", "noetig",
+          "abgelaufen", "leer", "schwach", "stark", "sicher", "unsicher", "geändert", "geaendert", "zurückgesetzt", "zurueckgesetzt",
+          "gespeichert", "geschützt", "geschuetzt", "gesperrt", "noch", "jetzt", "nicht", "kein", "keine", "eine", "einen", "identisch",
+          "anders", "gleich", "länger", "laenger", "kürzer", "kuerzer", "veraltet", "vergessen", "zu", "sehr", "mindestens", "neu",
+          "neues", "alt", "altes", "geheim", "privat", "verschlüsselt", "verschluesselt", "bekannt", "unbekannt", "dein", "deins", "ihr",
+          "mein", "meins", "das", "der", "die", "ein", "nun", "bereits", "schon", "immer", "nur", "auch", "lang", "kurz", "pflicht",
+          "optional", "abgelehnt", "fehlerhaft", "verkehrt", "einfach", "schwer", "wichtig", "gut", "schlecht", "unverändert",
+          "unveraendert", "ok",
+          "anbei", "beigefügt", "beigefuegt", "angehängt", "angehaengt", "unten", "oben",
           // Where none is given, none has changed, it is done or still to come.
           "erledigt", "fertig", "keiner", "keins", "keines", "nichts", "folgt", "ausstehend"}},
         {"fr",
@@ -352,7 +380,7 @@ const std::vector<Language>& languages() {
           "eski", "çok", "cok", "fazla", "gizli", "unutuldu", "kısa", "kisa", "uzun", "kilitli", "değil", "degil", "basit", "kolay",
           "zor", "önemli", "aynı", "farklı", "hâlâ", "hala", "artık", "şimdi", "en az",
           // Where none is given, none has changed, it is done or still to come.
-          "tamam", "yok", "değişmedi", "degismedi", "belirlenecek"}},
+          "tamam", "yok", "değişmedi", "degismedi", "belirlenecek", "belirtilmemiş", "belirtilmemis"}},
         {"nb",
          {"passord", "passordet", "passordfrase", "tilgangskode"},
          {"pin", "pinkode", "pin-kode", "pinkoden", "pin-koden"},

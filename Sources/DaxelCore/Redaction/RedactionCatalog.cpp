@@ -1997,7 +1997,7 @@ bool date(const Line& line, std::size_t v) {
 
 /// The truth values and a form's answers written in ASCII.
 constexpr std::string_view answerWords[] = {"true", "false", "null", "nil", "none", "undefined", "undef", "off", "yes", "oui", "non",
-                                            "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet"};
+                                            "sim",  "nao",   "tak",  "nie", "nein", "nej",       "nei", "evet", "hayir"};
 
 /// The marks that say no value is given, as forms, tickets and settings write them where a value
 /// would stand: "blank", "n/a" and "n.a." (not applicable, also in German and Polish text), "TBD", "TBA" and
@@ -2223,7 +2223,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
             }
         }
         for (const std::string_view truth : {"true", "false", "null", "nil", "none", "undefined", "undef", "off", "yes", "oui", "non", "s\u00ED", "sim",
-                                             "n\u00E3o", "nao", "tak", "nie", "nein", "nej", "nei", "evet", "hay\u0131r",
+                                             "n\u00E3o", "nao", "tak", "nie", "nein", "nej", "nei", "evet", "hay\u0131r", "hayir",
                                              "\u043D\u0435\u0442", "\u0434\u0430"}) {
             out.whole.push_back(CaseFolding::folded(truth));
         }
@@ -6174,7 +6174,7 @@ constexpr std::string_view valueEnds = R"re([.!?]?(?![^\s"',;]))re";
 /// "12.50", "0/31", "100%", "€12.50", but never a run of digits alone, "482913"); and, after a label
 /// glued to the word before it with a capital ("passwordLength", "maxPasswordAge": names in code),
 /// a number alone, which there is a setting's count.
-constexpr std::string_view truthWords = R"re((?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|нет|да))re";
+constexpr std::string_view truthWords = R"re((?:true|false|null|nil|none|undefined|undef|off|yes|oui|non|sí|sim|não|nao|tak|nie|nein|nej|nei|evet|hayır|hayir|нет|да))re";
 std::string plainValue() {
     const std::string ends(valueEnds);
     return R"re((?:\d{4}[\-./]\d{1,2}[\-./]\d{1,2}|\d{1,2}[\-./]\d{1,2}[\-./](?:\d{4}|\d{2}))(?:[T ]\d{1,2}:\d{2}(?::\d{2})?Z?)?)re" +
@@ -6470,8 +6470,9 @@ const std::string& bareQuoteOpening() {
 /// a dash between blanks is: the value must look made up. A hyphen glued so joins words.
 constexpr std::string_view gluedDash = "(?:–|—)(?!\\s|:|：)";
 
-/// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike.
-constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
+/// The words that tie a qualifier to its label, in the expression (`tieWord`) and the walk alike;
+/// a German one with an umlaut in both spellings ("für", "fuer"), as the label table writes them.
+constexpr std::string_view tieWords[] = {"for", "of", "at", "in", "für", "fuer", "von", "vom", "des", "im", "zum", "zur", "pour", "de", "du",
                                          "en", "para", "del", "da", "dos", "per", "di", "della", "dello", "voor", "van", "op", "til",
                                          "för", "på", "dla", "na", "od", "pro", "pentru", "do", "za", "до", "для", "за", "për", "fyrir"};
 /// A word that ties a qualifier to the label ("for the wifi", "für das WLAN", "до пошти"), or
@@ -6489,7 +6490,7 @@ constexpr std::string_view qualifierWord = R"re((?:[ \t]+\w[\w\-]*))re";
 /// languages that write such a word after its noun, and English.
 constexpr std::string_view namingWords[] = {
     "new", "current", "old", "previous", "temporary", "initial", "default", "neu", "neues", "neue", "aktuell", "aktuelles",
-    "alt", "altes", "bisheriges", "vorläufig", "vorläufiges", "nouveau", "nouvel", "actuel", "ancien", "provisoire",
+    "alt", "altes", "bisheriges", "vorläufig", "vorläufiges", "vorlaeufig", "vorlaeufiges", "nouveau", "nouvel", "actuel", "ancien", "provisoire",
     "temporaire", "nueva", "nuevo", "actual", "anterior", "temporal", "provisional", "inicial", "nuova", "nuovo",
     "attuale", "vecchia", "precedente", "temporanea", "provvisoria", "iniziale", "nova", "novo", "atual", "antiga",
     "temporária", "temporaria", "provisória", "provisoria", "nieuw", "nieuwe", "huidig", "huidige", "oud", "oude",
@@ -8339,7 +8340,7 @@ private:
     /// value's end follows (sentence punctuation aside).
     static bool truthAt(std::u16string_view text, std::size_t v, std::size_t end) {
         static constexpr std::u16string_view truths[] = {u"true", u"false", u"null", u"nil",  u"none", u"undefined", u"undef", u"off", u"yes", u"oui", u"non",
-                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet"};
+                                                         u"sim",  u"nao",   u"tak",  u"nie",  u"nein", u"nej",       u"nei", u"evet", u"hayir"};
         // For each length and first letter (0 for "a"), the words of that length that open with it:
         // bit n for the nth word.
         static constexpr std::array<std::array<std::uint32_t, 26>, 10> ofLengthOpening = [] {
@@ -10963,6 +10964,18 @@ enum class GluedStart { none, noneAfterMarks, may };
     return std::string_view::npos;
 }
 
+/// Where the first straight quote after `p` on its line stands, where a sign of a label (":",
+/// "=", "：") stands right before it and the quote opens more of the line; npos where none does.
+/// Out of line: asked only where a label read in a value has no value by its reading.
+[[gnu::noinline, gnu::cold]] std::size_t signedQuoteAfter(std::u16string_view text, std::size_t p) {
+    for (std::size_t k = p + 1; k < text.size() && k - p < 256 && !endsLine(text[k]); ++k) {
+        if (text[k] != u'\'' && text[k] != u'"') continue;
+        if (!isKeySign(text[k - 1]) || k + 1 >= text.size() || endsLine(text[k + 1])) return std::u16string_view::npos;
+        return k;
+    }
+    return std::u16string_view::npos;
+}
+
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
@@ -11059,8 +11072,35 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             k = next;
         }
         if (!own) continue;
-        const std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
-        if (read.empty()) continue;
+        std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
+        if (read.empty()) {
+            // Its value may hold a later label glued to it whose sign a quote follows, which the
+            // reading refuses (the value's run would end at that quote and leave the later
+            // label's value to none). Where punctuation that ends a typed value stands in it before
+            // that quote (see `endsTypedValue`), its rule's value ends there, and the later label
+            // and its sign are read with their own: read up to the quote, the label has a value
+            // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
+            // reads its value up to the quote whatever stands in it.
+            const std::size_t quote = signedQuoteAfter(text, p);
+            if (quote == std::u16string_view::npos) continue;
+            if (text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys)) continue;
+            std::size_t k = p;
+            while (k < quote && !isKeySign(text[k])) ++k;
+            // The unit is punctuation, right before the later label's first letter, after a bare
+            // value: letters, digits, blanks and marks of ASCII that are no quote. The value cut
+            // before this label is such a one too, up to the unit before the label (a quoted one
+            // keeps its closing quote, which its own reading leaves).
+            const auto bareUnit = [](char16_t c) {
+                return c < 0x80 ? c != u'"' && c != u'\'' && c != u'`' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0;
+            };
+            bool bareBefore = true;
+            for (std::size_t b = from; b + 1 < p && bareBefore; ++b) bareBefore = bareUnit(text[b]);
+            for (++k; bareBefore && k + 1 < quote && !(endsTypedValue(text[k]) && u_isalpha(text[k]) == 0 && u_isalpha(text[k + 1]) != 0); ++k)
+                bareBefore = bareUnit(text[k]);
+            if (!bareBefore || k + 1 >= quote) continue;
+            read = reading.matches(text.substr(0, quote), {RegexStartRange{p, p + 1}});
+            if (read.empty()) continue;
+        }
         const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
         // A hint or ordinary value after a secret key's sign is none of its own, though the key's
         // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below"). A
