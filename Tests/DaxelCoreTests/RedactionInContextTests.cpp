@@ -2495,6 +2495,11 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
          "has\u0142a:=[REDACTED:password]pin\uFF1A[REDACTED:password]Passphrase:'[REDACTED:password]'"},
         {"has\u0142a:=\u300CHunter2024x\u300D\uFF0C\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A\u300CKx9#mP2q\u300D\uFF0C\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A\u300CZx!9qq7w\u300D&token=Sommer2024",
          "has\u0142a:=[REDACTED:url_secret]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A[REDACTED:url_secret]\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A[REDACTED:url_secret]&token=[REDACTED:url_secret]"},
+        // The middle label's value after a blank ends the first label's run before it.
+        {"has\u0142a:=`mot2passe`\u00B0has\u0142o: \u300CKx9#mP2q\u300D\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]has\u0142o: [REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"has\u0142a:=`\u9EC4\u9E64\u697C2024`\u00B7\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3: Kx9#mP2q\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3: [REDACTED:password]Passphrase:'[REDACTED:password]'"},
         // Only labels of passwords and secrets: a value in quotes after another name stays.
         {"Run `make`/\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A`Kx9#mP2q`\u3002Passphrase:'Sommer2024'",
          "Run `make`/\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A[REDACTED:password]Passphrase:'[REDACTED:password]'"},

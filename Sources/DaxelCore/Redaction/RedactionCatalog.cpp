@@ -10960,6 +10960,21 @@ enum class GluedStart { none, noneAfterMarks, may };
     return std::string_view::npos;
 }
 
+/// Whether `close` closes a value that `open` opens, of the pairs beyond ASCII ("「…」", "『…』",
+/// "“…”", "„…“", "‘…’", "«…»", "‹…›").
+constexpr bool closesQuoteBeyondASCII(char16_t open, char16_t close) {
+    switch (open) {
+    case u'\u300C': return close == u'\u300D';
+    case u'\u300E': return close == u'\u300F';
+    case u'\u201C': return close == u'\u201D';
+    case u'\u201E': return close == u'\u201C' || close == u'\u201D';
+    case u'\u2018': return close == u'\u2019';
+    case u'\u00AB': return close == u'\u00BB';
+    case u'\u2039': return close == u'\u203A';
+    default: return false;
+    }
+}
+
 /// Where a label at `p` ends at the sign (perhaps ":=" or "=>") that ends a run [.., to) and a
 /// straight quote right after the sign opens a value that closes on the line ("Qwerty!234%PWD='Zx!9qq7w'"):
 /// past that closing quote. The run ends at the quote, so the label's reading with its sign
@@ -11121,7 +11136,10 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // The rule's later matches inside that label's reading wait for it: read there once this
         // marker stands, it ends before them where they are its own ("girasol°PW = Hunter2024x°
         // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
-        const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
+        std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
+        // A value in brackets or quotes beyond ASCII before a label read so keeps them, as it
+        // does read alone ("Passcode = 「Kx9#mP2q」°Pw='…'").
+        if (read.empty() && from > 0 && end - from > 2 && closesQuoteBeyondASCII(text[from - 1], text[end - 1])) --end;
         RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
         // An apostrophe between letters is the label's own or the value's letter, no quote
         // ("Parola d'ordine=S3cr3t!", "code d'accès").
@@ -12022,17 +12040,21 @@ std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std:
         const std::size_t before = l < label && text[l] != u'/' ? labelEndBefore(text, l, spacedBefore) : none;
         if (before == none) {
             // The first label: where it is glued to the run of an earlier label's bare value (up to
-            // white space, a straight quote, a comma or a semicolon) that ends before the key's
-            // value, that label reads the run whole, with this one and its value
-            // ("pw:`Łódź#44`·Pin-code:8802]passcode:'…'"). A bare value glued to the key's sign is
-            // the run's, and this key's marker in it would leave the run to no label
-            // ("パスワード：`mot2passe`пароль：«Kx9#mP2q»/apiKey=…"): the values before are hidden here.
+            // white space, a straight quote, a comma or a semicolon) that runs on to the key and
+            // ends before the key's value, that label reads the run whole, with this one and its
+            // value ("pw:`Łódź#44`·Pin-code:8802]passcode:'…'"). A run that ends before the key
+            // leaves this label's value to none ("hasła:=`mot2passe`°hasło: 「Kx9#mP2q」。Passphrase:…"),
+            // and a bare value glued to the key's sign is the run's, whose marker would leave the
+            // run to no label ("パスワード：`mot2passe`пароль：«Kx9#mP2q»/apiKey=…"): the values before
+            // are hidden here then.
             const auto ends = [&](char16_t c) { return u_isUWhiteSpace(c) != 0 || c == u'"' || c == u'\'' || c == u',' || c == u';'; };
             std::size_t sign = e;
             while (sign < text.size() && (text[sign] == u' ' || text[sign] == u'\t')) ++sign;
             std::size_t value = sign + 1;
             if (value < text.size() && (text[value] == u'=' || text[value] == u'>')) ++value;
-            if (sign > e || value >= text.size() || ends(text[value])) {
+            std::size_t runEnd = l;
+            while (runEnd < s && !ends(text[runEnd])) ++runEnd;
+            if (runEnd == s && (sign > e || value >= text.size() || ends(text[value]))) {
                 std::size_t r = l;
                 while (r > 0 && l - r < 256 && !ends(text[r - 1])) --r;
                 for (std::size_t k = r + 1; k < l; ++k) {
