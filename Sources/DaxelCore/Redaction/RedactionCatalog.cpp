@@ -11137,9 +11137,15 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // marker stands, it ends before them where they are its own ("girasol°PW = Hunter2024x°
         // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
         std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
-        // A value in brackets or quotes beyond ASCII before a label read so keeps them, as it
-        // does read alone ("Passcode = 「Kx9#mP2q」°Pw='…'").
-        if (read.empty() && from > 0 && end - from > 2 && closesQuoteBeyondASCII(text[from - 1], text[end - 1])) --end;
+        // A value in brackets or quotes beyond ASCII before a label read so keeps them and a mark
+        // of ASCII after them, as it does read alone ("Passcode = 「Kx9#mP2q」°Pw='…'",
+        // "Šifru : 「Łódź#44」-登入密碼:\"…\"").
+        if (read.empty() && from > 0) {
+            if (end - from > 3 && text[end - 1] < 0x80 && !isASCIIAlnum(text[end - 1]) && closesQuoteBeyondASCII(text[from - 1], text[end - 2]))
+                end -= 2;
+            else if (end - from > 2 && closesQuoteBeyondASCII(text[from - 1], text[end - 1]))
+                --end;
+        }
         RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
         // An apostrophe between letters is the label's own or the value's letter, no quote
         // ("Parola d'ordine=S3cr3t!", "code d'accès").
