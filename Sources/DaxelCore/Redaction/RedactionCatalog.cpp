@@ -11002,6 +11002,20 @@ constexpr bool closesQuoteBeyondASCII(char16_t open, char16_t close) {
     return atSign ? close + 1 : none;
 }
 
+/// Whether [from, to) holds a label's sign right after a letter or digit of a word, or after ")",
+/// with a bare value glued to it, a letter or digit right after the sign ("Pin-code:8802]",
+/// "pw(1)=x7"); not a value in quotes after it ("κωδικός：«…»").
+bool bareLabelledValueIn(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto isLetterOrDigit = [&](char16_t c) { return c < 0x80 ? isASCIIAlnum(c) : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0; };
+    for (std::size_t k = from + 1; k + 1 < to; ++k) {
+        if (!isKeySign(text[k]) || !(isLetterOrDigit(text[k - 1]) || text[k - 1] == u')')) continue;
+        std::size_t v = k + 1;
+        if (v + 1 < to && (text[v] == u'=' || text[v] == u'>')) ++v;
+        if (isLetterOrDigit(text[v])) return true;
+    }
+    return false;
+}
+
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
@@ -11099,6 +11113,10 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         }
         if (!own) continue;
         const std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
+        // A value in quotes after a glued sign is cut so only where the value before holds no
+        // label with a bare value glued to its sign: such a run is the first label's, read whole
+        // with the labels in it ("pw:`Łódź#44`·Pin-code:8802]passcode:\"…\"").
+        if (read.empty() && bareLabelledValueIn(text, from, p)) continue;
         const std::size_t readEnd = read.empty() ? quotedValueAfterGluedSign(text, p, to) : read.front().utf16[0] ? read.front().utf16[0]->end() : p;
         if (readEnd == std::u16string_view::npos) continue;
         // A hint or ordinary value after a secret key's sign is none of its own, though the key's
@@ -12060,9 +12078,13 @@ std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std:
             if (value < text.size() && (text[value] == u'=' || text[value] == u'>')) ++value;
             std::size_t runEnd = l;
             while (runEnd < s && !ends(text[runEnd])) ++runEnd;
-            if (runEnd == s && (sign > e || value >= text.size() || ends(text[value]))) {
-                std::size_t r = l;
-                while (r > 0 && l - r < 256 && !ends(text[r - 1])) --r;
+            std::size_t r = l;
+            while (r > 0 && l - r < 256 && !ends(text[r - 1])) --r;
+            // An address's parameters are no labels run together: its scheme's sign is such a
+            // label's to this rule, and the parameter's value before the key stays the first
+            // reader's ("https://…#access_token=…&token_type=…").
+            const bool address = text.substr(r, s - r).find(u"://") != std::u16string_view::npos;
+            if (address || (runEnd == s && (sign > e || value >= text.size() || ends(text[value])))) {
                 for (std::size_t k = r + 1; k < l; ++k) {
                     const char16_t c = text[k - 1];
                     if (isKeySign(text[k]) && (c < 0x80 ? isASCIIAlnum(c) || c == u')' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0) &&
