@@ -2403,6 +2403,51 @@ TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatVa
     });
 }
 
+TEST(RedactionInContext, ValuesOfLabelsRunTogetherBeforeAGluedKeyStayHidden) {
+    // A form run together: a labelled value, in quotes or bare, then a label of any script and
+    // its value in quotes, then a key or an address parameter glued to that value. The key rules
+    // read first and hide the middle value with their own; the value before it stays hidden too,
+    // on both roads.
+    const std::vector<std::string> labels = {"Contrasenya = ", "has\u0142a:=", "Passwort: ", "\u043F\u0430\u0440\u043E\u043B\u044C: ",
+                                             "\u30D1\u30B9\u30EF\u30FC\u30C9\uFF1A", "mdp: "};
+    const std::vector<std::string> values = {"x7Gq2LpW!48", "mot2passe", "\u9EC4\u9E64\u697C2024"};
+    const std::vector<std::pair<std::string, std::string>> quotes = {{"`", "`"}, {"\u300C", "\u300D"}, {"\u00AB", "\u00BB"}, {"\u300E", "\u300F"}, {"", ""}};
+    const std::vector<std::string> units = {"", "\u3002", "\uFF0C", "\u00B7"};
+    // The middle label with its sign, and whether it is a PIN label (its value is digits).
+    const std::vector<std::pair<std::string, bool>> middles = {
+        {"\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3:", false}, {"\u03BA\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2\uFF1A", false},
+        {"\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A", false},   {"pin:", true},
+        {"PIN\u7801\uFF1A", true},                                       {"\uBE44\uBC00\uBC88\uD638=", false},
+        {"has\u0142o=>", false},                                          {"Contrase\u00F1a:", false},
+        {"Kennwort:", false}};
+    const std::vector<std::pair<std::string, std::string>> middleQuotes = {{"`", "`"}, {"\u300C", "\u300D"}, {"\u00AB", "\u00BB"}};
+    const std::vector<std::string> tails = {"\u3002Passphrase:'Sommer2024'", "&token=Sommer2024", "/apiKey=Sommer2024", "\u00B7PWD=Sommer2024"};
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    std::size_t i = 0;
+    for (const auto& [open, close] : quotes) {
+        for (const std::string& unit : units) {
+            for (const auto& [middle, pin] : middles) {
+                for (const std::string& tail : tails) {
+                    const std::string& label = labels[i % labels.size()];
+                    const std::string& value = values[i / 6 % values.size()];
+                    const auto& [middleOpen, middleClose] = middleQuotes[i / 2 % middleQuotes.size()];
+                    const std::string middleValue = pin ? "90417" : "Kx9#mP2q";
+                    ++i;
+                    // A bare value glued to a label of letters of its own script is one word.
+                    if (open.empty() && unit.empty()) continue;
+                    const std::string text = label + open + value + close + unit + middle + middleOpen + middleValue + middleClose + tail;
+                    const RedactionResult gated = redacted(text);
+                    for (const std::string& secret : {value, middleValue, std::string("Sommer2024")})
+                        EXPECT_EQ(gated.text.find(secret), std::string::npos) << text << " -> " << gated.text;
+                    EXPECT_EQ(redactor.redactPlain(text), gated) << text;
+                    EXPECT_EQ(redacted(gated.text).text, gated.text) << text;
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithThatLabelsValue) {
     // A form or a log run together writes a label's value in quotes and the next label after its
     // closing quote, perhaps with one unit between ("Parolă = `aB3$dE6^`&PAROLA=>…"): whichever
@@ -2455,6 +2500,38 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
         // A key with "ñ" glued to a bare value hides that value with its own.
         {"Parol\u0103 = Hunter2024x\u00BBcontrase\u00F1a=>16084973", "Parol\u0103 = [REDACTED:password]contrase\u00F1a=>[REDACTED:password]"},
         {"Password: \u00ABQwerty!234\u00BB&PWD=16084973", "Password: [REDACTED:url_secret]&PWD=[REDACTED:url_secret]"},
+        // A key or an address parameter glued to a value in quotes after a label glued in turn to
+        // earlier values, in quotes or bare, hides all of them; the labels between stay.
+        {"Contrasenya = `x7Gq2LpW!48`\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3:`Kx9#mP2q`\u3002Passphrase:'Sommer2024'",
+         "Contrasenya = [REDACTED:password]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3:[REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"has\u0142a:=\u300Cmot2passe\u300D\u3002pin:`90417`\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]pin:[REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"has\u0142a:=Hunter2024x\uFF0Cpin\uFF1A`90417`\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]pin\uFF1A[REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"has\u0142a:=\u300CHunter2024x\u300D\uFF0C\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A\u300CKx9#mP2q\u300D\uFF0C\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A\u300CZx!9qq7w\u300D&token=Sommer2024",
+         "has\u0142a:=[REDACTED:url_secret]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A[REDACTED:url_secret]\u043F\u0430\u0440\u043E\u043B\u044C\uFF1A[REDACTED:url_secret]&token=[REDACTED:url_secret]"},
+        // The middle label's value after a blank ends the first label's run before it.
+        {"has\u0142a:=`mot2passe`\u00B0has\u0142o: \u300CKx9#mP2q\u300D\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]has\u0142o: [REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"has\u0142a:=`\u9EC4\u9E64\u697C2024`\u00B7\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3: Kx9#mP2q\u3002Passphrase:'Sommer2024'",
+         "has\u0142a:=[REDACTED:password]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3: [REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        // Only labels of passwords and secrets: a value in quotes after another name stays.
+        {"Run `make`/\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A`Kx9#mP2q`\u3002Passphrase:'Sommer2024'",
+         "Run `make`/\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3\uFF1A[REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        {"Name: \u300CMaria\u300D\u3002pin:`90417`\u3002Passphrase:'Sommer2024'", "Name: \u300CMaria\u300D\u3002pin:[REDACTED:password]Passphrase:'[REDACTED:password]'"},
+        // A label glued to its sign after a bare value, its own value in straight quotes: the bare
+        // run ends at the quote, and each label keeps its own value hidden.
+        {"Password: Qwerty!234%PWD='Zx!9qq7w'", "Password: [REDACTED:password]PWD='[REDACTED:password]'"},
+        {"Password: Qwerty!234&Passwort=\"Zx!9qq7w\"", "Password: [REDACTED:password]Passwort=\"[REDACTED:password]\""},
+        {"Password: Qwerty!234/apiKey='Zx!9qq7w'", "Password: [REDACTED:password]apiKey='[REDACTED:secret]'"},
+        {"Password: Qwerty!234%\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3='Zx!9qq7w'",
+         "Password: [REDACTED:password]\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3='[REDACTED:password]'"},
+        {"Password: Qwerty!234%PWD=Zx!9qq7w", "Password: [REDACTED:password]"},
+        // Quotes on two lines hold no value, whichever line end parts them: the label's value
+        // ends with its line.
+        {"Password: `Hunter2024x\u2028`&PWD=Sommer2024", "Password: [REDACTED:password]\u2028`&PWD=[REDACTED:url_secret]"},
+        {"pw: `ab\u0085cd`/Passwort:=Sommer2024", "pw: [REDACTED:password]\u0085cd`/Passwort:=[REDACTED:password]"},
+        {"pw: `ab\ncd`/Passwort:=Sommer2024", "pw: [REDACTED:password]\ncd`/Passwort:=[REDACTED:password]"},
         // A quoted value then more that is no label, or a label after blanks, stays as it was.
         {"Password: \"x\" & more", "Password: \"x\" & more"},
         {"Password: \"Hunter2024x\" & more", "Password: \"[REDACTED:password]\" & more"},

@@ -10976,6 +10976,62 @@ enum class GluedStart { none, noneAfterMarks, may };
     return std::u16string_view::npos;
 }
 
+/// Whether `close` closes a value that `open` opens, of the pairs beyond ASCII ("「…」", "『…』",
+/// "“…”", "„…“", "‘…’", "«…»", "‹…›").
+constexpr bool closesQuoteBeyondASCII(char16_t open, char16_t close) {
+    switch (open) {
+    case u'\u300C': return close == u'\u300D';
+    case u'\u300E': return close == u'\u300F';
+    case u'\u201C': return close == u'\u201D';
+    case u'\u201E': return close == u'\u201C' || close == u'\u201D';
+    case u'\u2018': return close == u'\u2019';
+    case u'\u00AB': return close == u'\u00BB';
+    case u'\u2039': return close == u'\u203A';
+    default: return false;
+    }
+}
+
+/// Where a label at `p` ends at the sign (perhaps ":=" or "=>") that ends a run [.., to) and a
+/// straight quote right after the sign opens a value that closes on the line ("Qwerty!234%PWD='Zx!9qq7w'"):
+/// past that closing quote. The run ends at the quote, so the label's reading with its sign
+/// glued to the label leaves the label inside the value before, and its value to none; its own
+/// rule reads it once the value before is replaced. npos where it is not so. Out of line: asked
+/// only where a label glued to its sign is read with no value.
+[[gnu::noinline, gnu::cold]] std::size_t quotedValueAfterGluedSign(std::u16string_view text, std::size_t p, std::size_t to) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    if (to >= text.size() || to - p < 2 || (text[to] != u'\'' && text[to] != u'"')) return none;
+    // The sign, perhaps of two marks (":=", "=>").
+    std::size_t sign = to - 1;
+    if (text[sign] == u'>') {
+        if (text[sign - 1] != u'=') return none;
+        --sign;
+    } else if (text[sign] == u'=' && (text[sign - 1] == u':' || text[sign - 1] == u'\uFF1A')) {
+        --sign;
+    }
+    if (!isKeySign(text[sign])) return none;
+    std::size_t close = to + 1;
+    while (close < text.size() && close - to < 256 && text[close] != text[to] && !endsLine(text[close])) ++close;
+    if (close >= text.size() || text[close] != text[to] || close == to + 1) return none;
+    bool atSign = false;
+    std::size_t scratch = 0;
+    signedLabelTable().endsAt(text, p, [&](std::size_t e) { return atSign = e == sign; }, scratch);
+    return atSign ? close + 1 : none;
+}
+
+/// Whether [from, to) holds a label's sign right after a letter or digit of a word, or after ")",
+/// with a bare value glued to it, a letter or digit right after the sign ("Pin-code:8802]",
+/// "pw(1)=x7"); not a value in quotes after it ("κωδικός：«…»").
+bool bareLabelledValueIn(std::u16string_view text, std::size_t from, std::size_t to) {
+    const auto isLetterOrDigit = [&](char16_t c) { return c < 0x80 ? isASCIIAlnum(c) : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0; };
+    for (std::size_t k = from + 1; k + 1 < to; ++k) {
+        if (!isKeySign(text[k]) || !(isLetterOrDigit(text[k - 1]) || text[k - 1] == u')')) continue;
+        std::size_t v = k + 1;
+        if (v + 1 < to && (text[v] == u'=' || text[v] == u'>')) ++v;
+        if (isLetterOrDigit(text[v])) return true;
+    }
+    return false;
+}
+
 RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (to - from < 2 || to > text.size() || holdsNoGluedLabelStart(text, from, to)) return {to, {}};
     return gluedLabelCutIn(text, from, to);
@@ -11082,33 +11138,41 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
             // reads its value up to the quote whatever stands in it.
             const std::size_t quote = signedQuoteAfter(text, p);
-            if (quote == std::u16string_view::npos) continue;
-            if (text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys)) continue;
-            std::size_t k = p;
-            while (k < quote && !isKeySign(text[k])) ++k;
-            // The unit is punctuation, right before the later label's first letter, after a bare
-            // value: letters, digits, blanks and marks of ASCII that are no quote. The value cut
-            // before this label is such a one too, up to the unit before the label (a quoted one
-            // keeps its closing quote, which its own reading leaves).
-            const auto bareUnit = [](char16_t c) {
-                return c < 0x80 ? c != u'"' && c != u'\'' && c != u'`' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0;
-            };
-            bool bareBefore = true;
-            for (std::size_t b = from; b + 1 < p && bareBefore; ++b) bareBefore = bareUnit(text[b]);
-            for (++k; bareBefore && k + 1 < quote && !(endsTypedValue(text[k]) && u_isalpha(text[k]) == 0 && u_isalpha(text[k + 1]) != 0); ++k)
-                bareBefore = bareUnit(text[k]);
-            if (!bareBefore || k + 1 >= quote) continue;
-            read = reading.matches(text.substr(0, quote), {RegexStartRange{p, p + 1}});
-            if (read.empty()) continue;
+            if (quote != std::u16string_view::npos &&
+                !(text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys))) {
+                std::size_t k = p;
+                while (k < quote && !isKeySign(text[k])) ++k;
+                // The unit is punctuation, right before the later label's first letter, after a bare
+                // value: letters, digits, blanks and marks of ASCII that are no quote. The value cut
+                // before this label is such a one too, up to the unit before the label (a quoted one
+                // keeps its closing quote, which its own reading leaves).
+                const auto bareUnit = [](char16_t c) {
+                    return c < 0x80 ? c != u'"' && c != u'\'' && c != u'`' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0;
+                };
+                bool bareBefore = true;
+                for (std::size_t b = from; b + 1 < p && bareBefore; ++b) bareBefore = bareUnit(text[b]);
+                for (++k; bareBefore && k + 1 < quote && !(endsTypedValue(text[k]) && u_isalpha(text[k]) == 0 && u_isalpha(text[k + 1]) != 0); ++k)
+                    bareBefore = bareUnit(text[k]);
+                if (bareBefore && k + 1 < quote) read = reading.matches(text.substr(0, quote), {RegexStartRange{p, p + 1}});
+            }
         }
-        const std::size_t readEnd = read.front().utf16[0] ? read.front().utf16[0]->end() : p;
+        // A value in quotes after a glued sign is cut so only where the value before holds no
+        // label with a bare value glued to its sign: such a run is the first label's, read whole
+        // with the labels in it ("pw:`Łódź#44`·Pin-code:8802]passcode:\"…\"").
+        if (read.empty() && bareLabelledValueIn(text, from, p)) continue;
+        const std::size_t readEnd = read.empty() ? quotedValueAfterGluedSign(text, p, to) : read.front().utf16[0] ? read.front().utf16[0]->end() : p;
+        if (readEnd == std::u16string_view::npos) continue;
         // A hint or ordinary value after a secret key's sign is none of its own, though the key's
         // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below"). A
         // password or PIN label's reading judges its value itself.
         const std::size_t keyEnd = text[p] < 0x80 ? ASCIIRuns::runEnd(text, p, keyCharacters) : p;
-        std::size_t v = keySpans(text, p, keyEnd, secretKeys) && !keySpans(text, p, keyEnd, passwordKeys) ? p : readEnd;
+        const bool secretKey = keySpans(text, p, keyEnd, secretKeys) && !keySpans(text, p, keyEnd, passwordKeys);
+        std::size_t v = secretKey ? p : readEnd;
         while (v < readEnd && !isKeySign(text[v])) ++v;
-        if (v < readEnd) {
+        if (read.empty()) {
+            // A value in quotes after a glued sign (see `quotedValueAfterGluedSign`) opens inside them.
+            if (secretKey && redactedWordAt(text, to + 1) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, to + 1, nullptr)) continue;
+        } else if (v < readEnd) {
             for (++v; v < readEnd && u_isUWhiteSpace(text[v]); ++v) {
             }
             if (v < readEnd && redactedWordAt(text, v) == Boundary::no && !passwordValueAfterAssignmentMayStand(text, v, nullptr)) continue;
@@ -11133,7 +11197,16 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // The rule's later matches inside that label's reading wait for it: read there once this
         // marker stands, it ends before them where they are its own ("girasol°PW = Hunter2024x°
         // pasahitza:「Łódź#44」"), and a marker of theirs in its value would leave it none.
-        const std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
+        std::size_t end = isMarkBeyond(text[p - 1]) && p - 1 > from ? p - 1 : p;
+        // A value in brackets or quotes beyond ASCII before a label read so keeps them and a mark
+        // of ASCII after them, as it does read alone ("Passcode = 「Kx9#mP2q」°Pw='…'",
+        // "Šifru : 「Łódź#44」-登入密碼:\"…\"").
+        if (read.empty() && from > 0) {
+            if (end - from > 3 && text[end - 1] < 0x80 && !isASCIIAlnum(text[end - 1]) && closesQuoteBeyondASCII(text[from - 1], text[end - 2]))
+                end -= 2;
+            else if (end - from > 2 && closesQuoteBeyondASCII(text[from - 1], text[end - 1]))
+                --end;
+        }
         RedactionParts cut{std::max(to, readEnd), {{from, end - from}}};
         // An apostrophe between letters is the label's own or the value's letter, no quote
         // ("Parola d'ordine=S3cr3t!", "code d'accès").
@@ -11882,13 +11955,15 @@ std::size_t labelEndBefore(std::u16string_view text, std::size_t v, bool& spaced
     return ends ? end : none;
 }
 
+std::size_t signedLabelStartBefore(std::u16string_view text, std::size_t end);
+
 /// Where [v, s) is at most one unit that is no letter, digit nor white space, right after the
 /// closing quote of a value that follows a password or secret label and its sign (perhaps after
 /// blanks) on its line, read back 256 units at most: where that value's opening quote stands;
 /// npos where it is none. The quotes: backticks, and the pairs beyond ASCII ("「…」", "『…』",
 /// "“…”", "„…“", "‘…’", "«…»", "‹…›"); straight quotes close a value that the label rules read
-/// whole.
-std::size_t quotedValueBefore(std::u16string_view text, std::size_t v, std::size_t s) {
+/// whole. Into `labelStart` (where given), where that label begins.
+std::size_t quotedValueBefore(std::u16string_view text, std::size_t v, std::size_t s, std::size_t* labelStart = nullptr) {
     constexpr std::size_t none = std::u16string_view::npos;
     if (v < 2 || s - v > 1) return none;
     if (s > v && (U16_IS_SURROGATE(text[v]) || u_isUWhiteSpace(text[v]) != 0 || u_isalnum(text[v]) != 0)) return none;
@@ -11909,31 +11984,74 @@ std::size_t quotedValueBefore(std::u16string_view text, std::size_t v, std::size
         }
     };
     std::size_t open = v - 1;
-    while (open > 0 && v - open < 256 && !opens(text[open - 1]) && text[open - 1] != u'\n' && text[open - 1] != u'\r') --open;
+    while (open > 0 && v - open < 256 && !opens(text[open - 1]) && !endsLine(text[open - 1])) --open;
     if (open == 0 || !opens(text[open - 1]) || open + 1 == v) return none;
     --open;
     bool spaced = false;
     const std::size_t end = labelEndBefore(text, open, spaced);
     if (end == none) return none;
-    // The label is one of the table's (see `signedLabelTable`), from a word's start up to 40 units back.
+    const std::size_t start = signedLabelStartBefore(text, end);
+    if (start == none) return none;
+    if (labelStart != nullptr) *labelStart = start;
+    return open;
+}
+
+/// Where a label of the table (see `signedLabelTable`) that ends at `end` begins, at a word's
+/// start up to 40 units back: the first such start; npos where none ends there.
+std::size_t signedLabelStartBefore(std::u16string_view text, std::size_t end) {
     const LabelStartTable& table = signedLabelTable();
-    bool label = false;
-    for (std::size_t k = end > 40 ? end - 40 : 0; k < end && !label; ++k) {
+    for (std::size_t k = end > 40 ? end - 40 : 0; k < end; ++k) {
         if (U16_IS_TRAIL(text[k]) || (k > 0 && !U16_IS_SURROGATE(text[k - 1]) && u_isalnum(text[k - 1]) != 0)) continue;
         std::size_t scratch = 0;
+        bool label = false;
         const LabelStartTable::Found found = table.endsAt(text, k, [&](std::size_t e) { return label = e == end; }, scratch);
-        label = label || found == LabelStartTable::Found::unsure;
+        if (label || found == LabelStartTable::Found::unsure) return k;
     }
-    return label ? open : none;
+    return std::u16string_view::npos;
+}
+
+/// Where the label that begins at `l` is glued, right after it or after one unit that is no
+/// letter, digit nor white space, to the value of an earlier password or secret label on its
+/// line, that value and the unit into `stretches` (in front, so that they stay left to right),
+/// and so on back, four values at most: a value in quotes (see `quotedValueBefore`), or a bare
+/// one right after a label's sign, which holds a letter or digit ("hasła:=「mot2passe」。pin:`90417`"
+/// before "。Passphrase:…", "hasła:=Hunter2024x，pin：`90417`"). The labels between stay. A form
+/// run together so holds several labelled values, which the label rules would read one by one,
+/// and a key rule's marker after them leaves their run to none of them.
+void valuesOfLabelsGluedBefore(std::u16string_view text, std::size_t l, std::vector<std::pair<std::size_t, std::size_t>>& stretches) {
+    constexpr std::size_t none = std::u16string_view::npos;
+    for (int earlier = 0; earlier < 4 && l >= 2; ++earlier) {
+        std::size_t start = none;
+        std::size_t open = quotedValueBefore(text, l, l, &start);
+        if (open == none) open = quotedValueBefore(text, l - 1, l, &start);
+        if (open == none) {
+            const std::size_t v = gluedValueUnitsBefore(text, l);
+            if (v == none || v >= l || text[v] == u'/') return;
+            bool letterOrDigit = false;
+            for (std::size_t k = v; k < l && !letterOrDigit; ++k)
+                letterOrDigit = text[k] < 0x80 ? isASCIIAlnum(text[k]) : !U16_IS_SURROGATE(text[k]) && u_isalnum(text[k]) != 0;
+            if (!letterOrDigit) return;
+            bool spaced = false;
+            const std::size_t end = labelEndBefore(text, v, spaced);
+            start = end == none ? none : signedLabelStartBefore(text, end);
+            if (start == none) return;
+            open = v;
+        }
+        stretches.insert(stretches.begin(), {open, l - open});
+        l = start;
+    }
 }
 
 /// For the address-parameter rule: a parameter whose mark ("&", "#", "?", ";") is glued to the
 /// closing quote of a label's value ("Password: «Qwerty!234»&PWD=…"), that value with its quotes
 /// (see `quotedValueBefore`); the mark stays the parameter's.
 std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std::u16string_view text, std::size_t matchStart, std::size_t) {
-    const std::size_t open = quotedValueBefore(text, matchStart, matchStart);
+    std::size_t start = std::u16string_view::npos;
+    const std::size_t open = quotedValueBefore(text, matchStart, matchStart, &start);
     if (open == std::u16string_view::npos) return {};
-    return {{open, matchStart - open}};
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{open, matchStart - open}};
+    valuesOfLabelsGluedBefore(text, start, stretches);
+    return stretches;
 }
 
 /// Where a key of camel case is glued to the end of an earlier label's or key's value, the
@@ -11955,7 +12073,12 @@ std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std:
     const std::size_t v = gluedValueUnitsBefore(text, s);
     // A value in quotes after a label's sign, the key glued to its closing one or to one unit
     // after it ("`Niebla_07`/Passwort:…").
-    if (const std::size_t open = v == none ? none : quotedValueBefore(text, v, s); open != none) return {{open, s - open}};
+    std::size_t start = none;
+    if (const std::size_t open = v == none ? none : quotedValueBefore(text, v, s, &start); open != none) {
+        std::vector<std::pair<std::size_t, std::size_t>> stretches{{open, s - open}};
+        valuesOfLabelsGluedBefore(text, start, stretches);
+        return stretches;
+    }
     if (v == none || text[v] == u'/') return {};
     // Marks alone open the key ("«Password", "$PASSWORD", "(pwd"); a value holds a letter or digit.
     const auto holdsAValue = [&](std::size_t from, std::size_t to) {
@@ -11984,24 +12107,44 @@ std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std:
         const std::size_t before = l < label && text[l] != u'/' ? labelEndBefore(text, l, spacedBefore) : none;
         if (before == none) {
             // The first label: where it is glued to the run of an earlier label's bare value (up to
-            // white space, a straight quote, a comma or a semicolon), that label reads the run
-            // whole, with this one and its value ("pw:`Łódź#44`·Pin-code:8802]passcode:…").
+            // white space, a straight quote, a comma or a semicolon) that runs on to the key and
+            // ends before the key's value, that label reads the run whole, with this one and its
+            // value ("pw:`Łódź#44`·Pin-code:8802]passcode:'…'"). A run that ends before the key
+            // leaves this label's value to none ("hasła:=`mot2passe`°hasło: 「Kx9#mP2q」。Passphrase:…"),
+            // and a bare value glued to the key's sign is the run's, whose marker would leave the
+            // run to no label ("パスワード：`mot2passe`пароль：«Kx9#mP2q»/apiKey=…"): the values before
+            // are hidden here then.
             const auto ends = [&](char16_t c) { return u_isUWhiteSpace(c) != 0 || c == u'"' || c == u'\'' || c == u',' || c == u';'; };
+            std::size_t sign = e;
+            while (sign < text.size() && (text[sign] == u' ' || text[sign] == u'\t')) ++sign;
+            std::size_t value = sign + 1;
+            if (value < text.size() && (text[value] == u'=' || text[value] == u'>')) ++value;
+            std::size_t runEnd = l;
+            while (runEnd < s && !ends(text[runEnd])) ++runEnd;
             std::size_t r = l;
             while (r > 0 && l - r < 256 && !ends(text[r - 1])) --r;
-            for (std::size_t k = r + 1; k < l; ++k) {
-                const char16_t c = text[k - 1];
-                if (isKeySign(text[k]) && (c < 0x80 ? isASCIIAlnum(c) || c == u')' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0) &&
-                    text.substr(r, k - r).find(u"[REDACTED") == std::u16string_view::npos)
-                    return {};
+            // An address's parameters are no labels run together: its scheme's sign is such a
+            // label's to this rule, and the parameter's value before the key stays the first
+            // reader's ("https://…#access_token=…&token_type=…").
+            const bool address = text.substr(r, s - r).find(u"://") != std::u16string_view::npos;
+            if (address || (runEnd == s && (sign > e || value >= text.size() || ends(text[value])))) {
+                for (std::size_t k = r + 1; k < l; ++k) {
+                    const char16_t c = text[k - 1];
+                    if (isKeySign(text[k]) && (c < 0x80 ? isASCIIAlnum(c) || c == u')' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0) &&
+                        text.substr(r, k - r).find(u"[REDACTED") == std::u16string_view::npos)
+                        return {};
+                }
             }
             // Where it is glued so to a value in quotes after a sign, that value and the unit
             // between are hidden too ("Parolă = `aB3$dE6^`&PAROLA=>…"); the label stays.
             const bool unitBetween = l < label && !isASCIIAlnum(text[l]);
             std::size_t end = unitBetween ? l + 1 : l;
-            std::size_t open = quotedValueBefore(text, l, end);
-            if (open == none && unitBetween) open = quotedValueBefore(text, l, end = l);
-            if (open != none) stretches.insert(stretches.begin(), {open, end - open});
+            std::size_t open = quotedValueBefore(text, l, end, &start);
+            if (open == none && unitBetween) open = quotedValueBefore(text, l, end = l, &start);
+            if (open != none) {
+                stretches.insert(stretches.begin(), {open, end - open});
+                valuesOfLabelsGluedBefore(text, start, stretches);
+            }
             break;
         }
         // The label's words after a sign are a value glued to it, but where the label reads its
