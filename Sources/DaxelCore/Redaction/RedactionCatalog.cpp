@@ -205,6 +205,8 @@ std::size_t environmentSignEnd(std::u16string_view text, std::size_t q) {
 }
 bool isASCIIWord(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool isASCIIAlnum(char16_t c) { return c != u'_' && isASCIIWord(c); }
+/// Whether a unit is a letter or digit: of ASCII, or beyond it (half of a pair is neither).
+bool isLetterOrDigitUnit(char16_t c) { return c < 0x80 ? isASCIIAlnum(c) : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0; }
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; }
 
 /// The symbols that make a value look made up (the class in madeUpValue holds the same).
@@ -11022,12 +11024,11 @@ constexpr bool closesQuoteBeyondASCII(char16_t open, char16_t close) {
 /// with a bare value glued to it, a letter or digit right after the sign ("Pin-code:8802]",
 /// "pw(1)=x7"); not a value in quotes after it ("κωδικός：«…»").
 bool bareLabelledValueIn(std::u16string_view text, std::size_t from, std::size_t to) {
-    const auto isLetterOrDigit = [&](char16_t c) { return c < 0x80 ? isASCIIAlnum(c) : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0; };
     for (std::size_t k = from + 1; k + 1 < to; ++k) {
-        if (!isKeySign(text[k]) || !(isLetterOrDigit(text[k - 1]) || text[k - 1] == u')')) continue;
+        if (!isKeySign(text[k]) || !(isLetterOrDigitUnit(text[k - 1]) || text[k - 1] == u')')) continue;
         std::size_t v = k + 1;
         if (v + 1 < to && (text[v] == u'=' || text[v] == u'>')) ++v;
-        if (isLetterOrDigit(text[v])) return true;
+        if (isLetterOrDigitUnit(text[v])) return true;
     }
     return false;
 }
@@ -11129,6 +11130,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         }
         if (!own) continue;
         std::vector<RegexMatch> read = reading.matches(text, {RegexStartRange{p, p + 1}});
+        const std::size_t keyEnd = text[p] < 0x80 ? ASCIIRuns::runEnd(text, p, keyCharacters) : p;
         if (read.empty()) {
             // Its value may hold a later label glued to it whose sign a quote follows, which the
             // reading refuses (the value's run would end at that quote and leave the later
@@ -11138,8 +11140,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
             // reads its value up to the quote whatever stands in it.
             const std::size_t quote = signedQuoteAfter(text, p);
-            if (quote != std::u16string_view::npos &&
-                !(text[p] < 0x80 && keySpans(text, p, ASCIIRuns::runEnd(text, p, keyCharacters), passwordKeys))) {
+            if (quote != std::u16string_view::npos && !(text[p] < 0x80 && keySpans(text, p, keyEnd, passwordKeys))) {
                 std::size_t k = p;
                 while (k < quote && !isKeySign(text[k])) ++k;
                 // The unit is punctuation, right before the later label's first letter, after a bare
@@ -11165,7 +11166,6 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
         // A hint or ordinary value after a secret key's sign is none of its own, though the key's
         // reading takes any value: the run is one value then ("hëllo&--apikey =\rsee below"). A
         // password or PIN label's reading judges its value itself.
-        const std::size_t keyEnd = text[p] < 0x80 ? ASCIIRuns::runEnd(text, p, keyCharacters) : p;
         const bool secretKey = keySpans(text, p, keyEnd, secretKeys) && !keySpans(text, p, keyEnd, passwordKeys);
         std::size_t v = secretKey ? p : readEnd;
         while (v < readEnd && !isKeySign(text[v])) ++v;
@@ -12029,7 +12029,7 @@ void valuesOfLabelsGluedBefore(std::u16string_view text, std::size_t l, std::vec
             if (v == none || v >= l || text[v] == u'/') return;
             bool letterOrDigit = false;
             for (std::size_t k = v; k < l && !letterOrDigit; ++k)
-                letterOrDigit = text[k] < 0x80 ? isASCIIAlnum(text[k]) : !U16_IS_SURROGATE(text[k]) && u_isalnum(text[k]) != 0;
+                letterOrDigit = isLetterOrDigitUnit(text[k]);
             if (!letterOrDigit) return;
             bool spaced = false;
             const std::size_t end = labelEndBefore(text, v, spaced);
@@ -12083,7 +12083,7 @@ std::vector<std::pair<std::size_t, std::size_t>> quotedValueBeforeParameter(std:
     // Marks alone open the key ("«Password", "$PASSWORD", "(pwd"); a value holds a letter or digit.
     const auto holdsAValue = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k)
-            if (text[k] < 0x80 ? isASCIIAlnum(text[k]) : !U16_IS_SURROGATE(text[k]) && u_isalnum(text[k]) != 0) return true;
+            if (isLetterOrDigitUnit(text[k])) return true;
         return false;
     };
     if (v < s && !holdsAValue(v, s)) return {};
@@ -12707,34 +12707,23 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
 /// The most threads `compileExpressions` compiles on: the few long expressions are all the work.
 constexpr std::size_t mostCompilingThreads = 4;
 
-/// The compiled catalogue, or why it could not be compiled.
-struct Compiled {
-    std::vector<RedactionRule> rules;
-    std::optional<RegexError> failure;
-};
-
-const Compiled& compiled() {
-    static const Compiled result = [] {
+/// The catalogue's rules, made once.
+const std::vector<RedactionRule>& madeRules() {
+    static const std::vector<RedactionRule> result = [] {
         // The label rules' expressions are hundreds of kilobytes each and take ICU seconds to
         // compile; most texts never reach them (the gate rules them out), so each is compiled by
         // the first search that needs it, or by `compileExpressions` ahead of it.
         constexpr RegexCompiling later = RegexCompiling::onFirstUse;
-        Compiled out;
-        try {
-            for (const RuleDefinition& definition : ruleDefinitions()) {
-                out.rules.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits, later), definition.groups, definition.validate, definition.starts,
-                                     definition.context, definition.narrow,
-                                     definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
-                                     definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits, later)) : std::nullopt,
-                                     definition.restBegins, definition.restJudge, definition.cut, definition.carried,
-                                     definition.cutPattern.empty() ? std::nullopt
-                                                                   : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
-                                     definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
-                                     definition.notes});
-            }
-        } catch (const RegexError& error) {
-            out.rules.clear();
-            out.failure = error;
+        std::vector<RedactionRule> out;
+        for (const RuleDefinition& definition : ruleDefinitions()) {
+            out.push_back({definition.kind, Regex(definition.pattern, RegexFlags::none, matchLimits, later), definition.groups, definition.validate, definition.starts,
+                           definition.context, definition.narrow,
+                           definition.reachesPastMarkers, definition.asciiMatches, definition.labels,
+                           definition.restBegins != nullptr ? std::optional(Regex(definition.rest, RegexFlags::none, matchLimits, later)) : std::nullopt,
+                           definition.restBegins, definition.restJudge, definition.cut, definition.carried,
+                           definition.cutPattern.empty() ? std::nullopt : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
+                           definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
+                           definition.notes});
         }
         return out;
     }();
@@ -12758,11 +12747,7 @@ const std::string& urlParameter() {
     return pattern;
 }
 
-const std::vector<RedactionRule>& rules() {
-    const Compiled& c = compiled();
-    if (c.failure) throw *c.failure;
-    return c.rules;
-}
+const std::vector<RedactionRule>& rules() { return madeRules(); }
 
 void compileExpressions() {
     std::vector<const Regex*> expressions;
