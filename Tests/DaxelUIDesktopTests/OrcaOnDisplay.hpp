@@ -90,6 +90,7 @@ public:
                     environment.insert(variable, home_.path());
                 process_.setProcessEnvironment(environment);
                 process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                allowALongerStart();
                 start();
             }
         }
@@ -117,11 +118,11 @@ public:
     /// Waits, up to `limit`, for Orca's first words. Orca quits at once, saying so on its output,
     /// when it finds another Orca of the user running; the turn waits for none to be left, but one
     /// may come between (the user's own, a run beside this one that takes no turn). And Orca ends
-    /// itself, logging that something has hung, when its start takes longer than its own ten
-    /// seconds (on a machine busy with other work, or while the speech service of an Orca just
+    /// itself, logging that something has hung, when its start takes longer than its check allows
+    /// (`allowALongerStart`) (on a machine busy with other work, or while the speech service of an Orca just
     /// stopped goes away). Such an Orca is started again, within the same wait. A failure says what
     /// Orca did and the last lines of its log.
-    ::testing::AssertionResult cameUp(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    ::testing::AssertionResult cameUp(std::chrono::seconds limit = std::chrono::seconds(120)) {
         if (!started()) return ::testing::AssertionFailure() << "orca is installed (scripts/install-deps)";
         const auto end = std::chrono::steady_clock::now() + limit;
         int starts = 1, hangs = 0;
@@ -190,6 +191,16 @@ public:
     }
 
 private:
+    /// Orca ends itself as hung when its start (its settings, the speech service) takes longer
+    /// than ten seconds, which a machine busy with the rest of the suite takes at times. Orca reads
+    /// the customizations file of its preferences folder before that check is armed; there the
+    /// tests' Orca allows forty.
+    void allowALongerStart() {
+        QDir().mkpath(home_.filePath("orca"));
+        QFile customizations(home_.filePath("orca/orca-customizations.py"));
+        if (customizations.open(QIODevice::WriteOnly))
+            customizations.write("import orca.settings\norca.settings.timeoutTime = 40\n");
+    }
     void start() {
         process_.start("orca", {"--debug-file", terminalName_, "-u", home_.filePath("orca")});
     }
