@@ -4130,6 +4130,22 @@ TEST(RedactionInContext, ALabelWithItsSignIsNoValueOfTheLabelBefore) {
          "Password=[REDACTED:password]pw = [REDACTED:password]\u3001Parola:'[REDACTED:password]'"},
         {"PASSCODE: Jupiter#9|\u043F\u0430\u0440\u043E\u043B\u044C = sonnenblumen\uFF09Parola:'winter_sun_42'",
          "PASSCODE: [REDACTED:password]\u043F\u0430\u0440\u043E\u043B\u044C = [REDACTED:password]\uFF09Parola:'[REDACTED:password]'"},
+        // The same after a mark of ASCII that closes or parts ("…)", "…]", "…/", "….", "…!"), and
+        // with a password key as the second label: the second value ends before the third label.
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen)Parolan\u0131z:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]Parolan\u0131z:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Pw = x7Gq2LpW)Parola:'winter_sun_42'", "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]Parola:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen]Parola:\"winter_sun_42\"", "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]Parola:\"[REDACTED:password]\""},
+        {"PASSCODE:=Jupiter#9|pw = sonnenblumen/Kennwort:'Sommer2024'", "PASSCODE:=[REDACTED:password]pw = [REDACTED:password]Kennwort:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen.PIN:'4821'", "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]PIN:'[REDACTED:password]'"},
+        {"Password: Hunter2024x|\u043F\u0430\u0440\u043E\u043B\u044C = sonnenblumen!Parola:'winter_sun_42'",
+         "Password: [REDACTED:password]\u043F\u0430\u0440\u043E\u043B\u044C = [REDACTED:password]Parola:'[REDACTED:password]'"},
+        {"PASSCODE:=Jupiter#9|Passwort = sonnenblumen)Parola:'winter_sun_42'",
+         "PASSCODE:=[REDACTED:password]Passwort = [REDACTED:password]Parola:'[REDACTED:password]'"},
+        {"Password=Jupiter#9|Passwort = sonnenblumen\u3001Parola:'winter_sun_42'",
+         "Password=[REDACTED:password]Passwort = [REDACTED:password]\u3001Parola:'[REDACTED:password]'"},
+        // A field that is no label after the mark is the second value's: hidden with it.
+        {"PASSCODE:=Jupiter#9|Pw = sonnenblumen)Port:'8080'", "PASSCODE:=[REDACTED:password]Pw = [REDACTED:password]'8080'"},
         // That label's own value glued to a later label, whose value is hidden in the same call:
         // the later one waits for it, and all three are hidden.
         {"passcode:=P@ss]pin-kode:`4821`\u00B7Hesla = x7Gq2LpW\u3002PASSCODE=>\u300C3xtra$ecure\u300D",

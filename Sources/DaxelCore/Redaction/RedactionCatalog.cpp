@@ -11137,10 +11137,13 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
             // label's value to none). Where punctuation that ends a typed value stands in it before
             // that quote (see `endsTypedValue`), its rule's value ends there, and the later label
             // and its sign are read with their own: read up to the quote, the label has a value
-            // of its own ("|Pw = sonnenblumen）Parola:'…'"). Not so for a password key, whose rule
-            // reads its value up to the quote whatever stands in it.
+            // of its own ("|Pw = sonnenblumen）Parola:'…'"). So it is where a mark of ASCII that
+            // closes or parts stands there ("|Pw = sonnenblumen)Parola:'…'"): the label's reading,
+            // once the value before is replaced, ends its value before the later label, which is
+            // read with its own. A password key's rule reads its own value so too
+            // ("|Passwort = sonnenblumen)Parola:'…'").
             const std::size_t quote = signedQuoteAfter(text, p);
-            if (quote != std::u16string_view::npos && !(text[p] < 0x80 && keySpans(text, p, keyEnd, passwordKeys))) {
+            if (quote != std::u16string_view::npos) {
                 std::size_t k = p;
                 while (k < quote && !isKeySign(text[k])) ++k;
                 // The unit is punctuation, right before the later label's first letter, after a bare
@@ -11150,9 +11153,16 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
                 const auto bareUnit = [](char16_t c) {
                     return c < 0x80 ? c != u'"' && c != u'\'' && c != u'`' : !U16_IS_SURROGATE(c) && u_isalnum(c) != 0;
                 };
+                // The marks of ASCII that part a value from a label glued after it: closing brackets,
+                // slashes, a bar and the like, never a quote, a key's sign, a hyphen or an
+                // underscore (which join the words of one).
+                const auto partsBeforeLabel = [](char16_t c) {
+                    return c < 0x80 ? std::u16string_view(u")]}>/\\|!?.,;~^*+&%$#@").find(c) != std::u16string_view::npos
+                                    : endsTypedValue(c) && u_isalpha(c) == 0;
+                };
                 bool bareBefore = true;
                 for (std::size_t b = from; b + 1 < p && bareBefore; ++b) bareBefore = bareUnit(text[b]);
-                for (++k; bareBefore && k + 1 < quote && !(endsTypedValue(text[k]) && u_isalpha(text[k]) == 0 && u_isalpha(text[k + 1]) != 0); ++k)
+                for (++k; bareBefore && k + 1 < quote && !(partsBeforeLabel(text[k]) && u_isalpha(text[k + 1]) != 0); ++k)
                     bareBefore = bareUnit(text[k]);
                 if (bareBefore && k + 1 < quote) read = reading.matches(text.substr(0, quote), {RegexStartRange{p, p + 1}});
             }
