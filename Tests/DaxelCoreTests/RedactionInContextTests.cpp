@@ -3675,6 +3675,22 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
         {"Passwort", "Kennwort-PIN", "4821", "Kennwort-PIN\n[REDACTED:secret]"},
         {"Password", "\u5BC6\u7801", "4821", "\u5BC6\u7801\n[REDACTED:secret]"},
         {"Password", "pin", "  4821  ", "pin\n  [REDACTED:secret]  "},
+        // Labels alone stacked on the lines below a label line, up to three: the value below the
+        // last is its own, a PIN's of digits alone; no label among them is a value.
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN", "4821", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN\n[REDACTED:secret]"},
+        {"Password", "PW\nPIN", "4821", "PW\nPIN\n[REDACTED:secret]"},
+        {"Password", "PIN\nPW", "Hunter2024x", "PIN\nPW\n[REDACTED:secret]"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nKennwort", "Sommer2024", "\u041F\u0430\u0440\u043E\u043B\u044C\nKennwort\n[REDACTED:secret]"},
+        {"Passwort", "Kennwort\nPasswort", "Sommer2024", "Kennwort\nPasswort\n[REDACTED:secret]"},
+        {"Password", "PW\nPIN\nPW", "4821", "PW\nPIN\nPW\n[REDACTED:secret]"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN-Code", "4711", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN-Code\n[REDACTED:secret]"},
+        {"Password", "  \u041F\u0430\u0440\u043E\u043B\u044C  \n  PIN  ", "  4821  ", "  \u041F\u0430\u0440\u043E\u043B\u044C  \n  PIN  \n  [REDACTED:secret]  "},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN", "see below", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN\nsee below"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN", "4821 is the code", "\u041F\u0430\u0440\u043E\u043B\u044C\nPIN\n4821 is the code"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPassword", "see below", "\u041F\u0430\u0440\u043E\u043B\u044C\nPassword\nsee below"},
+        {"Password", "\u041F\u0430\u0440\u043E\u043B\u044C\nPassword", "2027-01-15", "\u041F\u0430\u0440\u043E\u043B\u044C\nPassword\n2027-01-15"},
+        {"Passwort", "Kennwort\nPIN", "Sommer2024", "Kennwort\nPIN\nSommer2024"},
+        {"Username", "Password\nPIN", "Remember me", "Password\nPIN\nRemember me"},
         // A PIN's value is 4 to 8 digits; a hint, a date or a word after either label stays.
         {"Account\nPassword", "PIN", "Hunter2024x", "PIN\nHunter2024x"},
         {"Password", "PIN", "482", "PIN\n482"},

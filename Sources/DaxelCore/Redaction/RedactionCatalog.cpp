@@ -10463,17 +10463,24 @@ enum class ValueLine { no, holds, unsure };
     return end > k && signedLabelTable().mayBeginAt(text, k) ? ValueLine::unsure : ValueLine::no;
 }
 
-ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand = true);
+/// The most labels alone on their lines that may stand between a label line and the line of
+/// its value, one below the other ("Password" / "Пароль" / "PIN" / "4821"): the value is the last
+/// one's (see `valueAfterLabelAlone`).
+constexpr std::size_t mostLabelsAloneStacked = 3;
+
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, std::size_t labelsAlone = mostLabelsAloneStacked);
 
 /// Whether the line [start, end) of fewer than four characters, before its line end at `feed`, may
 /// be a label alone whose value line follows (see `valueAfterLabelAlone`): "PIN", "pw",
-/// "密码". Out of line: few lines after a label line are so short.
-[[gnu::noinline, gnu::cold]] ValueLine shortLabelAloneOnValueLine(std::u16string_view text, std::size_t start, std::size_t end, std::size_t feed) {
+/// "密码"; below it may stand `labelsAlone` more such labels. Out of line: few lines after a label
+/// line are so short.
+[[gnu::noinline, gnu::cold]] ValueLine shortLabelAloneOnValueLine(std::u16string_view text, std::size_t start, std::size_t end, std::size_t feed,
+                                                                  std::size_t labelsAlone) {
     if (end == start || feed >= text.size() || !signedLabelTable().mayBeginAt(text, start)) return ValueLine::no;
-    return valueLineAfter(text, feed, false) == ValueLine::no ? ValueLine::no : ValueLine::unsure;
+    return valueLineAfter(text, feed, labelsAlone) == ValueLine::no ? ValueLine::no : ValueLine::unsure;
 }
 
-ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelAloneMayStand) {
+ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, std::size_t labelsAlone) {
     const auto blanks = [&](std::size_t k) {
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
         return k;
@@ -10491,7 +10498,7 @@ ValueLine valueLineAfter(std::u16string_view text, std::size_t feed, bool labelA
     const std::size_t next = blanks(k);
     if (next < text.size() && !endsLine(text[next])) return next > k ? labelAgainOnValueLine(text, start, k) : ValueLine::no;
     if (characters >= 4) return ValueLine::holds;
-    return labelAloneMayStand ? shortLabelAloneOnValueLine(text, start, k, next) : ValueLine::no;
+    return labelsAlone > 0 ? shortLabelAloneOnValueLine(text, start, k, next, labelsAlone - 1) : ValueLine::no;
 }
 
 /// Whether the line whose words begin at `q` may end right after its label, as a label line
@@ -10849,15 +10856,33 @@ struct LabelAlone {
 /// line after it, a PIN's 4 to 8 digits alone; a hint or an ordinary value there is none, nor is
 /// the label (the first label line has no value). A label of a word of its own before a PIN's
 /// label ("Kennwort-PIN") is the first line's value but before digits or the marker that hides
-/// them. None where the value line is no label alone: it is read as a value.
+/// them. Labels alone on the lines below it, up to `mostLabelsAloneStacked` of them in all, are
+/// read so too, and the value is the last one's ("Password" / "Пароль" / "PIN" / "4821"). None
+/// where the value line is no label alone: it is read as a value.
 std::optional<RedactionParts> valueAfterLabelAlone(std::u16string_view text, std::size_t from, std::size_t to) {
-    const std::size_t feed = lineEnd(text, to);
+    std::size_t feed = lineEnd(text, to);
     if (feed >= text.size()) return std::nullopt;
-    bool hyphen = false;
-    for (std::size_t k = from; k < to && !hyphen; ++k) hyphen = text[k] == u'-';
-    if (!hyphen && !signedLabelTable().mayBeginAt(text, from)) return std::nullopt;
-    const LabelAlone label = labelAloneAt(text, from, feed);
+    // A label alone on the line from `start` to its end at `end`, before a further line.
+    const auto aloneAt = [&](std::size_t start, std::size_t wordEnd, std::size_t end) {
+        bool hyphen = false;
+        for (std::size_t k = start; k < wordEnd && !hyphen; ++k) hyphen = text[k] == u'-';
+        if (end >= text.size() || (!hyphen && !signedLabelTable().mayBeginAt(text, start))) return LabelAlone{};
+        return labelAloneAt(text, start, end);
+    };
+    LabelAlone label = aloneAt(from, to, feed);
     if (!label.pin && !label.other) return std::nullopt;
+    for (std::size_t stacked = 1; stacked < mostLabelsAloneStacked; ++stacked) {
+        std::size_t start = afterLineEnd(text, feed);
+        while (start < text.size() && (text[start] == u' ' || text[start] == u'\t')) ++start;
+        std::size_t wordEnd = start;
+        while (wordEnd < text.size() && u_isUWhiteSpace(text[wordEnd]) == 0) ++wordEnd;
+        if (wordEnd == start) break;
+        const std::size_t end = lineEnd(text, wordEnd);
+        const LabelAlone below = aloneAt(start, wordEnd, end);
+        if (!below.pin && !below.other) break;
+        label = below;
+        feed = end;
+    }
     std::size_t v = afterLineEnd(text, feed);
     while (v < text.size() && (text[v] == u' ' || text[v] == u'\t')) ++v;
     std::size_t end = v;
