@@ -1831,7 +1831,7 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
 TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeepEveryOtherOption) {
     // The container tools' registry login takes the password in "-p", glued or after blanks, or in
     // "--password"; the Windows share client takes it as the argument after the share, before or
-    // after the user option. Each value is read as after "--password=" on the same line, a word of
+    // after the user option, or with none as the command's last argument but for options. Each value is read as after "--password=" on the same line, a word of
     // letters alone too: the option takes one argument, and what follows is the command line's.
     const std::vector<Redacted> values = {
         {"Hunter2024x", "[REDACTED:password]"},
@@ -1854,6 +1854,9 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"net use Z: \\\\server\\share /user:bob ", ""},
         {"net use Z: \\\\srv\\s ", " /user:bob"},
         {"NET USE \\\\srv\\backup\\2026 /PERSISTENT:NO /USER:CORP\\bob ", ""},
+        {"net use Z: \\\\server\\share ", ""},
+        {"NET USE \\\\srv\\s ", " /PERSISTENT:NO"},
+        {"net use \\\\nas\\backup ", " && dir \\\\nas\\backup"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : commands) {
@@ -1892,9 +1895,13 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"mkdir -p /var/log/app", "mkdir -p /var/log/app"},
         {"grep -p pattern file", "grep -p pattern file"},
         {"Use docker login to sign in.", "Use docker login to sign in."},
-        // Without a user option, or with "*" or an option after the share, the share client asks.
-        {"net use Z: \\\\srv\\share Hunter2024x", "net use Z: \\\\srv\\share Hunter2024x"},
+        // With "*" or an option after the share, or nothing, the share client asks; a share
+        // followed by more words is a sentence's.
         {"net use Z: \\\\srv\\share * /user:bob", "net use Z: \\\\srv\\share * /user:bob"},
+        {"net use Z: \\\\srv\\share *", "net use Z: \\\\srv\\share *"},
+        {"net use Z: \\\\srv\\share", "net use Z: \\\\srv\\share"},
+        {"net use Z: \\\\srv\\share /persistent:yes", "net use Z: \\\\srv\\share /persistent:yes"},
+        {"Run net use Z: \\\\srv\\share to map the drive.", "Run net use Z: \\\\srv\\share to map the drive."},
         {"net use Z: \\\\srv\\share /user:bob", "net use Z: \\\\srv\\share /user:bob"},
         {"net use Z: /delete", "net use Z: /delete"},
         {"The net use of the funds was positive.", "The net use of the funds was positive."},

@@ -6775,8 +6775,10 @@ constexpr std::string_view passwordKeyAlternation =
 /// command of theirs is a port, "docker run -p 8080:80"); and the Windows share client's
 /// argument after the share, before or after its options, where a user option stands on the
 /// line ("net use Z: \\srv\share /user:bob S3cr3t", "net use Z: \\srv\share S3cr3t
-/// /user:bob"; an option, "*" or nothing there asks for it), typed in either case as Windows
-/// takes it. The command and its option, or its words before the password and the
+/// /user:bob"), or with no user option where it is the command's last argument but for options
+/// after it and a redirection ("net use Z: \\srv\share S3cr3t /persistent:no", "… S3cr3t && dir Z:");
+/// an option, "*" or nothing there asks for it, and a share followed by more words is a
+/// sentence's. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -6784,6 +6786,8 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:docker|podman|buildah)(?:[ \t]+[^\s]{1,80}){0,4}?[ \t]+login(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p(?:[ \t](?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|[ \t]{2,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))?|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
+    R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
