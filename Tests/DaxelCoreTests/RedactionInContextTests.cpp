@@ -790,6 +790,17 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password: n/a2024x!", "Password: [REDACTED:password]"},
         {"Password: TBD-Hunter24", "Password: [REDACTED:password]"},
         {"Password: n/ab", "Password: [REDACTED:password]"},
+        // Dots alone, as a form leaves a value out, whatever the sign; a value that opens or ends
+        // with dots is a value.
+        {"Password : ...", "Password : ..."},
+        {"Password: ......", "Password: ......"},
+        {"Password = ...", "Password = ..."},
+        {"password=...", "password=..."},
+        {"pwd=\u2026.", "pwd=\u2026."},
+        {"Mot de passe : ...", "Mot de passe : ..."},
+        {"Passwort: ...\nPIN: 4821", "Passwort: ...\nPIN: [REDACTED:password]"},
+        {"Password: ...Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: Hunter...", "Password: [REDACTED:password]"},
         // A number written as a quantity is kept; digits alone are what a PIN looks like.
         {"Password: 12.50", "Password: 12.50"},
         {"pass: 0/31", "pass: 0/31"},
@@ -2617,8 +2628,8 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"Has\u0142o:", {"brak", "bez zmian"}},
         {"Heslo:", {"\u017E\u00E1dn\u00E9"}},
         {"Passwort:", {"\u2013", "siehe unten"}},
-        {"Token:", {"\u2014", "-", "*", "n/a", "false"}},
-        {"Has\u0142o:", {"see below", "on request", "-"}},
+        {"Token:", {"\u2014", "-", "*", "n/a", "false", "...", "\u2026\u2026"}},
+        {"Has\u0142o:", {"see below", "on request", "-", "..."}},
     };
     for (const auto& [label, keptValues] : keptAfterLabels) {
         for (const std::string& kept : keptValues) {
@@ -2666,6 +2677,14 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>", "<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>"},
         {"<label>Password</label><input type=\"password\">", "<label>Password</label><input type=\"password\">"},
         {"<td>Password</td><td></td>", "<td>Password</td><td></td>"},
+        // An empty element after a label, closed with what it stands in, holds no value; one
+        // with a value after it or inside it is the value's.
+        {"<p>Password: <code></code></p>", "<p>Password: <code></code></p>"},
+        {"<p>Passwort: <b><i></i></b></p>", "<p>Passwort: <b><i></i></b></p>"},
+        {"<li>pw: <span></span></li>", "<li>pw: <span></span></li>"},
+        {"password=<code></code>", "password=<code></code>"},
+        {"<p>Password: <code></code>Hunter2024x</p>", "<p>Password: [REDACTED:password]"},
+        {"<p>Password: <code>Hunter2024x</code></p>", "<p>Password: [REDACTED:password]"},
         // Angle brackets that end no element are the value's.
         {"Password: Hunter2024x<>", "Password: [REDACTED:password]"},
         {"Password: Hunter->", "Password: [REDACTED:password]"},

@@ -11451,6 +11451,16 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
                             (text[to - 2] | 0x20) == u'b');
 }
 
+/// Whether the value [from, to) is dots alone, full stops or ellipses ("Password : ...",
+/// "pwd=…."): a value left out, as a form or a note writes one, and no value. Told by its first
+/// unit for most values.
+[[gnu::always_inline]] inline bool dotsAlone(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (from >= to || to > text.size() || (text[from] != u'.' && text[from] != u'\u2026')) return false;
+    for (std::size_t k = from + 1; k < to; ++k)
+        if (text[k] != u'.' && text[k] != u'\u2026') return false;
+    return true;
+}
+
 /// Whether the visible ASCII [from, end), read as if its line ended at `end`, is a mark, a hint,
 /// an ordinary value or a describing word, and so no value.
 bool readAsNoValue(std::u16string_view text, std::size_t from, std::size_t end) {
@@ -11564,14 +11574,30 @@ constexpr std::size_t bracketsLookedBack = 256;
 /// Out of line: asked only where a value that is not all letters and digits ends with ">" (or
 /// with "<br" before a blank).
 [[gnu::cold, gnu::noinline]] RedactionParts valueBeforeElementEnd(std::u16string_view text, std::size_t from, std::size_t to, RedactionNarrower read) {
-    std::size_t k = from;
+    // An empty element opened where the value begins, its opening tags plain, and closing tags
+    // alone after it to the value's end ("<code></code></p>", "<b><i></i></b>"): the markup
+    // holds no value.
+    std::size_t opened = from;
+    while (opened + 2 < to && text[opened] == u'<' && hint::isLetter(text[opened + 1])) {
+        std::size_t q = opened + 1;
+        while (q < to && q - opened <= 16 && (hint::isLetter(text[q]) || hint::isDigit(text[q]))) ++q;
+        if (q >= to || text[q] != u'>') break;
+        opened = q + 1;
+    }
+    bool empty = opened > from && opened < to;
+    for (std::size_t q = opened; empty && q < to;) {
+        empty = q + 1 < to && text[q] == u'<' && text[q + 1] == u'/' && elementEndsAt(text, q);
+        while (q < to && text[q] != u'>') ++q;
+        ++q;
+    }
+    std::size_t k = empty ? opened : from;
     while (k < to && text[k] != u'<') ++k;
     if (k == to || !elementEndsAt(text, k)) return read(text, from, to);
     std::size_t end = k;
     while (end > from && hint::isBlank(text[end - 1])) --end;
     // Fewer than three units are no value, whatever they are; longer ones of visible ASCII are
     // read here as at the line's end, and others are cut before the markup as the rule read them.
-    bool noValue = end - from < 3;
+    bool noValue = empty || end - from < 3 || dotsAlone(text, from, end);
     bool visible = true;
     for (std::size_t p = from; p < end && visible; ++p) visible = text[p] >= 0x20 && text[p] < 0x7F;
     if (!noValue && visible) noValue = readAsNoValue(text, from, end);
@@ -11616,6 +11642,8 @@ RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from,
 RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
 inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (dotsAlone(text, from, to)) [[unlikely]]
+        return {to, {}, true};
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
@@ -11879,6 +11907,8 @@ inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_
 }
 
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (dotsAlone(text, from, to)) [[unlikely]]
+        return {to, {}, true};
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) {
         // A label word on the line after its sign is never the value: blanks and a value after it
         // are its own label's.
