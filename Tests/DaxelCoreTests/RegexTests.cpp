@@ -687,6 +687,56 @@ TEST(Regex, ASeedAHintOffersWithAStartReachesTheRestOfThatStartsTryOnly) {
     judging = false;
 }
 
+TEST(Regex, EachMatchAHintOffersAsTheJudgesHoldsOnlyItsOwnGroup) {
+    // "k=" words are group 1, "j=" words group 2. The hint offers each word as the judge's match
+    // in its own group, but a word opening with "x", which it leaves to the search's try (the
+    // expression then says). Judged matches follow one another in different groups and after
+    // the expression's: none may show a group an earlier match held.
+    const auto begins = [](std::u16string_view text, std::size_t start, RegexRest::State& state) {
+        if (start + 2 > text.size() || text[start + 1] != u'=') return RegexRest::none;
+        return state[0] == RegexRest::State::unset ? RegexRest::undecided : start + 2;
+    };
+    const auto judge = [](std::u16string_view, std::size_t, const RegexRest::State&, std::vector<std::optional<TextRange>>&) {
+        return RegexRest::Verdict::undecided;
+    };
+    static bool goingOn = false;
+    const auto hint = [](std::u16string_view text, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+        for (std::size_t p = allowed.next(from); p + 2 < text.size(); p = allowed.next(p + 1)) {
+            if ((text[p] != u'k' && text[p] != u'j') || text[p + 1] != u'=') continue;
+            std::size_t end = p + 2;
+            while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])) != 0) ++end;
+            RegexRest::State seed;
+            seed.clear();
+            seed[0] = p;
+            const bool took = text[p + 2] == u'x' ? tryAt(p)
+                                                   : RegexRest::offerJudged(tryAt, p, seed, text[p] == u'k' ? 1 : 2, TextRange{p + 2, end - (p + 2)});
+            if (!took) continue;
+            const std::size_t on = goingOn ? hintGoesOnFrom(tryAt) : std::string_view::npos;
+            if (on == std::string_view::npos) return;
+            p = on - 1;
+        }
+    };
+    const Regex whole("k=(\\w+)|j=(\\w+)");
+    // The rest holds the whole's groups, as a rest must for its judge's matches to be taken.
+    const Regex restOnly("(\\w+)|(\\w+)");
+    const RegexRest rest{&restOnly, begins, judge};
+    const std::u16string text = u"k=ab j=cd k=ef j=xy k=gh j=ij k=xz k=mn j=kl j=op";
+    const std::vector<RegexMatch> expected = whole.matches(std::u16string_view(text));
+    ASSERT_EQ(expected.size(), 10u);
+    const std::vector<RegexStartRange> everywhere{{0, text.size() + 1}};
+    for (const bool ranged : {false, true}) {
+        for (const bool goesOn : {false, true}) {
+            goingOn = goesOn;
+            const std::vector<RegexMatch> found =
+                ranged ? whole.matches(std::u16string_view(text), everywhere, hint, &rest) : whole.matches(std::u16string_view(text), hint, &rest);
+            ASSERT_EQ(found.size(), expected.size()) << "ranged " << ranged << ", going on " << goesOn;
+            for (std::size_t m = 0; m < expected.size(); ++m)
+                EXPECT_EQ(found[m].utf16, expected[m].utf16) << "ranged " << ranged << ", going on " << goesOn << ", match " << m;
+        }
+    }
+    goingOn = false;
+}
+
 TEST(Regex, AHintThatGoesOnPastEachMatchFindsWhatOneCalledAfreshFinds) {
     // The hint offers every place from where it is called; after a start that matched it asks
     // where the search goes on, offers the place just before (which no try may take) and carries

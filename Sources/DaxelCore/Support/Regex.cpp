@@ -635,6 +635,9 @@ struct HintedTry {
     /// own, held here so that a try reads them without going through a reference.
     mutable std::size_t from = 0;
     mutable bool found = false;
+    /// Where the last match made in `match` was a judge's: the one group besides the whole match
+    /// that it holds, all others absent (npos: the match was made otherwise, or none was).
+    mutable std::size_t judgedGroup = std::u16string_view::npos;
     /// The search's visit of a match it takes, for a hint that goes on past it.
     const void* visit = nullptr;
     void (*take)(const void* visit, const RegexMatch& match) = nullptr;
@@ -644,6 +647,7 @@ struct HintedTry {
         // A hint stops at the first start that answers true; should it go on, that match stays.
         if (found) return true;
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
+        judgedGroup = std::u16string_view::npos;
         found = search.at(start, match, seed);
         return found;
     }
@@ -653,7 +657,16 @@ struct HintedTry {
         if (found) return true;
         if (!search.judgesWithState() || group > search.groupCount) return tried(start, &seed);
         if (start < from || start > text.size() || !allowed.contains(start) || splitsPair(text, start)) return false;
-        search.judgedAt(start, group, location, end, match);
+        if (judgedGroup != std::u16string_view::npos) {
+            // The last match was a judge's too: only its group is made absent again, as every
+            // other one is (a search with many groups takes a run of judged matches, one a label).
+            match.utf16[judgedGroup].reset();
+            match.utf16[group] = TextRange{location, end - location};
+            match.utf16[0] = TextRange{start, end - start};
+        } else {
+            search.judgedAt(start, group, location, end, match);
+        }
+        judgedGroup = group;
         found = true;
         return true;
     }
