@@ -7215,8 +7215,49 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 /// a symbol inside it), since after a joining word most words are ordinary ones; or a label, a
 /// colon or equals sign and a value. The labels are one alternation, tried once at each start.
 std::string passwordSentenceRest();
+std::string codeNameTold();
 std::string passwordSentencePattern() {
-    return "(?i)" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + passwordSentenceRest();
+    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + passwordSentenceRest() + "|" + codeNameTold() + ")";
+}
+
+/// A letter of ASCII in either case, read with its case (the Kelvin sign is no "k" of a name).
+std::string eitherCase(std::string_view word) {
+    std::string out;
+    for (const char c : word) out += std::string("[") + c + static_cast<char>(c - 'a' + 'A') + "]";
+    return out;
+}
+
+/// A name of code that ends with a password's or a secret's word, told in an English sentence:
+/// "the DB_PASSWORD is …", "our SECRET_KEY is …", "the apiKey was …", "the pwd is …". The word
+/// ends the name, which is letters, digits and underscores of ASCII; a word that names a secret
+/// only with the word before it ("key", "token" after "api", "access", "auth") is read with that
+/// one, joined by an underscore, a hyphen or camel case, and may open the name ("API_KEY",
+/// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
+/// stand alone; "password", "secret" and "token" are read here only glued to a word before them
+/// ("DB_PASSWORD", "csrf_token": alone, the table's labels read "password"; "the secret is …" and
+/// "the token is …" are ordinary sentences). Then blanks, "is" or "was" and blanks on the same
+/// line, and a value that looks made up (a digit in it, or a symbol inside it: "the API_KEY is
+/// out!", "… is set", "… is in the vault", "… is undefined" are talk about the key), which is no
+/// hint, no describing word, no reference to where the value is kept ("… is $STRIPE_KEY") and
+/// no path ("the pwd is /home/alice": the working directory). The name is read with its case as
+/// written, its neighbours as ASCII: its starts are found without the expression (see
+/// `codeNameToldAt`).
+std::string codeNameTold() {
+    const std::string hump = "(?<=[a-z])(?=[A-Z])";
+    const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
+    const std::string edge = "(?:(?<![A-Za-z0-9_])|" + hump + "|(?<=[A-Za-z0-9]_))";
+    const std::string joint = "(?:[_\\-]|" + hump + ")";
+    const std::string paired = "(?:(?:" + eitherCase("api") + "|" + eitherCase("access") + "|" + eitherCase("private") + "|" + eitherCase("secret") + ")" + joint +
+                               eitherCase("key") + "|(?:" + eitherCase("access") + "|" + eitherCase("auth") + ")" + joint + eitherCase("token") + "|" +
+                               eitherCase("client") + joint + eitherCase("secret") + "|" + eitherCase("apikey") + "|" + eitherCase("passwd") + "|" +
+                               eitherCase("pwd") + ")";
+    const std::string gluedOnly = "(?:" + eitherCase("password") + "|" + eitherCase("passphrase") + "|" + eitherCase("passcode") + "|" + eitherCase("secret") +
+                                  "|" + eitherCase("token") + ")";
+    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+    const std::string madeUp(madeUpValue);
+    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+)" +
+           "(?![~.]?/)(?!" + reference() + ")(?=" + std::string(openingQuote) + madeUp + ")(?=\\S)" + notHint() + notOrdinary(words) + std::string(openingQuote) + madeUp +
+           passwordValue(4);
 }
 
 /// The sentence rule after its label.
@@ -10388,6 +10429,209 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
     labelStarts<labels>(text, LabelMarks(text), from, allowed, tryAt);
 }
 
+/// The names of code told in a sentence (see `codeNameTold`), read as its expression reads them:
+/// every character that takes part is ASCII, with its case as written.
+namespace codeNames {
+
+struct Word {
+    std::u16string_view first;
+    /// The word joined after it, or none.
+    std::u16string_view second;
+    /// It may open a name, or only follow a word of one.
+    bool opens;
+};
+constexpr Word words[] = {
+    {u"api", u"key", true},      {u"access", u"key", true},   {u"private", u"key", true},   {u"secret", u"key", true},
+    {u"access", u"token", true}, {u"auth", u"token", true},   {u"client", u"secret", true}, {u"apikey", u"", true},
+    {u"passwd", u"", true},      {u"pwd", u"", true},         {u"password", u"", false},    {u"passphrase", u"", false},
+    {u"passcode", u"", false},   {u"secret", u"", false},     {u"token", u"", false},
+};
+/// The longest name's word, both words and the joint between them.
+constexpr std::size_t longestWord = 13;
+
+bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+/// Camel case: a capital right after a lower-case letter.
+bool humpAt(std::u16string_view text, std::size_t p) { return p > 0 && p < text.size() && isLower(text[p - 1]) && isUpper(text[p]); }
+/// A word glued to the word of the name before it.
+bool gluedAt(std::u16string_view text, std::size_t p) { return humpAt(text, p) || (p >= 2 && text[p - 1] == u'_' && isASCIIAlnum(text[p - 2])); }
+/// The word spelled at `q` in either case: where it ends, or npos.
+std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_view word) {
+    if (q + word.size() > text.size()) return std::u16string_view::npos;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (text[q + k] >= 0x80 || (text[q + k] | 0x20) != word[k]) return std::u16string_view::npos;
+    return q + word.size();
+}
+/// Blanks, "is" or "was" and blanks at `e`.
+bool toldAt(std::u16string_view text, std::size_t e) {
+    if (e >= text.size() || !isBlank(text[e])) return false;
+    while (e < text.size() && isBlank(text[e])) ++e;
+    std::size_t q = spelledAt(text, e, u"is");
+    if (q == std::u16string_view::npos) q = spelledAt(text, e, u"was");
+    return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
+}
+
+/// Whether a name's word that its expression reads starts at `p`, and blanks and "is" or "was"
+/// and blanks follow the name.
+bool codeNameToldAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (p >= text.size() || text[p] >= 0x80) return false;
+    const bool glued = gluedAt(text, p);
+    const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
+    if (!edge) return false;
+    for (const Word& word : words) {
+        if (!word.opens && !glued) continue;
+        std::size_t e = spelledAt(text, p, word.first);
+        if (e == npos) continue;
+        if (!word.second.empty()) {
+            if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
+                ++e;
+            } else if (!humpAt(text, e)) {
+                continue;
+            }
+            e = spelledAt(text, e, word.second);
+            if (e == npos) continue;
+        }
+        if (toldAt(text, e)) return true;
+    }
+    return false;
+}
+
+/// The letters a name's word opens with, in either case.
+bool mayOpen(char16_t c) {
+    switch (c | 0x20) {
+        case u'a': case u'c': case u'p': case u's': case u't': return c < 0x80;
+        default: return false;
+    }
+}
+
+/// Where names of code told in a sentence start, from left to right: at places the starts
+/// allow, before `limit` (past the last mark of the text no value after them looks made up).
+/// Where every place is allowed, the walk looks for "is" and "was" between blanks, and reads
+/// the name back from there.
+class Starts {
+public:
+    Starts(std::u16string_view text, const RegexStartSet& allowed, std::size_t limit) : text_(text), allowed_(allowed), limit_(std::min(limit, text.size())) {}
+
+    /// The first start at or after `from`, or npos.
+    std::size_t next(std::size_t from) {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        if (!allowed_.holdsEveryPosition()) {
+            for (std::size_t p = allowed_.next(from); p < limit_; p = allowed_.next(p + 1))
+                if (mayOpen(text_[p]) && codeNameToldAt(text_, p)) return p;
+            return npos;
+        }
+        // The starts found at the last joining word, in order, and where the walk goes on.
+        while (true) {
+            while (read_ < found_.size()) {
+                if (found_[read_] >= from) return found_[read_];
+                ++read_;
+            }
+            found_.clear();
+            read_ = 0;
+            const std::size_t s = nextJoiningS(std::max(scanned_, from));
+            if (s == npos) return npos;
+            scanned_ = s + 1;
+            // The joining word's first letter, after blanks.
+            const std::size_t joining = text_[s - 1] == u'i' || text_[s - 1] == u'I' ? s - 1 : s - 2;
+            std::size_t e = joining;
+            while (e > 0 && isBlank(text_[e - 1])) --e;
+            if (e == joining) continue;
+            for (const Word& word : words) {
+                const std::size_t length = word.first.size() + word.second.size();
+                // Joined by an underscore or a hyphen, or by camel case.
+                for (std::size_t joint = word.second.empty() ? 0 : 1;; --joint) {
+                    const std::size_t p = e >= length + joint ? e - length - joint : npos;
+                    if (p != npos && p >= from && std::ranges::find(found_, p) == found_.end() && mayOpen(text_[p]) && codeNameToldAt(text_, p))
+                        found_.push_back(p);
+                    if (joint == 0) break;
+                }
+            }
+            std::sort(found_.begin(), found_.end());
+        }
+    }
+
+private:
+    /// The next "s" at or after `from`, before the limit, that ends "is" or "was" between blanks.
+    std::size_t nextJoiningS(std::size_t from) const {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        const std::size_t first = std::max<std::size_t>(from, 2);
+        const auto joins = [&](std::size_t s) {
+            if (s + 1 >= text_.size() || !isBlank(text_[s + 1])) return false;
+            const char16_t before = text_[s - 1] | 0x20;
+            if (before == u'i' && text_[s - 1] < 0x80) return isBlank(text_[s - 2]);
+            return before == u'a' && text_[s - 1] < 0x80 && s >= 3 && (text_[s - 2] | 0x20) == u'w' && text_[s - 2] < 0x80 && isBlank(text_[s - 3]);
+        };
+        std::size_t s = first;
+#if defined(__SSE2__)
+        using namespace ASCIIRuns::detail;
+        // Eight units at a time: an "s" of either case with a blank after it.
+        for (; s + 9 <= text_.size() && s < limit_; s += 8) {
+            const __m128i units = _mm_or_si128(load(text_.data() + s), _mm_set1_epi16(0x20));
+            const __m128i after = load(text_.data() + s + 1);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(after, _mm_set1_epi16(u' ')), _mm_cmpeq_epi16(after, _mm_set1_epi16(u'\t')));
+            for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u's')), blank))) & 0x5555u; left != 0;
+                 left &= left - 1) {
+                const std::size_t k = s + static_cast<std::size_t>(std::countr_zero(left)) / 2;
+                if (k >= limit_) return npos;
+                if (joins(k)) return k;
+            }
+        }
+#endif
+        for (; s < limit_; ++s)
+            if ((text_[s] | 0x20) == u's' && text_[s] < 0x80 && joins(s)) return s;
+        return npos;
+    }
+
+    std::u16string_view text_;
+    const RegexStartSet& allowed_;
+    std::size_t limit_;
+    std::vector<std::size_t> found_;
+    std::size_t read_ = 0;
+    std::size_t scanned_ = 0;
+};
+
+}  // namespace codeNames
+
+/// The password sentence rule's starts: the label walk's, and in order among them the starts of
+/// names of code told in a sentence. Where the text holds none of those, the walk alone.
+void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                    const std::function<bool(std::size_t)>& tryAt) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    codeNames::Starts names(text, allowed, marks.pastMark());
+    std::size_t next = names.next(from);
+    if (next == npos) {
+        labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
+        return;
+    }
+    std::size_t offered = from;
+    const auto offerBefore = [&](std::size_t s) {
+        while (next != npos && next < s) {
+            const std::size_t k = next;
+            offered = k + 1;
+            next = names.next(k + 1);
+            if (tryAt(k)) return true;
+        }
+        return false;
+    };
+    bool matched = false;
+    const std::function<bool(std::size_t)> both = [&](std::size_t s) {
+        if (offerBefore(s)) return matched = true;
+        if (s < offered) return false;
+        // A place both offer is tried once.
+        if (next == s) next = names.next(s + 1);
+        offered = s + 1;
+        return matched = tryAt(s);
+    };
+    labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, both);
+    if (!matched) offerBefore(npos);
+}
+/// The same, finding the text's marks itself.
+void sentenceStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+    sentenceStarts(text, LabelMarks(text), from, allowed, tryAt);
+}
+
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
 
@@ -12650,10 +12894,10 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          gluedKeyValuesBefore},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
+        {"password", passwordSentencePattern(), {1, 2, 3, 4, 5}, nullptr, sentenceStartsAlone,
          std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
          "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
-         labelStarts<&PasswordLabels::Language::passwordLabels>},
+         sentenceStarts},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
          labelStarts<&PasswordLabels::Language::pinLabels>},
