@@ -7332,14 +7332,15 @@ std::string passwordSentenceRest() {
 /// passwordSentenceCut): with the same labels and groups, only what can match there. The
 /// branches after a joining word or a qualifier need white space; a hint needs blanks or a
 /// length's unit after its words; a describing word must end the value, which runs on to the
-/// cut. So only a particle or a colon or equals sign and the value are left.
+/// cut. So only a particle or a colon or equals sign and the value are left; a name of code
+/// told in a sentence needs blanks too, and its group is held by one that never matches.
 std::string passwordSentenceCutPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + closingMarkupBefore() +
-           std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           std::string(openingQuote) + passwordValue(3) + "|(?!)()|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -12896,7 +12897,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         // label table, and values on the line after a label line.
         {"password", passwordSentencePattern(), {1, 2, 3, 4, 5}, nullptr, sentenceStartsAlone,
          std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
-         "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
+         // The rest after a label holds the groups of the whole, the last one (a name of code's
+         // value, which no label's rest reads) in a branch that never matches.
+         "(?i)(?:" + passwordSentenceRest() + "|(?!)())", passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
          sentenceStarts},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
