@@ -2348,6 +2348,9 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the client_secret is x9Fq2LmP0z and the csrf_token was a8f3k2l9",
          "the client_secret is [REDACTED:password] and the csrf_token was [REDACTED:password]"},
         {"(the passwd is S3cr3t_pw)", "(the passwd is [REDACTED:password])"},
+        // Read on as after any label and its joining word: a word of two, a quote.
+        {"the API_KEY is now x7Gq2LpW", "the API_KEY is now [REDACTED:password]"},
+        {"the api_key is \u00ABx7Gq2LpW\u00BB", "the api_key is \u00AB[REDACTED:password]\u00BB"},
         // Talk about the key: a word, a hint, a reference, a path, or a value on another line.
         {"the API_KEY is out!", "the API_KEY is out!"},
         {"the API_KEY is set", "the API_KEY is set"},

@@ -7215,9 +7215,9 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 /// a symbol inside it), since after a joining word most words are ordinary ones; or a label, a
 /// colon or equals sign and a value. The labels are one alternation, tried once at each start.
 std::string passwordSentenceRest();
-std::string codeNameTold();
+std::string codeNameLabel();
 std::string passwordSentencePattern() {
-    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + passwordSentenceRest() + "|" + codeNameTold() + ")";
+    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + "|" + codeNameLabel() + ")" + passwordSentenceRest();
 }
 
 /// A letter of ASCII in either case, read with its case (the Kelvin sign is no "k" of a name).
@@ -7227,22 +7227,23 @@ std::string eitherCase(std::string_view word) {
     return out;
 }
 
-/// A name of code that ends with a password's or a secret's word, told in an English sentence:
-/// "the DB_PASSWORD is …", "our SECRET_KEY is …", "the apiKey was …", "the pwd is …". The word
-/// ends the name, which is letters, digits and underscores of ASCII; a word that names a secret
-/// only with the word before it ("key", "token" after "api", "access", "auth") is read with that
-/// one, joined by an underscore, a hyphen or camel case, and may open the name ("API_KEY",
+/// A name of code that ends with a password's or a secret's word, as a label told in an English
+/// sentence: "the DB_PASSWORD is …", "our SECRET_KEY is …", "the apiKey was …", "the pwd is …".
+/// The word ends the name, which is letters, digits and underscores of ASCII; a word that names a
+/// secret only with the word before it ("key", "token" after "api", "access", "auth") is read with
+/// that one, joined by an underscore, a hyphen or camel case, and may open the name ("API_KEY",
 /// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
 /// stand alone; "password", "secret" and "token" are read here only glued to a word before them
 /// ("DB_PASSWORD", "csrf_token": alone, the table's labels read "password"; "the secret is …" and
-/// "the token is …" are ordinary sentences). Then blanks, "is" or "was" and blanks on the same
-/// line, and a value that looks made up (a digit in it, or a symbol inside it: "the API_KEY is
-/// out!", "… is set", "… is in the vault", "… is undefined" are talk about the key), which is no
-/// hint, no describing word, no reference to where the value is kept ("… is $STRIPE_KEY") and
-/// no path ("the pwd is /home/alice": the working directory). The name is read with its case as
+/// "the token is …" are ordinary sentences). Blanks, "is" or "was" and blanks on the same line
+/// follow it, so only the rule's branches after a joining word read on: where the label is no
+/// English one of the table, they take a value that looks made up ("the API_KEY is out!", "… is
+/// set", "… is in the vault" are talk about the key). Nor is a path a value ("the pwd is
+/// /home/alice": the working directory), nor a variable or the environment where the value is
+/// kept ("… is $STRIPE_KEY", "… is process.env.STRIPE_KEY"). The name is read with its case as
 /// written, its neighbours as ASCII: its starts are found without the expression (see
-/// `codeNameToldAt`).
-std::string codeNameTold() {
+/// `codeNames::Starts`).
+std::string codeNameLabel() {
     const std::string hump = "(?<=[a-z])(?=[A-Z])";
     const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
     const std::string edge = "(?:(?<![A-Za-z0-9_])|" + hump + "|(?<=[A-Za-z0-9]_))";
@@ -7253,11 +7254,8 @@ std::string codeNameTold() {
                                eitherCase("pwd") + ")";
     const std::string gluedOnly = "(?:" + eitherCase("password") + "|" + eitherCase("passphrase") + "|" + eitherCase("passcode") + "|" + eitherCase("secret") +
                                   "|" + eitherCase("token") + ")";
-    const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
-    const std::string madeUp(madeUpValue);
-    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+)" +
-           "(?![~.]?/)(?!" + reference() + ")(?=" + std::string(openingQuote) + madeUp + ")(?=\\S)" + notHint() + notOrdinary(words) + std::string(openingQuote) + madeUp +
-           passwordValue(4);
+    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") +
+           ")[ \\t]+(?![~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[)[^\\s:]))";
 }
 
 /// The sentence rule after its label.
@@ -7332,15 +7330,15 @@ std::string passwordSentenceRest() {
 /// passwordSentenceCut): with the same labels and groups, only what can match there. The
 /// branches after a joining word or a qualifier need white space; a hint needs blanks or a
 /// length's unit after its words; a describing word must end the value, which runs on to the
-/// cut. So only a particle or a colon or equals sign and the value are left; a name of code
-/// told in a sentence needs blanks too, and its group is held by one that never matches.
+/// cut. So only a particle or a colon or equals sign and the value are left, after a label of the
+/// table (a name of code needs blanks after it).
 std::string passwordSentenceCutPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
            "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + closingMarkupBefore() +
-           std::string(openingQuote) + passwordValue(3) + "|(?!)()|(?!)())";
+           std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -12895,11 +12893,9 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          gluedKeyValuesBefore},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4, 5}, nullptr, sentenceStartsAlone,
+        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, sentenceStartsAlone,
          std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
-         // The rest after a label holds the groups of the whole, the last one (a name of code's
-         // value, which no label's rest reads) in a branch that never matches.
-         "(?i)(?:" + passwordSentenceRest() + "|(?!)())", passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
+         "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
          sentenceStarts},
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
