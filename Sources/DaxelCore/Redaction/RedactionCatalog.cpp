@@ -10479,6 +10479,11 @@ bool codeNameToldAt(std::u16string_view text, std::size_t p) {
     const bool glued = gluedAt(text, p);
     const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
     if (!edge) return false;
+    // The name's word runs up to the blank before the joining word: letters, and an underscore or
+    // a hyphen between two, no longer than the longest.
+    std::size_t end = p;
+    while (end < text.size() && end - p <= longestWord && (isASCIIAlnum(text[end]) || text[end] == u'_' || text[end] == u'-')) ++end;
+    if (end - p > longestWord || !toldAt(text, end)) return false;
     for (const Word& word : words) {
         if (!word.opens && !glued) continue;
         std::size_t e = spelledAt(text, p, word.first);
@@ -10492,7 +10497,7 @@ bool codeNameToldAt(std::u16string_view text, std::size_t p) {
             e = spelledAt(text, e, word.second);
             if (e == npos) continue;
         }
-        if (toldAt(text, e)) return true;
+        if (e == end) return true;
     }
     return false;
 }
@@ -10536,7 +10541,13 @@ public:
             const std::size_t joining = text_[s - 1] == u'i' || text_[s - 1] == u'I' ? s - 1 : s - 2;
             std::size_t e = joining;
             while (e > 0 && isBlank(text_[e - 1])) --e;
-            if (e == joining) continue;
+            if (e == joining || e == 0) continue;
+            // Every word of a name ends with one of these letters ("key", "pwd", "passcode",
+            // "secret", "token"): most words before "is" end with another.
+            switch (text_[e - 1] | 0x20) {
+                case u'y': case u'd': case u'e': case u't': case u'n': break;
+                default: continue;
+            }
             for (const Word& word : words) {
                 const std::size_t length = word.first.size() + word.second.size();
                 // Joined by an underscore or a hyphen, or by camel case.
