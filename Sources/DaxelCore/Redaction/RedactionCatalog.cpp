@@ -6143,9 +6143,10 @@ LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*l
 
 /// A label: one that starts a word, or is glued to the word before it with a capital
 /// ("alicePassword"), or one of a script written without spaces anywhere.
-std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
-    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(words.apart, gap) + ")|(?:" +
-           alternativesByFirstCharacter(words.glued, gap) + "))";
+/// With `gluedAlso`, one more place where a label that starts a word may begin.
+std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re", std::string_view gluedAlso = {}) {
+    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))" + (gluedAlso.empty() ? std::string() : "|" + std::string(gluedAlso)) + ")(?:" +
+           alternativesByFirstCharacter(words.apart, gap) + ")|(?:" + alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
 /// White space that breaks no line (a tab or a space separator): what stands between the words
@@ -7216,8 +7217,10 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 /// colon or equals sign and a value. The labels are one alternation, tried once at each start.
 std::string passwordSentenceRest();
 std::string codeNameLabel();
+std::string gluedCodeLabel();
 std::string passwordSentencePattern() {
-    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + "|" + codeNameLabel() + ")" + passwordSentenceRest();
+    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels), R"re(\s+)re", gluedCodeLabel()) + "|" + codeNameLabel() + ")" +
+           passwordSentenceRest();
 }
 
 /// A letter of ASCII in either case, read with its case (the Kelvin sign is no "k" of a name).
@@ -7233,9 +7236,9 @@ std::string eitherCase(std::string_view word) {
 /// secret only with the word before it ("key", "token" after "api", "access", "auth") is read with
 /// that one, joined by an underscore, a hyphen or camel case, and may open the name ("API_KEY",
 /// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
-/// stand alone; "password", "secret" and "token" are read here only glued to a word before them
-/// ("DB_PASSWORD", "csrf_token": alone, the table's labels read "password"; "the secret is …" and
-/// "the token is …" are ordinary sentences). Blanks, "is" or "was" and blanks on the same line
+/// stand alone; "secret" and "token" only glued to a word before them ("csrf_token": "the secret
+/// is …" and "the token is …" are ordinary sentences); "password" so glued is the table's own
+/// label (see `gluedCodeLabel`). Blanks, "is" or "was" and blanks on the same line
 /// follow it, so only the rule's branches after a joining word read on: where the label is no
 /// English one of the table, they take a value that looks made up ("the API_KEY is out!", "… is
 /// set", "… is in the vault" are talk about the key). Nor is a path a value ("the pwd is
@@ -7243,6 +7246,7 @@ std::string eitherCase(std::string_view word) {
 /// kept ("… is $STRIPE_KEY", "… is process.env.STRIPE_KEY"). The name is read with its case as
 /// written, its neighbours as ASCII: its starts are found without the expression (see
 /// `codeNames::Starts`).
+std::string codeNameTold();
 std::string codeNameLabel() {
     const std::string hump = "(?<=[a-z])(?=[A-Z])";
     const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
@@ -7252,10 +7256,22 @@ std::string codeNameLabel() {
                                eitherCase("key") + "|(?:" + eitherCase("access") + "|" + eitherCase("auth") + ")" + joint + eitherCase("token") + "|" +
                                eitherCase("client") + joint + eitherCase("secret") + "|" + eitherCase("apikey") + "|" + eitherCase("passwd") + "|" +
                                eitherCase("pwd") + ")";
-    const std::string gluedOnly = "(?:" + eitherCase("password") + "|" + eitherCase("passphrase") + "|" + eitherCase("passcode") + "|" + eitherCase("secret") +
-                                  "|" + eitherCase("token") + ")";
-    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") +
-           ")[ \\t]+(?![~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[)[^\\s:]))";
+    const std::string gluedOnly = "(?:" + eitherCase("secret") + "|" + eitherCase("token") + ")";
+    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + ")";
+}
+
+/// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
+/// `codeNameLabel`), read with its case as written.
+std::string codeNameTold() {
+    return "(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+(?![~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[)[^\\s:])";
+}
+
+/// A password's word of the table glued by an underscore to the word of a name of code before
+/// it ("DB_PASSWORD"), told in a sentence as such a name is: the table's own label, which a
+/// name in camel case opens already ("dbPassword").
+std::string gluedCodeLabel() {
+    return "(?<=(?-i:[A-Za-z0-9])_)(?=(?-i:" + eitherCase("pass") + "(?:" + eitherCase("word") + "|" + eitherCase("phrase") + "|" + eitherCase("code") + ")" +
+           codeNameTold() + "))";
 }
 
 /// The sentence rule after its label.
