@@ -10444,8 +10444,8 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
     labelStarts<labels>(text, LabelMarks(text), from, allowed, tryAt);
 }
 
-/// The names of code told in a sentence (see `codeNameTold`), read as its expression reads them:
-/// every character that takes part is ASCII, with its case as written.
+/// The names of code told in a sentence (see `codeNameLabel`, `gluedCodeLabel`), read as the
+/// expression reads them: every character that takes part is ASCII, with its case as written.
 namespace codeNames {
 
 struct Word {
