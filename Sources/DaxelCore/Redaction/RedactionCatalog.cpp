@@ -10564,15 +10564,15 @@ public:
                 case u'y': case u'd': case u'e': case u't': case u'n': break;
                 default: continue;
             }
-            for (const Word& word : words) {
-                const std::size_t length = word.first.size() + word.second.size();
-                // Joined by an underscore or a hyphen, or by camel case.
-                for (std::size_t joint = word.second.empty() ? 0 : 1;; --joint) {
-                    const std::size_t p = e >= length + joint ? e - length - joint : npos;
-                    if (p != npos && p >= from && std::ranges::find(found_, p) == found_.end() && mayOpen(text_[p]) && codeNameToldAt(text_, p))
-                        found_.push_back(p);
-                    if (joint == 0) break;
-                }
+            // A name's word opens its run, or follows an underscore, a hyphen or a hump in it,
+            // within the longest word's length of the run's end.
+            const std::size_t reach = e > longestWord ? e - longestWord : 0;
+            for (std::size_t p = e; p-- > reach;) {
+                const char16_t c = text_[p];
+                if (!(isASCIIAlnum(c) || c == u'_' || c == u'-')) break;
+                const bool opensWord = p == 0 || !(isASCIIAlnum(text_[p - 1]) || text_[p - 1] == u'_' || text_[p - 1] == u'-') || text_[p - 1] == u'_' ||
+                                       text_[p - 1] == u'-' || humpAt(text_, p);
+                if (opensWord && p >= from && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
             }
             std::sort(found_.begin(), found_.end());
         }
