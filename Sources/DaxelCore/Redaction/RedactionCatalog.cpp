@@ -7263,7 +7263,7 @@ std::string codeNameLabel() {
 /// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
 /// `codeNameLabel`), read with its case as written.
 std::string codeNameTold() {
-    return "(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+(?![~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[)[^\\s:])";
+    return "(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])";
 }
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
