@@ -2372,6 +2372,15 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the API_KEYS is Hunter2024x", "the API_KEYS is Hunter2024x"},
         {"the secret is x9Fq2LmP0z", "the secret is x9Fq2LmP0z"},
         {"the token is x9Fq2LmP0z", "the token is x9Fq2LmP0z"},
+        // A number alone after a name in camel case is a setting's count, as after its sign
+        // ("maxToken: 4096"); after other names, or with more than a number, it is a value.
+        {"the maxToken is 4096", "the maxToken is 4096"},
+        {"the maxToken was 4096.", "the maxToken was 4096."},
+        {"the userPwd is 1234", "the userPwd is 1234"},
+        {"the API_KEY is 4096", "the API_KEY is [REDACTED:password]"},
+        {"the max_token is 4096", "the max_token is [REDACTED:password]"},
+        {"the maxToken is 4096abc", "the maxToken is [REDACTED:password]"},
+        {"the maxToken is 12345678901", "the maxToken is [REDACTED:password]"},
         // The name is read as written: a Kelvin sign is no "K" of "KEY".
         {"the API_\u212AEY is Hunter2024x", "the API_\u212AEY is Hunter2024x"},
     });

@@ -4132,7 +4132,7 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
     static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
                                                   nextSQLPasswordKey<keyWords>};
-    const std::vector<std::size_t>* commands = marks != nullptr && marks->heldCommands() != 0 ? &marks->commandPlaces() : nullptr;
+    const std::vector<std::size_t>* commands = marks != nullptr && marks->heldNotes() != 0 ? &marks->commandPlaces() : nullptr;
     const auto next = [&](std::size_t kind, std::size_t at) -> KeyElement {
         if (kind < nexts.size()) return nexts[kind](text, at);
         if (commands == nullptr) return {npos, npos};
@@ -7261,9 +7261,13 @@ std::string codeNameLabel() {
 }
 
 /// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
-/// `codeNameLabel`), read with its case as written.
+/// `codeNameLabel`), read with its case as written. A number alone after a name in camel case
+/// ("the maxToken is 4096", "the apiKey was 30") is a setting's count, as after such a name and
+/// its sign (see `plainValue`), and no value.
 std::string codeNameTold() {
-    return "(?=[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])";
+    const std::string joining = "[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+";
+    return "(?=" + joining + "(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])" +
+           "(?!(?<=[a-z][A-Z][A-Za-z]{0,39})" + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
 }
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
@@ -10528,21 +10532,25 @@ bool mayOpen(char16_t c) {
 
 /// Where names of code told in a sentence start, from left to right: at places the starts
 /// allow, before `limit` (past the last mark of the text no value after them looks made up).
-/// Where every place is allowed, the walk looks for "is" and "was" between blanks, and reads
-/// the name back from there.
+/// Every name ends with a prefix piece of the rule (its last word, or the whole of it), so where
+/// the gate's scan says where those end (`pieceEnds`), only those ends with "is" or "was" after
+/// them are read back. Otherwise, where every place is allowed, the walk looks for "is" and
+/// "was" between blanks, and reads the name back from there; where the starts are ranges, it
+/// tries the places they allow.
 class Starts {
 public:
-    Starts(std::u16string_view text, const RegexStartSet& allowed, std::size_t limit) : text_(text), allowed_(allowed), limit_(std::min(limit, text.size())) {}
+    Starts(std::u16string_view text, const RegexStartSet& allowed, std::size_t limit, const std::vector<std::size_t>* pieceEnds)
+        : text_(text), allowed_(allowed), limit_(std::min(limit, text.size())), pieceEnds_(pieceEnds) {}
 
     /// The first start at or after `from`, or npos.
     std::size_t next(std::size_t from) {
         constexpr std::size_t npos = std::u16string_view::npos;
-        if (!allowed_.holdsEveryPosition()) {
+        if (pieceEnds_ == nullptr && !allowed_.holdsEveryPosition()) {
             for (std::size_t p = allowed_.next(from); p < limit_; p = allowed_.next(p + 1))
                 if (mayOpen(text_[p]) && codeNameToldAt(text_, p)) return p;
             return npos;
         }
-        // The starts found at the last joining word, in order, and where the walk goes on.
+        // The starts found at the last name's end, in order, and where the walk goes on.
         while (true) {
             while (read_ < found_.size()) {
                 if (found_[read_] >= from) return found_[read_];
@@ -10550,6 +10558,48 @@ public:
             }
             found_.clear();
             read_ = 0;
+            const std::size_t e = pieceEnds_ != nullptr ? nextToldPieceEnd(from) : nextNameEndBeforeJoining(from);
+            if (e == npos) return npos;
+            readBack(e, from);
+        }
+    }
+
+private:
+    /// Into `found_`, in order, the starts of the names that end at `e` and start at or after
+    /// `from`: a name's word opens its run, or follows an underscore, a hyphen or a hump in it,
+    /// within the longest word's length of the run's end.
+    void readBack(std::size_t e, std::size_t from) {
+        const std::size_t reach = std::max(e > longestWord ? e - longestWord : 0, from);
+        for (std::size_t p = e; p-- > reach;) {
+            const char16_t c = text_[p];
+            if (!(isASCIIAlnum(c) || c == u'_' || c == u'-')) break;
+            const bool opensWord = p == 0 || !(isASCIIAlnum(text_[p - 1]) || text_[p - 1] == u'_' || text_[p - 1] == u'-') || text_[p - 1] == u'_' ||
+                                   text_[p - 1] == u'-' || humpAt(text_, p);
+            if (opensWord && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
+        }
+        std::sort(found_.begin(), found_.end());
+    }
+
+    /// The next end of a piece after `from`, before the limit, that "is" or "was" between
+    /// blanks follows, or npos.
+    std::size_t nextToldPieceEnd(std::size_t from) {
+        const std::vector<std::size_t>& ends = *pieceEnds_;
+        while (nextEnd_ < ends.size() && ends[nextEnd_] <= from) ++nextEnd_;
+        for (; nextEnd_ < ends.size() && ends[nextEnd_] < limit_; ++nextEnd_) {
+            const std::size_t e = ends[nextEnd_];
+            if (toldAt(text_, e)) {
+                ++nextEnd_;
+                return e;
+            }
+        }
+        return std::u16string_view::npos;
+    }
+
+    /// The end of the word before the next "is" or "was" between blanks after `from` whose last
+    /// letter a name's may be, or npos.
+    std::size_t nextNameEndBeforeJoining(std::size_t from) {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        while (true) {
             const std::size_t s = nextJoiningS(std::max(scanned_, from));
             if (s == npos) return npos;
             scanned_ = s + 1;
@@ -10561,24 +10611,12 @@ public:
             // Every word of a name ends with one of these letters ("key", "pwd", "passcode",
             // "secret", "token"): most words before "is" end with another.
             switch (text_[e - 1] | 0x20) {
-                case u'y': case u'd': case u'e': case u't': case u'n': break;
+                case u'y': case u'd': case u'e': case u't': case u'n': return e;
                 default: continue;
             }
-            // A name's word opens its run, or follows an underscore, a hyphen or a hump in it,
-            // within the longest word's length of the run's end.
-            const std::size_t reach = e > longestWord ? e - longestWord : 0;
-            for (std::size_t p = e; p-- > reach;) {
-                const char16_t c = text_[p];
-                if (!(isASCIIAlnum(c) || c == u'_' || c == u'-')) break;
-                const bool opensWord = p == 0 || !(isASCIIAlnum(text_[p - 1]) || text_[p - 1] == u'_' || text_[p - 1] == u'-') || text_[p - 1] == u'_' ||
-                                       text_[p - 1] == u'-' || humpAt(text_, p);
-                if (opensWord && p >= from && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
-            }
-            std::sort(found_.begin(), found_.end());
         }
     }
 
-private:
     /// The next "s" at or after `from`, before the limit, that ends "is" or "was" between blanks.
     std::size_t nextJoiningS(std::size_t from) const {
         constexpr std::size_t npos = std::u16string_view::npos;
@@ -10613,6 +10651,8 @@ private:
     std::u16string_view text_;
     const RegexStartSet& allowed_;
     std::size_t limit_;
+    const std::vector<std::size_t>* pieceEnds_;
+    std::size_t nextEnd_ = 0;
     std::vector<std::size_t> found_;
     std::size_t read_ = 0;
     std::size_t scanned_ = 0;
@@ -10621,11 +10661,18 @@ private:
 }  // namespace codeNames
 
 /// The password sentence rule's starts: the label walk's, and in order among them the starts of
-/// names of code told in a sentence. Where the text holds none of those, the walk alone.
+/// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
+/// rule's note says so in a text too full of pieces to follow them), the walk alone.
 void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                     const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::size_t npos = std::u16string_view::npos;
-    codeNames::Starts names(text, allowed, marks.pastMark());
+    std::vector<std::size_t> pieceEnds;
+    const bool piecesTell = marks.pieceEnds(pieceEnds);
+    if (!piecesTell && (marks.heldNotes() & 1) == 0) {
+        labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
+        return;
+    }
+    codeNames::Starts names(text, allowed, marks.pastMark(), piecesTell ? &pieceEnds : nullptr);
     std::size_t next = names.next(from);
     if (next == npos) {
         labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
@@ -12804,6 +12851,32 @@ RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) 
     return rule;
 }
 
+/// The password sentence rule's note: a name of code told in a sentence (see `codeNameLabel`,
+/// `gluedCodeLabel`), by the word that ends it, glued to the word before it where it names a
+/// secret only so, and the blank after it. Only a text too full of pieces to follow them is told
+/// by it (a password's word glued by an underscore is one of the table's labels, whose pieces
+/// cannot tell it); in others the rule's walk reads where the pieces end (see
+/// `codeNames::Starts`). The joining word after the blank is not looked for: " is" would make
+/// the scan of every text dearer.
+std::vector<RedactionNote> passwordSentenceNotes() {
+    // Each letter in either case; `capital`: the first in upper case only.
+    const auto cased = [](std::string_view word, bool capital = false) {
+        std::string out;
+        for (const char c : word) {
+            const char upper = static_cast<char>(c - 'a' + 'A');
+            out += capital && out.empty() ? std::string(1, upper) : std::string("[") + upper + c + "]";
+        }
+        return out;
+    };
+    std::string ends;
+    for (const std::string_view word : {"key", "token", "secret"}) {
+        ends += (ends.empty() ? "" : "|") + std::string("[_\\-]") + cased(word) + "|[a-z]" + cased(word, true);
+    }
+    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
+            cased("code") + ")";
+    return {{"(?:" + ends + ")[ \\t]", {}}};
+}
+
 /// The password key rule's notes: the commands of `noteCommands`, in that order, as the scan of
 /// the whole expressions finds them and as the rule's anchor writes their pieces.
 std::vector<RedactionNote> passwordKeyNotes() {
@@ -12920,10 +12993,11 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          gluedKeyValuesBefore},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, sentenceStartsAlone,
-         std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
-         "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
-         sentenceStarts},
+        withNotes({"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, sentenceStartsAlone,
+                   std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
+                   "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried,
+                   passwordSentenceCutPattern(), sentenceStarts},
+                  passwordSentenceNotes()),
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
          labelStarts<&PasswordLabels::Language::pinLabels>},
@@ -13089,10 +13163,10 @@ void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view
     std::vector<TextRange> replacedNow = std::move(marks->replaced_);
     replacedNow.assign(replaced.begin(), replaced.end());
     const std::size_t sizeBefore = marks->text_.size();
-    const std::uint32_t commands = marks->commands_;
+    const std::uint32_t notes = marks->notes_;
     marks.emplace(changed);
-    // A marker makes no command, so the commands the text may hold are still all it may hold.
-    marks->commands_ = commands;
+    // A marker writes no note's words, so the notes the text may hold are still all it may hold.
+    marks->notes_ = notes;
     marks->verdicts_ = std::move(verdicts);
     marks->replaced_ = std::move(replacedNow);
     marks->sizeBefore_ = sizeBefore;
@@ -13174,7 +13248,7 @@ const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
 }
 
 const std::vector<std::size_t>& LabelMarks::commandPlaces() const {
-    if (!commandPlaces_) commandPlaces_ = RedactionCatalog::noteCommandPlaces(text_, commands_);
+    if (!commandPlaces_) commandPlaces_ = RedactionCatalog::noteCommandPlaces(text_, notes_);
     return *commandPlaces_;
 }
 
