@@ -2347,6 +2347,73 @@ TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparat
     });
 }
 
+TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
+    // "The password is …" said of a name of code that ends with a password's or a secret's word:
+    // the value is hidden where it looks made up, and the sentence stays where it talks about
+    // the key.
+    expectRedactedOnceAlikeByBothRoads({
+        {"the API_KEY is sk_live_9aF3kQ2mX7pL", "the API_KEY is [REDACTED:password]"},
+        {"The DB_PASSWORD is Hunter2024x", "The DB_PASSWORD is [REDACTED:password]"},
+        {"our SECRET_KEY is 8fj3Kq9Lm2", "our SECRET_KEY is [REDACTED:password]"},
+        {"the pwd is Hunter2024x", "the pwd is [REDACTED:password]"},
+        {"the apiKey is 9aF3kQ2mX7pL", "the apiKey is [REDACTED:password]"},
+        {"the dbPassword is Hunter2024x", "the dbPassword is [REDACTED:password]"},
+        {"the db_password was Hunter2024x!", "the db_password was [REDACTED:password]"},
+        {"STRIPE_API_KEY  is\t'9aF3kQ2mX7pL'", "STRIPE_API_KEY  is\t'[REDACTED:password]'"},
+        {"myApiKey IS 9aF3kQ2mX7pL", "myApiKey IS [REDACTED:password]"},
+        {"the api-key is 9aF3kQ2mX7pL", "the api-key is [REDACTED:password]"},
+        {"the AWS_SECRET_ACCESS_KEY is Hunter2024x", "the AWS_SECRET_ACCESS_KEY is [REDACTED:password]"},
+        {"the client_secret is x9Fq2LmP0z and the csrf_token was a8f3k2l9",
+         "the client_secret is [REDACTED:password] and the csrf_token was [REDACTED:password]"},
+        {"(the passwd is S3cr3t_pw)", "(the passwd is [REDACTED:password])"},
+        // Read on as after any label and its joining word: a word of two, a quote.
+        {"the API_KEY is now x7Gq2LpW", "the API_KEY is now [REDACTED:password]"},
+        {"the api_key is \u00ABx7Gq2LpW\u00BB", "the api_key is \u00AB[REDACTED:password]\u00BB"},
+        // Talk about the key: a word, a hint, a reference, a path, or a value on another line.
+        {"the API_KEY is out!", "the API_KEY is out!"},
+        {"the API_KEY is set", "the API_KEY is set"},
+        {"the API_KEY is in the vault", "the API_KEY is in the vault"},
+        {"the DB_PASSWORD is required", "the DB_PASSWORD is required"},
+        {"the API_KEY is missing", "the API_KEY is missing"},
+        {"the pwd is wrong", "the pwd is wrong"},
+        {"the apiKey is undefined", "the apiKey is undefined"},
+        {"the DB_PASSWORD is 12 characters long", "the DB_PASSWORD is 12 characters long"},
+        {"the API_KEY is $STRIPE_KEY", "the API_KEY is $STRIPE_KEY"},
+        {"the API_KEY is process.env.STRIPE_KEY", "the API_KEY is process.env.STRIPE_KEY"},
+        {"the pwd is /home/alice", "the pwd is /home/alice"},
+        {"the pwd was ~/src/app", "the pwd was ~/src/app"},
+        {"the API_KEY is\nHunter2024x", "the API_KEY is\nHunter2024x"},
+        {"the API_KEY\nis Hunter2024x", "the API_KEY\nis Hunter2024x"},
+        // Names that end with another word, or whose word names no secret alone.
+        {"the sort_key is created_at", "the sort_key is created_at"},
+        {"password_reset is Hunter2024x", "password_reset is Hunter2024x"},
+        {"the API_KEYS is Hunter2024x", "the API_KEYS is Hunter2024x"},
+        {"the secret is x9Fq2LmP0z", "the secret is x9Fq2LmP0z"},
+        {"the token is x9Fq2LmP0z", "the token is x9Fq2LmP0z"},
+        // A number alone after a name in camel case is a setting's count, as after its sign
+        // ("maxToken: 4096"); after other names, or with more than a number, it is a value.
+        {"the maxToken is 4096", "the maxToken is 4096"},
+        {"the maxToken was 4096.", "the maxToken was 4096."},
+        {"the userPwd is 1234", "the userPwd is 1234"},
+        {"the API_KEY is 4096", "the API_KEY is [REDACTED:password]"},
+        {"the max_token is 4096", "the max_token is [REDACTED:password]"},
+        {"the maxToken is 4096abc", "the maxToken is [REDACTED:password]"},
+        {"the maxToken is 12345678901", "the maxToken is [REDACTED:password]"},
+        // The name is read as written: a Kelvin sign is no "K" of "KEY".
+        {"the API_\u212AEY is Hunter2024x", "the API_\u212AEY is Hunter2024x"},
+    });
+    // The same in a text too full of labels for the scan to follow them, and in one where a long
+    // s makes every rule read the whole text.
+    std::string dense, expected;
+    for (int k = 0; k < 400; ++k) {
+        dense += "Your password is too short. ";
+        if (k % 97 == 3) dense += "the API_KEY is 9aF3kQ2mX7pL, the apiKey is set. ";
+    }
+    expected = dense;
+    for (std::size_t at = 0; (at = expected.find("9aF3kQ2mX7pL", at)) != std::string::npos;) expected.replace(at, 12, "[REDACTED:password]");
+    expectRedactedOnceAlikeByBothRoads({{dense, expected}, {"\u017F " + dense, "\u017F " + expected}});
+}
+
 TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatValueWithItsOwn) {
     // A run of labels and values with nothing between them ("hasło=dskyPWD=…") glues the next key
     // to the value before it, the value's last letters read as the key's words of camel case: the

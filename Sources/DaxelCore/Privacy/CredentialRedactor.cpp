@@ -290,12 +290,18 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
     KeptOnThread<RegexChosenRange> keptChosen;
     std::vector<RegexChosenRange>& chosen = keptChosen.items;
     // The marks tell the rule's walk which of its notes the gate's scan found (every one where
-    // no scan told them).
-    const auto markedHint = [&marks, &scan](MarkedStarts hint, std::size_t rule) {
-        return [&marks, &scan, hint, rule](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
-                                           const std::function<bool(std::size_t)>& tryAt) {
+    // no scan told them), and where its pieces end as the scan found them: not for a rule run
+    // again around its own markers, where they are not looked for.
+    const auto markedHint = [&marks, &scan](MarkedStarts hint, std::size_t rule, bool again) {
+        return [&marks, &scan, hint, rule, again](std::u16string_view text, std::size_t from, const RegexStartSet& allowed,
+                                                  const std::function<bool(std::size_t)>& tryAt) {
             if (!marks) marks.emplace(text);
-            marks->holdCommands(scan ? scan->notes(rule) : ~std::uint32_t{0});
+            marks->holdNotes(scan ? scan->notes(rule) : ~std::uint32_t{0});
+            if (scan && !again) {
+                marks->holdPieceEnds([&scan, rule](std::vector<std::size_t>& ends) { return scan->pieceEnds(rule, ends); });
+            } else {
+                marks->holdPieceEnds(nullptr);
+            }
             hint(text, *marks, from, allowed, tryAt);
         };
     };
@@ -305,7 +311,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
         if (r >= upTo && !replacedInPass && !again) break;
         if (!again && scan && !scan->mayMatch(r)) continue;
         const RegexHint starts = !fast                           ? RegexHint()
-                                 : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts, r))
+                                 : rule.markedStarts != nullptr ? RegexHint(markedHint(rule.markedStarts, r, again))
                                                                 : RegexHint(rule.starts);
         chosen.clear();
         std::vector<TextRange> wholeMatches;

@@ -4132,7 +4132,7 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
     static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
                                                   nextSQLPasswordKey<keyWords>};
-    const std::vector<std::size_t>* commands = marks != nullptr && marks->heldCommands() != 0 ? &marks->commandPlaces() : nullptr;
+    const std::vector<std::size_t>* commands = marks != nullptr && marks->heldNotes() != 0 ? &marks->commandPlaces() : nullptr;
     const auto next = [&](std::size_t kind, std::size_t at) -> KeyElement {
         if (kind < nexts.size()) return nexts[kind](text, at);
         if (commands == nullptr) return {npos, npos};
@@ -6143,9 +6143,10 @@ LabelWords labelWords(std::vector<std::string_view> PasswordLabels::Language::*l
 
 /// A label: one that starts a word, or is glued to the word before it with a capital
 /// ("alicePassword"), or one of a script written without spaces anywhere.
-std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re") {
-    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z])))(?:" + alternativesByFirstCharacter(words.apart, gap) + ")|(?:" +
-           alternativesByFirstCharacter(words.glued, gap) + "))";
+/// With `gluedAlso`, one more place where a label that starts a word may begin.
+std::string labelsExpression(const LabelWords& words, std::string_view gap = R"re(\s+)re", std::string_view gluedAlso = {}) {
+    return "(?:(?:\\b|(?<=(?-i:[a-z]))(?=(?-i:[A-Z]))" + (gluedAlso.empty() ? std::string() : "|" + std::string(gluedAlso)) + ")(?:" +
+           alternativesByFirstCharacter(words.apart, gap) + ")|(?:" + alternativesByFirstCharacter(words.glued, gap) + "))";
 }
 
 /// White space that breaks no line (a tab or a space separator): what stands between the words
@@ -7219,8 +7220,66 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 /// a symbol inside it), since after a joining word most words are ordinary ones; or a label, a
 /// colon or equals sign and a value. The labels are one alternation, tried once at each start.
 std::string passwordSentenceRest();
+std::string codeNameLabel();
+std::string gluedCodeLabel();
 std::string passwordSentencePattern() {
-    return "(?i)" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels)) + passwordSentenceRest();
+    return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels), R"re(\s+)re", gluedCodeLabel()) + "|" + codeNameLabel() + ")" +
+           passwordSentenceRest();
+}
+
+/// A letter of ASCII in either case, read with its case (the Kelvin sign is no "k" of a name).
+std::string eitherCase(std::string_view word) {
+    std::string out;
+    for (const char c : word) out += std::string("[") + c + static_cast<char>(c - 'a' + 'A') + "]";
+    return out;
+}
+
+/// A name of code that ends with a password's or a secret's word, as a label told in an English
+/// sentence: "the DB_PASSWORD is …", "our SECRET_KEY is …", "the apiKey was …", "the pwd is …".
+/// The word ends the name, which is letters, digits and underscores of ASCII; a word that names a
+/// secret only with the word before it ("key", "token" after "api", "access", "auth") is read with
+/// that one, joined by an underscore, a hyphen or camel case, and may open the name ("API_KEY",
+/// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
+/// stand alone; "secret" and "token" only glued to a word before them ("csrf_token": "the secret
+/// is …" and "the token is …" are ordinary sentences); "password" so glued is the table's own
+/// label (see `gluedCodeLabel`). Blanks, "is" or "was" and blanks on the same line
+/// follow it, so only the rule's branches after a joining word read on: where the label is no
+/// English one of the table, they take a value that looks made up ("the API_KEY is out!", "… is
+/// set", "… is in the vault" are talk about the key). Nor is a path a value ("the pwd is
+/// /home/alice": the working directory), nor a variable or the environment where the value is
+/// kept ("… is $STRIPE_KEY", "… is process.env.STRIPE_KEY"). The name is read with its case as
+/// written, its neighbours as ASCII: its starts are found without the expression (see
+/// `codeNames::Starts`).
+std::string codeNameTold();
+std::string codeNameLabel() {
+    const std::string hump = "(?<=[a-z])(?=[A-Z])";
+    const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
+    const std::string edge = "(?:(?<![A-Za-z0-9_])|" + hump + "|(?<=[A-Za-z0-9]_))";
+    const std::string joint = "(?:[_\\-]|" + hump + ")";
+    const std::string paired = "(?:(?:" + eitherCase("api") + "|" + eitherCase("access") + "|" + eitherCase("private") + "|" + eitherCase("secret") + ")" + joint +
+                               eitherCase("key") + "|(?:" + eitherCase("access") + "|" + eitherCase("auth") + ")" + joint + eitherCase("token") + "|" +
+                               eitherCase("client") + joint + eitherCase("secret") + "|" + eitherCase("apikey") + "|" + eitherCase("passwd") + "|" +
+                               eitherCase("pwd") + ")";
+    const std::string gluedOnly = "(?:" + eitherCase("secret") + "|" + eitherCase("token") + ")";
+    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + ")";
+}
+
+/// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
+/// `codeNameLabel`), read with its case as written. A number alone after a name in camel case
+/// ("the maxToken is 4096", "the apiKey was 30") is a setting's count, as after such a name and
+/// its sign (see `plainValue`), and no value.
+std::string codeNameTold() {
+    const std::string joining = "[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+";
+    return "(?=" + joining + "(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])" +
+           "(?!(?<=[a-z][A-Z][A-Za-z]{0,39})" + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
+}
+
+/// A password's word of the table glued by an underscore to the word of a name of code before
+/// it ("DB_PASSWORD"), told in a sentence as such a name is: the table's own label, which a
+/// name in camel case opens already ("dbPassword").
+std::string gluedCodeLabel() {
+    return "(?<=(?-i:[A-Za-z0-9])_)(?=(?-i:" + eitherCase("pass") + "(?:" + eitherCase("word") + "|" + eitherCase("phrase") + "|" + eitherCase("code") + ")" +
+           codeNameTold() + "))";
 }
 
 /// The sentence rule after its label.
@@ -7295,7 +7354,8 @@ std::string passwordSentenceRest() {
 /// passwordSentenceCut): with the same labels and groups, only what can match there. The
 /// branches after a joining word or a qualifier need white space; a hint needs blanks or a
 /// length's unit after its words; a describing word must end the value, which runs on to the
-/// cut. So only a particle or a colon or equals sign and the value are left.
+/// cut. So only a particle or a colon or equals sign and the value are left, after a label of the
+/// table (a name of code needs blanks after it).
 std::string passwordSentenceCutPattern() {
     const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
@@ -10392,6 +10452,263 @@ void labelStartsAlone(std::u16string_view text, std::size_t from, const RegexSta
     labelStarts<labels>(text, LabelMarks(text), from, allowed, tryAt);
 }
 
+/// The names of code told in a sentence (see `codeNameLabel`, `gluedCodeLabel`), read as the
+/// expression reads them: every character that takes part is ASCII, with its case as written.
+namespace codeNames {
+
+struct Word {
+    std::u16string_view first;
+    /// The word joined after it, or none.
+    std::u16string_view second;
+    /// It may open a name, or only follow a word of one.
+    bool opens;
+};
+constexpr Word words[] = {
+    {u"api", u"key", true},      {u"access", u"key", true},   {u"private", u"key", true},   {u"secret", u"key", true},
+    {u"access", u"token", true}, {u"auth", u"token", true},   {u"client", u"secret", true}, {u"apikey", u"", true},
+    {u"passwd", u"", true},      {u"pwd", u"", true},         {u"password", u"", false},    {u"passphrase", u"", false},
+    {u"passcode", u"", false},   {u"secret", u"", false},     {u"token", u"", false},
+};
+/// The longest name's word, both words and the joint between them.
+constexpr std::size_t longestWord = 13;
+
+bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+/// Camel case: a capital right after a lower-case letter.
+bool humpAt(std::u16string_view text, std::size_t p) { return p > 0 && p < text.size() && isLower(text[p - 1]) && isUpper(text[p]); }
+/// A word glued to the word of the name before it.
+bool gluedAt(std::u16string_view text, std::size_t p) { return humpAt(text, p) || (p >= 2 && text[p - 1] == u'_' && isASCIIAlnum(text[p - 2])); }
+/// The word spelled at `q` in either case: where it ends, or npos.
+std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_view word) {
+    if (q + word.size() > text.size()) return std::u16string_view::npos;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (text[q + k] >= 0x80 || (text[q + k] | 0x20) != word[k]) return std::u16string_view::npos;
+    return q + word.size();
+}
+/// Blanks, "is" or "was" and blanks at `e`.
+bool toldAt(std::u16string_view text, std::size_t e) {
+    if (e >= text.size() || !isBlank(text[e])) return false;
+    while (e < text.size() && isBlank(text[e])) ++e;
+    std::size_t q = spelledAt(text, e, u"is");
+    if (q == std::u16string_view::npos) q = spelledAt(text, e, u"was");
+    return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
+}
+
+/// Whether a name's word that its expression reads starts at `p`, and blanks and "is" or "was"
+/// and blanks follow the name.
+bool codeNameToldAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (p >= text.size() || text[p] >= 0x80) return false;
+    const bool glued = gluedAt(text, p);
+    const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
+    if (!edge) return false;
+    // The name's word runs up to the blank before the joining word: letters, and an underscore or
+    // a hyphen between two, no longer than the longest.
+    std::size_t end = p;
+    while (end < text.size() && end - p <= longestWord && (isASCIIAlnum(text[end]) || text[end] == u'_' || text[end] == u'-')) ++end;
+    if (end - p > longestWord || !toldAt(text, end)) return false;
+    for (const Word& word : words) {
+        if (!word.opens && !glued) continue;
+        std::size_t e = spelledAt(text, p, word.first);
+        if (e == npos) continue;
+        if (!word.second.empty()) {
+            if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
+                ++e;
+            } else if (!humpAt(text, e)) {
+                continue;
+            }
+            e = spelledAt(text, e, word.second);
+            if (e == npos) continue;
+        }
+        if (e == end) return true;
+    }
+    return false;
+}
+
+/// The letters a name's word opens with, in either case.
+bool mayOpen(char16_t c) {
+    switch (c | 0x20) {
+        case u'a': case u'c': case u'p': case u's': case u't': return c < 0x80;
+        default: return false;
+    }
+}
+
+/// Where names of code told in a sentence start, from left to right: at places the starts
+/// allow, before `limit` (past the last mark of the text no value after them looks made up).
+/// Every name ends with a prefix piece of the rule (its last word, or the whole of it), so where
+/// the gate's scan says where those end (`pieceEnds`), only those ends with "is" or "was" after
+/// them are read back. Otherwise, where every place is allowed, the walk looks for "is" and
+/// "was" between blanks, and reads the name back from there; where the starts are ranges, it
+/// tries the places they allow.
+class Starts {
+public:
+    Starts(std::u16string_view text, const RegexStartSet& allowed, std::size_t limit, const std::vector<std::size_t>* pieceEnds)
+        : text_(text), allowed_(allowed), limit_(std::min(limit, text.size())), pieceEnds_(pieceEnds) {}
+
+    /// The first start at or after `from`, or npos.
+    std::size_t next(std::size_t from) {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        if (pieceEnds_ == nullptr && !allowed_.holdsEveryPosition()) {
+            for (std::size_t p = allowed_.next(from); p < limit_; p = allowed_.next(p + 1))
+                if (mayOpen(text_[p]) && codeNameToldAt(text_, p)) return p;
+            return npos;
+        }
+        // The starts found at the last name's end, in order, and where the walk goes on.
+        while (true) {
+            while (read_ < found_.size()) {
+                if (found_[read_] >= from) return found_[read_];
+                ++read_;
+            }
+            found_.clear();
+            read_ = 0;
+            const std::size_t e = pieceEnds_ != nullptr ? nextToldPieceEnd(from) : nextNameEndBeforeJoining(from);
+            if (e == npos) return npos;
+            readBack(e, from);
+        }
+    }
+
+private:
+    /// Into `found_`, in order, the starts of the names that end at `e` and start at or after
+    /// `from`: a name's word opens its run, or follows an underscore, a hyphen or a hump in it,
+    /// within the longest word's length of the run's end.
+    void readBack(std::size_t e, std::size_t from) {
+        const std::size_t reach = std::max(e > longestWord ? e - longestWord : 0, from);
+        for (std::size_t p = e; p-- > reach;) {
+            const char16_t c = text_[p];
+            if (!(isASCIIAlnum(c) || c == u'_' || c == u'-')) break;
+            const bool opensWord = p == 0 || !(isASCIIAlnum(text_[p - 1]) || text_[p - 1] == u'_' || text_[p - 1] == u'-') || text_[p - 1] == u'_' ||
+                                   text_[p - 1] == u'-' || humpAt(text_, p);
+            if (opensWord && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
+        }
+        std::sort(found_.begin(), found_.end());
+    }
+
+    /// The next end of a piece after `from`, before the limit, that "is" or "was" between
+    /// blanks follows, or npos.
+    std::size_t nextToldPieceEnd(std::size_t from) {
+        const std::vector<std::size_t>& ends = *pieceEnds_;
+        while (nextEnd_ < ends.size() && ends[nextEnd_] <= from) ++nextEnd_;
+        for (; nextEnd_ < ends.size() && ends[nextEnd_] < limit_; ++nextEnd_) {
+            const std::size_t e = ends[nextEnd_];
+            if (toldAt(text_, e)) {
+                ++nextEnd_;
+                return e;
+            }
+        }
+        return std::u16string_view::npos;
+    }
+
+    /// The end of the word before the next "is" or "was" between blanks after `from` whose last
+    /// letter a name's may be, or npos.
+    std::size_t nextNameEndBeforeJoining(std::size_t from) {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        while (true) {
+            const std::size_t s = nextJoiningS(std::max(scanned_, from));
+            if (s == npos) return npos;
+            scanned_ = s + 1;
+            // The joining word's first letter, after blanks.
+            const std::size_t joining = text_[s - 1] == u'i' || text_[s - 1] == u'I' ? s - 1 : s - 2;
+            std::size_t e = joining;
+            while (e > 0 && isBlank(text_[e - 1])) --e;
+            if (e == joining || e == 0) continue;
+            // Every word of a name ends with one of these letters ("key", "pwd", "passcode",
+            // "secret", "token"): most words before "is" end with another.
+            switch (text_[e - 1] | 0x20) {
+                case u'y': case u'd': case u'e': case u't': case u'n': return e;
+                default: continue;
+            }
+        }
+    }
+
+    /// The next "s" at or after `from`, before the limit, that ends "is" or "was" between blanks.
+    std::size_t nextJoiningS(std::size_t from) const {
+        constexpr std::size_t npos = std::u16string_view::npos;
+        const std::size_t first = std::max<std::size_t>(from, 2);
+        const auto joins = [&](std::size_t s) {
+            if (s + 1 >= text_.size() || !isBlank(text_[s + 1])) return false;
+            const char16_t before = text_[s - 1] | 0x20;
+            if (before == u'i' && text_[s - 1] < 0x80) return isBlank(text_[s - 2]);
+            return before == u'a' && text_[s - 1] < 0x80 && s >= 3 && (text_[s - 2] | 0x20) == u'w' && text_[s - 2] < 0x80 && isBlank(text_[s - 3]);
+        };
+        std::size_t s = first;
+#if defined(__SSE2__)
+        using namespace ASCIIRuns::detail;
+        // Eight units at a time: an "s" of either case with a blank after it.
+        for (; s + 9 <= text_.size() && s < limit_; s += 8) {
+            const __m128i units = _mm_or_si128(load(text_.data() + s), _mm_set1_epi16(0x20));
+            const __m128i after = load(text_.data() + s + 1);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi16(after, _mm_set1_epi16(u' ')), _mm_cmpeq_epi16(after, _mm_set1_epi16(u'\t')));
+            for (auto left = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u's')), blank))) & 0x5555u; left != 0;
+                 left &= left - 1) {
+                const std::size_t k = s + static_cast<std::size_t>(std::countr_zero(left)) / 2;
+                if (k >= limit_) return npos;
+                if (joins(k)) return k;
+            }
+        }
+#endif
+        for (; s < limit_; ++s)
+            if ((text_[s] | 0x20) == u's' && text_[s] < 0x80 && joins(s)) return s;
+        return npos;
+    }
+
+    std::u16string_view text_;
+    const RegexStartSet& allowed_;
+    std::size_t limit_;
+    const std::vector<std::size_t>* pieceEnds_;
+    std::size_t nextEnd_ = 0;
+    std::vector<std::size_t> found_;
+    std::size_t read_ = 0;
+    std::size_t scanned_ = 0;
+};
+
+}  // namespace codeNames
+
+/// The password sentence rule's starts: the label walk's, and in order among them the starts of
+/// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
+/// rule's note says so in a text too full of pieces to follow them), the walk alone.
+void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                    const std::function<bool(std::size_t)>& tryAt) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    std::vector<std::size_t> pieceEnds;
+    const bool piecesTell = marks.pieceEnds(pieceEnds);
+    if (!piecesTell && (marks.heldNotes() & 1) == 0) {
+        labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
+        return;
+    }
+    codeNames::Starts names(text, allowed, marks.pastMark(), piecesTell ? &pieceEnds : nullptr);
+    std::size_t next = names.next(from);
+    if (next == npos) {
+        labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
+        return;
+    }
+    std::size_t offered = from;
+    const auto offerBefore = [&](std::size_t s) {
+        while (next != npos && next < s) {
+            const std::size_t k = next;
+            offered = k + 1;
+            next = names.next(k + 1);
+            if (tryAt(k)) return true;
+        }
+        return false;
+    };
+    bool matched = false;
+    const std::function<bool(std::size_t)> both = [&](std::size_t s) {
+        if (offerBefore(s)) return matched = true;
+        if (s < offered) return false;
+        // A place both offer is tried once.
+        if (next == s) next = names.next(s + 1);
+        offered = s + 1;
+        return matched = tryAt(s);
+    };
+    labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, both);
+    if (!matched) offerBefore(npos);
+}
+/// The same, finding the text's marks itself.
+void sentenceStartsAlone(std::u16string_view text, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+    sentenceStarts(text, LabelMarks(text), from, allowed, tryAt);
+}
+
 /// The words that begin the label line rule's labels other than the table's.
 constexpr std::string_view labelLineWords[] = {"secret", "client", "api", "access", "auth", "token", "private", "recovery", "backup"};
 
@@ -12603,6 +12920,32 @@ RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) 
     return rule;
 }
 
+/// The password sentence rule's note: a name of code told in a sentence (see `codeNameLabel`,
+/// `gluedCodeLabel`), by the word that ends it, glued to the word before it where it names a
+/// secret only so, and the blank after it. Only a text too full of pieces to follow them is told
+/// by it (a password's word glued by an underscore is one of the table's labels, whose pieces
+/// cannot tell it); in others the rule's walk reads where the pieces end (see
+/// `codeNames::Starts`). The joining word after the blank is not looked for: " is" would make
+/// the scan of every text dearer.
+std::vector<RedactionNote> passwordSentenceNotes() {
+    // Each letter in either case; `capital`: the first in upper case only.
+    const auto cased = [](std::string_view word, bool capital = false) {
+        std::string out;
+        for (const char c : word) {
+            const char upper = static_cast<char>(c - 'a' + 'A');
+            out += capital && out.empty() ? std::string(1, upper) : std::string("[") + upper + c + "]";
+        }
+        return out;
+    };
+    std::string ends;
+    for (const std::string_view word : {"key", "token", "secret"}) {
+        ends += (ends.empty() ? "" : "|") + std::string("[_\\-]") + cased(word) + "|[a-z]" + cased(word, true);
+    }
+    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
+            cased("code") + ")";
+    return {{"(?:" + ends + ")[ \\t]", {}}};
+}
+
 /// The password key rule's notes: the commands of `noteCommands`, in that order, as the scan of
 /// the whole expressions finds them and as the rule's anchor writes their pieces.
 std::vector<RedactionNote> passwordKeyNotes() {
@@ -12719,10 +13062,11 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          gluedKeyValuesBefore},
         // 38-40: passwords and PINs told in a sentence or after a label, in the languages of the
         // label table, and values on the line after a label line.
-        {"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, labelStartsAlone<&PasswordLabels::Language::passwordLabels>,
-         std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
-         "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried, passwordSentenceCutPattern(),
-         labelStarts<&PasswordLabels::Language::passwordLabels>},
+        withNotes({"password", passwordSentencePattern(), {1, 2, 3, 4}, nullptr, sentenceStartsAlone,
+                   std::nullopt, gluedOrTypedValue, false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::passwordLabels)),
+                   "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried,
+                   passwordSentenceCutPattern(), sentenceStarts},
+                  passwordSentenceNotes()),
         {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
          nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
          labelStarts<&PasswordLabels::Language::pinLabels>},
@@ -12888,10 +13232,10 @@ void LabelMarks::carryOver(std::optional<LabelMarks>& marks, std::u16string_view
     std::vector<TextRange> replacedNow = std::move(marks->replaced_);
     replacedNow.assign(replaced.begin(), replaced.end());
     const std::size_t sizeBefore = marks->text_.size();
-    const std::uint32_t commands = marks->commands_;
+    const std::uint32_t notes = marks->notes_;
     marks.emplace(changed);
-    // A marker makes no command, so the commands the text may hold are still all it may hold.
-    marks->commands_ = commands;
+    // A marker writes no note's words, so the notes the text may hold are still all it may hold.
+    marks->notes_ = notes;
     marks->verdicts_ = std::move(verdicts);
     marks->replaced_ = std::move(replacedNow);
     marks->sizeBefore_ = sizeBefore;
@@ -12973,7 +13317,7 @@ const LabelMarks::Settled& LabelMarks::settledAfter(std::size_t at) const {
 }
 
 const std::vector<std::size_t>& LabelMarks::commandPlaces() const {
-    if (!commandPlaces_) commandPlaces_ = RedactionCatalog::noteCommandPlaces(text_, commands_);
+    if (!commandPlaces_) commandPlaces_ = RedactionCatalog::noteCommandPlaces(text_, notes_);
     return *commandPlaces_;
 }
 

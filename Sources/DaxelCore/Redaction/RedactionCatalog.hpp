@@ -125,17 +125,26 @@ public:
     /// The stretch the last look found (both 0: none looked for yet).
     const Settled& lastSettled() const { return settled_; }
 
-    /// The commands that take a password on their command line which the text may hold, one bit
-    /// each in the order of the password key rule's notes (see `RedactionNote`), as the gate's
-    /// scan told them; every bit where nothing told them.
-    void holdCommands(std::uint32_t commands) {
-        if (commands != commands_) commandPlaces_.reset();
-        commands_ = commands;
+    /// The notes of the rule whose walk reads the marks (see `RedactionNote`) which the text may
+    /// hold, one bit each in the order of the rule's notes, as the gate's scan told them; every
+    /// bit where nothing told them. For the password key rule, the commands that take a password
+    /// on their command line.
+    void holdNotes(std::uint32_t notes) {
+        if (notes != notes_) commandPlaces_.reset();
+        notes_ = notes;
     }
-    std::uint32_t heldCommands() const { return commands_; }
-    /// Where those of them the text may hold open, ascending, found in the text when first asked
-    /// (none looked for where it holds none).
+    std::uint32_t heldNotes() const { return notes_; }
+    /// Where the commands of the password key rule's notes that the text may hold open,
+    /// ascending, found in the text when first asked (none looked for where it holds none).
     const std::vector<std::size_t>& commandPlaces() const;
+
+    /// Where the prefix pieces of the rule whose walk reads the marks end in the text (the
+    /// place after each, ascending), as the gate's scan found them: written into the vector by
+    /// the reader the redactor holds here, which answers false where the scan cannot tell (it
+    /// did not follow the rule's pieces through the text). None held: nothing tells them.
+    using PieceEnds = std::function<bool(std::vector<std::size_t>& ends)>;
+    void holdPieceEnds(PieceEnds ends) { pieceEnds_ = std::move(ends); }
+    bool pieceEnds(std::vector<std::size_t>& ends) const { return pieceEnds_ && pieceEnds_(ends); }
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):
@@ -158,8 +167,9 @@ private:
     mutable std::optional<std::vector<TextRange>> written_;
     mutable std::size_t readWritten_ = 0;
     mutable Settled settled_;
-    std::uint32_t commands_ = ~std::uint32_t{0};
+    std::uint32_t notes_ = ~std::uint32_t{0};
     mutable std::optional<std::vector<std::size_t>> commandPlaces_;
+    PieceEnds pieceEnds_;
 };
 /// Where a match may start, as RegexStarts offers it, for a rule that reads where the text's
 /// last marks stand.
@@ -170,7 +180,8 @@ using MarkedStarts = void (*)(std::u16string_view text, const LabelMarks& marks,
 /// the scan tells, once for a text, which notes of the rule the text may hold (see
 /// `RedactionGate::Scan::notes`). `pattern` is what the scan of the whole expressions looks for
 /// (Hyperscan's syntax, case as written); `pieces`, the prefix pieces of the rule's own anchor
-/// (as the anchor writes them) whose ends tell the same in a text with few pieces.
+/// (as the anchor writes them) whose ends tell the same in a text with few pieces (none: there
+/// the note may always stand).
 struct RedactionNote {
     std::string pattern;
     std::vector<std::string> pieces;

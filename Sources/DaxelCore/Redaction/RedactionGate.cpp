@@ -411,10 +411,12 @@ struct RedactionGate::Database {
     /// The notes of every rule, in order: the rule of each, and where each rule's begin in it.
     /// Their expressions stand in `whole` after the whole expressions before `apartFrom` (their
     /// number there is `ruleCount` and on, in `wholeRules`), where a text too full of pieces
-    /// finds them; elsewhere the pieces tell them. `notesAlways`: those neither can tell.
+    /// finds them; elsewhere the pieces tell them. `notesAlways`: those neither can tell;
+    /// `notesUnpieced`: those the pieces cannot tell, which only the whole expressions' scan does.
     std::vector<std::size_t> noteRules;
     std::vector<std::size_t> firstNote;
     std::uint32_t notesAlways = 0;
+    std::uint32_t notesUnpieced = 0;
     std::vector<Pattern> patterns;
     /// Per rule: its matches hold labels that may stand anywhere on a line, and its own walk of
     /// them finds where they begin.
@@ -1088,7 +1090,7 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
                 pattern->notes |= std::uint32_t{1} << g;
                 pieced = true;
             }
-            if (!pieced) d.notesAlways |= std::uint32_t{1} << g;
+            if (!pieced) d.notesUnpieced |= std::uint32_t{1} << g;
         }
     }
     d.firstNote[rules.size()] = d.noteRules.size();
@@ -2133,7 +2135,18 @@ std::uint32_t RedactionGate::Scan::notes(std::size_t rule) const {
     // Where neither the pieces nor the whole expressions were scanned through, or the rule has
     // no pieces of its own to tell its notes by, every note may stand.
     if (failed_ || first + count > 32 || !d.anchors[rule] || (dense_ ? d.whole == nullptr : d.pieces == nullptr)) return all;
-    return ((notes_ | d.notesAlways) >> first) & all;
+    return ((notes_ | d.notesAlways | (dense_ ? 0 : d.notesUnpieced)) >> first) & all;
+}
+
+bool RedactionGate::Scan::pieceEnds(std::size_t rule, std::vector<std::size_t>& ends) const {
+    const Database& d = *database_;
+    ends.clear();
+    // Where the places of the rule do not come from its pieces (see `startRanges`).
+    if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule]) || (dense_ && !follows_[rule])) return false;
+    for (const Hit& hit : ends_[rule]) ends.push_back(pairCharacters_.empty() ? hit.end : unitOf(hit.end));
+    if (!std::is_sorted(ends.begin(), ends.end())) std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    return true;
 }
 
 bool RedactionGate::Scan::confines(std::size_t rule) const {
