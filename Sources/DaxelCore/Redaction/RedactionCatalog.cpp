@@ -10474,7 +10474,7 @@ constexpr std::size_t longestWord = 13;
 
 bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+using hint::isBlank;
 /// Camel case: a capital right after a lower-case letter.
 bool humpAt(std::u16string_view text, std::size_t p) { return p > 0 && p < text.size() && isLower(text[p - 1]) && isUpper(text[p]); }
 /// A word glued to the word of the name before it.
@@ -10577,8 +10577,8 @@ private:
         for (std::size_t p = e; p-- > reach;) {
             const char16_t c = text_[p];
             if (!(isASCIIAlnum(c) || c == u'_' || c == u'-')) break;
-            const bool opensWord = p == 0 || !(isASCIIAlnum(text_[p - 1]) || text_[p - 1] == u'_' || text_[p - 1] == u'-') || text_[p - 1] == u'_' ||
-                                   text_[p - 1] == u'-' || humpAt(text_, p);
+            // At the run's start, after an underscore or a hyphen, or at a hump.
+            const bool opensWord = p == 0 || !isASCIIAlnum(text_[p - 1]) || humpAt(text_, p);
             if (opensWord && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
         }
         std::sort(found_.begin(), found_.end());
@@ -12930,12 +12930,7 @@ RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) 
 std::vector<RedactionNote> passwordSentenceNotes() {
     // Each letter in either case; `capital`: the first in upper case only.
     const auto cased = [](std::string_view word, bool capital = false) {
-        std::string out;
-        for (const char c : word) {
-            const char upper = static_cast<char>(c - 'a' + 'A');
-            out += capital && out.empty() ? std::string(1, upper) : std::string("[") + upper + c + "]";
-        }
-        return out;
+        return capital ? static_cast<char>(word[0] - 'a' + 'A') + eitherCase(word.substr(1)) : eitherCase(word);
     };
     std::string ends;
     for (const std::string_view word : {"key", "token", "secret"}) {
