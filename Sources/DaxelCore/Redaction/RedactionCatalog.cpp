@@ -11144,7 +11144,8 @@ RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t 
 struct LabelAlone {
     bool pin = false, other = false, compound = false;
 };
-[[gnu::noinline, gnu::cold]] LabelAlone labelAloneAt(std::u16string_view text, std::size_t from, std::size_t lineEnd) {
+/// The expression `labelAloneAt` reads a line with; compiled at launch with the rules' own.
+const Regex& labelAloneExpression() {
     static const Regex alone = [] {
         std::vector<std::string_view> pins, passwords;
         for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
@@ -11161,6 +11162,11 @@ struct LabelAlone {
         return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + ")|(?:" + pinLabels + R"re()|([^\W_]+-)(?:)re" +
                      pinLabels + R"re())[ \t]*$)re");
     }();
+    return alone;
+}
+
+[[gnu::noinline, gnu::cold]] LabelAlone labelAloneAt(std::u16string_view text, std::size_t from, std::size_t lineEnd) {
+    const Regex& alone = labelAloneExpression();
     LabelAlone out;
     const RegexHint here = [from](std::u16string_view, std::size_t goesOn, const RegexStartSet&, const std::function<bool(std::size_t)>& tryAt) {
         if (goesOn <= from) tryAt(from);
@@ -11385,6 +11391,13 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
 }
 
 /// The same, read where a label may begin in the value. Out of line: most values are told above.
+/// The expression `gluedLabelCutIn` reads a label and its sign with; compiled at launch with the
+/// rules' own.
+const Regex& gluedLabelReading() {
+    static const Regex reading("(?i)" + labelWithItsSign());
+    return reading;
+}
+
 [[gnu::noinline]] RedactionParts gluedLabelCutIn(std::u16string_view text, std::size_t from, std::size_t to) {
     // What a unit of ASCII is to a label's start: a mark before it, a small letter before a
     // capital, a letter or digit it opens with, white space.
@@ -11454,7 +11467,7 @@ RedactionParts gluedLabelCut(std::u16string_view text, std::size_t from, std::si
     if (anywhere) first = from + 1;
     if (first == to || (!bare && !endsInSign)) return {to, {}};
     const LabelStartTable& table = signedLabelTable();
-    static const Regex reading("(?i)" + labelWithItsSign());
+    const Regex& reading = gluedLabelReading();
     for (std::size_t p = first; p < to; ++p) {
         const bool starts = p == first ? !anywhere || startsAt(p) : startsAt(p);
         if (!starts && (!anywhere || U16_IS_TRAIL(text[p]))) continue;
@@ -13164,6 +13177,9 @@ void compileExpressions() {
         if (rule.rest) expressions.push_back(&*rule.rest);
         if (rule.cutExpression) expressions.push_back(&*rule.cutExpression);
     }
+    // The walks' own, which a first text would otherwise wait for.
+    expressions.push_back(&labelAloneExpression());
+    expressions.push_back(&gluedLabelReading());
     // The longest first, so that the last to end is no long one begun late.
     std::stable_sort(expressions.begin(), expressions.end(),
                      [](const Regex* a, const Regex* b) { return a->pattern().size() > b->pattern().size(); });
