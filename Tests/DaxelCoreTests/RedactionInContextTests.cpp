@@ -1842,7 +1842,8 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
 TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeepEveryOtherOption) {
     // The container tools' registry login takes the password in "-p", glued or after blanks, or in
     // "--password"; the Windows share client takes it as the argument after the share, before or
-    // after the user option, or with none as the command's last argument but for options. Each value is read as after "--password=" on the same line, a word of
+    // after the user option, or with none as the command's last argument but for options, and its
+    // account command after the user's name. Each value is read as after "--password=" on the same line, a word of
     // letters alone too: the option takes one argument, and what follows is the command line's.
     const std::vector<Redacted> values = {
         {"Hunter2024x", "[REDACTED:password]"},
@@ -1868,6 +1869,14 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"net use Z: \\\\server\\share ", ""},
         {"NET USE \\\\srv\\s ", " /PERSISTENT:NO"},
         {"net use \\\\nas\\backup ", " && dir \\\\nas\\backup"},
+        // The account command takes it after the user's name, on a line of its own or before
+        // an option.
+        {"net user administrator ", ""},
+        {"net user bob ", " /add"},
+        {"NET USER \"Anna K\" ", " /ADD /DOMAIN"},
+        {"C:\\Users\\bob> net user bob ", ""},
+        {"net user bob ", " && net localgroup administrators bob /add"},
+        {"Then type net user bob ", " /add"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : commands) {
@@ -1916,6 +1925,17 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"net use Z: \\\\srv\\share /user:bob", "net use Z: \\\\srv\\share /user:bob"},
         {"net use Z: /delete", "net use Z: /delete"},
         {"The net use of the funds was positive.", "The net use of the funds was positive."},
+        // The account command with "*" asks for the password; with an option or nothing after the
+        // user's name it shows or changes the account; inside a sentence "net user" counts users.
+        {"net user bob * /add", "net user bob * /add"},
+        {"net user bob /delete", "net user bob /delete"},
+        {"net user bob /active:no", "net user bob /active:no"},
+        {"net user", "net user"},
+        {"net user bob", "net user bob"},
+        {"net user bob /domain", "net user bob /domain"},
+        {"Run net user bob to see the account.", "Run net user bob to see the account."},
+        {"The net user count fell.", "The net user count fell."},
+        {"We saw net user gains slowed", "We saw net user gains slowed"},
         // A glued value, and two commands on one line.
         {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
         {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",

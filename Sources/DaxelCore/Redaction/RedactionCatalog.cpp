@@ -1224,7 +1224,8 @@ inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
 }
 /// The commands of the password key rule's notes, in their order (see `passwordKeyNotes`): the
 /// container tools, whose registry login takes a password in "-p", and the Windows share client
-/// ("net use", or "NET USE"), which takes it after the share. Their places are offered to the
+/// ("net use", or "NET USE"), which takes it after the share, with its account command ("net
+/// user"), which takes it after the user's name. Their places are offered to the
 /// rule by its walk from the text's marks, which the gate's scan told which of them the text
 /// holds: no text is searched for them where it holds none.
 constexpr std::u16string_view noteCommands[] = {u"docker", u"podman", u"buildah", u"net"};
@@ -3863,7 +3864,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 
 /// The note of the command that opens at `k` (see `noteCommands`), or npos: its name whole after
 /// no word character, hyphen, dot nor slash of ASCII, then a blank; for the share client, "net"
-/// or "NET", blanks and "use" or "USE", and a blank. Out of line: asked where
+/// or "NET", blanks and "use" or "USE", and a blank, and for the account command "user" or "USER" so. Out of line: asked where
 /// `mayOpenANoteCommand` holds.
 [[gnu::cold, gnu::noinline]] std::size_t noteCommandAt(std::u16string_view text, std::size_t k) {
     constexpr std::size_t npos = std::u16string_view::npos;
@@ -3879,7 +3880,10 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     while (blank(q) && q - (k + 3) < 8) ++q;
     if (q == k + 3 || text.size() - q < 4) return npos;
     const std::u16string_view use = text.substr(q, 3);
-    return (use == u"use" || use == u"USE") && blank(q + 3) ? 3 : npos;
+    if (use != u"use" && use != u"USE") return npos;
+    // "net user", the account command, which takes a password after the user's name.
+    if (q + 3 < text.size() && text[q + 3] == (use[0] == u'u' ? u'r' : u'R')) ++q;
+    return blank(q + 3) ? 3 : npos;
 }
 
 /// Whether the name of a variable a command reads a password from, written as the command reads
@@ -6779,7 +6783,11 @@ constexpr std::string_view passwordKeyAlternation =
 /// /user:bob"), or with no user option where it is the command's last argument but for options
 /// after it and a redirection ("net use Z: \\srv\share S3cr3t /persistent:no", "… S3cr3t && dir Z:");
 /// an option, "*" or nothing there asks for it, and a share followed by more words is a
-/// sentence's. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// sentence's; and the Windows account command's argument after the user's name ("net user bob
+/// S3cr3t /add", "net user \"Anna K\" S3cr3t"), where it is the last but for options and a
+/// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", or a
+/// backtick) or an option follows the password: "*" asks for it, an option or nothing there shows
+/// or changes the account, and "net user" inside a sentence is a count of users. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -6789,6 +6797,10 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
+    R"re((?<![^\r\n>$#`\t ][ \t]{0,8})(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
+    R"re((?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){1,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
@@ -12947,7 +12959,7 @@ std::vector<RedactionNote> passwordKeyNotes() {
     return {{"docker[ \\t]", {"(?i)docker"}},
             {"podman[ \\t]", {"(?i)podman"}},
             {"buildah[ \\t]", {"(?i)buildah"}},
-            {"(?:net|NET)[ \\t]{1,8}(?:use|USE)[ \\t]", {"(?i)net[ \\t]", "(?i)NET[ \\t]"}}};
+            {"(?:net|NET)[ \\t]{1,8}(?:use|USE|user|USER)[ \\t]", {"(?i)net[ \\t]", "(?i)NET[ \\t]"}}};
 }
 
 /// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
