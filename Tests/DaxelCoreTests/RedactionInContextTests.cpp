@@ -1877,6 +1877,8 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"C:\\Users\\bob> net user bob ", ""},
         {"net user bob ", " && net localgroup administrators bob /add"},
         {"Then type net user bob ", " /add"},
+        {"REM net user bob ", ""},
+        {"@net user bob ", ""},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : commands) {
@@ -1936,6 +1938,7 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"Run net user bob to see the account.", "Run net user bob to see the account."},
         {"The net user count fell.", "The net user count fell."},
         {"We saw net user gains slowed", "We saw net user gains slowed"},
+        {"FIRM net user anna dsky", "FIRM net user anna dsky"},
         // A glued value, and two commands on one line.
         {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
         {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",

@@ -6785,8 +6785,8 @@ constexpr std::string_view passwordKeyAlternation =
 /// an option, "*" or nothing there asks for it, and a share followed by more words is a
 /// sentence's; and the Windows account command's argument after the user's name ("net user bob
 /// S3cr3t /add", "net user \"Anna K\" S3cr3t"), where it is the last but for options and a
-/// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", or a
-/// backtick) or an option follows the password: "*" asks for it, an option or nothing there shows
+/// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", a
+/// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
 /// or changes the account, and "net user" inside a sentence is a count of users. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
@@ -6797,7 +6797,7 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
-    R"re((?<![^\r\n>$#`\t ][ \t]{0,8})(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){1,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
