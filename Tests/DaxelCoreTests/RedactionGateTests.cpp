@@ -386,6 +386,8 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneOnGeneratedTexts) {
         "\u00E9curl --user bob:s3cret ", "x\u00E9http://u:p@h ",
         // Command lines that take a password, and their options without one.
         "docker login -u bob -p ", "podman login ", " -p sunflower ", "net use Z: \\\\srv\\s ", " /user:bob ", "NET USE ", "net user bob ", "NET USER ",
+        // Names of a secret told in a sentence.
+        "the API key is ", "access token was ", " client secret is ", "the API_KEY is ", "x9Fq2LmP0z ",
         "--password= ", "--password=", "--password-file=", "docker run -p 8080:80 ",
     };
     for (const std::string& text : redactionTestTexts()) {

@@ -2411,6 +2411,13 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the client_secret is x9Fq2LmP0z and the csrf_token was a8f3k2l9",
          "the client_secret is [REDACTED:password] and the csrf_token was [REDACTED:password]"},
         {"(the passwd is S3cr3t_pw)", "(the passwd is [REDACTED:password])"},
+        // The pairs written as two words of a sentence, in any case.
+        {"The API key is sk9aF3kQ2mX7pLq", "The API key is [REDACTED:password]"},
+        {"the api key is sk9aF3kQ2mX7pLq", "the api key is [REDACTED:password]"},
+        {"Your access token is ghp9aF3kQ2mX7pLq0x", "Your access token is [REDACTED:password]"},
+        {"the secret key was wJalrXUtnFEMI7K7MDENG", "the secret key was [REDACTED:password]"},
+        {"our Client Secret is 8f3kQ2mX7pLq9aF3.", "our Client Secret is [REDACTED:password]."},
+        {"my API key is sk9aF3kQ2mX7pLq and the token is fine", "my API key is [REDACTED:password] and the token is fine"},
         // Read on as after any label and its joining word: a word of two, a quote.
         {"the API_KEY is now x7Gq2LpW", "the API_KEY is now [REDACTED:password]"},
         {"the api_key is \u00ABx7Gq2LpW\u00BB", "the api_key is \u00AB[REDACTED:password]\u00BB"},
@@ -2429,6 +2436,15 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the pwd was ~/src/app", "the pwd was ~/src/app"},
         {"the API_KEY is\nHunter2024x", "the API_KEY is\nHunter2024x"},
         {"the API_KEY\nis Hunter2024x", "the API_KEY\nis Hunter2024x"},
+        {"The API key is in the vault", "The API key is in the vault"},
+        {"the access token is valid for 24 hours", "the access token is valid for 24 hours"},
+        {"the API key is required", "the API key is required"},
+        {"your access token is ready", "your access token is ready"},
+        {"the secret key is stored in ~/.ssh", "the secret key is stored in ~/.ssh"},
+        {"the API key is 12 characters long", "the API key is 12 characters long"},
+        {"the API key is $STRIPE_KEY", "the API key is $STRIPE_KEY"},
+        {"Our API key rotation policy is described in the wiki.", "Our API key rotation policy is described in the wiki."},
+        {"the API\nkey is sk9aF3kQ2mX7pLq", "the API\nkey is sk9aF3kQ2mX7pLq"},
         // Names that end with another word, or whose word names no secret alone.
         {"the sort_key is created_at", "the sort_key is created_at"},
         {"password_reset is Hunter2024x", "password_reset is Hunter2024x"},
@@ -2440,6 +2456,7 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the maxToken is 4096", "the maxToken is 4096"},
         {"the maxToken was 4096.", "the maxToken was 4096."},
         {"the userPwd is 1234", "the userPwd is 1234"},
+        {"the access token is 3600", "the access token is 3600"},
         {"the API_KEY is 4096", "the API_KEY is [REDACTED:password]"},
         {"the max_token is 4096", "the max_token is [REDACTED:password]"},
         {"the maxToken is 4096abc", "the maxToken is [REDACTED:password]"},
@@ -2453,6 +2470,7 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
     for (int k = 0; k < 400; ++k) {
         dense += "Your password is too short. ";
         if (k % 97 == 3) dense += "the API_KEY is 9aF3kQ2mX7pL, the apiKey is set. ";
+        if (k % 89 == 5) dense += "the access token is 9aF3kQ2mX7pL, the API key is in the vault. ";
     }
     expected = dense;
     for (std::size_t at = 0; (at = expected.find("9aF3kQ2mX7pL", at)) != std::string::npos;) expected.replace(at, 12, "[REDACTED:password]");

@@ -7254,7 +7254,9 @@ std::string eitherCase(std::string_view word) {
 /// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
 /// stand alone; "secret" and "token" only glued to a word before them ("csrf_token": "the secret
 /// is …" and "the token is …" are ordinary sentences); "password" so glued is the table's own
-/// label (see `gluedCodeLabel`). Blanks, "is" or "was" and blanks on the same line
+/// label (see `gluedCodeLabel`). The pairs may also be written as two words of a sentence, one
+/// blank between them, in any case ("the API key is …", "your access token is …", "our client
+/// secret is …"), after no word character; a number alone after them is a count. Blanks, "is" or "was" and blanks on the same line
 /// follow it, so only the rule's branches after a joining word read on: where the label is no
 /// English one of the table, they take a value that looks made up ("the API_KEY is out!", "… is
 /// set", "… is in the vault" are talk about the key). Nor is a path a value ("the pwd is
@@ -7262,7 +7264,7 @@ std::string eitherCase(std::string_view word) {
 /// kept ("… is $STRIPE_KEY", "… is process.env.STRIPE_KEY"). The name is read with its case as
 /// written, its neighbours as ASCII: its starts are found without the expression (see
 /// `codeNames::Starts`).
-std::string codeNameTold();
+std::string codeNameTold(bool countAlways = false);
 std::string codeNameLabel() {
     const std::string hump = "(?<=[a-z])(?=[A-Z])";
     const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
@@ -7273,17 +7275,22 @@ std::string codeNameLabel() {
                                eitherCase("client") + joint + eitherCase("secret") + "|" + eitherCase("apikey") + "|" + eitherCase("passwd") + "|" +
                                eitherCase("pwd") + ")";
     const std::string gluedOnly = "(?:" + eitherCase("secret") + "|" + eitherCase("token") + ")";
-    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + ")";
+    // The same pairs written as words of a sentence, a blank between them ("the API key is …",
+    // "your access token is …"): after them a number alone is a count, as after camel case.
+    const std::string spaced = "(?<![A-Za-z0-9_])(?:(?:" + eitherCase("api") + "|" + eitherCase("access") + "|" + eitherCase("secret") + ")[ \\t]" +
+                               eitherCase("key") + "|(?:" + eitherCase("access") + "|" + eitherCase("auth") + ")[ \\t]" + eitherCase("token") + "|" +
+                               eitherCase("client") + "[ \\t]" + eitherCase("secret") + ")(?![A-Za-z0-9_\\-])";
+    return "(?-i:(?:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + "|" + spaced + codeNameTold(true) + "))";
 }
 
 /// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
 /// `codeNameLabel`), read with its case as written. A number alone after a name in camel case
 /// ("the maxToken is 4096", "the apiKey was 30") is a setting's count, as after such a name and
 /// its sign (see `plainValue`), and no value.
-std::string codeNameTold() {
+std::string codeNameTold(bool countAlways) {
     const std::string joining = "[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+";
     return "(?=" + joining + "(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])" +
-           "(?!(?<=[a-z][A-Z][A-Za-z]{0,39})" + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
+           "(?!" + (countAlways ? "" : "(?<=[a-z][A-Z][A-Za-z]{0,39})") + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
 }
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
@@ -10494,10 +10501,12 @@ struct Word {
     std::u16string_view second;
     /// It may open a name, or only follow a word of one.
     bool opens;
+    /// The pair may be written as two words of a sentence, one blank between them.
+    bool spaced = false;
 };
 constexpr Word words[] = {
-    {u"api", u"key", true},      {u"access", u"key", true},   {u"private", u"key", true},   {u"secret", u"key", true},
-    {u"access", u"token", true}, {u"auth", u"token", true},   {u"client", u"secret", true}, {u"apikey", u"", true},
+    {u"api", u"key", true, true},      {u"access", u"key", true, true},   {u"private", u"key", true},   {u"secret", u"key", true, true},
+    {u"access", u"token", true, true}, {u"auth", u"token", true, true},   {u"client", u"secret", true, true}, {u"apikey", u"", true},
     {u"passwd", u"", true},      {u"pwd", u"", true},         {u"password", u"", false},    {u"passphrase", u"", false},
     {u"passcode", u"", false},   {u"secret", u"", false},     {u"token", u"", false},
 };
@@ -10527,6 +10536,22 @@ bool toldAt(std::u16string_view text, std::size_t e) {
     return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
 }
 
+/// Whether a pair of words that names a secret, a blank between them ("API key", "access
+/// token", "client secret"), starts at `p` after no word character of ASCII, and blanks and "is"
+/// or "was" and blanks follow it.
+bool spacedNameToldAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (p > 0 && isASCIIWord(text[p - 1])) return false;
+    for (const Word& word : words) {
+        if (!word.spaced) continue;
+        std::size_t e = spelledAt(text, p, word.first);
+        if (e == npos || e >= text.size() || !isBlank(text[e])) continue;
+        e = spelledAt(text, e + 1, word.second);
+        if (e != npos && toldAt(text, e)) return true;
+    }
+    return false;
+}
+
 /// Whether a name's word that its expression reads starts at `p`, and blanks and "is" or "was"
 /// and blanks follow the name.
 bool codeNameToldAt(std::u16string_view text, std::size_t p) {
@@ -10535,6 +10560,7 @@ bool codeNameToldAt(std::u16string_view text, std::size_t p) {
     const bool glued = gluedAt(text, p);
     const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
     if (!edge) return false;
+    if (spacedNameToldAt(text, p)) return true;
     // The name's word runs up to the blank before the joining word: letters, and an underscore or
     // a hyphen between two, no longer than the longest.
     std::size_t end = p;
@@ -10613,7 +10639,16 @@ private:
             const bool opensWord = p == 0 || !isASCIIAlnum(text_[p - 1]) || humpAt(text_, p);
             if (opensWord && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
         }
+        // A pair written as two words: the first word before the blank before the run.
+        std::size_t w = e;
+        while (w > 0 && isASCIIAlnum(text_[w - 1])) --w;
+        if (w >= 2 && e - w <= 6 && isBlank(text_[w - 1])) {
+            std::size_t a = w - 1;
+            while (a > 0 && w - 1 - a < 6 && isASCIIAlnum(text_[a - 1])) --a;
+            if (a >= from && a < w - 1 && mayOpen(text_[a]) && spacedNameToldAt(text_, a)) found_.push_back(a);
+        }
         std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }
 
     /// The next end of a piece after `from`, before the limit, that "is" or "was" between
@@ -12979,6 +13014,9 @@ std::vector<RedactionNote> passwordSentenceNotes() {
     }
     ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
             cased("code") + ")";
+    // The pairs written as two words of a sentence.
+    ends += "|(?:" + cased("api") + "|" + cased("access") + "|" + cased("secret") + ")[ \\t]" + cased("key") + "|(?:" + cased("access") + "|" + cased("auth") +
+            ")[ \\t]" + cased("token") + "|" + cased("client") + "[ \\t]" + cased("secret");
     return {{"(?:" + ends + ")[ \\t]", {}}};
 }
 
