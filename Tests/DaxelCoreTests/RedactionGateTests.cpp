@@ -249,11 +249,14 @@ TEST(RedactionGate, TellsTheRuleWhichOfItsNotesATextHoldsWithOrWithoutFollowingI
         {"podman run -p 8080:80 nginx", 2},
         {"buildah login quay.io", 4},
         {"net use Z: \\\\srv\\s x /user:bob", 8},
+        {"net user bob x /add", 8},
+        {"NET USER bob x", 8},
         // A piece of a note with no more of it is the note too in a text with few pieces.
         {"the net result", 8},
         {dense, 0},
         {dense + "docker login -u bob -p x ghcr.io", 1},
         {dense + "NET USE Z: \\\\srv\\s x /USER:bob", 8},
+        {dense + "net user bob x /add", 8},
         {dense + "the net result", 0},
     };
     for (const Case& c : cases) {
@@ -382,7 +385,9 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneOnGeneratedTexts) {
         "\U0001F600", "p\u00C1ssword", "PASSWORD", "Pa\u017F\u017Fword: hunter22 ", "curl -u ann:pw ", "curl\u0301 ",
         "\u00E9curl --user bob:s3cret ", "x\u00E9http://u:p@h ",
         // Command lines that take a password, and their options without one.
-        "docker login -u bob -p ", "podman login ", " -p sunflower ", "net use Z: \\\\srv\\s ", " /user:bob ", "NET USE ",
+        "docker login -u bob -p ", "podman login ", " -p sunflower ", "net use Z: \\\\srv\\s ", " /user:bob ", "NET USE ", "net user bob ", "NET USER ",
+        // Names of a secret told in a sentence.
+        "the API key is ", "access token was ", " client secret is ", "the API_KEY is ", "x9Fq2LmP0z ",
         "--password= ", "--password=", "--password-file=", "docker run -p 8080:80 ",
     };
     for (const std::string& text : redactionTestTexts()) {

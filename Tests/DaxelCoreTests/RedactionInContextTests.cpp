@@ -446,6 +446,28 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password manager is KeePass2", "Password manager is KeePass2"},
         {"Password is too short", "Password is too short"},
         {"the PIN for the card is in the letter", "the PIN for the card is in the letter"},
+        // A PIN's qualifier, in brackets or tied to its label, before its sign or joining word: the
+        // value is four to eight digits alone, as after the label itself.
+        {"PIN (card): 4821", "PIN (card): [REDACTED:password]"},
+        {"PIN (Karte): 4821", "PIN (Karte): [REDACTED:password]"},
+        {"PIN[Karte]=4821", "PIN[Karte]=[REDACTED:password]"},
+        {"PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A4821", "PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A[REDACTED:password]"},
+        {"PIN for the card: 4821", "PIN for the card: [REDACTED:password]"},
+        {"The PIN for the card is 4821", "The PIN for the card is [REDACTED:password]"},
+        {"PIN f\u00FCr die Karte ist 4821", "PIN f\u00FCr die Karte ist [REDACTED:password]"},
+        {"Code PIN de la carte : \"482193\"", "Code PIN de la carte : \"[REDACTED:password]\""},
+        {"PIN (card):\n4821", "PIN (card):\n[REDACTED:password]"},
+        {"PIN(SIM)=>4821", "PIN(SIM)=>[REDACTED:password]"},
+        {"PIN [1] := 8802", "PIN [1] := [REDACTED:password]"},
+        {"Pin (SIM) -> '5532'!", "Pin (SIM) -> '[REDACTED:password]'!"},
+        {"hidePin(x) -> 3600", "hidePin(x) -> 3600"},
+        {"PIN (optional): see letter", "PIN (optional): see letter"},
+        {"PIN for the card: 4 digits", "PIN for the card: 4 digits"},
+        {"PIN (card): required", "PIN (card): required"},
+        {"PIN (card): 2027-01-15", "PIN (card): 2027-01-15"},
+        {"PIN (card): 482193847", "PIN (card): 482193847"},
+        {"the PIN for the card is valid until 2027", "the PIN for the card is valid until 2027"},
+        {"PIN for orders over 5000", "PIN for orders over 5000"},
         // A guillemet with blanks inside, as French writes it, holds the value as if it were not
         // there; a hint inside it stays.
         {"Password: \u00AB Hunter2024x \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},
@@ -1842,7 +1864,8 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
 TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeepEveryOtherOption) {
     // The container tools' registry login takes the password in "-p", glued or after blanks, or in
     // "--password"; the Windows share client takes it as the argument after the share, before or
-    // after the user option, or with none as the command's last argument but for options. Each value is read as after "--password=" on the same line, a word of
+    // after the user option, or with none as the command's last argument but for options, and its
+    // account command after the user's name. Each value is read as after "--password=" on the same line, a word of
     // letters alone too: the option takes one argument, and what follows is the command line's.
     const std::vector<Redacted> values = {
         {"Hunter2024x", "[REDACTED:password]"},
@@ -1868,6 +1891,16 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"net use Z: \\\\server\\share ", ""},
         {"NET USE \\\\srv\\s ", " /PERSISTENT:NO"},
         {"net use \\\\nas\\backup ", " && dir \\\\nas\\backup"},
+        // The account command takes it after the user's name, on a line of its own or before
+        // an option.
+        {"net user administrator ", ""},
+        {"net user bob ", " /add"},
+        {"NET USER \"Anna K\" ", " /ADD /DOMAIN"},
+        {"C:\\Users\\bob> net user bob ", ""},
+        {"net user bob ", " && net localgroup administrators bob /add"},
+        {"Then type net user bob ", " /add"},
+        {"REM net user bob ", ""},
+        {"@net user bob ", ""},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : commands) {
@@ -1916,6 +1949,18 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"net use Z: \\\\srv\\share /user:bob", "net use Z: \\\\srv\\share /user:bob"},
         {"net use Z: /delete", "net use Z: /delete"},
         {"The net use of the funds was positive.", "The net use of the funds was positive."},
+        // The account command with "*" asks for the password; with an option or nothing after the
+        // user's name it shows or changes the account; inside a sentence "net user" counts users.
+        {"net user bob * /add", "net user bob * /add"},
+        {"net user bob /delete", "net user bob /delete"},
+        {"net user bob /active:no", "net user bob /active:no"},
+        {"net user", "net user"},
+        {"net user bob", "net user bob"},
+        {"net user bob /domain", "net user bob /domain"},
+        {"Run net user bob to see the account.", "Run net user bob to see the account."},
+        {"The net user count fell.", "The net user count fell."},
+        {"We saw net user gains slowed", "We saw net user gains slowed"},
+        {"FIRM net user anna dsky", "FIRM net user anna dsky"},
         // A glued value, and two commands on one line.
         {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
         {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",
@@ -2366,6 +2411,13 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the client_secret is x9Fq2LmP0z and the csrf_token was a8f3k2l9",
          "the client_secret is [REDACTED:password] and the csrf_token was [REDACTED:password]"},
         {"(the passwd is S3cr3t_pw)", "(the passwd is [REDACTED:password])"},
+        // The pairs written as two words of a sentence, in any case.
+        {"The API key is sk9aF3kQ2mX7pLq", "The API key is [REDACTED:password]"},
+        {"the api key is sk9aF3kQ2mX7pLq", "the api key is [REDACTED:password]"},
+        {"Your access token is ghp9aF3kQ2mX7pLq0x", "Your access token is [REDACTED:password]"},
+        {"the secret key was wJalrXUtnFEMI7K7MDENG", "the secret key was [REDACTED:password]"},
+        {"our Client Secret is 8f3kQ2mX7pLq9aF3.", "our Client Secret is [REDACTED:password]."},
+        {"my API key is sk9aF3kQ2mX7pLq and the token is fine", "my API key is [REDACTED:password] and the token is fine"},
         // Read on as after any label and its joining word: a word of two, a quote.
         {"the API_KEY is now x7Gq2LpW", "the API_KEY is now [REDACTED:password]"},
         {"the api_key is \u00ABx7Gq2LpW\u00BB", "the api_key is \u00AB[REDACTED:password]\u00BB"},
@@ -2384,6 +2436,15 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the pwd was ~/src/app", "the pwd was ~/src/app"},
         {"the API_KEY is\nHunter2024x", "the API_KEY is\nHunter2024x"},
         {"the API_KEY\nis Hunter2024x", "the API_KEY\nis Hunter2024x"},
+        {"The API key is in the vault", "The API key is in the vault"},
+        {"the access token is valid for 24 hours", "the access token is valid for 24 hours"},
+        {"the API key is required", "the API key is required"},
+        {"your access token is ready", "your access token is ready"},
+        {"the secret key is stored in ~/.ssh", "the secret key is stored in ~/.ssh"},
+        {"the API key is 12 characters long", "the API key is 12 characters long"},
+        {"the API key is $STRIPE_KEY", "the API key is $STRIPE_KEY"},
+        {"Our API key rotation policy is described in the wiki.", "Our API key rotation policy is described in the wiki."},
+        {"the API\nkey is sk9aF3kQ2mX7pLq", "the API\nkey is sk9aF3kQ2mX7pLq"},
         // Names that end with another word, or whose word names no secret alone.
         {"the sort_key is created_at", "the sort_key is created_at"},
         {"password_reset is Hunter2024x", "password_reset is Hunter2024x"},
@@ -2395,6 +2456,7 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the maxToken is 4096", "the maxToken is 4096"},
         {"the maxToken was 4096.", "the maxToken was 4096."},
         {"the userPwd is 1234", "the userPwd is 1234"},
+        {"the access token is 3600", "the access token is 3600"},
         {"the API_KEY is 4096", "the API_KEY is [REDACTED:password]"},
         {"the max_token is 4096", "the max_token is [REDACTED:password]"},
         {"the maxToken is 4096abc", "the maxToken is [REDACTED:password]"},
@@ -2408,6 +2470,7 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
     for (int k = 0; k < 400; ++k) {
         dense += "Your password is too short. ";
         if (k % 97 == 3) dense += "the API_KEY is 9aF3kQ2mX7pL, the apiKey is set. ";
+        if (k % 89 == 5) dense += "the access token is 9aF3kQ2mX7pL, the API key is in the vault. ";
     }
     expected = dense;
     for (std::size_t at = 0; (at = expected.find("9aF3kQ2mX7pL", at)) != std::string::npos;) expected.replace(at, 12, "[REDACTED:password]");

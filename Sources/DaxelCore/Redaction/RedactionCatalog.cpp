@@ -1224,7 +1224,8 @@ inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
 }
 /// The commands of the password key rule's notes, in their order (see `passwordKeyNotes`): the
 /// container tools, whose registry login takes a password in "-p", and the Windows share client
-/// ("net use", or "NET USE"), which takes it after the share. Their places are offered to the
+/// ("net use", or "NET USE"), which takes it after the share, with its account command ("net
+/// user"), which takes it after the user's name. Their places are offered to the
 /// rule by its walk from the text's marks, which the gate's scan told which of them the text
 /// holds: no text is searched for them where it holds none.
 constexpr std::u16string_view noteCommands[] = {u"docker", u"podman", u"buildah", u"net"};
@@ -3863,7 +3864,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 
 /// The note of the command that opens at `k` (see `noteCommands`), or npos: its name whole after
 /// no word character, hyphen, dot nor slash of ASCII, then a blank; for the share client, "net"
-/// or "NET", blanks and "use" or "USE", and a blank. Out of line: asked where
+/// or "NET", blanks and "use" or "USE", and a blank, and for the account command "user" or "USER" so. Out of line: asked where
 /// `mayOpenANoteCommand` holds.
 [[gnu::cold, gnu::noinline]] std::size_t noteCommandAt(std::u16string_view text, std::size_t k) {
     constexpr std::size_t npos = std::u16string_view::npos;
@@ -3879,7 +3880,10 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     while (blank(q) && q - (k + 3) < 8) ++q;
     if (q == k + 3 || text.size() - q < 4) return npos;
     const std::u16string_view use = text.substr(q, 3);
-    return (use == u"use" || use == u"USE") && blank(q + 3) ? 3 : npos;
+    if (use != u"use" && use != u"USE") return npos;
+    // "net user", the account command, which takes a password after the user's name.
+    if (q + 3 < text.size() && text[q + 3] == (use[0] == u'u' ? u'r' : u'R')) ++q;
+    return blank(q + 3) ? 3 : npos;
 }
 
 /// Whether the name of a variable a command reads a password from, written as the command reads
@@ -6779,7 +6783,11 @@ constexpr std::string_view passwordKeyAlternation =
 /// /user:bob"), or with no user option where it is the command's last argument but for options
 /// after it and a redirection ("net use Z: \\srv\share S3cr3t /persistent:no", "… S3cr3t && dir Z:");
 /// an option, "*" or nothing there asks for it, and a share followed by more words is a
-/// sentence's. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// sentence's; and the Windows account command's argument after the user's name ("net user bob
+/// S3cr3t /add", "net user \"Anna K\" S3cr3t"), where it is the last but for options and a
+/// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", a
+/// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
+/// or changes the account, and "net user" inside a sentence is a count of users. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -6789,6 +6797,10 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
+    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
+    R"re((?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){1,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re(mongo(?:sh|dump|restore|export|import)?(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-p[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
@@ -7242,7 +7254,9 @@ std::string eitherCase(std::string_view word) {
 /// "apiKey") or follow another word of it ("STRIPE_API_KEY"); "pwd", "passwd" and "apikey" may
 /// stand alone; "secret" and "token" only glued to a word before them ("csrf_token": "the secret
 /// is …" and "the token is …" are ordinary sentences); "password" so glued is the table's own
-/// label (see `gluedCodeLabel`). Blanks, "is" or "was" and blanks on the same line
+/// label (see `gluedCodeLabel`). The pairs may also be written as two words of a sentence, one
+/// blank between them, in any case ("the API key is …", "your access token is …", "our client
+/// secret is …"), after no word character; a number alone after them is a count. Blanks, "is" or "was" and blanks on the same line
 /// follow it, so only the rule's branches after a joining word read on: where the label is no
 /// English one of the table, they take a value that looks made up ("the API_KEY is out!", "… is
 /// set", "… is in the vault" are talk about the key). Nor is a path a value ("the pwd is
@@ -7250,7 +7264,7 @@ std::string eitherCase(std::string_view word) {
 /// kept ("… is $STRIPE_KEY", "… is process.env.STRIPE_KEY"). The name is read with its case as
 /// written, its neighbours as ASCII: its starts are found without the expression (see
 /// `codeNames::Starts`).
-std::string codeNameTold();
+std::string codeNameTold(bool countAlways = false);
 std::string codeNameLabel() {
     const std::string hump = "(?<=[a-z])(?=[A-Z])";
     const std::string glued = "(?:" + hump + "|(?<=[A-Za-z0-9]_))";
@@ -7261,17 +7275,22 @@ std::string codeNameLabel() {
                                eitherCase("client") + joint + eitherCase("secret") + "|" + eitherCase("apikey") + "|" + eitherCase("passwd") + "|" +
                                eitherCase("pwd") + ")";
     const std::string gluedOnly = "(?:" + eitherCase("secret") + "|" + eitherCase("token") + ")";
-    return "(?-i:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + ")";
+    // The same pairs written as words of a sentence, a blank between them ("the API key is …",
+    // "your access token is …"): after them a number alone is a count, as after camel case.
+    const std::string spaced = "(?<![A-Za-z0-9_])(?:(?:" + eitherCase("api") + "|" + eitherCase("access") + "|" + eitherCase("secret") + ")[ \\t]" +
+                               eitherCase("key") + "|(?:" + eitherCase("access") + "|" + eitherCase("auth") + ")[ \\t]" + eitherCase("token") + "|" +
+                               eitherCase("client") + "[ \\t]" + eitherCase("secret") + ")(?![A-Za-z0-9_\\-])";
+    return "(?-i:(?:(?:" + edge + paired + "|" + glued + gluedOnly + ")" + codeNameTold() + "|" + spaced + codeNameTold(true) + "))";
 }
 
 /// Blanks, "is" or "was", blanks and what may open a value after a name of code (see
 /// `codeNameLabel`), read with its case as written. A number alone after a name in camel case
 /// ("the maxToken is 4096", "the apiKey was 30") is a setting's count, as after such a name and
 /// its sign (see `plainValue`), and no value.
-std::string codeNameTold() {
+std::string codeNameTold(bool countAlways) {
     const std::string joining = "[ \\t]+(?:" + eitherCase("is") + "|" + eitherCase("was") + ")[ \\t]+";
     return "(?=" + joining + "(?![`\"']?(?:[~.]?/|\\$|process\\.env\\.|os\\.environ|ENV\\[))[^\\s:])" +
-           "(?!(?<=[a-z][A-Z][A-Za-z]{0,39})" + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
+           "(?!" + (countAlways ? "" : "(?<=[a-z][A-Z][A-Za-z]{0,39})") + joining + "\\d{1,10}(?:[.,]\\d{1,4})?" + std::string(valueEnds) + ")";
 }
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
@@ -7962,7 +7981,8 @@ public:
     }
 
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
-    /// sign, or after a joining word or particle and an optional colon.
+    /// sign, or after a joining word or particle and an optional colon; or a qualifier in
+    /// brackets or tied to the label by a word of `tieWords`, which the expression reads.
     bool pinMayFollow(std::u16string_view text, std::size_t e) const {
         Reading r{text};
         const bool may = [&] {
@@ -7972,6 +7992,8 @@ public:
                 const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
                 return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
             }
+            if (r.at(q, u'(') || r.at(q, u'[') || r.at(q, u'\uFF08')) return true;
+            if (q > e && r.blanks(e, q) && tieWordMayStand(text, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
@@ -8041,6 +8063,23 @@ public:
     }
 
 private:
+    /// Whether a word of `tieWords` may stand at `q`, a blank after it: a word of ASCII is
+    /// compared in lower case, one beyond ASCII is left to the expression (its case folding).
+    static bool tieWordMayStand(std::u16string_view text, std::size_t q) {
+        std::size_t end = q;
+        bool beyond = false;
+        for (; end < text.size() && end - q <= 8 && text[end] != u' ' && text[end] != u'\t'; ++end) beyond = beyond || text[end] >= 0x80;
+        if (end == q || end - q > 8 || end >= text.size()) return false;
+        if (beyond) return true;
+        for (const std::string_view word : tieWords) {
+            if (word.size() != end - q) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < word.size() && same; ++k) same = asciiLower(text[q + k]) == static_cast<char16_t>(static_cast<unsigned char>(word[k]));
+            if (same) return true;
+        }
+        return false;
+    }
+
     /// The text as the checks read it. Two characters are white space by one reading of ICU's
     /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
     /// reading unsure, and the expression decides.
@@ -10462,10 +10501,12 @@ struct Word {
     std::u16string_view second;
     /// It may open a name, or only follow a word of one.
     bool opens;
+    /// The pair may be written as two words of a sentence, one blank between them.
+    bool spaced = false;
 };
 constexpr Word words[] = {
-    {u"api", u"key", true},      {u"access", u"key", true},   {u"private", u"key", true},   {u"secret", u"key", true},
-    {u"access", u"token", true}, {u"auth", u"token", true},   {u"client", u"secret", true}, {u"apikey", u"", true},
+    {u"api", u"key", true, true},      {u"access", u"key", true, true},   {u"private", u"key", true},   {u"secret", u"key", true, true},
+    {u"access", u"token", true, true}, {u"auth", u"token", true, true},   {u"client", u"secret", true, true}, {u"apikey", u"", true},
     {u"passwd", u"", true},      {u"pwd", u"", true},         {u"password", u"", false},    {u"passphrase", u"", false},
     {u"passcode", u"", false},   {u"secret", u"", false},     {u"token", u"", false},
 };
@@ -10495,6 +10536,22 @@ bool toldAt(std::u16string_view text, std::size_t e) {
     return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
 }
 
+/// Whether a pair of words that names a secret, a blank between them ("API key", "access
+/// token", "client secret"), starts at `p` after no word character of ASCII, and blanks and "is"
+/// or "was" and blanks follow it.
+bool spacedNameToldAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (p > 0 && isASCIIWord(text[p - 1])) return false;
+    for (const Word& word : words) {
+        if (!word.spaced) continue;
+        std::size_t e = spelledAt(text, p, word.first);
+        if (e == npos || e >= text.size() || !isBlank(text[e])) continue;
+        e = spelledAt(text, e + 1, word.second);
+        if (e != npos && toldAt(text, e)) return true;
+    }
+    return false;
+}
+
 /// Whether a name's word that its expression reads starts at `p`, and blanks and "is" or "was"
 /// and blanks follow the name.
 bool codeNameToldAt(std::u16string_view text, std::size_t p) {
@@ -10503,6 +10560,7 @@ bool codeNameToldAt(std::u16string_view text, std::size_t p) {
     const bool glued = gluedAt(text, p);
     const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
     if (!edge) return false;
+    if (spacedNameToldAt(text, p)) return true;
     // The name's word runs up to the blank before the joining word: letters, and an underscore or
     // a hyphen between two, no longer than the longest.
     std::size_t end = p;
@@ -10581,7 +10639,16 @@ private:
             const bool opensWord = p == 0 || !isASCIIAlnum(text_[p - 1]) || humpAt(text_, p);
             if (opensWord && mayOpen(c) && codeNameToldAt(text_, p)) found_.push_back(p);
         }
+        // A pair written as two words: the first word before the blank before the run.
+        std::size_t w = e;
+        while (w > 0 && isASCIIAlnum(text_[w - 1])) --w;
+        if (w >= 2 && e - w <= 6 && isBlank(text_[w - 1])) {
+            std::size_t a = w - 1;
+            while (a > 0 && w - 1 - a < 6 && isASCIIAlnum(text_[a - 1])) --a;
+            if (a >= from && a < w - 1 && mayOpen(text_[a]) && spacedNameToldAt(text_, a)) found_.push_back(a);
+        }
         std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }
 
     /// The next end of a piece after `from`, before the limit, that "is" or "was" between
@@ -10963,9 +11030,18 @@ std::string pinPattern() {
     const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
     // An arrow after a name of code stands before a count (see `codeNameBehind`).
     const std::string arrow = "(?:" + std::string(arrows) + ")(?<!" + std::string(codeNameBehind) + "[ \\t]{0,4}(?:" + std::string(arrows) + "))";
+    // A qualifier on the label's line before the sign or the joining word: words in brackets,
+    // glued or after blanks ("PIN (card):", "PIN[Karte]:"), or a word that ties it to the label
+    // and up to three more ("PIN for the card:", "The PIN for the card is …"); its sign may be
+    // one of code (":=", "=>", an arrow). A name of code that ends with the label takes none
+    // ("hidePin(x) -> 3600" is a call). The value is four
+    // to eight digits alone, as after the label itself.
+    const std::string qualified = "(?<!" + std::string(codeNameBehind) + ")(?:[ \\t]*(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\]|（[^()\\[\\]\\v:=]{1,40}?）)|" +
+                                  tieWord() + std::string(qualifierWord) + "{1,3})(?:[ \\t]*(?:" + pinCodeSign() + "|" + arrow + "|" + std::string(colon) + "|=)|[ \\t]+(?:" +
+                                  alternativesOf(words.copulas) + ")(?=\\s|" + std::string(colon) + ")\\s*" + std::string(colon) + "?)";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
+           "|=|#|" + pinCodeSign() + ")|" + qualified + ")\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
@@ -12951,6 +13027,9 @@ std::vector<RedactionNote> passwordSentenceNotes() {
     }
     ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
             cased("code") + ")";
+    // The pairs written as two words of a sentence.
+    ends += "|(?:" + cased("api") + "|" + cased("access") + "|" + cased("secret") + ")[ \\t]" + cased("key") + "|(?:" + cased("access") + "|" + cased("auth") +
+            ")[ \\t]" + cased("token") + "|" + cased("client") + "[ \\t]" + cased("secret");
     return {{"(?:" + ends + ")[ \\t]", {}}};
 }
 
@@ -12960,7 +13039,7 @@ std::vector<RedactionNote> passwordKeyNotes() {
     return {{"docker[ \\t]", {"(?i)docker"}},
             {"podman[ \\t]", {"(?i)podman"}},
             {"buildah[ \\t]", {"(?i)buildah"}},
-            {"(?:net|NET)[ \\t]{1,8}(?:use|USE)[ \\t]", {"(?i)net[ \\t]", "(?i)NET[ \\t]"}}};
+            {"(?:net|NET)[ \\t]{1,8}(?:use|USE|user|USER)[ \\t]", {"(?i)net[ \\t]", "(?i)NET[ \\t]"}}};
 }
 
 /// The rule, whose matches the matchers find in any text: in the whole of it, and (where set)
