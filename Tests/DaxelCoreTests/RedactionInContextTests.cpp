@@ -3766,6 +3766,14 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
         {"pw", "PIN-Code", "4711", "PIN-Code\n[REDACTED:secret]"},
         {"Password", "Geheimzahl", "48213377", "Geheimzahl\n[REDACTED:secret]"},
         {"Passwort", "Kennwort-PIN", "4821", "Kennwort-PIN\n[REDACTED:secret]"},
+        // A password's label after a word and a hyphen, alone, is a label where a value that
+        // looks made up is on the line after it; before anything else it is read as the value, a
+        // password that ends in a label word.
+        {"Password", "WLAN-Passwort", "Sommer2024", "WLAN-Passwort\n[REDACTED:secret]"},
+        {"Passwort", "Router-Passwort", "x7Gq#2LpW", "Router-Passwort\n[REDACTED:secret]"},
+        {"Password", "WLAN-Passwort\nPIN", "4821", "WLAN-Passwort\nPIN\n[REDACTED:secret]"},
+        {"Password", "WLAN-Passwort", "sonnenblumen", "[REDACTED:secret]\nsonnenblumen"},
+        {"Password", "super-Password", "see below", "[REDACTED:secret]\nsee below"},
         {"Password", "\u5BC6\u7801", "4821", "\u5BC6\u7801\n[REDACTED:secret]"},
         {"Password", "pin", "  4821  ", "pin\n  [REDACTED:secret]  "},
         // Labels alone stacked on the lines below a label line, up to three: the value below the

@@ -11140,7 +11140,9 @@ RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t 
 
 /// The label alone on the line [from, …) that ends at `lineEnd`, after a label line: a password,
 /// PIN or key label (`other`, any label but a PIN's alone), or a PIN's label, whole or as the last
-/// word after a hyphen (`compound`: "Kennwort-PIN"). None where the line holds no such label.
+/// word after a hyphen (`compound`: "Kennwort-PIN"); or a password's label as such a last word
+/// (`other` and `compound`: "WLAN-Passwort"), which may as well be a password that ends in a label
+/// word. None where the line holds no such label.
 struct LabelAlone {
     bool pin = false, other = false, compound = false;
 };
@@ -11156,10 +11158,11 @@ struct LabelAlone {
         std::erase_if(others, [&](std::string_view word) {
             return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
         });
-        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN").
+        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN"), and
+        // a password's label after one ("WLAN-Passwort") last.
         const std::string pinLabels = alternativesByFirstCharacter(pins, "[ \\t]+");
         return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + ")|(?:" + pinLabels + R"re()|([^\W_]+-)(?:)re" +
-                     pinLabels + R"re())[ \t]*$)re");
+                     pinLabels + R"re()|([^\W_]+-)(?:)re" + alternativesByFirstCharacter(passwords, "[ \\t]+") + R"re())[ \t]*$)re");
     }();
     LabelAlone out;
     const RegexHint here = [from](std::u16string_view, std::size_t goesOn, const RegexStartSet&, const std::function<bool(std::size_t)>& tryAt) {
@@ -11167,6 +11170,10 @@ struct LabelAlone {
     };
     const std::vector<RegexMatch> found = alone.matches(text.substr(0, lineEnd), here);
     if (found.empty() || found.front().range()->location != from) return out;
+    if (found.front().utf16[3].has_value()) {
+        out.other = out.compound = true;
+        return out;
+    }
     out.other = found.front().utf16[1].has_value();
     out.pin = !out.other;
     out.compound = out.pin && found.front().utf16[2].has_value();
@@ -11218,6 +11225,14 @@ std::optional<RedactionParts> valueAfterLabelAlone(std::u16string_view text, std
         if (digits) return RedactionParts{end, {{v, end - v}}};
         if (label.compound && !marker) return std::nullopt;
         return RedactionParts{to, {}, true};
+    }
+    // A password's label after a word and a hyphen is a label only where the line after it holds
+    // a value that looks made up ("Password" / "WLAN-Passwort" / "Sommer2024"); before anything
+    // else it may be the value itself, a password that ends in a label word, and is read as one.
+    if (label.compound && !marker) {
+        bool madeUp = false;
+        for (std::size_t k = v; k < end && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, end);
+        if (!madeUp || !alone) return std::nullopt;
     }
     if (v == end || marker || charactersUpTo(text, v, end, 4) < 4) return RedactionParts{to, {}, true};
     // A label with its sign opens a line of its own ("User: bob", "PIN：4821").
