@@ -2807,6 +2807,36 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>", "<a href=\"/reset\">Password</a> | <a href=\"/help\">Help</a>"},
         {"<label>Password</label><input type=\"password\">", "<label>Password</label><input type=\"password\">"},
         {"<td>Password</td><td></td>", "<td>Password</td><td></td>"},
+        {"<td>Your password</td><td>Hunter2024x</td>", "<td>Your password</td><td>Hunter2024x</td>"},
+        {"<b>Password is</b> Hunter2024x", "<b>Password is</b> Hunter2024x"},
+        // A label alone in its element, with no sign: the element's end stands where the sign
+        // would, and the next element's text is the value; after a cell, a term or a form's
+        // label one of letters alone too, as after the sign, after any other element only one
+        // that looks made up.
+        {"<td>Password</td><td>Hunter2024x</td>", "<td>Password</td><td>[REDACTED:password]</td>"},
+        {"<th>Password</th><td>Hunter2024x</td>", "<th>Password</th><td>[REDACTED:password]</td>"},
+        {"<dt>Password</dt><dd>Hunter2024x</dd>", "<dt>Password</dt><dd>[REDACTED:password]</dd>"},
+        {"<label>Password</label><span>Hunter2024x</span>", "<label>Password</label><span>[REDACTED:password]</span>"},
+        {"<td>Password</td> <td>Hunter2024x</td>", "<td>Password</td> <td>[REDACTED:password]</td>"},
+        {"<td>Password</td><td>marigoldsky</td>", "<td>Password</td><td>[REDACTED:password]</td>"},
+        {"<td>Passwort</td><td>Sommer2024</td>", "<td>Passwort</td><td>[REDACTED:password]</td>"},
+        {"<td>\u041F\u0430\u0440\u043E\u043B\u044C</td><td>Hunter2024x</td>", "<td>\u041F\u0430\u0440\u043E\u043B\u044C</td><td>[REDACTED:password]</td>"},
+        {"<tr><td>Password</td><td>Hunter2024x</td><td>Last changed</td></tr>", "<tr><td>Password</td><td>[REDACTED:password]</td><td>Last changed</td></tr>"},
+        {"<b>Password</b> Hunter2024x", "<b>Password</b> [REDACTED:password]"},
+        {"<span>Password</span><span>Hunter2024x</span>", "<span>Password</span><span>[REDACTED:password]</span>"},
+        {"<li><b>Password</b> sunflower</li>", "<li><b>Password</b> sunflower</li>"},
+        {"<b>Password</b> manager", "<b>Password</b> manager"},
+        {"<a>Password</a><a>Settings</a>", "<a>Password</a><a>Settings</a>"},
+        // A header row names columns; ordinary cells after the label stay, as after its sign.
+        {"<tr><th>Password</th><th>Expires</th></tr>", "<tr><th>Password</th><th>Expires</th></tr>"},
+        {"<th>Password</th><th>Last changed</th>", "<th>Password</th><th>Last changed</th>"},
+        {"<td>Password</td><td>required</td>", "<td>Password</td><td>required</td>"},
+        {"<td>Password</td><td>see below</td>", "<td>Password</td><td>see below</td>"},
+        {"<td>Password</td><td>2027-01-15</td>", "<td>Password</td><td>2027-01-15</td>"},
+        {"<td>Password</td><td>true</td>", "<td>Password</td><td>true</td>"},
+        {"<td>Password</td><td>&nbsp;</td>", "<td>Password</td><td>&nbsp;</td>"},
+        {"<td>Password reset</td><td>done</td>", "<td>Password reset</td><td>done</td>"},
+        {"<td>Password expired</td><td>Hunter2024x</td>", "<td>Password expired</td><td>Hunter2024x</td>"},
         // An empty element after a label, closed with what it stands in, holds no value; one
         // with a value after it or inside it is the value's.
         {"<p>Password: <code></code></p>", "<p>Password: <code></code></p>"},
@@ -3829,6 +3859,14 @@ TEST(RedactionInContext, ALabelAloneOnTheLineAfterALabelLineIsNoValueOfIt) {
         {"pw", "PIN-Code", "4711", "PIN-Code\n[REDACTED:secret]"},
         {"Password", "Geheimzahl", "48213377", "Geheimzahl\n[REDACTED:secret]"},
         {"Passwort", "Kennwort-PIN", "4821", "Kennwort-PIN\n[REDACTED:secret]"},
+        // A password's label after a word and a hyphen, alone, is a label where a value that
+        // looks made up is on the line after it; before anything else it is read as the value, a
+        // password that ends in a label word.
+        {"Password", "WLAN-Passwort", "Sommer2024", "WLAN-Passwort\n[REDACTED:secret]"},
+        {"Passwort", "Router-Passwort", "x7Gq#2LpW", "Router-Passwort\n[REDACTED:secret]"},
+        {"Password", "WLAN-Passwort\nPIN", "4821", "WLAN-Passwort\nPIN\n[REDACTED:secret]"},
+        {"Password", "WLAN-Passwort", "sonnenblumen", "[REDACTED:secret]\nsonnenblumen"},
+        {"Password", "super-Password", "see below", "[REDACTED:secret]\nsee below"},
         {"Password", "\u5BC6\u7801", "4821", "\u5BC6\u7801\n[REDACTED:secret]"},
         {"Password", "pin", "  4821  ", "pin\n  [REDACTED:secret]  "},
         // Labels alone stacked on the lines below a label line, up to three: the value below the

@@ -6645,6 +6645,25 @@ const std::string& closingMarkup(bool hintWords = true) {
     }();
     return expressions[hintWords ? 1 : 0];
 }
+/// The end of an element that holds a label alone, with no sign: it stands for the sign, and the
+/// value is the next element's text. After a table's cell or a term's ("<td>Password</td><td>…",
+/// "<th>Password</th><td>…", "<dt>Passwort</dt><dd>…") or a form's label ("<label>Password</label>
+/// <span>…") the value is read as after the sign; but a header cell after it is none
+/// ("<th>Password</th><th>Expires</th>" names two columns). After any other element ("<b>Password</b>
+/// Hunter2024x", "<span>Password</span><span>…") the value must look made up inside its own
+/// element's text: a word of letters there is the next link of a menu or goes on with the label's
+/// phrase ("<a>Password</a><a>Settings</a>", "<b>Password</b> manager").
+const std::string& elementEndAfterLabel() {
+    static const std::string expression = [] {
+        const std::string tag = "<" + std::string(tagName) + ">";
+        const std::string madeUpInElement = R"re((?=[^\s"',;<]*?(?:\d|[!#$%&*+/=>?@^_|~](?=[^\s"',;<]))))re";
+        const std::string pair = "</(?:td|th)>\\h*<td>|</dt>\\h*<dd>|</label>\\h*" + tag;
+        const std::string other = "</" + std::string(tagName) + ">(?:\\h*<(?!th>)" + std::string(tagName) + ">\\h*|\\h+(?!<))" +
+                                  std::string(openingQuote) + madeUpInElement;
+        return "(?=" + pair + "|" + other + ")";
+    }();
+    return expression;
+}
 /// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
 const std::string& notAClosingTag() {
     static const std::string expression = "(?!</" + std::string(tagName) + ">)";
@@ -7345,7 +7364,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + "|" + elementEndAfterLabel() + ")" + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
@@ -7380,8 +7399,8 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + closingMarkupBefore() +
-           std::string(openingQuote) + passwordValue(3) + "|(?!)())";
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + "|" + elementEndAfterLabel() + ")" +
+           closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
 /// Where a label of the table begins, as a case-insensitive match of the labels finds them:
@@ -7918,6 +7937,9 @@ public:
             // value the key rule turned down is read no further.
             if (r.at(q, u':') && colonOpensNoJoin_) return false;
             if (q == e && (r.at(q, u'(') || r.at(q, u'['))) return gluedBracketMayOpenJoin(r, q);
+            // A closing tag glued to the label ends its element, which stands for the sign
+            // ("<td>Password</td><td>…"): the expression reads the markup and the value.
+            if (q == e && r.at(q, u'<') && r.at(q + 1, u'/')) return true;
             if (const std::size_t c = colonAfter && q > e && r.blanks(e, q) && !signBeforeQualifierColon(text, q) && !reach.rulesOut(e, q)
                                           ? qualifierColon(r, q)
                                           : npos;
@@ -7977,6 +7999,8 @@ public:
     bool passwordSurelyNotAfter(std::u16string_view text, std::size_t e, bool marked) const {
         if (e >= text.size()) return true;
         const char16_t c = text[e];
+        // A closing tag may end the label's element, which stands for its sign.
+        if (marked && c == u'<' && e + 1 < text.size() && text[e + 1] == u'/') return false;
         return c < 0x80 && c > u' ' && c != u':' && c != u'=' && c != u'(' && c != u'[' && !(marked && particles_.mayOpenWith(c));
     }
 
@@ -11216,7 +11240,9 @@ RedactionParts valueOnLabelLinesValueLine(std::u16string_view text, std::size_t 
 
 /// The label alone on the line [from, …) that ends at `lineEnd`, after a label line: a password,
 /// PIN or key label (`other`, any label but a PIN's alone), or a PIN's label, whole or as the last
-/// word after a hyphen (`compound`: "Kennwort-PIN"). None where the line holds no such label.
+/// word after a hyphen (`compound`: "Kennwort-PIN"); or a password's label as such a last word
+/// (`other` and `compound`: "WLAN-Passwort"), which may as well be a password that ends in a label
+/// word. None where the line holds no such label.
 struct LabelAlone {
     bool pin = false, other = false, compound = false;
 };
@@ -11233,10 +11259,11 @@ const Regex& labelAloneExpression() {
         std::erase_if(others, [&](std::string_view word) {
             return std::find(pins.begin(), pins.end(), word) != pins.end() && std::find(passwords.begin(), passwords.end(), word) == passwords.end();
         });
-        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN").
+        // A PIN label whole ("il-pin") before one after a word and a hyphen ("Kennwort-PIN"), and
+        // a password's label after one ("WLAN-Passwort") last.
         const std::string pinLabels = alternativesByFirstCharacter(pins, "[ \\t]+");
         return Regex("(?i)(?:(" + alternativesByFirstCharacter(others, "[ \\t]+") + ")|(?:" + pinLabels + R"re()|([^\W_]+-)(?:)re" +
-                     pinLabels + R"re())[ \t]*$)re");
+                     pinLabels + R"re()|([^\W_]+-)(?:)re" + alternativesByFirstCharacter(passwords, "[ \\t]+") + R"re())[ \t]*$)re");
     }();
     return alone;
 }
@@ -11249,6 +11276,10 @@ const Regex& labelAloneExpression() {
     };
     const std::vector<RegexMatch> found = alone.matches(text.substr(0, lineEnd), here);
     if (found.empty() || found.front().range()->location != from) return out;
+    if (found.front().utf16[3].has_value()) {
+        out.other = out.compound = true;
+        return out;
+    }
     out.other = found.front().utf16[1].has_value();
     out.pin = !out.other;
     out.compound = out.pin && found.front().utf16[2].has_value();
@@ -11300,6 +11331,14 @@ std::optional<RedactionParts> valueAfterLabelAlone(std::u16string_view text, std
         if (digits) return RedactionParts{end, {{v, end - v}}};
         if (label.compound && !marker) return std::nullopt;
         return RedactionParts{to, {}, true};
+    }
+    // A password's label after a word and a hyphen is a label only where the line after it holds
+    // a value that looks made up ("Password" / "WLAN-Passwort" / "Sommer2024"); before anything
+    // else it may be the value itself, a password that ends in a label word, and is read as one.
+    if (label.compound && !marker) {
+        bool madeUp = false;
+        for (std::size_t k = v; k < end && !madeUp; ++k) madeUp = looksMadeUpAt(text, k, end);
+        if (!madeUp || !alone) return std::nullopt;
     }
     if (v == end || marker || charactersUpTo(text, v, end, 4) < 4) return RedactionParts{to, {}, true};
     // A label with its sign opens a line of its own ("User: bob", "PIN：4821").
@@ -11848,6 +11887,13 @@ bool elementEndsAt(std::u16string_view text, std::size_t k) {
     return p < text.size() && text[p] == u'>';
 }
 
+/// Whether the value [from, to) holds such markup before its last unit.
+bool elementEndsInside(std::u16string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k + 1 < to; ++k)
+        if (text[k] == u'<' && text[k + 1] == u'/') return elementEndsAt(text, k);
+    return false;
+}
+
 /// Whether the value [from, to) ends with such markup ("Hunter2024x</li>"), or with the opening of
 /// a line break written with a blank ("Hunter2024x<br />", the value ending at the blank). One
 /// look at the last unit for most values.
@@ -12047,9 +12093,64 @@ constexpr std::size_t bracketsLookedBack = 256;
 RedactionParts gluedOrTypedValueRest(std::u16string_view text, std::size_t from, std::size_t to);
 RedactionParts gluedOrTypedValueInside(std::u16string_view text, std::size_t from, std::size_t to);
 inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std::size_t from, std::size_t to);
+/// Whether the value at `from` follows, after blanks and an opening tag, the end of an element
+/// whose text ends with a label of the table (no sign) and holds more than it: such an element's
+/// end stands for no label's sign ("<p>Choose a password</p><p>…"). "<td>Password</td><td>…" and
+/// "<dt>Пароль</dt><dd>…" hold the label alone; an element that opens on an earlier line or
+/// before the text holds more than can be told, and is read as holding more.
+[[gnu::cold, gnu::noinline]] bool followsAnElementOfMoreThanALabel(std::u16string_view text, std::size_t from) {
+    const auto blanksBack = [&](std::size_t k) {
+        while (k > 0 && hint::isBlank(text[k - 1])) --k;
+        return k;
+    };
+    // The tag that ends at `k` (its '>' at k - 1): where its '<' stands, npos where none does.
+    const auto tagBefore = [&](std::size_t k, bool closing) {
+        if (k == 0 || text[k - 1] != u'>') return std::u16string_view::npos;
+        std::size_t p = k - 1;
+        while (p > 0 && k - 1 - p <= 16 && (hint::isLetter(text[p - 1]) || hint::isDigit(text[p - 1]))) --p;
+        if (p == k - 1 || !hint::isLetter(text[p])) return std::u16string_view::npos;
+        if (closing) {
+            if (p < 2 || text[p - 1] != u'/' || text[p - 2] != u'<') return std::u16string_view::npos;
+            return p - 2;
+        }
+        return p >= 1 && text[p - 1] == u'<' ? p - 1 : std::u16string_view::npos;
+    };
+    std::size_t k = blanksBack(from);
+    if (const std::size_t opening = tagBefore(k, false); opening != std::u16string_view::npos) k = blanksBack(opening);
+    const std::size_t close = tagBefore(k, true);
+    if (close == std::u16string_view::npos || close == 0 || !isLetterOrDigitUnit(text[close - 1])) return false;
+    // The element's text: from the tag that opens it, on the same line.
+    std::size_t open = close;
+    while (open > 0 && text[open - 1] != u'>' && text[open - 1] != u'<' && !endsLine(text[open - 1])) --open;
+    if (open == 0 || text[open - 1] != u'>') return true;
+    while (open < close && hint::isBlank(text[open])) ++open;
+    // The label that ends the element's text: where it begins after a word of the text before it,
+    // the element holds more than the label. Where no label ends it, the element's end stood for
+    // no sign (a joining word before it: "<b>Password is</b> …").
+    const LabelStartTable& labels = labelTableOf<&PasswordLabels::Language::passwordLabels>();
+    for (std::size_t p = open; p < close; ++p) {
+        if (p > open && isLetterOrDigitUnit(text[p - 1])) continue;
+        std::size_t scratch = 0;
+        bool ends = false;
+        const auto found = labels.endsAt(text, p, [&](std::size_t e) { return ends = e == close; }, scratch);
+        if (found == LabelStartTable::Found::unsure) return false;
+        if (ends) return p > open;
+    }
+    return false;
+}
+
 RedactionParts gluedOrTypedValue(std::u16string_view text, std::size_t from, std::size_t to) {
     if (dotsAlone(text, from, to)) [[unlikely]]
         return {to, {}, true};
+    // After markup, a value may follow an element that holds a label alone with no sign.
+    std::size_t before = from;
+    while (before > 0 && hint::isBlank(text[before - 1])) --before;
+    if (before > 0 && text[before - 1] == u'>' && followsAnElementOfMoreThanALabel(text, from)) [[unlikely]]
+        return {to, {}, true};
+    // A value that opens an element's text and runs on past the element's end is that text
+    // ("<td>Password</td><td>Hunter2024x</td><td>Last changed</td>").
+    if (from > 0 && text[from - 1] == u'>' && to <= text.size() && elementEndsInside(text, from, to)) [[unlikely]]
+        return valueBeforeElementEnd(text, from, to, gluedOrTypedValueRest);
     // A label word on the line after its sign is never the value: blanks and a value after it
     // are its own label's.
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t') && opensALine(text, from) && fewWordsEndTheLine(text, to)) {
