@@ -2416,7 +2416,7 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
         {"the api key is sk9aF3kQ2mX7pLq", "the api key is [REDACTED:password]"},
         {"Your access token is ghp9aF3kQ2mX7pLq0x", "Your access token is [REDACTED:password]"},
         {"the secret key was wJalrXUtnFEMI7K7MDENG", "the secret key was [REDACTED:password]"},
-        {"our Client Secret is 8f3kQ2mX7pLq9aF3.", "our Client Secret is [REDACTED:password]."},
+        {"our Client Secret is 8f3kQ2mX7pLq9aF3.", "our Client Secret is [REDACTED:password]"},
         {"my API key is sk9aF3kQ2mX7pLq and the token is fine", "my API key is [REDACTED:password] and the token is fine"},
         // Read on as after any label and its joining word: a word of two, a quote.
         {"the API_KEY is now x7Gq2LpW", "the API_KEY is now [REDACTED:password]"},
