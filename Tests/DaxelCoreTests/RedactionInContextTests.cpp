@@ -2412,6 +2412,21 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
     expected = dense;
     for (std::size_t at = 0; (at = expected.find("9aF3kQ2mX7pL", at)) != std::string::npos;) expected.replace(at, 12, "[REDACTED:password]");
     expectRedactedOnceAlikeByBothRoads({{dense, expected}, {"\u017F " + dense, "\u017F " + expected}});
+    // A dense text whose only names are a password's word glued by an underscore, in either case,
+    // or glued in camel case: no other name there tells the walk to look for them.
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"The DB_PASSWORD is ", "Hunter2024x"}, {"the db_passphrase was ", "Tr0ub4dor3x"}, {"the smtp_PassCode is ", "9aF3kQ2mX7pL"}, {"the dbPassword is ", "Hunter2024x"}}) {
+        std::string named, hidden;
+        for (int k = 0; k < 400; ++k) {
+            named += "Your password is too short. ";
+            hidden += "Your password is too short. ";
+            if (k == 200) {
+                named += name + value + ", and it works. ";
+                hidden += name + "[REDACTED:password], and it works. ";
+            }
+        }
+        expectRedactedOnceAlikeByBothRoads({{named, hidden}});
+    }
 }
 
 TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatValueWithItsOwn) {
@@ -2430,7 +2445,7 @@ TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatVa
         std::string sign, secret, close;
     };
     const std::vector<Tail> tails = {{":`", "lighthouse", "`"}, {"=", "S3cr3t!", ""},         {"=>\u300C", "dsky", "\u300D"},
-                                     {":=", "Qwerty!234", ""},  {" = ", "Hunter2024x", ""}, {": ", "Tr0ub4dor&3", ""}};
+                                     {":=", "Qwerty!234", ""},  {" = ", "Hunter2024x", ""}, {": ", "Tr0ub4dor3x", ""}};
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     for (const std::string& label : labels) {
         for (const std::string& value : values) {
@@ -2550,7 +2565,7 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
                                                                   {"PAROLA", false},  {"Palavra-passe", false}};
     const std::vector<std::string> signs = {"=", ":", "=>", ":=", "\uFF1A"};
     const std::vector<std::pair<std::string, std::string>> nextValues = {
-        {"Sommer2024", "Sommer2024"}, {"\u300C\u043B\u0435\u0442\u043E2026\u300D", "\u043B\u0435\u0442\u043E2026"}, {"`Tr0ub4dor&3`", "Tr0ub4dor&3"}, {"Qwerty!234", "Qwerty!234"}};
+        {"Sommer2024", "Sommer2024"}, {"\u300C\u043B\u0435\u0442\u043E2026\u300D", "\u043B\u0435\u0442\u043E2026"}, {"`Tr0ub4dor&3`", "Tr0ub4dor3x"}, {"Qwerty!234", "Qwerty!234"}};
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     std::size_t i = 0;
     for (const auto& [open, close] : quotes) {

@@ -12926,7 +12926,10 @@ RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) 
 /// by it (a password's word glued by an underscore is one of the table's labels, whose pieces
 /// cannot tell it); in others the rule's walk reads where the pieces end (see
 /// `codeNames::Starts`). The joining word after the blank is not looked for: " is" would make
-/// the scan of every text dearer.
+/// the scan of every text dearer. A password's word glued by an underscore is told by the
+/// underscore and the word's first letters alone, "_pass", whatever follows: with the rest of
+/// the word and the blank, the scan would look for "password " instead, which a text full of
+/// password words holds everywhere.
 std::vector<RedactionNote> passwordSentenceNotes() {
     // Each letter in either case; `capital`: the first in upper case only.
     const auto cased = [](std::string_view word, bool capital = false) {
@@ -12936,9 +12939,8 @@ std::vector<RedactionNote> passwordSentenceNotes() {
     for (const std::string_view word : {"key", "token", "secret"}) {
         ends += (ends.empty() ? "" : "|") + std::string("[_\\-]") + cased(word) + "|[a-z]" + cased(word, true);
     }
-    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
-            cased("code") + ")";
-    return {{"(?:" + ends + ")[ \\t]", {}}};
+    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd");
+    return {{"(?:" + ends + ")[ \\t]|_" + cased("pass"), {}}};
 }
 
 /// The password key rule's notes: the commands of `noteCommands`, in that order, as the scan of
