@@ -10537,8 +10537,8 @@ bool mayOpen(char16_t c) {
 /// Where names of code told in a sentence start, from left to right: at places the starts
 /// allow, before `limit` (past the last mark of the text no value after them looks made up).
 /// Every name ends with a prefix piece of the rule (its last word, or the whole of it), so where
-/// the gate's scan says where those end (`pieceEnds`), only those ends with "is" or "was" after
-/// them are read back. Otherwise, where every place is allowed, the walk looks for "is" and
+/// the gate's scan says where those end with a blank after them (`pieceEnds`), only those ends
+/// with "is" or "was" after the blanks are read back. Otherwise, where every place is allowed, the walk looks for "is" and
 /// "was" between blanks, and reads the name back from there; where the starts are ranges, it
 /// tries the places they allow.
 class Starts {
@@ -10666,13 +10666,14 @@ private:
 
 /// The password sentence rule's starts: the label walk's, and in order among them the starts of
 /// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
-/// rule's note says so in a text too full of pieces to follow them), the walk alone.
+/// rule's note says so in a text too full of pieces to follow them, and in others no piece of the
+/// rule ends before a blank), the walk alone.
 void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                     const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::size_t npos = std::u16string_view::npos;
     std::vector<std::size_t> pieceEnds;
-    const bool piecesTell = marks.pieceEnds(pieceEnds);
-    if (!piecesTell && (marks.heldNotes() & 1) == 0) {
+    const bool piecesTell = marks.pieceEndsBeforeBlank(pieceEnds);
+    if (piecesTell ? pieceEnds.empty() : (marks.heldNotes() & 1) == 0) {
         labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
         return;
     }

@@ -2138,12 +2138,18 @@ std::uint32_t RedactionGate::Scan::notes(std::size_t rule) const {
     return ((notes_ | d.notesAlways | (dense_ ? 0 : d.notesUnpieced)) >> first) & all;
 }
 
-bool RedactionGate::Scan::pieceEnds(std::size_t rule, std::vector<std::size_t>& ends) const {
+bool RedactionGate::Scan::pieceEndsBeforeBlank(std::size_t rule, std::vector<std::size_t>& ends) const {
     const Database& d = *database_;
     ends.clear();
     // Where the places of the rule do not come from its pieces (see `startRanges`).
     if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule]) || (dense_ && !follows_[rule])) return false;
-    for (const Hit& hit : ends_[rule]) ends.push_back(pairCharacters_.empty() ? hit.end : unitOf(hit.end));
+    // The projection holds a blank as itself: most ends are passed over by one look at it.
+    const char* const bytes = projection_.data();
+    const std::size_t length = projection_.size();
+    for (const Hit& hit : ends_[rule]) {
+        if (hit.end >= length || (bytes[hit.end] != ' ' && bytes[hit.end] != '\t')) continue;
+        ends.push_back(pairCharacters_.empty() ? hit.end : unitOf(hit.end));
+    }
     if (!std::is_sorted(ends.begin(), ends.end())) std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     return true;
