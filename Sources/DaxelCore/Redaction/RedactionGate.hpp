@@ -96,8 +96,9 @@ public:
         /// Replacing writes no note's word, so the answer of the first scan stands.
         std::uint32_t notes(std::size_t rule) const;
         /// Into `ends`, where the rule's prefix pieces end in the current text with a blank (a
-        /// space or a tab) right after them (the place after each piece, in UTF-16 units,
-        /// ascending, each once): a rule's walk that reads them passes over what lies between.
+        /// space or a tab) right after them, and after that another blank or an "i" or a "w" of
+        /// either case, where "is" or "was" may follow (the place after each piece, in UTF-16
+        /// units, ascending, each once): a rule's walk that reads them passes over what lies between.
         /// False where the scan did not follow the rule's pieces through the text (`startRanges`
         /// then gives none from them either).
         bool pieceEndsBeforeBlank(std::size_t rule, std::vector<std::size_t>& ends) const;
