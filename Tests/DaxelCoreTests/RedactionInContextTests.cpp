@@ -2445,7 +2445,7 @@ TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatVa
         std::string sign, secret, close;
     };
     const std::vector<Tail> tails = {{":`", "lighthouse", "`"}, {"=", "S3cr3t!", ""},         {"=>\u300C", "dsky", "\u300D"},
-                                     {":=", "Qwerty!234", ""},  {" = ", "Hunter2024x", ""}, {": ", "Tr0ub4dor3x", ""}};
+                                     {":=", "Qwerty!234", ""},  {" = ", "Hunter2024x", ""}, {": ", "Tr0ub4dor&3", ""}};
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     for (const std::string& label : labels) {
         for (const std::string& value : values) {
@@ -2565,7 +2565,7 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
                                                                   {"PAROLA", false},  {"Palavra-passe", false}};
     const std::vector<std::string> signs = {"=", ":", "=>", ":=", "\uFF1A"};
     const std::vector<std::pair<std::string, std::string>> nextValues = {
-        {"Sommer2024", "Sommer2024"}, {"\u300C\u043B\u0435\u0442\u043E2026\u300D", "\u043B\u0435\u0442\u043E2026"}, {"`Tr0ub4dor&3`", "Tr0ub4dor3x"}, {"Qwerty!234", "Qwerty!234"}};
+        {"Sommer2024", "Sommer2024"}, {"\u300C\u043B\u0435\u0442\u043E2026\u300D", "\u043B\u0435\u0442\u043E2026"}, {"`Tr0ub4dor&3`", "Tr0ub4dor&3"}, {"Qwerty!234", "Qwerty!234"}};
     const CredentialRedactor& redactor = CredentialRedactor::shared();
     std::size_t i = 0;
     for (const auto& [open, close] : quotes) {
