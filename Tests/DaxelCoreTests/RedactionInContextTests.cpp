@@ -2475,6 +2475,21 @@ TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
     expected = dense;
     for (std::size_t at = 0; (at = expected.find("9aF3kQ2mX7pL", at)) != std::string::npos;) expected.replace(at, 12, "[REDACTED:password]");
     expectRedactedOnceAlikeByBothRoads({{dense, expected}, {"\u017F " + dense, "\u017F " + expected}});
+    // A dense text whose only names are a password's word glued by an underscore, in either case,
+    // or glued in camel case: no other name there tells the walk to look for them.
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"The DB_PASSWORD is ", "Hunter2024x"}, {"the db_passphrase was ", "Tr0ub4dor3x"}, {"the smtp_PassCode is ", "9aF3kQ2mX7pL"}, {"the dbPassword is ", "Hunter2024x"}}) {
+        std::string named, hidden;
+        for (int k = 0; k < 400; ++k) {
+            named += "Your password is too short. ";
+            hidden += "Your password is too short. ";
+            if (k == 200) {
+                named += name + value + ", and it works. ";
+                hidden += name + "[REDACTED:password], and it works. ";
+            }
+        }
+        expectRedactedOnceAlikeByBothRoads({{named, hidden}});
+    }
 }
 
 TEST(RedactionInContext, AKeyOfCamelCaseGluedToTheEndOfAnEarlierValueHidesThatValueWithItsOwn) {

@@ -298,7 +298,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             if (!marks) marks.emplace(text);
             marks->holdNotes(scan ? scan->notes(rule) : ~std::uint32_t{0});
             if (scan && !again) {
-                marks->holdPieceEnds([&scan, rule](std::vector<std::size_t>& ends) { return scan->pieceEnds(rule, ends); });
+                marks->holdPieceEnds([&scan, rule](std::vector<std::size_t>& ends) { return scan->pieceEndsBeforeBlank(rule, ends); });
             } else {
                 marks->holdPieceEnds(nullptr);
             }

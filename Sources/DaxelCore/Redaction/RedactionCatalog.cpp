@@ -10619,8 +10619,8 @@ bool mayOpen(char16_t c) {
 /// Where names of code told in a sentence start, from left to right: at places the starts
 /// allow, before `limit` (past the last mark of the text no value after them looks made up).
 /// Every name ends with a prefix piece of the rule (its last word, or the whole of it), so where
-/// the gate's scan says where those end (`pieceEnds`), only those ends with "is" or "was" after
-/// them are read back. Otherwise, where every place is allowed, the walk looks for "is" and
+/// the gate's scan says where those end with a blank after them (`pieceEnds`), only those ends
+/// with "is" or "was" after the blanks are read back. Otherwise, where every place is allowed, the walk looks for "is" and
 /// "was" between blanks, and reads the name back from there; where the starts are ranges, it
 /// tries the places they allow.
 class Starts {
@@ -10757,13 +10757,14 @@ private:
 
 /// The password sentence rule's starts: the label walk's, and in order among them the starts of
 /// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
-/// rule's note says so in a text too full of pieces to follow them), the walk alone.
+/// rule's note says so in a text too full of pieces to follow them, and in others no piece of the
+/// rule ends before a blank), the walk alone.
 void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                     const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::size_t npos = std::u16string_view::npos;
     std::vector<std::size_t> pieceEnds;
-    const bool piecesTell = marks.pieceEnds(pieceEnds);
-    if (!piecesTell && (marks.heldNotes() & 1) == 0) {
+    const bool piecesTell = marks.pieceEndsBeforeBlank(pieceEnds);
+    if (piecesTell ? pieceEnds.empty() : (marks.heldNotes() & 1) == 0) {
         labelStarts<&PasswordLabels::Language::passwordLabels>(text, marks, from, allowed, tryAt);
         return;
     }
@@ -13116,7 +13117,10 @@ RuleDefinition withNotes(RuleDefinition rule, std::vector<RedactionNote> notes) 
 /// by it (a password's word glued by an underscore is one of the table's labels, whose pieces
 /// cannot tell it); in others the rule's walk reads where the pieces end (see
 /// `codeNames::Starts`). The joining word after the blank is not looked for: " is" would make
-/// the scan of every text dearer.
+/// the scan of every text dearer. A password's word glued by an underscore is told by the
+/// underscore and the word's first letters alone, "_pass", whatever follows: with the rest of
+/// the word and the blank, the scan would look for "password " instead, which a text full of
+/// password words holds everywhere.
 std::vector<RedactionNote> passwordSentenceNotes() {
     // Each letter in either case; `capital`: the first in upper case only.
     const auto cased = [](std::string_view word, bool capital = false) {
@@ -13126,12 +13130,11 @@ std::vector<RedactionNote> passwordSentenceNotes() {
     for (const std::string_view word : {"key", "token", "secret"}) {
         ends += (ends.empty() ? "" : "|") + std::string("[_\\-]") + cased(word) + "|[a-z]" + cased(word, true);
     }
-    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd") + "|_" + cased("pass") + "(?:" + cased("word") + "|" + cased("phrase") + "|" +
-            cased("code") + ")";
+    ends += "|" + cased("apikey") + "|" + cased("pwd") + "|" + cased("passwd");
     // The pairs written as two words of a sentence.
     ends += "|(?:" + cased("api") + "|" + cased("access") + "|" + cased("secret") + ")[ \\t]" + cased("key") + "|(?:" + cased("access") + "|" + cased("auth") +
             ")[ \\t]" + cased("token") + "|" + cased("client") + "[ \\t]" + cased("secret");
-    return {{"(?:" + ends + ")[ \\t]", {}}};
+    return {{"(?:" + ends + ")[ \\t]|_" + cased("pass"), {}}};
 }
 
 /// The password key rule's notes: the commands of `noteCommands`, in that order, as the scan of

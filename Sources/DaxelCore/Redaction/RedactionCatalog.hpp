@@ -138,13 +138,15 @@ public:
     /// ascending, found in the text when first asked (none looked for where it holds none).
     const std::vector<std::size_t>& commandPlaces() const;
 
-    /// Where the prefix pieces of the rule whose walk reads the marks end in the text (the
-    /// place after each, ascending), as the gate's scan found them: written into the vector by
-    /// the reader the redactor holds here, which answers false where the scan cannot tell (it
-    /// did not follow the rule's pieces through the text). None held: nothing tells them.
+    /// Where the prefix pieces of the rule whose walk reads the marks end in the text with a
+    /// blank (a space or a tab) right after them and "is" or "was" perhaps after the blanks
+    /// (the place after each, ascending; see `RedactionGate::Scan::pieceEndsBeforeBlank`), as
+    /// the gate's scan found them: written into the vector by the reader the redactor holds here,
+    /// which answers false where the scan cannot tell (it did not follow the rule's pieces
+    /// through the text). None held: nothing tells them.
     using PieceEnds = std::function<bool(std::vector<std::size_t>& ends)>;
     void holdPieceEnds(PieceEnds ends) { pieceEnds_ = std::move(ends); }
-    bool pieceEnds(std::vector<std::size_t>& ends) const { return pieceEnds_ && pieceEnds_(ends); }
+    bool pieceEndsBeforeBlank(std::vector<std::size_t>& ends) const { return pieceEnds_ && pieceEnds_(ends); }
 
 private:
     /// Where the run of plain text that ends the text begins (letters, blanks and the like):

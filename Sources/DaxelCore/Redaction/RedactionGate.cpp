@@ -2138,12 +2138,21 @@ std::uint32_t RedactionGate::Scan::notes(std::size_t rule) const {
     return ((notes_ | d.notesAlways | (dense_ ? 0 : d.notesUnpieced)) >> first) & all;
 }
 
-bool RedactionGate::Scan::pieceEnds(std::size_t rule, std::vector<std::size_t>& ends) const {
+bool RedactionGate::Scan::pieceEndsBeforeBlank(std::size_t rule, std::vector<std::size_t>& ends) const {
     const Database& d = *database_;
     ends.clear();
     // Where the places of the rule do not come from its pieces (see `startRanges`).
     if (failed_ || !d.anchors[rule] || (hazard_ && d.caseless[rule]) || (dense_ && !follows_[rule])) return false;
-    for (const Hit& hit : ends_[rule]) ends.push_back(pairCharacters_.empty() ? hit.end : unitOf(hit.end));
+    // The projection holds every character of ASCII as itself: most ends are passed over by one
+    // look at it. An end with less than two characters after it has no joining word after it.
+    const char* const bytes = projection_.data();
+    const std::size_t length = projection_.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (const Hit& hit : ends_[rule]) {
+        if (hit.end + 1 >= length || !blank(bytes[hit.end])) continue;
+        if (const char next = bytes[hit.end + 1]; !blank(next) && (next | 0x20) != 'i' && (next | 0x20) != 'w') continue;
+        ends.push_back(pairCharacters_.empty() ? hit.end : unitOf(hit.end));
+    }
     if (!std::is_sorted(ends.begin(), ends.end())) std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     return true;

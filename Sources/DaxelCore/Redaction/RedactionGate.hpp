@@ -95,11 +95,13 @@ public:
         /// their order: a bit is clear only where the scan found none of the note's words.
         /// Replacing writes no note's word, so the answer of the first scan stands.
         std::uint32_t notes(std::size_t rule) const;
-        /// Into `ends`, where the rule's prefix pieces end in the current text (the place after
-        /// each piece, in UTF-16 units, ascending, each once): a rule's walk that reads them
-        /// passes over what lies between. False where the scan did not follow the rule's pieces
-        /// through the text (`startRanges` then gives none from them either).
-        bool pieceEnds(std::size_t rule, std::vector<std::size_t>& ends) const;
+        /// Into `ends`, where the rule's prefix pieces end in the current text with a blank (a
+        /// space or a tab) right after them, and after that another blank or an "i" or a "w" of
+        /// either case, where "is" or "was" may follow (the place after each piece, in UTF-16
+        /// units, ascending, each once): a rule's walk that reads them passes over what lies between.
+        /// False where the scan did not follow the rule's pieces through the text (`startRanges`
+        /// then gives none from them either).
+        bool pieceEndsBeforeBlank(std::size_t rule, std::vector<std::size_t>& ends) const;
         /// True when the current text holds only ASCII characters; false when it may hold others.
         bool holdsOnlyASCII() const { return onlyASCII_; }
         /// Whether replacing keeps the places of every rule up to date, the earlier ones too: in
