@@ -13132,6 +13132,10 @@ const std::vector<RedactionRule>& madeRules() {
                            definition.cutPattern.empty() ? std::nullopt : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
                            definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
                            definition.notes});
+            // A rest that is one group of alternatives is tried alternative by alternative.
+            if (definition.restBegins != nullptr)
+                for (const std::string& alternative : Regex::alternativesApart(definition.rest))
+                    out.back().restAlternatives.emplace_back(alternative, RegexFlags::none, matchLimits, later);
         }
         return out;
     }();
@@ -13161,8 +13165,10 @@ void compileExpressions() {
     std::vector<const Regex*> expressions;
     for (const RedactionRule& rule : rules()) {
         expressions.push_back(&rule.regex);
-        if (rule.rest) expressions.push_back(&*rule.rest);
+        // A rest tried by its alternatives apart is never searched whole.
+        if (rule.rest && rule.restAlternatives.empty()) expressions.push_back(&*rule.rest);
         if (rule.cutExpression) expressions.push_back(&*rule.cutExpression);
+        for (const Regex& alternative : rule.restAlternatives) expressions.push_back(&alternative);
     }
     // The longest first, so that the last to end is no long one begun late.
     std::stable_sort(expressions.begin(), expressions.end(),
