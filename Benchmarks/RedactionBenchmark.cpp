@@ -192,6 +192,36 @@ int main(int argc, char** argv) {
         }
         state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     })->Unit(benchmark::kMillisecond);
+    // The short texts of the shapes whose labels the rule's expression judges, one a call, and
+    // the gate's scan of the same texts.
+    benchmark::RegisterBenchmark("BM_LabelShapesOneACall", [](benchmark::State& state) {
+        const daxel::CredentialRedactor& redactor = daxel::CredentialRedactor::shared();
+        const std::vector<std::string>& texts = daxel::bench::labelShapeTexts();
+        // Each text once first: the rules' expressions are compiled at their first use.
+        for (const std::string& text : texts) benchmark::DoNotOptimize(redactor.redact(text));
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            for (const std::string& text : texts) {
+                benchmark::DoNotOptimize(redactor.redact(text));
+                bytes += text.size();
+            }
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LabelShapesOneACallGateScanAlone", [](benchmark::State& state) {
+        static const daxel::RedactionGate gate(daxel::CredentialRedactor::shared().rules());
+        const std::vector<std::string>& texts = daxel::bench::labelShapeTexts();
+        std::vector<std::u16string> utf16;
+        for (const std::string& text : texts) utf16.push_back(daxel::Text::toUTF16(text));
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            for (std::size_t k = 0; k < utf16.size(); ++k) {
+                benchmark::DoNotOptimize(gate.mayMatch(utf16[k]));
+                bytes += texts[k].size();
+            }
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -163,6 +163,40 @@ inline std::string corpusMix(std::size_t size = kRedactionTextSize, unsigned see
     return out;
 }
 
+/// Short texts, each redacted on its own as a window's line or a field's text is, in the shapes
+/// whose labels the walks hand to the rule's expression: a label alone on its line with the value
+/// on the next, a label in markup, a value in quotes or brackets, a value kept in a variable or
+/// the environment, a value after a joining word, several labels glued in one line.
+inline const std::vector<std::string>& labelShapeTexts() {
+    static const std::vector<std::string> texts = {
+        "Password\nMaple#2031",
+        "Passwort\nHerbst2026",
+        "Kennwort\n\nblauerHimmel7",
+        "Password\n(required)",
+        "<b>Passwort:</b> Herbst2026",
+        "<td>Password:</td><td>Maple#2031</td>",
+        "<strong>Password:</strong> see attachment",
+        "<li><i>Kennwort:</i> Linde_55</li>",
+        "Password: \u201CMaple#2031\u201D",
+        "Mot de passe : \u00AB Lavande2026 \u00BB",
+        "Password: (guest) Maple#2031",
+        "Passwort: 'Herbst2026'",
+        "Password: [see the vault]",
+        "dbPass := cmp.Or(os.Getenv(\"APP_PASSWORD\"), \"Linde2031\")",
+        "password: process.env.APP_PASSWORD",
+        "const pw = form.password.value;",
+        "password = hash('Maple2031')",
+        "settings.password = ENV.fetch(\"APP_PASSWORD\")",
+        "Password is now Maple2031",
+        "the API_KEY is v3",
+        "Passwort ist jetzt Herbst2026",
+        "Mot de passe : est Lavande2026",
+        "Password: \u201CMaple#2031\u201D\u00B7PIN=4482&passcode:='Linde_55'",
+        "Passwort = `Herbst2026`|pw=>\u300CMaple#2031\u300D;Parola:'linde_55'",
+    };
+    return texts;
+}
+
 /// The named shapes, each measured on its own.
 inline const std::vector<std::pair<std::string, std::string>>& shapedTexts() {
     static const std::vector<std::pair<std::string, std::string>> texts = [] {

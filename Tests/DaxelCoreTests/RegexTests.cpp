@@ -515,6 +515,36 @@ TEST(Regex, EachMatchTheRestJudgesHasOnlyTheGroupsItsOwnJudgingSet) {
     EXPECT_EQ(whole.matches(std::u16string_view(text)).size(), expected.size());
 }
 
+TEST(Regex, ARestTriedByItsAlternativesApartFindsWhatTheRestFinds) {
+    // Which patterns are split: flags and one group of alternatives with nothing after it, no
+    // back reference; a set or an escape may hold the signs that close a group or part it.
+    const std::vector<std::pair<std::string, std::size_t>> shapes = {
+        {"(?:a|b(c)|(d)(e))", 3},   {"(?i)(?:x|y)", 2},       {"(?:[|)]|\\)|b)", 3}, {"(?:(?<n>a)|(?<=x)b|(?:c|d))", 3},
+        {"(?:a|b)c", 0},            {"(?:a(b)|\\1)", 0},      {"(?:a)", 0},          {"a|b", 0},
+        {"(?x)(?:a|b)", 0},         {"(?:a|b))", 0},          {"(?:a|[b)", 0},
+    };
+    for (const auto& [pattern, count] : shapes) EXPECT_EQ(Regex::alternativesApart(pattern).size(), count) << pattern;
+
+    // Tried in turn from every start, the alternatives find the matches, and the groups, that
+    // the whole expression finds: an earlier alternative wins over a later or longer one, and a
+    // group keeps its number whichever alternative holds it.
+    const std::string pattern = "(?i)(?:(ab)c|a(b+)|(?<=x)(b)|([a-z]{2,3})(\\d)|(?:(d)|e)+)";
+    const std::vector<std::string> pieces = Regex::alternativesApart(pattern);
+    ASSERT_EQ(pieces.size(), 5u);
+    std::vector<Regex> apart;
+    for (const std::string& piece : pieces) apart.emplace_back(piece);
+    const Regex whole(pattern);
+    const auto lead = [](std::u16string_view, std::size_t start) { return start; };
+    const RegexRest rest{&whole, lead, nullptr, nullptr, nullptr, nullptr, apart};
+    for (const std::string source : {"abc abbb xb Xb ab1 abcd9 dded eed", "ABC xB qq7 zz", "", "x"}) {
+        const std::u16string text = Text::toUTF16(source);
+        const std::vector<RegexMatch> plain = whole.matches(std::u16string_view(text));
+        const std::vector<RegexMatch> tried = whole.matches(std::u16string_view(text), everyAllowedStart, &rest);
+        ASSERT_EQ(tried.size(), plain.size()) << source;
+        for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(tried[m].utf16, plain[m].utf16) << source << " match " << m;
+    }
+}
+
 TEST(Regex, WhatTheRestsBeginsReadReachesTheJudgeOfTheSameStartOnly) {
     // After "k=" the begins reads the word and writes where it ends; after "j=" it writes
     // nothing. The judge takes the word up to the end written, and leaves a start with no end

@@ -338,7 +338,7 @@ void CredentialRedactor::pass(std::u16string& current, bool fast, RedactionResul
             const std::optional<RegexRest> rest =
                 fast && (rule.rest || rule.cut != nullptr)
                     ? std::optional(RegexRest{rule.rest ? &*rule.rest : nullptr, rule.restBegins, rule.restJudge, rule.cut, rule.carried,
-                                                   rule.cutExpression ? &*rule.cutExpression : nullptr})
+                                                   rule.cutExpression ? &*rule.cutExpression : nullptr, rule.restAlternatives})
                     : std::nullopt;
             const RegexRest* const restOrNone = rest ? &*rest : nullptr;
             if (plainASCII) {

@@ -9071,6 +9071,10 @@ struct SentenceReading {
     std::size_t begins = RegexRest::undecided;
     RegexRest::Verdict verdict = RegexRest::Verdict::undecided;
     TextRange value;
+    /// Where it is not decided: where the rest begins all the same, right after the one label
+    /// that matches at the start, for the rest's expression to judge from there; undecided where
+    /// the whole expression must (another way of reading the label may match there).
+    std::size_t restFrom = RegexRest::undecided;
 
     bool decided() const { return begins != RegexRest::undecided; }
 };
@@ -9826,6 +9830,22 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
     return judgedSentenceValue(text, v, value, 4, true);
 }
 
+std::size_t passwordSentenceCut(std::u16string_view text, std::size_t start);
+
+/// Whether a name of code told in a sentence may open at `s`, a word's start (see
+/// `codeNameLabel`): it opens with one of these words, in either case (where a word of ASCII
+/// before it would join it, it is no word's start).
+bool codeNameMayOpenAt(std::u16string_view text, std::size_t s) {
+    static constexpr std::u16string_view openings[] = {u"api", u"access", u"private", u"secret", u"auth", u"client", u"passwd", u"pwd"};
+    for (const std::u16string_view word : openings) {
+        if (s + word.size() > text.size()) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < word.size() && same; ++k) same = text[s + k] < 0x80 && static_cast<char16_t>(text[s + k] | 0x20) == word[k];
+        if (same) return true;
+    }
+    return false;
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
 /// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
@@ -9874,6 +9894,11 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
         judged.value = {};
+        // The whole expression reads the label as one of the table's, or as a name of code: where
+        // no name of code opens here, only the one label matches, and the whole expression finds
+        // what its rest finds from the label's end. Where the text may be cut for the match, the
+        // cut decides instead, as it always did.
+        if (!codeNameMayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos) judged.restFrom = end;
     } else {
         judged.begins = end;
     }
@@ -9890,7 +9915,7 @@ SentenceReading sentenceReadingAt(std::u16string_view text, std::size_t s, const
 RegexRest::State sentenceState(const SentenceReading& reading) {
     RegexRest::State state;
     state.clear();
-    state[sentenceSlots::begins] = reading.begins;
+    state[sentenceSlots::begins] = reading.decided() ? reading.begins : reading.restFrom;
     if (!reading.decided()) return state;
     state[sentenceSlots::verdict] = static_cast<std::size_t>(reading.verdict);
     state[sentenceSlots::valueFrom] = reading.value.location;
@@ -13328,6 +13353,10 @@ const std::vector<RedactionRule>& madeRules() {
                            definition.cutPattern.empty() ? std::nullopt : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
                            definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
                            definition.notes});
+            // A rest that is one group of alternatives is tried alternative by alternative.
+            if (definition.restBegins != nullptr)
+                for (const std::string& alternative : Regex::alternativesApart(definition.rest))
+                    out.back().restAlternatives.emplace_back(alternative, RegexFlags::none, matchLimits, later);
         }
         return out;
     }();
@@ -13357,8 +13386,10 @@ void compileExpressions() {
     std::vector<const Regex*> expressions;
     for (const RedactionRule& rule : rules()) {
         expressions.push_back(&rule.regex);
-        if (rule.rest) expressions.push_back(&*rule.rest);
+        // A rest tried by its alternatives apart is never searched whole.
+        if (rule.rest && rule.restAlternatives.empty()) expressions.push_back(&*rule.rest);
         if (rule.cutExpression) expressions.push_back(&*rule.cutExpression);
+        for (const Regex& alternative : rule.restAlternatives) expressions.push_back(&alternative);
     }
     // The walks' own, which a first text would otherwise wait for.
     expressions.push_back(&labelAloneExpression());

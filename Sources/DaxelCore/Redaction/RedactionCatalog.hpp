@@ -244,6 +244,9 @@ struct RedactionRule {
     RedactionGluedBefore gluedBefore = nullptr;
     /// At most 32 notes (see `RedactionNote`); none: the gate tells nothing of the kind.
     std::vector<RedactionNote> notes = {};
+    /// The rest's alternatives apart, where it is one group of them (see
+    /// `RegexRest::restAlternatives`); none: the rest's own expression.
+    std::vector<Regex> restAlternatives = {};
 };
 
 namespace RedactionCatalog {

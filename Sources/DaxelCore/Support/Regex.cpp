@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -463,6 +464,12 @@ struct CompiledRest {
     decltype(RegexRest::carried) carried = nullptr;
     /// What searches the text cut short; null: the whole expression.
     const icu::RegexPattern* cutIcu = nullptr;
+    /// The rest's alternatives, tried in turn in its place (see `RegexRest::restAlternatives`);
+    /// none: the rest's own expression.
+    static constexpr std::size_t mostAlternatives = 8;
+    std::array<const icu::RegexPattern*, mostAlternatives> alternatives{};
+    std::array<const std::string*, mostAlternatives> alternativePatterns{};
+    std::size_t alternativeCount = 0;
 };
 
 }  // namespace
@@ -481,13 +488,31 @@ struct RegexRestAccess {
                 out.cutIcu = rest->cutExpression->ready().icu.get();
             }
         }
-        if (rest->rest != nullptr && rest->begins != nullptr && rest->rest->ready().groupCount == whole.ready().groupCount) {
-            const Regex::Compiled& r = rest->rest->ready();
-            out.icu = r.icu.get();
-            out.limits = r.limits;
-            out.pattern = &r.pattern;
-            out.begins = rest->begins;
-            out.judge = rest->judge;
+        if (rest->rest != nullptr && rest->begins != nullptr) {
+            // The alternatives in the rest's place, where every one has the whole's groups and
+            // they are not too many to hold: the rest's own expression is then never compiled.
+            const std::size_t groups = whole.ready().groupCount;
+            const std::span<const Regex> apart = rest->restAlternatives;
+            if (!apart.empty() && apart.size() <= CompiledRest::mostAlternatives &&
+                std::all_of(apart.begin(), apart.end(), [&](const Regex& a) { return a.ready().groupCount == groups; })) {
+                for (const Regex& alternative : apart) {
+                    out.alternatives[out.alternativeCount] = alternative.ready().icu.get();
+                    out.alternativePatterns[out.alternativeCount] = &alternative.ready().pattern;
+                    ++out.alternativeCount;
+                }
+                out.icu = out.alternatives[0];
+                out.limits = apart.front().ready().limits;
+                out.pattern = out.alternativePatterns[0];
+                out.begins = rest->begins;
+                out.judge = rest->judge;
+            } else if (rest->rest->ready().groupCount == groups) {
+                const Regex::Compiled& r = rest->rest->ready();
+                out.icu = r.icu.get();
+                out.limits = r.limits;
+                out.pattern = &r.pattern;
+                out.begins = rest->begins;
+                out.judge = rest->judge;
+            }
         }
         if (out.icu == nullptr && out.cut == nullptr) return std::nullopt;
         return out;
@@ -509,6 +534,8 @@ struct AnchoredSearch {
     std::optional<CompiledRest> rest = std::nullopt;
     /// The rest's matcher, made at its first use.
     mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
+    /// The matchers of the rest's alternatives, each made at its first use.
+    mutable std::array<std::unique_ptr<icu::RegexMatcher>, CompiledRest::mostAlternatives> alternativeMatchers{};
     /// The whole expression's matcher over the text up to a cut, made at its first use, and
     /// the text it reads (the same units, not copied).
     mutable std::unique_ptr<icu::RegexMatcher> cutMatcher = nullptr;
@@ -584,6 +611,21 @@ struct AnchoredSearch {
                 judged[0] = TextRange{start, judged[0]->end() - start};
                 return true;
             }
+        }
+        if (rest->alternativeCount > 0) {
+            // The first alternative that matches from where the rest begins gives the rest's match.
+            for (std::size_t k = 0; k < rest->alternativeCount; ++k) {
+                std::unique_ptr<icu::RegexMatcher>& alternative = alternativeMatchers[k];
+                if (!alternative) alternative = makeMatcher(*rest->alternatives[k], rest->limits, *rest->alternativePatterns[k], *input);
+                UErrorCode status = U_ZERO_ERROR;
+                const bool matched = alternative->lookingAt(static_cast<int64_t>(begins), status);
+                throwIfFailed(status, *rest->alternativePatterns[k]);
+                if (!matched) continue;
+                fillMatch(*alternative, groupCount, *rest->alternativePatterns[k], match);
+                match.utf16[0] = TextRange{start, match.utf16[0]->end() - start};
+                return true;
+            }
+            return false;
         }
         if (!restMatcher) restMatcher = makeMatcher(*rest->icu, rest->limits, *rest->pattern, *input);
         UErrorCode status = U_ZERO_ERROR;
@@ -920,6 +962,94 @@ std::string backslashing(std::string_view literal, bool (*special)(char)) {
     return out;
 }
 }  // namespace
+
+std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
+    // The inline flags, if any, and the group that must run to the end.
+    std::size_t open = 0;
+    if (pattern.starts_with("(?") && !pattern.starts_with("(?:")) {
+        std::size_t k = 2;
+        while (k < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 || pattern[k] == '-')) ++k;
+        // A comment may stand anywhere in free spacing: not read here.
+        if (k >= pattern.size() || pattern[k] != ')' || pattern.substr(0, k).find('x') != std::string_view::npos) return {};
+        open = k + 1;
+    }
+    if (pattern.substr(open, 3) != "(?:") return {};
+    const std::string_view flags = pattern.substr(0, open);
+    // Where each alternative of the group begins and ends, and the capture groups in each.
+    struct Piece {
+        std::size_t from = 0, to = 0, groups = 0;
+    };
+    std::vector<Piece> pieces{{open + 3, 0, 0}};
+    std::size_t depth = 0;
+    bool closed = false;
+    for (std::size_t k = open; k < pattern.size(); ++k) {
+        if (closed) return {};  // more after the group
+        const char c = pattern[k];
+        if (c == '\\') {
+            if (k + 1 >= pattern.size()) return {};
+            const char next = pattern[k + 1];
+            // A back reference ties one alternative to another's group; a quoted stretch is not read.
+            if ((next >= '1' && next <= '9') || next == 'k' || next == 'Q') return {};
+            ++k;
+        } else if (c == '[') {
+            // A set, perhaps with sets inside it, read to its end.
+            std::size_t sets = 1;
+            ++k;
+            if (k < pattern.size() && pattern[k] == '^') ++k;
+            if (k < pattern.size() && pattern[k] == ']') ++k;
+            for (; k < pattern.size() && sets > 0; ++k) {
+                if (pattern[k] == '\\') {
+                    ++k;
+                } else if (pattern[k] == '[') {
+                    ++sets;
+                } else if (pattern[k] == ']') {
+                    --sets;
+                }
+            }
+            if (sets > 0) return {};
+            --k;
+        } else if (c == '(') {
+            ++depth;
+            const bool capturing = k + 1 >= pattern.size() || pattern[k + 1] != '?' ||
+                                   (k + 3 < pattern.size() && pattern[k + 2] == '<' && pattern[k + 3] != '=' && pattern[k + 3] != '!');
+            if (capturing) ++pieces.back().groups;
+        } else if (c == ')') {
+            if (depth == 0) return {};
+            if (--depth == 0) {
+                pieces.back().to = k;
+                closed = true;
+            }
+        } else if (c == '|' && depth == 1) {
+            pieces.back().to = k;
+            pieces.push_back({k + 1, 0, 0});
+        }
+    }
+    if (!closed || pieces.size() < 2) return {};
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) total += piece.groups;
+    std::vector<std::string> out;
+    std::size_t before = 0;
+    for (const Piece& piece : pieces) {
+        const std::size_t after = total - before - piece.groups;
+        std::string alternative(flags);
+        alternative += "(?:";
+        // Groups that never take part, where the other alternatives' stand in the whole.
+        if (before > 0) {
+            alternative += "(?!)";
+            for (std::size_t g = 0; g < before; ++g) alternative += "()";
+            alternative += "|";
+        }
+        alternative += pattern.substr(piece.from, piece.to - piece.from);
+        if (after > 0) {
+            alternative += "|(?!)";
+            for (std::size_t g = 0; g < after; ++g) alternative += "()";
+        }
+        alternative += ")";
+        out.push_back(std::move(alternative));
+        before += piece.groups;
+    }
+    return out;
+}
 
 std::string Regex::escapedPattern(std::string_view literal) {
     // Every ASCII punctuation character is quoted; letters, digits, spaces and everything beyond

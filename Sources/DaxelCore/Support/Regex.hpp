@@ -241,6 +241,13 @@ struct RegexRest {
     /// finds there what the whole one finds, without the parts that cannot match there. Null:
     /// the whole expression.
     const Regex* cutExpression = nullptr;
+    /// Where `rest` is one group of alternatives with nothing after it, each alternative as an
+    /// expression of its own with the rest's groups numbered alike, in order (see
+    /// `Regex::alternativesApart`): a start the rest must judge is tried with each in turn, and
+    /// the first match is the rest's (ICU keeps a match's state once for the whole expression,
+    /// and copies all of it at every place it may come back to: a small one copies far less).
+    /// Empty: the rest's own expression.
+    std::span<const Regex> restAlternatives = {};
 };
 
 struct RegexMatch {
@@ -329,6 +336,14 @@ public:
     /// them; where one stands in a pattern it is compiled without case folding (which would add
     /// nothing and costs ICU a pass over every member).
     static std::span<const std::string_view> setsCompiledWithoutFolding();
+
+    /// The alternatives of `pattern` where it is inline flags ("(?i)", or none) and one group of
+    /// alternatives, "(?:A|B|…)", with nothing after it and no back reference: each as an
+    /// expression of its own, with the flags and with groups that never take part standing for
+    /// the other alternatives' groups before and after it, so that its groups are numbered as in
+    /// the whole. Tried in order, the first that matches at a place finds what the whole finds
+    /// there. Empty where the pattern is of no such shape.
+    static std::vector<std::string> alternativesApart(std::string_view pattern);
 
     /// The literal as a pattern that matches exactly it.
     static std::string escapedPattern(std::string_view literal);
