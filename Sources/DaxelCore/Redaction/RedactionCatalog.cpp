@@ -8005,8 +8005,7 @@ public:
     }
 
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
-    /// sign, or after a joining word or particle and an optional colon; or a qualifier in
-    /// brackets or tied to the label by a word of `tieWords`, which the expression reads.
+    /// sign, or after a joining word or particle and an optional colon.
     bool pinMayFollow(std::u16string_view text, std::size_t e) const {
         Reading r{text};
         const bool may = [&] {
@@ -8016,8 +8015,6 @@ public:
                 const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
                 return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
             }
-            if (r.at(q, u'(') || r.at(q, u'[') || r.at(q, u'\uFF08')) return true;
-            if (q > e && r.blanks(e, q) && tieWordMayStand(text, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
@@ -8087,23 +8084,6 @@ public:
     }
 
 private:
-    /// Whether a word of `tieWords` may stand at `q`, a blank after it: a word of ASCII is
-    /// compared in lower case, one beyond ASCII is left to the expression (its case folding).
-    static bool tieWordMayStand(std::u16string_view text, std::size_t q) {
-        std::size_t end = q;
-        bool beyond = false;
-        for (; end < text.size() && end - q <= 8 && text[end] != u' ' && text[end] != u'\t'; ++end) beyond = beyond || text[end] >= 0x80;
-        if (end == q || end - q > 8 || end >= text.size()) return false;
-        if (beyond) return true;
-        for (const std::string_view word : tieWords) {
-            if (word.size() != end - q) continue;
-            bool same = true;
-            for (std::size_t k = 0; k < word.size() && same; ++k) same = asciiLower(text[q + k]) == static_cast<char16_t>(static_cast<unsigned char>(word[k]));
-            if (same) return true;
-        }
-        return false;
-    }
-
     /// The text as the checks read it. Two characters are white space by one reading of ICU's
     /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
     /// reading unsure, and the expression decides.
@@ -11080,18 +11060,9 @@ std::string pinPattern() {
     const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
     // An arrow after a name of code stands before a count (see `codeNameBehind`).
     const std::string arrow = "(?:" + std::string(arrows) + ")(?<!" + std::string(codeNameBehind) + "[ \\t]{0,4}(?:" + std::string(arrows) + "))";
-    // A qualifier on the label's line before the sign or the joining word: words in brackets,
-    // glued or after blanks ("PIN (card):", "PIN[Karte]:"), or a word that ties it to the label
-    // and up to three more ("PIN for the card:", "The PIN for the card is …"); its sign may be
-    // one of code (":=", "=>", an arrow). A name of code that ends with the label takes none
-    // ("hidePin(x) -> 3600" is a call). The value is four
-    // to eight digits alone, as after the label itself.
-    const std::string qualified = "(?<!" + std::string(codeNameBehind) + ")(?:[ \\t]*(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\]|（[^()\\[\\]\\v:=]{1,40}?）)|" +
-                                  tieWord() + std::string(qualifierWord) + "{1,3})(?:[ \\t]*(?:" + pinCodeSign() + "|" + arrow + "|" + std::string(colon) + "|=)|[ \\t]+(?:" +
-                                  alternativesOf(words.copulas) + ")(?=\\s|" + std::string(colon) + ")\\s*" + std::string(colon) + "?)";
     return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) +
            "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|" + pinCodeSign() + ")|" + qualified + ")\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
+           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
 }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
