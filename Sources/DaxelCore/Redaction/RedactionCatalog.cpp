@@ -2298,6 +2298,15 @@ constexpr char16_t answer = 1, describing = 2, opensDescribing = 4;
 }
 char16_t valueWordClasses(std::u16string_view text, std::size_t from, std::size_t to);
 
+/// Whether the value at `v` is glued to a sign of two marks (":=", "：=", "=>"), after which words
+/// are a value as code writes one unless they send the reader elsewhere or are two words whose
+/// second closes no message (see `notHint`): where a hint of words is read there, the expression says.
+[[gnu::always_inline]] inline bool gluedToTwoMarkSign(std::u16string_view text, std::size_t v) {
+    if (v < 2 || v > text.size()) return false;
+    const char16_t first = text[v - 2], second = text[v - 1];
+    return second == u'>' ? first == u'=' : second == u'=' && (first == u':' || first == u'\uFF1A');
+}
+
 /// Whether an ordinary value, or fewer than three characters, stand after one or two signs that
 /// open the value at `v` (the label's sign typed twice, see `notHint`): failed where one surely does, matched where none does, undecided
 /// where the line after a sign is not plain, a soft hyphen or a combining mark opens it, or words
@@ -2412,7 +2421,10 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
         return taken(v, end);
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
-    if (hint::wordsToTheEnd(line, v) || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
+    // Words glued to a sign of two marks: the expression says (see `gluedToTwoMarkSign`).
+    const bool words = hint::wordsToTheEnd(line, v);
+    if (words && gluedToTwoMarkSign(text, v)) return Verdict::undecided;
+    if (words || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
         hint::answer(line, v) || hint::amount(line, v)) {
         return Verdict::failed;
     }
@@ -8064,7 +8076,9 @@ public:
         if (v < text.size() && (text[v] == u'"' || text[v] == u'\'')) return true;
         Reading value{text};
         if (mayFollowALongOption(text, v)) value.unsure = true;
-        const bool may = (!hintAfterLetters(value, v, letters) && !ordinaryValueAt(value, v)) || joiningWordMayOpen(text, v);
+        const bool hint = hintAfterLetters(value, v, letters);
+        if (hint) leaveGluedWordsUnsure(value, v);
+        const bool may = (!hint && !ordinaryValueAt(value, v)) || joiningWordMayOpen(text, v);
         if (marks != nullptr) marks->putValueVerdict({v, may, value.unsure});
         return may || value.unsure;
     }
@@ -8154,7 +8168,14 @@ private:
         // A long option's value on a command line: the expression reads it (see `passwordKeyValue`).
         if (mayFollowALongOption(r.text, v)) r.unsure = true;
         // After a joining word, the value is read past it (see `qualifierAfterSign`).
-        return (!hintAt(r, v) && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
+        const bool hint = hintAt(r, v);
+        if (hint) leaveGluedWordsUnsure(r, v);
+        return (!hint && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
+    }
+    /// Where a hint was read at `v` glued to a sign of two marks and opening with a letter, the
+    /// reading is unsure (see `gluedToTwoMarkSign`).
+    static void leaveGluedWordsUnsure(Reading& r, std::size_t v) {
+        if (v < r.text.size() && isHintLetter(r.text, v) && gluedToTwoMarkSign(r.text, v)) r.unsure = true;
     }
     /// The same, read from the verdict the key rule put down for the value where it did.
     /// `hint`: whether a hint stands there, where it was read.
@@ -8166,6 +8187,7 @@ private:
         if (redactedWordAt(r.text, v) == Boundary::yes) return false;
         if (mayFollowALongOption(r.text, v)) r.unsure = true;
         hint = hintAt(r, v);
+        if (*hint) leaveGluedWordsUnsure(r, v);
         return (!*hint && !ordinaryValueAt(r, v)) || joiningWordMayOpen(r.text, v);
     }
     bool valueMayStand(Reading& r, std::size_t v, const LabelMarks& marks) const {
