@@ -215,6 +215,26 @@ std::size_t quantifierEnd(std::string_view pattern, std::size_t at) {
     return k;
 }
 
+/// Where the set that opens at `open` (its "[") ends, past its closing bracket: sets inside it and
+/// escapes are read over, and a "]" right after the opening (or after its "^") is a member. npos
+/// where the pattern ends before the set is closed.
+std::size_t pastSet(std::string_view pattern, std::size_t open) {
+    std::size_t j = open + 1;
+    if (j < pattern.size() && pattern[j] == '^') ++j;
+    if (j < pattern.size() && pattern[j] == ']') ++j;
+    int depth = 1;
+    for (; j < pattern.size() && depth > 0; ++j) {
+        if (pattern[j] == '\\') {
+            ++j;
+        } else if (pattern[j] == '[') {
+            ++depth;
+        } else if (pattern[j] == ']') {
+            --depth;
+        }
+    }
+    return depth > 0 ? std::string_view::npos : j;
+}
+
 /// The pattern with each set of `setsClosedUnderCase` that stands alone (in no other set), and
 /// its quantifier, inside a group that turns folding off: [^\W\d_]{2,8} is compiled as
 /// (?-i:[^\W\d_]{2,8}). The quantifier goes inside, so that a run of the set is still one loop
@@ -243,20 +263,8 @@ std::string withoutNeedlessFolding(std::string_view pattern) {
             ++i;
             continue;
         }
-        // A set, to its closing bracket: sets inside it and escapes are read over.
-        std::size_t j = i + 1;
-        if (j < pattern.size() && pattern[j] == '^') ++j;
-        if (j < pattern.size() && pattern[j] == ']') ++j;
-        for (int depth = 1; j < pattern.size() && depth > 0; ++j) {
-            if (pattern[j] == '\\') {
-                ++j;
-            } else if (pattern[j] == '[') {
-                ++depth;
-            } else if (pattern[j] == ']') {
-                --depth;
-            }
-        }
-        j = std::min(j, pattern.size());
+        // A set, to its closing bracket (or the pattern's end).
+        const std::size_t j = std::min(pastSet(pattern, i), pattern.size());
         const std::string_view set = pattern.substr(i, j - i);
         if (std::find(setsClosedUnderCase.begin(), setsClosedUnderCase.end(), set) != setsClosedUnderCase.end()) {
             const std::size_t end = quantifierEnd(pattern, j);
@@ -993,21 +1001,9 @@ std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
             ++k;
         } else if (c == '[') {
             // A set, perhaps with sets inside it, read to its end.
-            std::size_t sets = 1;
-            ++k;
-            if (k < pattern.size() && pattern[k] == '^') ++k;
-            if (k < pattern.size() && pattern[k] == ']') ++k;
-            for (; k < pattern.size() && sets > 0; ++k) {
-                if (pattern[k] == '\\') {
-                    ++k;
-                } else if (pattern[k] == '[') {
-                    ++sets;
-                } else if (pattern[k] == ']') {
-                    --sets;
-                }
-            }
-            if (sets > 0) return {};
-            --k;
+            const std::size_t end = pastSet(pattern, k);
+            if (end == std::string_view::npos) return {};
+            k = end - 1;
         } else if (c == '(') {
             ++depth;
             const bool capturing = k + 1 >= pattern.size() || pattern[k + 1] != '?' ||
