@@ -2013,6 +2013,7 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"\u017Fet password for bob@localhost=", ";"},
         {"set pa\u017F\u017Fword for bob@localhost=", ";"},
         {"SET PASSWORD FOR 'bob'@'%' = pa\u017F\u017Fword(", ");"},
+        {"set password for bob@localhost=pa\u00DFword(", ");"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {

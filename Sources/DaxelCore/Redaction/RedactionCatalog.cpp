@@ -4130,8 +4130,17 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
                 if (p < call.size() + 1) continue;
                 bool same = true;
                 for (std::size_t j = 0; j < call.size() && same; ++j) same = mayFoldTo(text[p - call.size() + j], call[j]);
-                if (!same) continue;
                 q = p - call.size();
+                if (!same) {
+                    // A letter that folds to two ("\u00DF" for "ss") makes the call shorter: the
+                    // letters before the bracket, one of them such, may be it.
+                    std::size_t b = p - 1;
+                    bool folds = false;
+                    for (; b > 0 && p - 1 - b < 2 * call.size() && (isASCIIAlnum(text[b - 1]) || (text[b - 1] >= 0x80 && foldsToASCIILetters(text[b - 1]))); --b)
+                        folds = folds || text[b - 1] >= 0x80;
+                    if (!folds) continue;
+                    q = b;
+                }
             }
             std::size_t e = q;
             while (e > 0 && q - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
