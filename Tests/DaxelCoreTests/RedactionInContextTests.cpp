@@ -2004,6 +2004,16 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         // The older call that hashes the string.
         {"SET PASSWORD FOR 'anna'@'localhost' = PASSWORD(", ");"},
         {"set password for app@'%'=password(", ")"},
+        // A character beyond ASCII that case folding makes an ASCII letter (the long s, the
+        // Kelvin sign) reads as that letter in the statement's words and in a bare name.
+        {"set password for bob@localhost=", ";"},
+        {"set password for \u212Abob@localhost=", ";"},
+        {"set password for bob@\u212Ahost=", ";"},
+        {"set password for bo\u212A@localhost=", ";"},
+        {"\u017Fet password for bob@localhost=", ";"},
+        {"set pa\u017F\u017Fword for bob@localhost=", ";"},
+        {"SET PASSWORD FOR 'bob'@'%' = pa\u017F\u017Fword(", ");"},
+        {"set password for bob@localhost=pa\u00DFword(", ");"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, after] : statements) {
@@ -2020,6 +2030,8 @@ TEST(RedactionInContext, ADatabaseStatementThatSetsAPasswordHidesItsString) {
         {"xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';", "xSET PASSWORD FOR 'bob'@'%' = 'Sommer2024';"},
         {"SET PASSWORD FOR 'bob'@'%' = :pw;", "SET PASSWORD FOR 'bob'@'%' = :pw;"},
         {"SET PASSWORD FOR 'app'@'%' = PASSWORD(@pw);", "SET PASSWORD FOR 'app'@'%' = PASSWORD(@pw);"},
+        {"x\u017Fet password for bob@localhost='Sommer2024';", "x\u017Fet password for bob@localhost='Sommer2024';"},
+        {"\u017Fet password for bob@localhost = :pw;", "\u017Fet password for bob@localhost = :pw;"},
         {"SELECT PASSWORD('Sommer2024');", "SELECT PASSWORD('Sommer2024');"},
         // A parameter bound after the statement's key takes no other sign.
         {"CREATE USER app IDENTIFIED BY :password;", "CREATE USER app IDENTIFIED BY :password;"},

@@ -1214,6 +1214,12 @@ bool passwordCommandAt(std::u16string_view text, std::size_t k, bool store);
 bool commandsVariableAt(std::u16string_view text, std::size_t k);
 bool sqlPasswordKeyAt(std::u16string_view text, std::size_t s);
 std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s);
+/// What `sqlSetPasswordAt` says where a unit it compares is a character beyond ASCII that case
+/// folding makes an ASCII letter: only the expression knows whether the statement stands there.
+inline constexpr std::size_t sqlSetPasswordUnsure = std::u16string_view::npos - 1;
+/// Whether `c` may be the lower-case ASCII letter to a case-insensitive expression: the letter in
+/// either case, or a character beyond ASCII that folds to ASCII letters ("\u017F" for "s").
+inline bool mayFoldTo(char16_t c, char16_t lower) { return asciiLower(c) == lower || (c >= 0x80 && foldsToASCIILetters(c)); }
 /// Whether the two units at `k` open the name of a command that takes a password in an option
 /// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht" or "op". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
@@ -2949,7 +2955,7 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // expression reads the statement.
     if (begins == RegexRest::none && s < text.size() && (text[s] == u'I' || (text[s] | 0x20) == u'p') && sqlPasswordKeyAt(text, s))
         return RegexRest::undecided;
-    if (begins == RegexRest::none && text.size() - s > 4 && (text[s] | 0x20) == u's' && (text[s + 1] | 0x20) == u'e' && (text[s + 2] | 0x20) == u't' &&
+    if (begins == RegexRest::none && text.size() - s > 4 && mayFoldTo(text[s], u's') && mayFoldTo(text[s + 1], u'e') && mayFoldTo(text[s + 2], u't') &&
         sqlSetPasswordAt(text, s) != std::u16string_view::npos)
         return RegexRest::undecided;
     if (begins == RegexRest::none || begins == RegexRest::undecided || !passEndsAHyphenedNoun(text, s)) return begins;
@@ -3979,12 +3985,17 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
 
 /// Where the string opens after "SET PASSWORD FOR", an account and an equals sign at `s` (see
 /// `sqlPasswordKey`), or after the call "PASSWORD(" there, read in ASCII as the expression reads
-/// them: the single quote's place, else npos. Out of line: asked where "set" opens a start the key
-/// rules refused.
+/// them: the single quote's place, else npos; `sqlSetPasswordUnsure` where a unit that stops the
+/// reading may fold to the ASCII letters read there. Out of line: asked where "set" opens a start
+/// the key rules refused.
 [[gnu::cold, gnu::noinline]] std::size_t sqlSetPasswordAt(std::u16string_view text, std::size_t s) {
     constexpr std::size_t npos = std::u16string_view::npos;
     if (s > 0 && text[s - 1] < 0x80 && (isASCIIWord(text[s - 1]) || text[s - 1] == u'.' || text[s - 1] == u'-')) return npos;
     std::size_t p = s;
+    // A unit beyond ASCII that folds to ASCII letters stopped a word or a bare name: the
+    // expression reads it as theirs. (No character beyond the first plane folds to ASCII.)
+    bool unsure = false;
+    const auto folds = [&](std::size_t q) { return q < text.size() && text[q] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(text[q])); };
     const auto blanks = [&](std::size_t least) {
         const std::size_t b = p;
         while (p < text.size() && p - b < 8 && (text[p] == u' ' || text[p] == u'\t')) ++p;
@@ -3992,7 +4003,10 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     };
     const auto word = [&](std::u16string_view w) {
         for (const char16_t c : w) {
-            if (p >= text.size() || asciiLower(text[p]) != c) return false;
+            if (p >= text.size() || asciiLower(text[p]) != c) {
+                unsure = unsure || folds(p);
+                return false;
+            }
             ++p;
         }
         return true;
@@ -4013,19 +4027,22 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
         }
         const std::size_t b = p;
         while (p < text.size() && p - b < most && text[p] < 0x80 && (isASCIIWord(text[p]) || bare.find(text[p]) != std::u16string_view::npos)) ++p;
+        unsure = unsure || (p - b < most && folds(p));
         return p > b;
     };
-    if (!word(u"set") || !blanks(1) || !word(u"password") || !blanks(1) || !word(u"for") || !blanks(1) || !part(32, u"")) return npos;
+    const auto refused = [&] { return unsure ? sqlSetPasswordUnsure : npos; };
+    if (!word(u"set") || !blanks(1) || !word(u"password") || !blanks(1) || !word(u"for") || !blanks(1) || !part(32, u"")) return refused();
     if (p < text.size() && text[p] == u'@') {
         ++p;
-        if (!part(64, u".%-")) return npos;
+        if (!part(64, u".%-")) return refused();
     }
+    if (unsure) return sqlSetPasswordUnsure;
     blanks(0);
     if (p >= text.size() || text[p] != u'=') return npos;
     ++p;
     blanks(0);
     // The older call that hashes the string, in either case.
-    if (p < text.size() && (text[p] | 0x20) == u'p' && !word(u"password(")) return npos;
+    if (p < text.size() && mayFoldTo(text[p], u'p') && !word(u"password(")) return refused();
     return p < text.size() && text[p] == u'\'' ? p : npos;
 }
 
@@ -4112,9 +4129,18 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
                 constexpr std::u16string_view call = u"password(";
                 if (p < call.size() + 1) continue;
                 bool same = true;
-                for (std::size_t j = 0; j < call.size() && same; ++j) same = asciiLower(text[p - call.size() + j]) == call[j];
-                if (!same) continue;
+                for (std::size_t j = 0; j < call.size() && same; ++j) same = mayFoldTo(text[p - call.size() + j], call[j]);
                 q = p - call.size();
+                if (!same) {
+                    // A letter that folds to two ("\u00DF" for "ss") makes the call shorter: the
+                    // letters before the bracket, one of them such, may be it.
+                    std::size_t b = p - 1;
+                    bool folds = false;
+                    for (; b > 0 && p - 1 - b < 2 * call.size() && (isASCIIAlnum(text[b - 1]) || (text[b - 1] >= 0x80 && foldsToASCIILetters(text[b - 1]))); --b)
+                        folds = folds || text[b - 1] >= 0x80;
+                    if (!folds) continue;
+                    q = b;
+                }
             }
             std::size_t e = q;
             while (e > 0 && q - e < 8 && (text[e - 1] == u' ' || text[e - 1] == u'\t')) --e;
@@ -4122,7 +4148,10 @@ KeyElement nextSQLPasswordKey(std::u16string_view text, std::size_t from) {
                 // "SET PASSWORD FOR" and an account before the sign: its "set" stands at most this far before.
                 constexpr std::size_t reach = 3 + 8 + 8 + 8 + 3 + 8 + 34 + 1 + 66 + 8;
                 for (std::size_t k = e - 1 > reach ? e - 1 - reach : 0; k + 3 < e; ++k) {
-                    if ((text[k] | 0x20) == u's' && k >= from && sqlSetPasswordAt(text, k) == p) return {k, k + 1};
+                    if (k >= from && mayFoldTo(text[k], u's')) {
+                        const std::size_t quote = sqlSetPasswordAt(text, k);
+                        if (quote == p || quote == sqlSetPasswordUnsure) return {k, k + 1};
+                    }
                 }
                 continue;
             }
@@ -4175,7 +4204,9 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
             for (std::size_t k = std::max(key.name, offered); k < key.end; ++k) {
                 if (k >= s) return false;
                 offered = k + 1;
-                if (isASCIIAlnum(text[k]) && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
+                // A key may open with a character beyond ASCII that folds to a letter ("\u017Fet password for").
+                const bool opens = isASCIIAlnum(text[k]) || (k == key.name && text[k] >= 0x80 && foldsToASCIILetters(static_cast<char32_t>(text[k])));
+                if (opens && (k == key.name || !isASCIIAlnum(text[k - 1])) && allowed.contains(k) && tryAt(k)) return true;
             }
             keys[kind] = next(kind, std::max(key.end, offered));
         }
