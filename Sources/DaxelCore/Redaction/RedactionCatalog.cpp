@@ -9865,19 +9865,12 @@ RegexRest::Verdict judgedQualifiedValue(std::u16string_view text, std::size_t la
 
 std::size_t passwordSentenceCut(std::u16string_view text, std::size_t start);
 
+namespace codeNames {
 /// Whether a name of code told in a sentence may open at `s`, a word's start (see
-/// `codeNameLabel`): it opens with one of these words, in either case (where a word of ASCII
-/// before it would join it, it is no word's start).
-bool codeNameMayOpenAt(std::u16string_view text, std::size_t s) {
-    static constexpr std::u16string_view openings[] = {u"api", u"access", u"private", u"secret", u"auth", u"client", u"passwd", u"pwd"};
-    for (const std::u16string_view word : openings) {
-        if (s + word.size() > text.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < word.size() && same; ++k) same = text[s + k] < 0x80 && static_cast<char16_t>(text[s + k] | 0x20) == word[k];
-        if (same) return true;
-    }
-    return false;
-}
+/// `codeNameLabel`): it opens with a word that may open one, in either case (where a word of
+/// ASCII before it would join it, it is no word's start).
+bool mayOpenAt(std::u16string_view text, std::size_t s);
+}  // namespace codeNames
 
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
@@ -9931,7 +9924,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
         // no name of code opens here, only the one label matches, and the whole expression finds
         // what its rest finds from the label's end. Where the text may be cut for the match, the
         // cut decides instead, as it always did.
-        if (!codeNameMayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos) judged.restFrom = end;
+        if (!codeNames::mayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos) judged.restFrom = end;
     } else {
         judged.begins = end;
     }
@@ -10608,6 +10601,10 @@ std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_vi
     for (std::size_t k = 0; k < word.size(); ++k)
         if (text[q + k] >= 0x80 || (text[q + k] | 0x20) != word[k]) return std::u16string_view::npos;
     return q + word.size();
+}
+bool mayOpenAt(std::u16string_view text, std::size_t s) {
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](const Word& word) { return word.opens && spelledAt(text, s, word.first) != std::u16string_view::npos; });
 }
 /// Blanks, "is" or "was" and blanks at `e`.
 bool toldAt(std::u16string_view text, std::size_t e) {
