@@ -84,7 +84,9 @@ instances() {
   done
   echo "$count"
 }
-eventually 600 stored || fail "the fixture window's text never reached daxel.sqlite"
+# The first start compiles the redactor's scan and expressions before the first text is stored
+# (about ten seconds of processor time in the sanitized build), which a loaded machine stretches.
+eventually 1800 stored || fail "the fixture window's text never reached daxel.sqlite"
 # Secrets typed into the window's text view beside other numbers and under other languages'
 # labels are kept only redacted, and none of them reaches the database or its log in the clear.
 echo "focus notes" >&7
