@@ -490,7 +490,7 @@ struct CompiledRest {
     const icu::RegexPattern* cutIcu = nullptr;
     /// The rest's alternatives, tried in turn in its place (see `RegexRest::restAlternatives`);
     /// none: the rest's own expression.
-    static constexpr std::size_t mostAlternatives = 8;
+    static constexpr std::size_t mostAlternatives = 16;
     std::array<const icu::RegexPattern*, mostAlternatives> alternatives{};
     std::array<const std::string*, mostAlternatives> alternativePatterns{};
     std::size_t alternativeCount = 0;
@@ -1025,77 +1025,139 @@ std::string backslashing(std::string_view literal, bool (*special)(char)) {
 }
 }  // namespace
 
-std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
-    // The inline flags, if any, and the group that must run to the end.
-    std::size_t open = 0;
-    if (pattern.starts_with("(?") && !pattern.starts_with("(?:")) {
-        std::size_t k = 2;
-        while (k < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 || pattern[k] == '-')) ++k;
-        // A comment may stand anywhere in free spacing: not read here.
-        if (k >= pattern.size() || pattern[k] != ')' || pattern.substr(0, k).find('x') != std::string_view::npos) return {};
-        open = k + 1;
-    }
-    if (pattern.substr(open, 3) != "(?:") return {};
-    const std::string_view flags = pattern.substr(0, open);
-    // Where each alternative of the group begins and ends, and the capture groups in each.
-    struct Piece {
-        std::size_t from = 0, to = 0, groups = 0;
-    };
-    std::vector<Piece> pieces{{open + 3, 0, 0}};
+namespace {
+
+/// One alternative of a group: where it begins and ends in the pattern, and the capture groups
+/// in it.
+struct Alternative {
+    std::size_t from = 0, to = 0, groups = 0;
+};
+
+/// Whether the "(?" at `k` sets flags for the rest of its group ("(?i)", "(?-i)") rather than
+/// opening a group; into `free`, whether they turn free spacing on.
+bool setsFlags(std::string_view pattern, std::size_t k, bool& free) {
+    std::size_t j = k + 2;
+    while (j < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[j])) != 0 || pattern[j] == '-')) ++j;
+    free = pattern.substr(k + 2, j - k - 2).find('x') != std::string_view::npos;
+    return j < pattern.size() && pattern[j] == ')';
+}
+
+/// The alternatives of the non-capturing group that opens at `open` ("(?:"), into `out`, and
+/// the place of its closing parenthesis; npos where the group cannot be read apart: it is not
+/// closed, or it holds a back reference (which ties one alternative to another's group), a
+/// quoted stretch, free spacing anywhere (where a comment may hold anything), or flags set
+/// between its alternatives (which would reach the alternatives after them).
+std::size_t groupAlternatives(std::string_view pattern, std::size_t open, std::vector<Alternative>& out) {
+    out.assign(1, {open + 3, 0, 0});
     std::size_t depth = 0;
-    bool closed = false;
     for (std::size_t k = open; k < pattern.size(); ++k) {
-        if (closed) return {};  // more after the group
         const char c = pattern[k];
         if (c == '\\') {
-            if (k + 1 >= pattern.size()) return {};
+            if (k + 1 >= pattern.size()) return std::string_view::npos;
             const char next = pattern[k + 1];
-            // A back reference ties one alternative to another's group; a quoted stretch is not read.
-            if ((next >= '1' && next <= '9') || next == 'k' || next == 'Q') return {};
+            if ((next >= '1' && next <= '9') || next == 'k' || next == 'Q') return std::string_view::npos;
             ++k;
         } else if (c == '[') {
             // A set, perhaps with sets inside it, read to its end.
             const std::size_t end = pastSet(pattern, k);
-            if (end == std::string_view::npos) return {};
+            if (end == std::string_view::npos) return std::string_view::npos;
             k = end - 1;
         } else if (c == '(') {
+            bool free = false;
+            if (k + 1 < pattern.size() && pattern[k + 1] == '?' && k > open) {
+                const bool flags = setsFlags(pattern, k, free);
+                if (free || (flags && depth == 1)) return std::string_view::npos;
+            }
             ++depth;
             const bool capturing = k + 1 >= pattern.size() || pattern[k + 1] != '?' ||
                                    (k + 3 < pattern.size() && pattern[k + 2] == '<' && pattern[k + 3] != '=' && pattern[k + 3] != '!');
-            if (capturing) ++pieces.back().groups;
+            if (capturing) ++out.back().groups;
         } else if (c == ')') {
-            if (depth == 0) return {};
+            if (depth == 0) return std::string_view::npos;
             if (--depth == 0) {
-                pieces.back().to = k;
-                closed = true;
+                out.back().to = k;
+                return k;
             }
         } else if (c == '|' && depth == 1) {
-            pieces.back().to = k;
-            pieces.push_back({k + 1, 0, 0});
+            out.back().to = k;
+            out.push_back({k + 1, 0, 0});
         }
     }
-    if (!closed || pieces.size() < 2) return {};
+    return std::string_view::npos;
+}
+
+/// "(?!)" and as many empty groups: a part of an expression that never matches and stands for
+/// the groups of the parts it takes the place of.
+std::string neverMatching(std::size_t groups) {
+    std::string out = "(?!)";
+    for (std::size_t g = 0; g < groups; ++g) out += "()";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
+    // The inline flags, if any, and the group that must run to the end.
+    std::size_t open = 0;
+    if (pattern.starts_with("(?") && !pattern.starts_with("(?:")) {
+        bool free = false;
+        if (!setsFlags(pattern, 0, free) || free) return {};
+        open = pattern.find(')') + 1;
+    }
+    if (pattern.substr(open, 3) != "(?:") return {};
+    const std::string_view flags = pattern.substr(0, open);
+    std::vector<Alternative> pieces;
+    const std::size_t close = groupAlternatives(pattern, open, pieces);
+    if (close == std::string_view::npos || close + 1 != pattern.size() || pieces.size() < 2) return {};
     std::size_t total = 0;
-    for (const Piece& piece : pieces) total += piece.groups;
+    for (const Alternative& piece : pieces) total += piece.groups;
+
+    // Each alternative as it stands, or, where it is a group of alternatives with a tail after
+    // it, "(?:X|Y)T", each of those with the tail: a backtracking search tries X then T, all of X's
+    // ways, before it tries Y then T, just as "(?:XT|YT)" does.
     std::vector<std::string> out;
     std::size_t before = 0;
-    for (const Piece& piece : pieces) {
+    std::vector<Alternative> inner;
+    for (const Alternative& piece : pieces) {
         const std::size_t after = total - before - piece.groups;
-        std::string alternative(flags);
-        alternative += "(?:";
-        // Groups that never take part, where the other alternatives' stand in the whole.
-        if (before > 0) {
-            alternative += "(?!)";
-            for (std::size_t g = 0; g < before; ++g) alternative += "()";
-            alternative += "|";
+        const std::string_view whole = pattern.substr(piece.from, piece.to - piece.from);
+        std::size_t innerClose = std::string_view::npos;
+        if (whole.starts_with("(?:")) {
+            innerClose = groupAlternatives(pattern, piece.from, inner);
+            // A group repeated is tried again after its tail has begun: not one of the shape. And
+            // one shorter than its tail is left whole: each of its alternatives with the tail
+            // would be nearly as long as all of them with it, and the expressions to compile
+            // grow by a tail for each.
+            if (innerClose != std::string_view::npos &&
+                (inner.size() < 2 || quantifierEnd(pattern, innerClose + 1) != innerClose + 1 || innerClose - piece.from < piece.to - innerClose))
+                innerClose = std::string_view::npos;
         }
-        alternative += pattern.substr(piece.from, piece.to - piece.from);
-        if (after > 0) {
-            alternative += "|(?!)";
-            for (std::size_t g = 0; g < after; ++g) alternative += "()";
+        if (innerClose == std::string_view::npos) inner.assign(1, {piece.from, piece.to, piece.groups});
+        const std::string_view tail = innerClose == std::string_view::npos ? std::string_view()
+                                                                           : pattern.substr(innerClose + 1, piece.to - innerClose - 1);
+        std::size_t innerGroups = 0;
+        for (const Alternative& one : inner) innerGroups += one.groups;
+        std::size_t innerBefore = 0;
+        for (const Alternative& one : inner) {
+            const std::size_t innerAfter = innerGroups - innerBefore - one.groups;
+            std::string alternative(flags);
+            alternative += "(?:";
+            // Groups that never take part, where the other alternatives' stand in the whole.
+            if (before + innerBefore > 0) alternative += neverMatching(before + innerBefore) + "|";
+            if (innerClose != std::string_view::npos) {
+                alternative += "(?:";
+                alternative += pattern.substr(one.from, one.to - one.from);
+                if (innerAfter > 0) alternative += "|" + neverMatching(innerAfter);
+                alternative += ")";
+                alternative += tail;
+            } else {
+                alternative += whole;
+            }
+            if (after > 0) alternative += "|" + neverMatching(after);
+            alternative += ")";
+            out.push_back(std::move(alternative));
+            innerBefore += one.groups;
         }
-        alternative += ")";
-        out.push_back(std::move(alternative));
         before += piece.groups;
     }
     return out;
