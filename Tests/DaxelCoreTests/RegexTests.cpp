@@ -521,7 +521,8 @@ TEST(Regex, ARestTriedByItsAlternativesApartFindsWhatTheRestFinds) {
     // back reference; a set or an escape may hold the signs that close a group or part it. An
     // alternative that is itself a group of alternatives with a tail no longer than the group is
     // split too, each with the tail; one repeated, atomic, capturing or shorter than its tail is
-    // not. Free spacing anywhere, or flags set between alternatives, leave the pattern whole.
+    // not. A comment or free spacing anywhere, or flags set between alternatives, leave the
+    // pattern whole.
     const std::vector<std::pair<std::string, std::size_t>> shapes = {
         {"(?:a|b(c)|(d)(e))", 3},   {"(?i)(?:x|y)", 2},       {"(?:[|)]|\\)|b)", 3}, {"(?:(?<n>a)|(?<=x)b|(?:c|d))", 4},
         {"(?:a|b)c", 0},            {"(?:a(b)|\\1)", 0},      {"(?:a)", 0},          {"a|b", 0},
@@ -531,6 +532,7 @@ TEST(Regex, ARestTriedByItsAlternativesApartFindsWhatTheRestFinds) {
         {"(?:(?>ab|cd)e|f)", 2},    {"(?:(ab|cd)e|f)", 2},     {"(?:(?=ab|cd)e|f)", 2},
         {"(?:(?:a[|)]|\\|\\))e|f)", 3},                       {"(?:(?:ab|c(?i)d)e|f)", 2},
         {"(?:(?:ab|cd)\\1|(f))", 0}, {"(?:a(?i)b|c)", 0},     {"(?:(?x:a|b # )\n)|c)", 0},
+        {"(?:a(?#|)|b)", 0},
     };
     for (const auto& [pattern, count] : shapes) EXPECT_EQ(Regex::alternativesApart(pattern).size(), count) << pattern;
 

@@ -1045,8 +1045,8 @@ bool setsFlags(std::string_view pattern, std::size_t k, bool& free) {
 /// The alternatives of the non-capturing group that opens at `open` ("(?:"), into `out`, and
 /// the place of its closing parenthesis; npos where the group cannot be read apart: it is not
 /// closed, or it holds a back reference (which ties one alternative to another's group), a
-/// quoted stretch, free spacing anywhere (where a comment may hold anything), or flags set
-/// between its alternatives (which would reach the alternatives after them).
+/// quoted stretch, a comment or free spacing anywhere (where a comment may hold anything), or
+/// flags set between its alternatives (which would reach the alternatives after them).
 std::size_t groupAlternatives(std::string_view pattern, std::size_t open, std::vector<Alternative>& out) {
     out.assign(1, {open + 3, 0, 0});
     std::size_t depth = 0;
@@ -1065,6 +1065,8 @@ std::size_t groupAlternatives(std::string_view pattern, std::size_t open, std::v
         } else if (c == '(') {
             bool free = false;
             if (k + 1 < pattern.size() && pattern[k + 1] == '?' && k > open) {
+                // A comment, like free spacing, may hold anything.
+                if (k + 2 < pattern.size() && pattern[k + 2] == '#') return std::string_view::npos;
                 const bool flags = setsFlags(pattern, k, free);
                 if (free || (flags && depth == 1)) return std::string_view::npos;
             }
