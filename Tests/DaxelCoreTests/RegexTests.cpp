@@ -6,6 +6,7 @@
 #include <unicode/regex.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -517,11 +518,21 @@ TEST(Regex, EachMatchTheRestJudgesHasOnlyTheGroupsItsOwnJudgingSet) {
 
 TEST(Regex, ARestTriedByItsAlternativesApartFindsWhatTheRestFinds) {
     // Which patterns are split: flags and one group of alternatives with nothing after it, no
-    // back reference; a set or an escape may hold the signs that close a group or part it.
+    // back reference; a set or an escape may hold the signs that close a group or part it. An
+    // alternative that is itself a group of alternatives with a tail no longer than the group is
+    // split too, each with the tail; one repeated, atomic, capturing or shorter than its tail is
+    // not. A comment or free spacing anywhere, or flags set between alternatives, leave the
+    // pattern whole.
     const std::vector<std::pair<std::string, std::size_t>> shapes = {
-        {"(?:a|b(c)|(d)(e))", 3},   {"(?i)(?:x|y)", 2},       {"(?:[|)]|\\)|b)", 3}, {"(?:(?<n>a)|(?<=x)b|(?:c|d))", 3},
+        {"(?:a|b(c)|(d)(e))", 3},   {"(?i)(?:x|y)", 2},       {"(?:[|)]|\\)|b)", 3}, {"(?:(?<n>a)|(?<=x)b|(?:c|d))", 4},
         {"(?:a|b)c", 0},            {"(?:a(b)|\\1)", 0},      {"(?:a)", 0},          {"a|b", 0},
         {"(?x)(?:a|b)", 0},         {"(?:a|b))", 0},          {"(?:a|[b)", 0},
+        {"(?:(?:ab|cd)e|f)", 3},    {"(?:(?:ab|cd)(e)|f)", 3}, {"(?:(?:a|b)cdefghij|f)", 2},
+        {"(?:(?:ab|cd)+e|f)", 2},   {"(?:(?:ab|cd)?e|f)", 2},  {"(?:(?:ab|cd){2}e|f)", 2},
+        {"(?:(?>ab|cd)e|f)", 2},    {"(?:(ab|cd)e|f)", 2},     {"(?:(?=ab|cd)e|f)", 2},
+        {"(?:(?:a[|)]|\\|\\))e|f)", 3},                       {"(?:(?:ab|c(?i)d)e|f)", 2},
+        {"(?:(?:ab|cd)\\1|(f))", 0}, {"(?:a(?i)b|c)", 0},     {"(?:(?x:a|b # )\n)|c)", 0},
+        {"(?:a(?#|)|b)", 0},
     };
     for (const auto& [pattern, count] : shapes) EXPECT_EQ(Regex::alternativesApart(pattern).size(), count) << pattern;
 
@@ -543,6 +554,66 @@ TEST(Regex, ARestTriedByItsAlternativesApartFindsWhatTheRestFinds) {
         ASSERT_EQ(tried.size(), plain.size()) << source;
         for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(tried[m].utf16, plain[m].utf16) << source << " match " << m;
     }
+}
+
+TEST(Regex, AlternativesApartWithTheTailOfTheirGroupFindWhatTheRestFinds) {
+    // The first alternative is a group of alternatives and a tail; tried apart, each of them
+    // carries the tail. Where an earlier one matches but the tail then fails ("ab" before "abc",
+    // "a" before "xbbc"), a later one must still be tried; where the tail fails after the longest
+    // way of an alternative ("aaa" then "a"), a shorter way of the same one must be; and the
+    // groups of the tail, of the alternatives after it and of the later alternatives keep
+    // their numbers.
+    const std::string pattern =
+        "(?i)(?:(?:(a+)|(ab)|(?<=x)(b+))(\\d?)(c|a)|([a-z]{2})(\\d)|(?:(d)|e)+)";
+    const std::vector<std::string> pieces = Regex::alternativesApart(pattern);
+    ASSERT_EQ(pieces.size(), 5u);
+    std::vector<Regex> apart;
+    for (const std::string& piece : pieces) apart.emplace_back(piece);
+    const Regex whole(pattern);
+    for (const Regex& piece : apart) EXPECT_EQ(piece.captureGroupCount(), whole.captureGroupCount()) << piece.pattern();
+    const auto lead = [](std::u16string_view, std::size_t start) { return start; };
+    const RegexRest rest{&whole, lead, nullptr, nullptr, nullptr, nullptr, apart};
+    for (const std::string source : {"abc ac xbbc xb1c ab1 a1c ABC aaa aaaa dded eed zz9 abd", "XBBA xba b1c", "", "a"}) {
+        const std::u16string text = Text::toUTF16(source);
+        const std::vector<RegexMatch> plain = whole.matches(std::u16string_view(text));
+        const std::vector<RegexMatch> tried = whole.matches(std::u16string_view(text), everyAllowedStart, &rest);
+        ASSERT_EQ(tried.size(), plain.size()) << source;
+        for (std::size_t m = 0; m < plain.size(); ++m) EXPECT_EQ(tried[m].utf16, plain[m].utf16) << source << " match " << m;
+    }
+}
+
+TEST(Regex, ASearchWithItsRestsAlternativesFindsTheSameWhenRunAgainAndOnManyThreads) {
+    // A search borrows the alternatives' matchers that an earlier one gave back: what that one
+    // read (its text, its place, its groups) must not reach the next, and two searches at once
+    // must not share one.
+    const std::string pattern = "(?:(?:k(\\d+)|j(\\w+))=(\\w*)|q(x)?)";
+    const std::vector<std::string> pieces = Regex::alternativesApart(pattern);
+    ASSERT_EQ(pieces.size(), 3u);
+    std::vector<Regex> apart;
+    for (const std::string& piece : pieces) apart.emplace_back(piece);
+    const Regex whole(pattern);
+    const auto lead = [](std::u16string_view, std::size_t start) { return start; };
+    const RegexRest rest{&whole, lead, nullptr, nullptr, nullptr, nullptr, apart};
+    const std::vector<std::u16string> texts = {u"k12=ab jx=cd q qx k=1", u"jj=", u"", u"k9=zz", u"qqx j_=k12=3"};
+    std::vector<std::vector<RegexMatch>> plain;
+    for (const std::u16string& text : texts) plain.push_back(whole.matches(std::u16string_view(text)));
+    const auto agrees = [&](std::size_t rounds) {
+        for (std::size_t round = 0; round < rounds; ++round) {
+            for (std::size_t t = 0; t < texts.size(); ++t) {
+                const std::vector<RegexMatch> tried = whole.matches(std::u16string_view(texts[t]), everyAllowedStart, &rest);
+                if (tried.size() != plain[t].size()) return false;
+                for (std::size_t m = 0; m < tried.size(); ++m)
+                    if (tried[m].utf16 != plain[t][m].utf16) return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(agrees(3));
+    std::vector<std::thread> threads;
+    std::array<bool, 4> agreed{};
+    for (std::size_t k = 0; k < agreed.size(); ++k) threads.emplace_back([&, k] { agreed[k] = agrees(200); });
+    for (std::thread& thread : threads) thread.join();
+    for (const bool each : agreed) EXPECT_TRUE(each);
 }
 
 TEST(Regex, WhatTheRestsBeginsReadReachesTheJudgeOfTheSameStartOnly) {

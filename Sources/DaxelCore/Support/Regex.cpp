@@ -83,52 +83,68 @@ constexpr std::size_t mostSpareMatchers = 2;
 /// The backtracking memory a kept matcher may hold on to between searches, in bytes.
 constexpr int32_t keptStack = 16 * 1024;
 
+/// Where an expression keeps the matchers given back after its searches (see `Regex::Compiled`).
+struct SpareMatchers {
+    std::mutex* lock = nullptr;
+    std::vector<std::unique_ptr<icu::RegexMatcher>>* spare = nullptr;
+};
+
+/// A matcher over `input` for one search: one that an earlier search gave back to `spare`, or a
+/// new one.
+std::unique_ptr<icu::RegexMatcher> borrowedMatcher(const icu::RegexPattern& compiled, const RegexLimits& limits, const std::string& pattern,
+                                                   const icu::UnicodeString& input, const SpareMatchers& spare) {
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    {
+        std::lock_guard guard(*spare.lock);
+        if (!spare.spare->empty()) {
+            matcher = std::move(spare.spare->back());
+            spare.spare->pop_back();
+        }
+    }
+    if (matcher) {
+        matcher->reset(input);
+        return matcher;
+    }
+    return makeMatcher(compiled, limits, pattern, input);
+}
+
+/// After the search: the matcher reads no text of the caller's any more, holds no more
+/// backtracking memory than `keptStack`, has its bounds as made (with `limits`, those of the
+/// expression it was made for), and waits in `spare` for the next, where there is room.
+void giveBackMatcher(std::unique_ptr<icu::RegexMatcher>& matcher, const RegexLimits& limits, const SpareMatchers& spare) {
+    if (!matcher) return;
+    // Never destroyed: kept matchers read it until they are destroyed themselves.
+    static const icu::UnicodeString* const nothing = new icu::UnicodeString();
+    UErrorCode status = U_ZERO_ERROR;
+    matcher->reset(*nothing);
+    matcher->setStackLimit(keptStack, status);
+    matcher->setStackLimit(limits.stackLimit, status);
+    matcher->useTransparentBounds(false);
+    matcher->useAnchoringBounds(true);
+    if (U_FAILURE(status)) return;
+    std::lock_guard guard(*spare.lock);
+    if (spare.spare->size() < mostSpareMatchers) spare.spare->push_back(std::move(matcher));
+}
+
 /// A matcher over `input` for one search: one given back by an earlier search, or a new one.
 /// Given back when the search ends without an error; after an error it is dropped.
 class LentMatcher {
 public:
     LentMatcher(const icu::RegexPattern& compiled, const RegexLimits& limits, const std::string& pattern,
                 const icu::UnicodeString& input, std::mutex& lock, std::vector<std::unique_ptr<icu::RegexMatcher>>& spare)
-        : limits_(limits), lock_(lock), spare_(spare) {
-        {
-            std::lock_guard guard(lock_);
-            if (!spare_.empty()) {
-                matcher_ = std::move(spare_.back());
-                spare_.pop_back();
-            }
-        }
-        if (matcher_) {
-            matcher_->reset(input);
-        } else {
-            matcher_ = makeMatcher(compiled, limits, pattern, input);
-        }
-    }
+        : limits_(limits), spare_{&lock, &spare}, matcher_(borrowedMatcher(compiled, limits, pattern, input, spare_)) {}
     LentMatcher(const LentMatcher&) = delete;
     LentMatcher& operator=(const LentMatcher&) = delete;
 
     icu::RegexMatcher& operator*() const { return *matcher_; }
     icu::RegexMatcher* operator->() const { return matcher_.get(); }
 
-    /// After the search: the matcher reads no text of the caller's any more, holds no more
-    /// backtracking memory than `keptStack`, has its bounds as made, and waits for the next.
-    void giveBack() {
-        // Never destroyed: kept matchers read it until they are destroyed themselves.
-        static const icu::UnicodeString* const nothing = new icu::UnicodeString();
-        UErrorCode status = U_ZERO_ERROR;
-        matcher_->reset(*nothing);
-        matcher_->setStackLimit(keptStack, status);
-        matcher_->setStackLimit(limits_.stackLimit, status);
-        matcher_->useTransparentBounds(false);
-        matcher_->useAnchoringBounds(true);
-        if (U_FAILURE(status)) return;
-        std::lock_guard guard(lock_);
-        if (spare_.size() < mostSpareMatchers) spare_.push_back(std::move(matcher_));
-    }
+    /// After the search (see `giveBackMatcher`).
+    void giveBack() { giveBackMatcher(matcher_, limits_, spare_); }
 
 private:
     const RegexLimits& limits_;
-    std::mutex& lock_;
-    std::vector<std::unique_ptr<icu::RegexMatcher>>& spare_;
+    SpareMatchers spare_;
     std::unique_ptr<icu::RegexMatcher> matcher_;
 };
 
@@ -474,10 +490,17 @@ struct CompiledRest {
     const icu::RegexPattern* cutIcu = nullptr;
     /// The rest's alternatives, tried in turn in its place (see `RegexRest::restAlternatives`);
     /// none: the rest's own expression.
-    static constexpr std::size_t mostAlternatives = 8;
+    static constexpr std::size_t mostAlternatives = 16;
     std::array<const icu::RegexPattern*, mostAlternatives> alternatives{};
     std::array<const std::string*, mostAlternatives> alternativePatterns{};
     std::size_t alternativeCount = 0;
+    /// Where the rest's expression, each alternative's and the cut's keep the matchers a search
+    /// gives back, and the bounds of those the cut's keeps (a cut searched with the whole
+    /// expression borrows from it).
+    SpareMatchers restSpare;
+    std::array<SpareMatchers, mostAlternatives> alternativeSpares{};
+    SpareMatchers cutSpare;
+    RegexLimits cutLimits;
 };
 
 }  // namespace
@@ -495,6 +518,9 @@ struct RegexRestAccess {
                 if (rest->cutExpression->ready().groupCount != whole.ready().groupCount) out.cut = nullptr;
                 out.cutIcu = rest->cutExpression->ready().icu.get();
             }
+            const Regex::Compiled& searching = rest->cutExpression != nullptr ? rest->cutExpression->ready() : whole.ready();
+            out.cutSpare = {&searching.spareLock, &searching.spare};
+            out.cutLimits = searching.limits;
         }
         if (rest->rest != nullptr && rest->begins != nullptr) {
             // The alternatives in the rest's place, where every one has the whole's groups and
@@ -504,8 +530,10 @@ struct RegexRestAccess {
             if (!apart.empty() && apart.size() <= CompiledRest::mostAlternatives &&
                 std::all_of(apart.begin(), apart.end(), [&](const Regex& a) { return a.ready().groupCount == groups; })) {
                 for (const Regex& alternative : apart) {
-                    out.alternatives[out.alternativeCount] = alternative.ready().icu.get();
-                    out.alternativePatterns[out.alternativeCount] = &alternative.ready().pattern;
+                    const Regex::Compiled& a = alternative.ready();
+                    out.alternatives[out.alternativeCount] = a.icu.get();
+                    out.alternativePatterns[out.alternativeCount] = &a.pattern;
+                    out.alternativeSpares[out.alternativeCount] = {&a.spareLock, &a.spare};
                     ++out.alternativeCount;
                 }
                 out.icu = out.alternatives[0];
@@ -518,6 +546,7 @@ struct RegexRestAccess {
                 out.icu = r.icu.get();
                 out.limits = r.limits;
                 out.pattern = &r.pattern;
+                out.restSpare = {&r.spareLock, &r.spare};
                 out.begins = rest->begins;
                 out.judge = rest->judge;
             }
@@ -540,14 +569,31 @@ struct AnchoredSearch {
     /// try.
     std::u16string_view text = {};
     std::optional<CompiledRest> rest = std::nullopt;
-    /// The rest's matcher, made at its first use.
+    /// The rest's matcher, borrowed (see `borrowedMatcher`) at its first use.
     mutable std::unique_ptr<icu::RegexMatcher> restMatcher = nullptr;
-    /// The matchers of the rest's alternatives, each made at its first use.
+    /// The matchers of the rest's alternatives, each borrowed at its first use.
     mutable std::array<std::unique_ptr<icu::RegexMatcher>, CompiledRest::mostAlternatives> alternativeMatchers{};
-    /// The whole expression's matcher over the text up to a cut, made at its first use, and
-    /// the text it reads (the same units, not copied).
+    /// The whole expression's matcher over the text up to a cut, borrowed at its first use
+    /// (made, where the expression that keeps it has other bounds than the search's), and the
+    /// text it reads (the same units, not copied).
     mutable std::unique_ptr<icu::RegexMatcher> cutMatcher = nullptr;
     mutable icu::UnicodeString cutInput = icu::UnicodeString();
+
+    /// Whether the cut's matcher may be one kept by the expression it searches with: one with the
+    /// search's own bounds.
+    bool lendsCut() const {
+        return rest->cutSpare.lock != nullptr && rest->cutLimits.timeLimit == matcher.getTimeLimit() &&
+               rest->cutLimits.stackLimit == matcher.getStackLimit();
+    }
+
+    /// After a search that ended without an error: the matchers it borrowed for the rest, its
+    /// alternatives and the cut, each given back to the expression that keeps it.
+    void giveBack() const {
+        if (!rest) return;
+        giveBackMatcher(restMatcher, rest->limits, rest->restSpare);
+        for (std::size_t k = 0; k < rest->alternativeCount; ++k) giveBackMatcher(alternativeMatchers[k], rest->limits, rest->alternativeSpares[k]);
+        if (cutMatcher && lendsCut()) giveBackMatcher(cutMatcher, rest->cutLimits, rest->cutSpare);
+    }
 
     /// Whether a match starts at `start`; its ranges into `match`, whose room is reused from try
     /// to try (what it holds after a try that found none is of no use).
@@ -624,7 +670,10 @@ struct AnchoredSearch {
             // The first alternative that matches from where the rest begins gives the rest's match.
             for (std::size_t k = 0; k < rest->alternativeCount; ++k) {
                 std::unique_ptr<icu::RegexMatcher>& alternative = alternativeMatchers[k];
-                if (!alternative) alternative = makeMatcher(*rest->alternatives[k], rest->limits, *rest->alternativePatterns[k], *input);
+                if (!alternative) {
+                    alternative = borrowedMatcher(*rest->alternatives[k], rest->limits, *rest->alternativePatterns[k], *input,
+                                                  rest->alternativeSpares[k]);
+                }
                 UErrorCode status = U_ZERO_ERROR;
                 const bool matched = alternative->lookingAt(static_cast<int64_t>(begins), status);
                 throwIfFailed(status, *rest->alternativePatterns[k]);
@@ -635,7 +684,7 @@ struct AnchoredSearch {
             }
             return false;
         }
-        if (!restMatcher) restMatcher = makeMatcher(*rest->icu, rest->limits, *rest->pattern, *input);
+        if (!restMatcher) restMatcher = borrowedMatcher(*rest->icu, rest->limits, *rest->pattern, *input, rest->restSpare);
         UErrorCode status = U_ZERO_ERROR;
         const bool matched = restMatcher->lookingAt(static_cast<int64_t>(begins), status);
         throwIfFailed(status, *rest->pattern);
@@ -652,8 +701,10 @@ struct AnchoredSearch {
     bool cutAt(std::u16string_view text, std::size_t start, std::size_t cut, RegexMatch& match, bool& matched) const {
         cutInput.setTo(false, input->getBuffer(), static_cast<int32_t>(cut));
         if (!cutMatcher) {
-            cutMatcher = makeMatcher(rest->cutIcu != nullptr ? *rest->cutIcu : matcher.pattern(),
-                                     RegexLimits{matcher.getTimeLimit(), matcher.getStackLimit()}, pattern, cutInput);
+            const icu::RegexPattern& searching = rest->cutIcu != nullptr ? *rest->cutIcu : matcher.pattern();
+            const RegexLimits limits{matcher.getTimeLimit(), matcher.getStackLimit()};
+            cutMatcher = lendsCut() ? borrowedMatcher(searching, limits, pattern, cutInput, rest->cutSpare)
+                                    : makeMatcher(searching, limits, pattern, cutInput);
         } else {
             cutMatcher->reset(cutInput);
         }
@@ -815,8 +866,9 @@ void Regex::searchHinted(std::u16string_view text, const RegexHint& starts, cons
     const int32_t length = checkedLength(text.size(), c.pattern);
     const icu::UnicodeString input(false, text.data(), length);
     LentMatcher matcher(*c.icu, c.limits, c.pattern, input, c.spareLock, c.spare);
-    hintedMatches(text, AnchoredSearch{*matcher, c.pattern, c.groupCount, &input, text, RegexRestAccess::of(*this, rest)}, RegexStartSet(),
-                  starts, visit);
+    const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, text, RegexRestAccess::of(*this, rest)};
+    hintedMatches(text, search, RegexStartSet(), starts, visit);
+    search.giveBack();
     matcher.giveBack();
 }
 
@@ -831,6 +883,7 @@ void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStar
     const AnchoredSearch search{*matcher, c.pattern, c.groupCount, &input, text, starts != nullptr ? RegexRestAccess::of(*this, rest) : std::nullopt};
     if (starts != nullptr) {
         hintedMatches(text, search, RegexStartSet(ranges), starts, visit);
+        search.giveBack();
         matcher.giveBack();
         return;
     }
@@ -874,6 +927,7 @@ void Regex::searchInRanges(std::u16string_view text, const std::vector<RegexStar
         }
         if (from == std::string_view::npos) break;
     }
+    search.giveBack();
     matcher.giveBack();
 }
 
@@ -971,77 +1025,141 @@ std::string backslashing(std::string_view literal, bool (*special)(char)) {
 }
 }  // namespace
 
-std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
-    // The inline flags, if any, and the group that must run to the end.
-    std::size_t open = 0;
-    if (pattern.starts_with("(?") && !pattern.starts_with("(?:")) {
-        std::size_t k = 2;
-        while (k < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[k])) != 0 || pattern[k] == '-')) ++k;
-        // A comment may stand anywhere in free spacing: not read here.
-        if (k >= pattern.size() || pattern[k] != ')' || pattern.substr(0, k).find('x') != std::string_view::npos) return {};
-        open = k + 1;
-    }
-    if (pattern.substr(open, 3) != "(?:") return {};
-    const std::string_view flags = pattern.substr(0, open);
-    // Where each alternative of the group begins and ends, and the capture groups in each.
-    struct Piece {
-        std::size_t from = 0, to = 0, groups = 0;
-    };
-    std::vector<Piece> pieces{{open + 3, 0, 0}};
+namespace {
+
+/// One alternative of a group: where it begins and ends in the pattern, and the capture groups
+/// in it.
+struct Alternative {
+    std::size_t from = 0, to = 0, groups = 0;
+};
+
+/// Whether the "(?" at `k` sets flags for the rest of its group ("(?i)", "(?-i)") rather than
+/// opening a group; into `free`, whether they turn free spacing on.
+bool setsFlags(std::string_view pattern, std::size_t k, bool& free) {
+    std::size_t j = k + 2;
+    while (j < pattern.size() && (std::isalpha(static_cast<unsigned char>(pattern[j])) != 0 || pattern[j] == '-')) ++j;
+    free = pattern.substr(k + 2, j - k - 2).find('x') != std::string_view::npos;
+    return j < pattern.size() && pattern[j] == ')';
+}
+
+/// The alternatives of the non-capturing group that opens at `open` ("(?:"), into `out`, and
+/// the place of its closing parenthesis; npos where the group cannot be read apart: it is not
+/// closed, or it holds a back reference (which ties one alternative to another's group), a
+/// quoted stretch, a comment or free spacing anywhere (where a comment may hold anything), or
+/// flags set between its alternatives (which would reach the alternatives after them).
+std::size_t groupAlternatives(std::string_view pattern, std::size_t open, std::vector<Alternative>& out) {
+    out.assign(1, {open + 3, 0, 0});
     std::size_t depth = 0;
-    bool closed = false;
     for (std::size_t k = open; k < pattern.size(); ++k) {
-        if (closed) return {};  // more after the group
         const char c = pattern[k];
         if (c == '\\') {
-            if (k + 1 >= pattern.size()) return {};
+            if (k + 1 >= pattern.size()) return std::string_view::npos;
             const char next = pattern[k + 1];
-            // A back reference ties one alternative to another's group; a quoted stretch is not read.
-            if ((next >= '1' && next <= '9') || next == 'k' || next == 'Q') return {};
+            if ((next >= '1' && next <= '9') || next == 'k' || next == 'Q') return std::string_view::npos;
             ++k;
         } else if (c == '[') {
             // A set, perhaps with sets inside it, read to its end.
             const std::size_t end = pastSet(pattern, k);
-            if (end == std::string_view::npos) return {};
+            if (end == std::string_view::npos) return std::string_view::npos;
             k = end - 1;
         } else if (c == '(') {
+            bool free = false;
+            if (k + 1 < pattern.size() && pattern[k + 1] == '?' && k > open) {
+                // A comment, like free spacing, may hold anything.
+                if (k + 2 < pattern.size() && pattern[k + 2] == '#') return std::string_view::npos;
+                const bool flags = setsFlags(pattern, k, free);
+                if (free || (flags && depth == 1)) return std::string_view::npos;
+            }
             ++depth;
             const bool capturing = k + 1 >= pattern.size() || pattern[k + 1] != '?' ||
                                    (k + 3 < pattern.size() && pattern[k + 2] == '<' && pattern[k + 3] != '=' && pattern[k + 3] != '!');
-            if (capturing) ++pieces.back().groups;
+            if (capturing) ++out.back().groups;
         } else if (c == ')') {
-            if (depth == 0) return {};
+            if (depth == 0) return std::string_view::npos;
             if (--depth == 0) {
-                pieces.back().to = k;
-                closed = true;
+                out.back().to = k;
+                return k;
             }
         } else if (c == '|' && depth == 1) {
-            pieces.back().to = k;
-            pieces.push_back({k + 1, 0, 0});
+            out.back().to = k;
+            out.push_back({k + 1, 0, 0});
         }
     }
-    if (!closed || pieces.size() < 2) return {};
+    return std::string_view::npos;
+}
+
+/// "(?!)" and as many empty groups: a part of an expression that never matches and stands for
+/// the groups of the parts it takes the place of.
+std::string neverMatching(std::size_t groups) {
+    std::string out = "(?!)";
+    for (std::size_t g = 0; g < groups; ++g) out += "()";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> Regex::alternativesApart(std::string_view pattern) {
+    // The inline flags, if any, and the group that must run to the end.
+    std::size_t open = 0;
+    if (pattern.starts_with("(?") && !pattern.starts_with("(?:")) {
+        bool free = false;
+        if (!setsFlags(pattern, 0, free) || free) return {};
+        open = pattern.find(')') + 1;
+    }
+    if (pattern.substr(open, 3) != "(?:") return {};
+    const std::string_view flags = pattern.substr(0, open);
+    std::vector<Alternative> pieces;
+    const std::size_t close = groupAlternatives(pattern, open, pieces);
+    if (close == std::string_view::npos || close + 1 != pattern.size() || pieces.size() < 2) return {};
     std::size_t total = 0;
-    for (const Piece& piece : pieces) total += piece.groups;
+    for (const Alternative& piece : pieces) total += piece.groups;
+
+    // Each alternative as it stands, or, where it is a group of alternatives with a tail after
+    // it, "(?:X|Y)T", each of those with the tail: a backtracking search tries X then T, all of X's
+    // ways, before it tries Y then T, just as "(?:XT|YT)" does.
     std::vector<std::string> out;
     std::size_t before = 0;
-    for (const Piece& piece : pieces) {
+    std::vector<Alternative> inner;
+    for (const Alternative& piece : pieces) {
         const std::size_t after = total - before - piece.groups;
-        std::string alternative(flags);
-        alternative += "(?:";
-        // Groups that never take part, where the other alternatives' stand in the whole.
-        if (before > 0) {
-            alternative += "(?!)";
-            for (std::size_t g = 0; g < before; ++g) alternative += "()";
-            alternative += "|";
+        const std::string_view whole = pattern.substr(piece.from, piece.to - piece.from);
+        std::size_t innerClose = std::string_view::npos;
+        if (whole.starts_with("(?:")) {
+            innerClose = groupAlternatives(pattern, piece.from, inner);
+            // A group repeated is tried again after its tail has begun: not one of the shape. And
+            // one shorter than its tail is left whole: each of its alternatives with the tail
+            // would be nearly as long as all of them with it, and the expressions to compile
+            // grow by a tail for each.
+            if (innerClose != std::string_view::npos &&
+                (inner.size() < 2 || quantifierEnd(pattern, innerClose + 1) != innerClose + 1 || innerClose - piece.from < piece.to - innerClose))
+                innerClose = std::string_view::npos;
         }
-        alternative += pattern.substr(piece.from, piece.to - piece.from);
-        if (after > 0) {
-            alternative += "|(?!)";
-            for (std::size_t g = 0; g < after; ++g) alternative += "()";
+        if (innerClose == std::string_view::npos) inner.assign(1, {piece.from, piece.to, piece.groups});
+        const std::string_view tail = innerClose == std::string_view::npos ? std::string_view()
+                                                                           : pattern.substr(innerClose + 1, piece.to - innerClose - 1);
+        std::size_t innerGroups = 0;
+        for (const Alternative& one : inner) innerGroups += one.groups;
+        std::size_t innerBefore = 0;
+        for (const Alternative& one : inner) {
+            const std::size_t innerAfter = innerGroups - innerBefore - one.groups;
+            std::string alternative(flags);
+            alternative += "(?:";
+            // Groups that never take part, where the other alternatives' stand in the whole.
+            if (before + innerBefore > 0) alternative += neverMatching(before + innerBefore) + "|";
+            if (innerClose != std::string_view::npos) {
+                alternative += "(?:";
+                alternative += pattern.substr(one.from, one.to - one.from);
+                if (innerAfter > 0) alternative += "|" + neverMatching(innerAfter);
+                alternative += ")";
+                alternative += tail;
+            } else {
+                alternative += whole;
+            }
+            if (after > 0) alternative += "|" + neverMatching(after);
+            alternative += ")";
+            out.push_back(std::move(alternative));
+            innerBefore += one.groups;
         }
-        alternative += ")";
-        out.push_back(std::move(alternative));
         before += piece.groups;
     }
     return out;

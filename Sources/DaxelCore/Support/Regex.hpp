@@ -341,8 +341,11 @@ public:
     /// alternatives, "(?:A|B|…)", with nothing after it and no back reference: each as an
     /// expression of its own, with the flags and with groups that never take part standing for
     /// the other alternatives' groups before and after it, so that its groups are numbered as in
-    /// the whole. Tried in order, the first that matches at a place finds what the whole finds
-    /// there. Empty where the pattern is of no such shape.
+    /// the whole. An alternative that is itself a group of alternatives followed by a tail no
+    /// longer than the group, "(?:X|Y)T" (the group not repeated), gives one expression for each
+    /// of them with the tail, "XT" and "YT", as a backtracking search tries them. Tried in order,
+    /// the first that matches at a place finds what the whole finds there. Empty where the pattern
+    /// is of no such shape, or holds free spacing or flags set between its alternatives.
     static std::vector<std::string> alternativesApart(std::string_view pattern);
 
     /// The literal as a pattern that matches exactly it.
