@@ -1925,7 +1925,8 @@ TEST(RedactionCatalog, AValueAfterMarkupThatClosesALabelsElementIsJudgedAsTheExp
         "<b>Wachtwoord:</b>  ", "<b>Password:</b><br>",
         // Markup the walk leaves to the expression.
         "<b>Password:</b ><i>", "<td>Password:</td><td class=\"v\">", "<b>Password:</b> <i><u>", "<b>Password:</b>\u00A0",
-        "<b>Password:</abcdefghijklmnopq> ", "<b>Password:</\u212A> ", "<b>Password:<i></b> "};
+        "<b>Password:</abcdefghijklmnopq> ", "<b>Password:</\u212A> ", "<b>Password:<i></b> ", "<b>Password</b>: ",
+        "<td>Password</td>\n<td class=\"v\">"};
     const std::vector<std::string> values = {"Hunter2024x", "Jupiter#9#25", "marigoldsky", "required", "see below", "keins", "(unchanged)",
                                              "\u2014", "*****", "&nbsp;", "&#8212;", "TBD", "true", "", "'Hunter2024x'", "<x> Zurich#88"};
     const std::vector<std::string> endings = {"</td>", "<br />", " </li>", ". Thanks"};

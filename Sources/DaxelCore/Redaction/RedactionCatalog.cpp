@@ -6714,6 +6714,21 @@ const std::string& elementEndAfterLabel() {
     }();
     return expression;
 }
+/// Markup after a label that the walk of `closingMarkup` and `elementEndAfterLabel` does not pass
+/// over, where the value follows as after the label's sign: the label's element closed before
+/// the sign ("<b>Password</b>: Hunter2024x"), and a table's cell that holds the label alone
+/// before the value's cell on the next line or with attributes ("<td>Password</td>\n<td>…",
+/// "<td>Password</td><td class=\"v\">…"). What names no value before the element's end is
+/// turned down there as after `closingMarkup`; a header cell is no value's.
+const std::string& markupBeforeSign() {
+    static const std::string expression = [] {
+        const std::string closed = "</" + std::string(tagName) + ">\\h*" + std::string(colon) + "(?!=)\\s*";
+        const std::string cell = "</(?:td|th)>\\h*(?:[\\r\\n]\\s*<td(?:\\s[^<>\\n]{0,200})?|<td\\s[^<>\\n]{0,200})>\\h*(?!<)(?!" +
+                                 noValueBeforeElementEnd() + ")";
+        return "(?:" + closed + "|" + cell + ")";
+    }();
+    return expression;
+}
 /// A closing tag, which no value opens with ("</b>"; "</tVUo…=>" may be a value).
 const std::string& notAClosingTag() {
     static const std::string expression = "(?!</" + std::string(tagName) + ">)";
@@ -7414,7 +7429,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + "|" + elementEndAfterLabel() + ")" + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + "|" + elementEndAfterLabel() + "|" + markupBeforeSign() + ")" + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
@@ -7449,7 +7464,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + "|" + elementEndAfterLabel() + ")" +
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + "|" + elementEndAfterLabel() + "|" + markupBeforeSign() + ")" +
            closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
@@ -12214,8 +12229,29 @@ inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std:
         }
         return p >= 1 && text[p - 1] == u'<' ? p - 1 : std::u16string_view::npos;
     };
+    // A table's cell with attributes ("<td class=\"v\">"), where its '<' stands; npos where none ends at `k`.
+    const auto cellBefore = [&](std::size_t k) {
+        if (k == 0 || text[k - 1] != u'>') return std::u16string_view::npos;
+        for (std::size_t p = k - 1; p > 0 && k - p <= 208;) {
+            const char16_t c = text[--p];
+            if (c == u'>' || endsLine(c)) return std::u16string_view::npos;
+            if (c == u'<') {
+                const bool cell = p + 3 < k && (text[p + 1] | 0x20) == u't' && (text[p + 2] | 0x20) == u'd' &&
+                                  (hint::isBlank(text[p + 3]) || endsLine(text[p + 3]) || text[p + 3] == u'>');
+                return cell ? p : std::u16string_view::npos;
+            }
+        }
+        return std::u16string_view::npos;
+    };
     std::size_t k = blanksBack(from);
-    if (const std::size_t opening = tagBefore(k, false); opening != std::u16string_view::npos) k = blanksBack(opening);
+    std::size_t opening = tagBefore(k, false);
+    if (opening == std::u16string_view::npos) opening = cellBefore(k);
+    if (opening != std::u16string_view::npos) {
+        k = blanksBack(opening);
+        // The value's cell may stand on the line after the label's.
+        if (k > 0 && endsLine(text[k - 1]) && (text[opening + 1] | 0x20) == u't' && (text[opening + 2] | 0x20) == u'd')
+            while (k > 0 && (hint::isBlank(text[k - 1]) || endsLine(text[k - 1]))) --k;
+    }
     const std::size_t close = tagBefore(k, true);
     if (close == std::u16string_view::npos || close == 0 || !isLetterOrDigitUnit(text[close - 1])) return false;
     // The element's text: from the tag that opens it, on the same line.
