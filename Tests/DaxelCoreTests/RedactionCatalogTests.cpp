@@ -1911,6 +1911,38 @@ TEST(RedactionCatalog, ALabelThatAnotherGoesOnFromIsReadAsTheExpressionReadsIt) 
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+TEST(RedactionCatalog, AValueAfterMarkupThatClosesALabelsElementIsJudgedAsTheExpressionJudgesIt) {
+    // After a label, its sign and the closing tag of its element, with blanks and an opening
+    // tag of the value's element or none, rule 38's walk judges the value itself: what names no
+    // value before the element's end (a mark, a truth value, a hint, a describing word, a
+    // character reference, asterisks) is turned down, anything else read as right after the
+    // sign. Markup written otherwise (attributes, a long or foreign name, a second tag, white
+    // space beyond ASCII, a tag glued to another) is left to the expression. Each rule's hint and
+    // rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> forms = {
+        "<b>Password:</b> ", "<td>Password:</td><td>", "<li><b>Password:</b> ", "<p><strong>Kennwort:</strong> ", "<b>Kennwort:</b> <i>",
+        "<b>Password:</b>\t<code>", "<b>Password = </b> ", "<dt>\u041F\u0430\u0440\u043E\u043B\u044C:</dt><dd>",
+        "<b>Wachtwoord:</b>  ", "<b>Password:</b><br>",
+        // Markup the walk leaves to the expression.
+        "<b>Password:</b ><i>", "<td>Password:</td><td class=\"v\">", "<b>Password:</b> <i><u>", "<b>Password:</b>\u00A0",
+        "<b>Password:</abcdefghijklmnopq> ", "<b>Password:</\u212A> ", "<b>Password:<i></b> ", "<b>Password</b>: ",
+        "<td>Password</td>\n<td class=\"v\">"};
+    const std::vector<std::string> values = {"Hunter2024x", "Jupiter#9#25", "marigoldsky", "required", "see below", "keins", "(unchanged)",
+                                             "\u2014", "*****", "&nbsp;", "&#8212;", "TBD", "true", "", "'Hunter2024x'", "<x> Zurich#88"};
+    const std::vector<std::string> endings = {"</td>", "<br />", " </li>", ". Thanks"};
+    std::vector<std::string> texts;
+    for (const std::string& form : forms) {
+        std::string text;
+        for (const std::string& ending : endings)
+            for (const std::string& value : values) text += form + value + ending + "\n";
+        texts.push_back(text);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are taken in every text, and turned down in many.
+    EXPECT_GT(matched, texts.size() * endings.size());
+    EXPECT_LT(matched, texts.size() * endings.size() * values.size());
+}
+
 // The set of folded words answers as an ordinary set of strings would: for words that differ
 // only in their last unit, in their length (a unit of 0 after them), the empty word, words
 // beyond ASCII and halves of pairs, and for many random words (the table grows under them).

@@ -2857,6 +2857,26 @@ TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfter
         {"<td>Password</td><td>&nbsp;</td>", "<td>Password</td><td>&nbsp;</td>"},
         {"<td>Password reset</td><td>done</td>", "<td>Password reset</td><td>done</td>"},
         {"<td>Password expired</td><td>Hunter2024x</td>", "<td>Password expired</td><td>Hunter2024x</td>"},
+        // The label's element closed before its sign, read as the label and its sign alone; the
+        // value's cell on the next line or with attributes, read as the cells above.
+        {"<b>Password</b>: Hunter2024x", "<b>Password</b>: [REDACTED:password]"},
+        {"<b>Kennwort</b> : <i>Sommer2024</i>", "<b>Kennwort</b> : [REDACTED:password]"},
+        {"<b>Password</b>: see below", "<b>Password</b>: see below"},
+        {"<b>Password</b>: required", "<b>Password</b>: required"},
+        {"<td>Password</td>\n<td>Hunter2024x</td>", "<td>Password</td>\n<td>[REDACTED:password]</td>"},
+        {"<td>Password</td>\r\n  <td>marigoldsky</td>", "<td>Password</td>\r\n  <td>[REDACTED:password]</td>"},
+        {"<td>Password</td><td class=\"v\">Hunter2024x</td>", "<td>Password</td><td class=\"v\">[REDACTED:password]</td>"},
+        {"<th>Password</th>\n<td class=\"v\">Hunter2024x</td>", "<th>Password</th>\n<td class=\"v\">[REDACTED:password]</td>"},
+        {"<tr><th>Password</th>\n<th>Expires</th></tr>", "<tr><th>Password</th>\n<th>Expires</th></tr>"},
+        {"<th>Password</th><th class=\"c\">Expires</th>", "<th>Password</th><th class=\"c\">Expires</th>"},
+        {"<td>Password</td>\n<td>required</td>", "<td>Password</td>\n<td>required</td>"},
+        {"<td>Password</td><td class=\"v\">see below</td>", "<td>Password</td><td class=\"v\">see below</td>"},
+        {"<td>Password</td>\n<td>2027-01-15</td>", "<td>Password</td>\n<td>2027-01-15</td>"},
+        {"<td>Password</td><td class=\"v\">true</td>", "<td>Password</td><td class=\"v\">true</td>"},
+        {"<td>Password</td>\n<td>&nbsp;</td>", "<td>Password</td>\n<td>&nbsp;</td>"},
+        {"<td>Password</td><td class=\"v\"></td>", "<td>Password</td><td class=\"v\"></td>"},
+        {"<td>Your password</td>\n<td class=\"v\">Hunter2024x</td>", "<td>Your password</td>\n<td class=\"v\">Hunter2024x</td>"},
+        {"<td>Password reset</td>\n<td>Hunter2024x</td>", "<td>Password reset</td>\n<td>Hunter2024x</td>"},
         // An empty element after a label, closed with what it stands in, holds no value; one
         // with a value after it or inside it is the value's.
         {"<p>Password: <code></code></p>", "<p>Password: <code></code></p>"},

@@ -6657,6 +6657,25 @@ const std::string& longOptionWithoutValue() {
 }
 /// The name of a tag of markup.
 constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
+/// What no value is before markup that ends its element or line (see `closingMarkup`), with and
+/// without `hintWords`: where it matches at a value's start, that value is none.
+const std::string& noValueBeforeElementEnd(bool hintWords = true) {
+    static const std::array<std::string, 2> expressions = [] {
+        const std::string& word = hint::wordExpression();
+        const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
+        // Marks that no value is given as pages write them: a character reference alone ("&nbsp;",
+        // "&mdash;", "&#8212;") or a row of asterisks ("*****"), which hides what it stands for.
+        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
+                                 alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
+        // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
+        const std::string words = hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
+                                  "){0,3}\\)";
+        const std::string describing =
+            "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
+        return std::array<std::string, 2>{"(?:" + mark + ")" + ends, "(?:" + mark + "|" + words + "|" + describing + ")" + ends};
+    }();
+    return expressions[hintWords ? 1 : 0];
+}
 /// Markup that closes a label's element, with blanks and an opening tag of the value's element
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
 /// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
@@ -6671,20 +6690,8 @@ constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// as its value.
 const std::string& closingMarkup(bool hintWords = true) {
     static const std::array<std::string, 2> expressions = [] {
-        const std::string& word = hint::wordExpression();
         const std::string markup = "(?<!>)</" + std::string(tagName) + ">\\h*(?:<" + std::string(tagName) + ">\\h*)?(?!<)";
-        const std::string ends = "[ \\t]*(?:</|<[bB][rR][ \\t]*/?>)";
-        // Marks that no value is given as pages write them: a character reference alone ("&nbsp;",
-        // "&mdash;", "&#8212;") or a row of asterisks ("*****"), which hides what it stands for.
-        const std::string mark = "(?-i:[^\\w\\s<]){1,2}|&(?:[A-Za-z]{2,8}|#\\d{1,5});|\\*{3,16}|" + std::string(truthWords) + "|(?:" +
-                                 alternativesOf({std::begin(hint::noValueMarks), std::end(hint::noValueMarks)}) + ")";
-        // The hint's words, or up to four of them in brackets ("(unchanged)", "(same as before)").
-        const std::string words = hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "|\\(" + word + "(?:[ \\t]+" + word +
-                                  "){0,3}\\)";
-        const std::string describing =
-            "(?:" + alternativesByFirstCharacter(labelWords(&PasswordLabels::Language::passwordLabels).ordinary, spaceWithinLine) + ")[.!?]?";
-        return std::array<std::string, 2>{markup + "(?!(?:" + mark + ")" + ends + ")",
-                                          markup + "(?!(?:" + mark + "|" + words + "|" + describing + ")" + ends + ")"};
+        return std::array<std::string, 2>{markup + "(?!" + noValueBeforeElementEnd(false) + ")", markup + "(?!" + noValueBeforeElementEnd(true) + ")"};
     }();
     return expressions[hintWords ? 1 : 0];
 }
@@ -6704,6 +6711,21 @@ const std::string& elementEndAfterLabel() {
         const std::string other = "</" + std::string(tagName) + ">(?:\\h*<(?!th>)" + std::string(tagName) + ">\\h*|\\h+(?!<))" +
                                   std::string(openingQuote) + madeUpInElement;
         return "(?=" + pair + "|" + other + ")";
+    }();
+    return expression;
+}
+/// Markup after a label that the walk of `closingMarkup` and `elementEndAfterLabel` does not pass
+/// over, where the value follows as after the label's sign: the label's element closed before
+/// the sign ("<b>Password</b>: Hunter2024x"), and a table's cell that holds the label alone
+/// before the value's cell on the next line or with attributes ("<td>Password</td>\n<td>…",
+/// "<td>Password</td><td class=\"v\">…"). What names no value before the element's end is
+/// turned down there as after `closingMarkup`; a header cell is no value's.
+const std::string& markupBeforeSign() {
+    static const std::string expression = [] {
+        const std::string closed = "</" + std::string(tagName) + ">\\h*" + std::string(colon) + "(?!=)\\s*";
+        const std::string cell = "</(?:td|th)>\\h*(?:[\\r\\n]\\s*<td(?:\\s[^<>\\n]{0,200})?|<td\\s[^<>\\n]{0,200})>\\h*(?!<)(?!" +
+                                 noValueBeforeElementEnd() + ")";
+        return "(?:" + closed + "|" + cell + ")";
     }();
     return expression;
 }
@@ -7407,7 +7429,7 @@ std::string passwordSentenceRest() {
            ")" + joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" + passwordValue(4) +                 //
            "|(?:\\s+(?:" + alternativesByFirstCharacter(words.copulas) + "|(?:" + std::string(arrows) + ")(?!" + countAfterCodeName() + "))" + joined + "|\\s*(?:" + alternativesOf(words.particles) + ")|[ \\t]+" + bareQuoteOpening() + "|" + std::string(gluedDash) + ")\\s*" +
            std::string(colon) + "?\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp + passwordValue(4) +  //
-           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + "|" + elementEndAfterLabel() + ")" + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + qualifierAfterSign() + "|" + elementEndAfterLabel() + "|" + markupBeforeSign() + ")" + placeholderBefore() + "(?!" + reference() + ")" + callOpening() + spacedQuote + hint + ordinary + std::string(openingQuote) + passwordValue(3) +   //
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
@@ -7442,7 +7464,7 @@ std::string passwordSentenceCutPattern() {
     return "(?i)" + labelsExpression(words) + "(?:(?!)()" +                                                            //
            "|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?\\s*" + closingMarkupBefore() + std::string(openingQuote) +
            std::string(madeUpValue) + passwordValue(4) +                                                                 //
-           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + "|" + elementEndAfterLabel() + ")" +
+           "|(?:\\s*(?:" + twoMarkSign() + "|" + std::string(colon) + "(?!=)|=(?!>))\\s*" + longOptionWithoutValue() + "|" + elementEndAfterLabel() + "|" + markupBeforeSign() + ")" +
            closingMarkupBefore() + std::string(openingQuote) + passwordValue(3) + "|(?!)())";
 }
 
@@ -9872,6 +9894,49 @@ namespace codeNames {
 bool mayOpenAt(std::u16string_view text, std::size_t s);
 }  // namespace codeNames
 
+/// The expression that tells a value before markup ending its element for none (see
+/// `closingMarkup`), read at the value's start; compiled at launch with the rules' own.
+const Regex& noValueBeforeElementEndReading() {
+    static const Regex reading("(?i)" + noValueBeforeElementEnd());
+    return reading;
+}
+
+/// The sentence rule's value after a label's sign and the closing tag at `m` that ends the
+/// label's element, with blanks and an opening tag of the value's element after it ("<b>Password:</b>
+/// Hunter2024x", "<td>Password:</td><td>Hunter2024x</td>"): the markup is passed over as
+/// `closingMarkup` passes it, what it turns down before the element's end is turned down, and
+/// the value after it is judged as right after the sign. Undecided wherever the markup is
+/// written otherwise (a tag with attributes or a name beyond ASCII, white space beyond ASCII,
+/// another tag at the value).
+RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std::size_t m, TextRange& value) {
+    constexpr auto undecided = RegexRest::Verdict::undecided;
+    const auto isASCIILetter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; };
+    const auto isASCIIDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    // Past a tag's name and its '>' from `k`: npos where no name of up to sixteen letters and
+    // digits of ASCII, opening with a letter, is closed there.
+    const auto pastName = [&](std::size_t k) {
+        if (k >= text.size() || !isASCIILetter(text[k])) return std::u16string_view::npos;
+        const std::size_t first = k++;
+        while (k < text.size() && k - first < 16 && (isASCIILetter(text[k]) || isASCIIDigit(text[k]))) ++k;
+        return k < text.size() && text[k] == u'>' ? k + 1 : std::u16string_view::npos;
+    };
+    // Past blanks of ASCII; npos where white space beyond ASCII follows them.
+    const auto pastBlanks = [&](std::size_t k) {
+        while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+        return k < text.size() && text[k] >= 0x80 && CaseFolding::isSpace(text[k]) ? std::u16string_view::npos : k;
+    };
+    if (m == 0 || text[m - 1] == u'>' || m + 1 >= text.size() || text[m] != u'<' || text[m + 1] != u'/') return undecided;
+    std::size_t v = pastName(m + 2);
+    if (v == std::u16string_view::npos || (v = pastBlanks(v)) == std::u16string_view::npos) return undecided;
+    if (v < text.size() && text[v] == u'<') {
+        const std::size_t opened = pastName(v + 1);
+        if (opened == std::u16string_view::npos || (v = pastBlanks(opened)) == std::u16string_view::npos) return undecided;
+        if (v < text.size() && text[v] == u'<') return undecided;
+    }
+    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
+    return judgedSentenceValue(text, v, value);
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
 /// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
@@ -9916,7 +9981,9 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q) && !mayFollowALongOption(text, q)) {
         // A qualifier in brackets, a joining word or a word with its own sign may stand before the
         // value, or the sign may be a long option's on a command line: the expression says.
-        judged.verdict = judgedSentenceValue(text, q, judged.value);
+        // Markup that ends the label's element may stand before it.
+        judged.verdict = q + 1 < text.size() && text[q] == u'<' && text[q + 1] == u'/' ? judgedSentenceValueAfterMarkup(text, q, judged.value)
+                                                                                      : judgedSentenceValue(text, q, judged.value);
     }
     if (judged.verdict == RegexRest::Verdict::undecided) {
         judged.value = {};
@@ -12162,8 +12229,29 @@ inline RedactionParts gluedOrTypedValuePastMarkup(std::u16string_view text, std:
         }
         return p >= 1 && text[p - 1] == u'<' ? p - 1 : std::u16string_view::npos;
     };
+    // A table's cell with attributes ("<td class=\"v\">"), where its '<' stands; npos where none ends at `k`.
+    const auto cellBefore = [&](std::size_t k) {
+        if (k == 0 || text[k - 1] != u'>') return std::u16string_view::npos;
+        for (std::size_t p = k - 1; p > 0 && k - p <= 208;) {
+            const char16_t c = text[--p];
+            if (c == u'>' || endsLine(c)) return std::u16string_view::npos;
+            if (c == u'<') {
+                const bool cell = p + 3 < k && (text[p + 1] | 0x20) == u't' && (text[p + 2] | 0x20) == u'd' &&
+                                  (hint::isBlank(text[p + 3]) || endsLine(text[p + 3]) || text[p + 3] == u'>');
+                return cell ? p : std::u16string_view::npos;
+            }
+        }
+        return std::u16string_view::npos;
+    };
     std::size_t k = blanksBack(from);
-    if (const std::size_t opening = tagBefore(k, false); opening != std::u16string_view::npos) k = blanksBack(opening);
+    std::size_t opening = tagBefore(k, false);
+    if (opening == std::u16string_view::npos) opening = cellBefore(k);
+    if (opening != std::u16string_view::npos) {
+        k = blanksBack(opening);
+        // The value's cell may stand on the line after the label's.
+        if (k > 0 && endsLine(text[k - 1]) && (text[opening + 1] | 0x20) == u't' && (text[opening + 2] | 0x20) == u'd')
+            while (k > 0 && (hint::isBlank(text[k - 1]) || endsLine(text[k - 1]))) --k;
+    }
     const std::size_t close = tagBefore(k, true);
     if (close == std::u16string_view::npos || close == 0 || !isLetterOrDigitUnit(text[close - 1])) return false;
     // The element's text: from the tag that opens it, on the same line.
@@ -13415,6 +13503,7 @@ void compileExpressions() {
     // The walks' own, which a first text would otherwise wait for.
     expressions.push_back(&labelAloneExpression());
     expressions.push_back(&gluedLabelReading());
+    expressions.push_back(&noValueBeforeElementEndReading());
     // The longest first, so that the last to end is no long one begun late.
     std::stable_sort(expressions.begin(), expressions.end(),
                      [](const Regex* a, const Regex* b) { return a->pattern().size() > b->pattern().size(); });
