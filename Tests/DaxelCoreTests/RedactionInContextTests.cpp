@@ -1038,6 +1038,15 @@ TEST(RedactionInContext, AValueInsideAQuoteWrittenWithBlanksReadsAsWithoutTheQuo
         {"Password: \u00ABHunter2024x\u00BB", "Password: [REDACTED:password]"},
         {"Password: \u201CHunter2024x\u201D", "Password: [REDACTED:password]"},
         {"Password: \u00AB [REDACTED:password] \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},
+        // Blanks beyond ASCII or a tab inside.
+        {"Password: \u00AB\u00A0Hunter2024x\u00A0\u00BB", "Password: \u00AB\u00A0[REDACTED:password]\u00A0\u00BB"},
+        {"Password: \u00AB\u3000Hunter2024x\u3000\u00BB", "Password: \u00AB\u3000[REDACTED:password]\u3000\u00BB"},
+        {"Password: \u201C\u2009Hunter2024x\u2009\u201D", "Password: \u201C\u2009[REDACTED:password]\u2009\u201D"},
+        {"Password: \u00AB\tHunter2024x \u00BB", "Password: \u00AB\t[REDACTED:password] \u00BB"},
+        {"Mot de passe\u00A0: \u00AB\u202Fvoir ci-dessous\u202F\u00BB", "Mot de passe\u00A0: \u00AB\u202Fvoir ci-dessous\u202F\u00BB"},
+        // A hint in the quote leaves a later label on the line, or the next line's, to be read.
+        {"Password: \u00AB see below \u00BB PIN: 4711", "Password: \u00AB see below \u00BB PIN: [REDACTED:password]"},
+        {"Mot de passe : \u00AB voir ci-dessous \u00BB\nPasswort: Sommer2024", "Mot de passe : \u00AB voir ci-dessous \u00BB\nPasswort: [REDACTED:password]"},
         // After a joining word, in the languages of the label table.
         {"Password is \u00AB Hunter2024x \u00BB", "Password is \u00AB [REDACTED:password] \u00BB"},
         {"Password is \u201C sunflower \u201D", "Password is \u201C [REDACTED:password] \u201D"},

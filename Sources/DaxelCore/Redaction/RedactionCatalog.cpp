@@ -9142,14 +9142,26 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// The sentence rule's group that holds the value its judge finds.
 constexpr std::size_t sentenceValueGroup = 3;
 
+/// The marks that open a quote written with blanks inside.
+bool isSpacedQuoteOpening(char16_t c) { return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E'; }
+
+/// Whether such an opening mark stands at `v` with white space after it (white space by every
+/// reading of it) or the text's end: no value of characters other than white space and quotes
+/// opens at it, with or without the mark.
+bool markBeforeWhiteSpaceAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || !isSpacedQuoteOpening(text[v])) return false;
+    if (v + 1 == text.size()) return true;
+    const char16_t after = text[v + 1];
+    return isExpressionBlank(after) || after == u'\n' || after == u'\r' || after == u'\f';
+}
+
 /// Where the value begins inside a guillemet or typographic quote written with blanks inside
 /// that opens at `v` around one word ("« Tournesol2024 »", "„ Sommer2024 “"): after the
 /// opening mark and its blanks, where a run of characters that are no white space, quote,
 /// comma nor semicolon, blanks and a closing mark follow. npos where none opens there.
 std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v) {
     if (v + 4 >= text.size()) return std::u16string_view::npos;
-    const char16_t open = text[v];
-    if (open != u'\u00AB' && open != u'\u2039' && open != u'\u201C' && open != u'\u201E') return std::u16string_view::npos;
+    if (!isSpacedQuoteOpening(text[v])) return std::u16string_view::npos;
     std::size_t inside = v + 1;
     while (inside < text.size() && isExpressionBlank(text[inside])) ++inside;
     if (inside == v + 1) return std::u16string_view::npos;
@@ -9171,12 +9183,13 @@ std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v) {
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
     // A guillemet or typographic quote with blanks inside around one word ("« Tournesol2024 »",
-    // "“ Hunter2024x ”"): the value is read inside it as it would be without it. Where it is not
-    // found there, the mark itself may open the value: the expression says.
-    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos) {
-        const RegexRest::Verdict verdict = judgedSentenceValue(text, inside, value, fewest, madeUp, describedAtWordStart);
-        return verdict == RegexRest::Verdict::matched ? verdict : RegexRest::Verdict::undecided;
-    }
+    // "“ Hunter2024x ”"): the value is read inside it as it would be without it. Read from the
+    // mark itself, a value never opens there, since white space follows the mark: so the word
+    // inside decides. A mark with white space after it and anything else inside ("« voir
+    // ci-dessous »", "“ ”", "« Hunter2024x" with no closing mark) opens no value either.
+    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
+        return judgedSentenceValue(text, inside, value, fewest, madeUp, describedAtWordStart);
+    if (markBeforeWhiteSpaceAt(text, v)) return RegexRest::Verdict::failed;
     // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
     // value: the expression says.
     if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
