@@ -998,6 +998,72 @@ void expectRedactedOnceAlikeByBothRoads(const std::vector<Redacted>& cases) {
     }
 }
 
+TEST(RedactionInContext, AValueInsideAQuoteWrittenWithBlanksReadsAsWithoutTheQuoteOnBothRoads) {
+    // A guillemet or typographic quote with blanks inside around one word after a label or key,
+    // its sign, a joining word or a qualifier: the walk reads the word as the value, as the
+    // whole expression does; any other shape (two words, an empty quote, one glued to its word,
+    // a line break inside) gives both roads the same answer.
+    expectRedactedOnceAlikeByBothRoads({
+        // Each opening mark, after a colon, a tab, an equals sign or wider blanks.
+        {"Password: \u00AB Hunter2024x \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},
+        {"Password:\t\u00AB Hunter2024x \u00BB", "Password:\t\u00AB [REDACTED:password] \u00BB"},
+        {"Password = \u00AB Hunter2024x \u00BB", "Password = \u00AB [REDACTED:password] \u00BB"},
+        {"Password :  \u00AB  Hunter2024x  \u00BB", "Password :  \u00AB  [REDACTED:password]  \u00BB"},
+        {"Password: \u2039 Sommer2024 \u203A", "Password: \u2039 [REDACTED:password] \u203A"},
+        {"Password: \u201C Hunter2024x \u201D", "Password: \u201C [REDACTED:password] \u201D"},
+        {"Passwort: \u201E Sommer2024 \u201C", "Passwort: \u201E [REDACTED:password] \u201C"},
+        {"Kennwort: \u201C Kx9#mP2q \u201D", "Kennwort: \u201C [REDACTED:password] \u201D"},
+        {"PIN: \u00AB 4711 \u00BB", "PIN: \u00AB [REDACTED:password] \u00BB"},
+        // A closing mark of another pair, and more of the line after it.
+        {"Password: \u00AB Hunter2024x \u201D thanks", "Password: \u00AB [REDACTED:password] \u201D thanks"},
+        {"Password: \u201C Hunter2024x \u00BB and more", "Password: \u201C [REDACTED:password] \u00BB and more"},
+        // A label written with spaces, a word of letters, a hint or an ordinary value inside.
+        {"Mot de passe : \u00AB Tournesol2024 \u00BB", "Mot de passe : \u00AB [REDACTED:password] \u00BB"},
+        {"Mot de passe : \u00AB tournesol \u00BB", "Mot de passe : \u00AB [REDACTED:password] \u00BB"},
+        {"Mot de passe : \u00AB voir ci-dessous \u00BB", "Mot de passe : \u00AB voir ci-dessous \u00BB"},
+        {"Mot de passe : \u00AB requis \u00BB", "Mot de passe : \u00AB requis \u00BB"},
+        {"Password: \u00AB see below \u00BB", "Password: \u00AB see below \u00BB"},
+        {"Password: \u201C see below \u201D", "Password: \u201C see below \u201D"},
+        {"Passwort: \u201E siehe unten \u201C", "Passwort: \u201E siehe unten \u201C"},
+        {"Password: \u00AB required \u00BB", "Password: \u00AB required \u00BB"},
+        {"Password: \u201C 12 characters \u201D", "Password: \u201C 12 characters \u201D"},
+        {"Password: \u00AB n/a \u00BB", "Password: \u00AB n/a \u00BB"},
+        {"Password: \u00AB true \u00BB", "Password: \u00AB true \u00BB"},
+        // Empty, unclosed, glued to the word, a word too short, a line break inside, a marker.
+        {"Password: \u00AB \u00BB", "Password: \u00AB \u00BB"},
+        {"Password: \u201C \u201D", "Password: \u201C \u201D"},
+        {"Password: \u00AB", "Password: \u00AB"},
+        {"Password: \u00AB x \u00BB", "Password: \u00AB x \u00BB"},
+        {"Password: \u00ABHunter2024x \u00BB", "Password: [REDACTED:password] \u00BB"},
+        {"Password: \u00ABHunter2024x\u00BB", "Password: [REDACTED:password]"},
+        {"Password: \u201CHunter2024x\u201D", "Password: [REDACTED:password]"},
+        {"Password: \u00AB [REDACTED:password] \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},
+        // Blanks beyond ASCII or a tab inside.
+        {"Password: \u00AB\u00A0Hunter2024x\u00A0\u00BB", "Password: \u00AB\u00A0[REDACTED:password]\u00A0\u00BB"},
+        {"Password: \u00AB\u3000Hunter2024x\u3000\u00BB", "Password: \u00AB\u3000[REDACTED:password]\u3000\u00BB"},
+        {"Password: \u201C\u2009Hunter2024x\u2009\u201D", "Password: \u201C\u2009[REDACTED:password]\u2009\u201D"},
+        {"Password: \u00AB\tHunter2024x \u00BB", "Password: \u00AB\t[REDACTED:password] \u00BB"},
+        {"Mot de passe\u00A0: \u00AB\u202Fvoir ci-dessous\u202F\u00BB", "Mot de passe\u00A0: \u00AB\u202Fvoir ci-dessous\u202F\u00BB"},
+        // A hint in the quote leaves a later label on the line, or the next line's, to be read.
+        {"Password: \u00AB see below \u00BB PIN: 4711", "Password: \u00AB see below \u00BB PIN: [REDACTED:password]"},
+        {"Mot de passe : \u00AB voir ci-dessous \u00BB\nPasswort: Sommer2024", "Mot de passe : \u00AB voir ci-dessous \u00BB\nPasswort: [REDACTED:password]"},
+        // After a joining word, in the languages of the label table.
+        {"Password is \u00AB Hunter2024x \u00BB", "Password is \u00AB [REDACTED:password] \u00BB"},
+        {"Password is \u201C sunflower \u201D", "Password is \u201C [REDACTED:password] \u201D"},
+        {"Password is \u201C required \u201D", "Password is \u201C required \u201D"},
+        {"L\u00F6senordet \u00E4r \u00AB Sommar2025 \u00BB", "L\u00F6senordet \u00E4r \u00AB [REDACTED:password] \u00BB"},
+        {"Le mot de passe est \u00AB Soleil2024 \u00BB", "Le mot de passe est \u00AB [REDACTED:password] \u00BB"},
+        {"Le mot de passe est \u00AB trop court \u00BB", "Le mot de passe est \u00AB trop court \u00BB"},
+        // After a qualifier, a dash, or a word with a sign of its own; two labels on a line.
+        {"Password (wifi): \u00AB Hunter2024x \u00BB", "Password (wifi): \u00AB [REDACTED:password] \u00BB"},
+        {"Password for wifi \u2013 \u00AB Hunter2024x \u00BB", "Password for wifi \u2013 \u00AB [REDACTED:password] \u00BB"},
+        {"Password: wifi: \u00AB Hunter2024x \u00BB", "Password: wifi: \u00AB [REDACTED:password] \u00BB"},
+        {"Passwort: WLAN = \u201E Sommer2024 \u201C", "Passwort: WLAN = \u201E [REDACTED:password] \u201C"},
+        {"Password: \u00AB Hunter2024x \u00BB Passwort: \u201E Sommer2024 \u201C",
+         "Password: \u00AB [REDACTED:password] \u00BB Passwort: \u201E [REDACTED:password] \u201C"},
+    });
+}
+
 TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) {
     // "pass" after a word is the last word of a compound noun ("Day pass: 12.50"); once a rule
     // after the key rule replaces that word, it follows a marker and is a key, in the same call:

@@ -2978,9 +2978,31 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
 }
 
 /// The same, for a start the walk offered with the key it read there.
+/// Whether a key read from `s` can only open its value at a guillemet or a typographic quote
+/// written with a blank inside, alone before white space or the text's end ("Password: « x »",
+/// "Mot de passe : “ voir ci-dessous ”"): every way of reading a key from there ends after the
+/// one sign of its line, so the value opens at that mark, and a value of one character, no quote
+/// of ASCII, is none. Read only where the key, its blanks and its sign are letters, digits,
+/// dots, underscores and spaces of ASCII (no mark that opens an element, a cell, an option or a
+/// quoted key), the sign a colon or an equals sign alone, and one or more spaces or tabs after it.
+bool keyValueOpensAtALoneMark(std::u16string_view text, std::size_t s) {
+    std::size_t k = s;
+    while (k < text.size() && (isASCIIAlnum(text[k]) || text[k] == u'_' || text[k] == u'.' || text[k] == u' ')) ++k;
+    if (k == s || k + 2 >= text.size() || (text[k] != u':' && text[k] != u'=')) return false;
+    std::size_t q = k + 1;
+    while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    if (q == k + 1 || q >= text.size()) return false;
+    const char16_t mark = text[q];
+    if (mark != u'\u00AB' && mark != u'\u2039' && mark != u'\u201C' && mark != u'\u201E') return false;
+    if (q + 1 == text.size()) return true;
+    const char16_t after = text[q + 1];
+    return after == u' ' || after == u'\t' || after == u'\n' || after == u'\r' || after == u'\f';
+}
+
 std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
-    return passwordValueBegins(text, s);
+    const std::size_t begins = passwordValueBegins(text, s);
+    return begins == RegexRest::undecided && keyValueOpensAtALoneMark(text, s) ? RegexRest::none : begins;
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
@@ -9142,6 +9164,39 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// The sentence rule's group that holds the value its judge finds.
 constexpr std::size_t sentenceValueGroup = 3;
 
+/// The marks that open a quote written with blanks inside.
+bool isSpacedQuoteOpening(char16_t c) { return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E'; }
+
+/// Whether such an opening mark stands at `v` with white space after it (white space by every
+/// reading of it) or the text's end: no value of characters other than white space and quotes
+/// opens at it, with or without the mark.
+bool markBeforeWhiteSpaceAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || !isSpacedQuoteOpening(text[v])) return false;
+    if (v + 1 == text.size()) return true;
+    const char16_t after = text[v + 1];
+    return isExpressionBlank(after) || after == u'\n' || after == u'\r' || after == u'\f';
+}
+
+/// Where the value begins inside a guillemet or typographic quote written with blanks inside
+/// that opens at `v` around one word ("« Tournesol2024 »", "„ Sommer2024 “"): after the
+/// opening mark and its blanks, where a run of characters that are no white space, quote,
+/// comma nor semicolon, blanks and a closing mark follow. npos where none opens there.
+std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v) {
+    if (v + 4 >= text.size()) return std::u16string_view::npos;
+    if (!isSpacedQuoteOpening(text[v])) return std::u16string_view::npos;
+    std::size_t inside = v + 1;
+    while (inside < text.size() && isExpressionBlank(text[inside])) ++inside;
+    if (inside == v + 1) return std::u16string_view::npos;
+    std::size_t k = inside;
+    while (k < text.size() && u_isUWhiteSpace(text[k]) == 0 && text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') ++k;
+    if (k == inside) return std::u16string_view::npos;
+    const std::size_t word = k;
+    while (k < text.size() && isExpressionBlank(text[k])) ++k;
+    if (k == word || k >= text.size()) return std::u16string_view::npos;
+    const char16_t close = text[k];
+    return close == u'\u00BB' || close == u'\u203A' || close == u'\u201D' || close == u'\u201C' ? inside : std::u16string_view::npos;
+}
+
 /// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
 /// opens with letters of ASCII that a digit or a symbol other than sentence punctuation ends
 /// on a line of plain ASCII ("Hunter2024x"): no hint nor describing word can stand there (see
@@ -9149,6 +9204,14 @@ constexpr std::size_t sentenceValueGroup = 3;
 /// must not open the value, only a digit or an underscore ends the letters (no word ends there).
 RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, TextRange& value, std::size_t fewest = 3,
                                        bool madeUp = false, bool describedAtWordStart = false) {
+    // A guillemet or typographic quote with blanks inside around one word ("« Tournesol2024 »",
+    // "“ Hunter2024x ”"): the value is read inside it as it would be without it. Read from the
+    // mark itself, a value never opens there, since white space follows the mark: so the word
+    // inside decides. A mark with white space after it and anything else inside ("« voir
+    // ci-dessous »", "“ ”", "« Hunter2024x" with no closing mark) opens no value either.
+    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
+        return judgedSentenceValue(text, inside, value, fewest, madeUp, describedAtWordStart);
+    if (markBeforeWhiteSpaceAt(text, v)) return RegexRest::Verdict::failed;
     // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
     // value: the expression says.
     if (v < text.size() && (text[v] == u'<' || text[v] == u'\u00AB' || text[v] == u'\u2039')) return RegexRest::Verdict::undecided;
