@@ -8010,6 +8010,9 @@ public:
             // joining word only, without a mark).
             if (!marked) return q > e && (englishValueMayFollowJoin(r, q) || qualifierMayOpenBeforeJoin(r, e, q));
             if (q > e && qualifierMayOpenBeforeJoin(r, e, q)) return true;
+            // An arrow after white space of any kind, a line break too, is read as a joining word
+            // (see `arrows`).
+            if (q > e && ((r.at(q, u'-') && r.at(q + 1, u'>')) || r.at(q, u'\u2192')) && madeUpMayFollow(r, r.at(q, u'-') ? q + 2 : q + 1)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
