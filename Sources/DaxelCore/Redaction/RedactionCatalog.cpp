@@ -9890,21 +9890,23 @@ bool restFailsPastLineBreak(std::u16string_view text, std::size_t lineBreak) {
     const char16_t first = text[w];
     const bool digit = first >= u'0' && first <= u'9';
     if (!digit && !hint::isLetter(first)) return false;
-    // The joining words and particles of every language, folded as the expression folds them.
+    // The joining words and particles of every language, folded as the expression folds them,
+    // by their first unit: one beyond ASCII opens none at a letter or digit of ASCII.
     struct Opener {
         std::u16string folded;
         /// A joining word is whole: white space or a colon follows it. A particle may be glued.
         bool whole = false;
     };
-    static const std::vector<Opener> openers = [] {
+    static const std::array<std::vector<Opener>, 0x80> openersByFirst = [] {
         const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
-        std::vector<Opener> out;
+        std::array<std::vector<Opener>, 0x80> out;
         for (const auto& [list, whole] : {std::pair{&words.copulas, true}, std::pair{&words.particles, false}})
             for (const std::string_view word : *list)
-                if (std::u16string folded = CaseFolding::folded(word); !folded.empty()) out.push_back({std::move(folded), whole});
+                if (std::u16string folded = CaseFolding::folded(word); !folded.empty() && folded[0] < 0x80) out[folded[0]].push_back({std::move(folded), whole});
         return out;
     }();
     const auto lowered = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
+    const std::vector<Opener>& openers = openersByFirst[lowered(first)];
     for (const Opener& opener : openers) {
         const std::u16string& word = opener.folded;
         bool same = true, unsure = false;
@@ -9975,7 +9977,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     if (q < text.size() && (text[q] == u'\n' || text[q] == u'\r')) {
         // The label ends its line: the next line's first word decides, where no other reading of
         // the label may match (see below).
-        if (!codeNames::mayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos && restFailsPastLineBreak(text, q))
+        if (restFailsPastLineBreak(text, q) && !codeNames::mayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos)
             judged.verdict = RegexRest::Verdict::failed;
     } else if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, q, judged.value);
