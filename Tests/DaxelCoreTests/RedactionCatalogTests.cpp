@@ -1767,6 +1767,49 @@ TEST(RedactionCatalog, AValueOfLettersAloneThatEndsItsLineIsJudgedAsTheExpressio
     EXPECT_LT(matched, texts.size() * values.size());
 }
 
+TEST(RedactionCatalog, ALabelThatEndsItsLineIsReadWithTheNextLineAsTheExpressionReadsIt) {
+    // A label at its line's end, blanks before the line break or none, is judged by what opens the
+    // next line: a value, a hint, another label, a blank line, a sign, a joining word of one word
+    // or two, an arrow, a particle, letters that open such a word (folded or not), white space or
+    // letters beyond ASCII. Stacked labels, a compound one among them, and tab columns below a
+    // header row or none are read too. The rules' walks find what their expressions find, and
+    // both roads agree.
+    const std::vector<std::string> labels = {"Password", "pw", "PASSWORT", "Heslo", "mot de passe", "Contrase\u00F1a", "\u5BC6\u7801",
+                                             "Password (wifi)", "The password"};
+    const std::vector<std::string> breaks = {"\n", "\r\n", "\r", "\n\n", "  \n", "\t\n", "\n  ", "\n\t", "\n\v", "\n\u00A0", "\n\u2028", "\n\f"};
+    const std::vector<std::string> nexts = {
+        "Hunter2024x", "x7Gq#2LpW", "4821", "Sommer2024!", "see below", "required", "abc", "", "Password", "PIN\n4821",
+        "WLAN-Passwort\nSommer2024", "Kennwort-PIN\n4821", "Passwort\nKennwort\nPIN\nSommer2024",
+        // Signs and arrows.
+        ": Hunter2024x", "= x7Gq2LpW", ":= Sommer2024", "\uFF1A Sommer2024", "-> Hunter2024x", "\u2192 Hunter2024x", "\u2013 Hunter2024x",
+        "- Hunter2024x",
+        // Joining words, alone, with a colon, glued to their value, and letters that open one.
+        "is Hunter2024x", "is: Hunter2024x", "was Sommer2024", "ist Sommer2024!", "es x7Gq2LpW", "e x7Gq2LpW", "e'x7Gq2LpW",
+        "je heslo123", "to Abc123", "hi Abc1", "Hu\tx7Gq2LpW", "Hux7Gq2LpW", "c'est Tournesol2024", "heisst Sommer2024", "hei\u00DFt Sommer2024", "isx7Gq2", "ex7Gq2LpW",
+        "est\u00E9 x1", "\u00E9tait Sommer2024", "b\u0119dzie Abc123",
+        // Joining words of two words, and first words whose letters may open one.
+        "is now Sommer2024", "will be Hunter2024x", "ahora es Sommer2024!", "be x7Gq2", "abcdef x1", "abcdefg x1", "Sommer 2024x",
+        "s\u00E9 x1",
+        // Particles, and letters beyond ASCII that fold to ASCII ones.
+        "\u306F Hunter2024x", "\u662F abc123", "\u212Ais Hunter2024x", "\u017Fe Hunter2024x", "\u0130s Hunter2024x",
+        // Markup and quotes.
+        "\"Hunter2024x\"", "\u201CHunter2024x\u201D", "<b>Hunter2024x</b>", "(Hunter2024x)"};
+    std::vector<std::string> texts;
+    for (const std::string& label : labels)
+        for (const std::string& lineBreak : breaks)
+            for (const std::string& next : nexts) texts.push_back(label + lineBreak + next);
+    // Columns apart by tabs, below a header row or none, the label last on its line or not.
+    for (const char* rows : {"site\tkind\tdata\nrouter\tpw\tdk.drimatWEiEL04CzL8\ndb01\thost\tdb.internal",
+                                    "router\tpw\tX7#kq2!m\tnotes", "pwd\tmot de passe\tPassword\tdbPassword\tdk.6Vwen",
+                                    "Name\tValue\nSMTP_PASSWORD\tHunter2024x\nSMTP_PORT\t587", "user\tpassword\nanna\tSommer2024!",
+                                    "user\tpassword\n\nanna\tSommer2024!", "host\tpassword\ndb1\tsee below", "username\tpassword\temail"})
+        texts.push_back(rows);
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are found after many of them, and none after many more.
+    EXPECT_GT(matched, labels.size() * breaks.size() * 4);
+    EXPECT_LT(matched, texts.size());
+}
+
 TEST(RedactionCatalog, TheLabelWalkPassesOverUnitsBeyondASCIIThatOpenNoLabelOnly) {
     // The sentence rule's walk passes over a unit beyond ASCII at once where no label opens with
     // its fold: it must still stop at one that folds into a label's first letter (\u017F, the

@@ -8054,6 +8054,9 @@ public:
             // joining word only, without a mark).
             if (!marked) return q > e && (englishValueMayFollowJoin(r, q) || qualifierMayOpenBeforeJoin(r, e, q));
             if (q > e && qualifierMayOpenBeforeJoin(r, e, q)) return true;
+            // An arrow after white space of any kind, a line break too, is read as a joining word
+            // (see `arrows`).
+            if (q > e && ((r.at(q, u'-') && r.at(q + 1, u'>')) || r.at(q, u'\u2192')) && madeUpMayFollow(r, r.at(q, u'-') ? q + 2 : q + 1)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end, bool english) {
                 found = (marked && madeUpMayFollow(r, end)) || (english && unquotedValueMayFollow(r, end));
@@ -10000,6 +10003,67 @@ RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std:
     return judgedSentenceValue(text, v, value);
 }
 
+/// Whether the sentence rule's rest surely fails after a label followed by blanks or none and
+/// the line break at `lineBreak`. A qualifier, a quote, a dash, markup or a bracket needs a blank
+/// or its own mark right after the label, and a blank after it before the line's end, so past the
+/// line break only what white space of any kind may open can go on: a joining word (of one word
+/// or of two), an arrow, a particle, a colon or an equals sign. Where the next line opens with a
+/// letter or digit of ASCII that opens none of them, with no joining word nor particle folded so
+/// as to be the next line's first units, nothing matches. Anything else is the expression's.
+bool restFailsPastLineBreak(std::u16string_view text, std::size_t lineBreak) {
+    const std::size_t w = valueAfterSpaces(text, lineBreak);
+    if (w == RegexRest::undecided) return false;
+    // Every branch reads something after the white space.
+    if (w >= text.size()) return true;
+    const char16_t first = text[w];
+    const bool digit = first >= u'0' && first <= u'9';
+    if (!digit && !hint::isLetter(first)) return false;
+    // The joining words and particles of every language, folded as the expression folds them,
+    // by their first unit: one beyond ASCII opens none at a letter or digit of ASCII.
+    struct Opener {
+        std::u16string folded;
+        /// A joining word is whole: white space or a colon follows it. A particle may be glued.
+        bool whole = false;
+    };
+    static const std::array<std::vector<Opener>, 0x80> openersByFirst = [] {
+        const LabelWords words = labelWords(&PasswordLabels::Language::passwordLabels);
+        std::array<std::vector<Opener>, 0x80> out;
+        for (const auto& [list, whole] : {std::pair{&words.copulas, true}, std::pair{&words.particles, false}})
+            for (const std::string_view word : *list)
+                if (std::u16string folded = CaseFolding::folded(word); !folded.empty() && folded[0] < 0x80) out[folded[0]].push_back({std::move(folded), whole});
+        return out;
+    }();
+    const auto lowered = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c; };
+    const std::vector<Opener>& openers = openersByFirst[lowered(first)];
+    for (const Opener& opener : openers) {
+        const std::u16string& word = opener.folded;
+        bool same = true, unsure = false;
+        for (std::size_t k = 0; k < word.size() && same && !unsure; ++k) {
+            if (w + k >= text.size()) {
+                same = false;
+            } else if (text[w + k] >= 0x80) {
+                // A unit beyond ASCII may fold to what the word holds there: the expression says.
+                unsure = true;
+            } else {
+                same = lowered(text[w + k]) == word[k];
+            }
+        }
+        if (unsure) return false;
+        if (!same) continue;
+        if (!opener.whole) return false;
+        // White space, a colon, or what may be either, after the word.
+        const std::size_t after = w + word.size();
+        if (after < text.size() && (text[after] <= u' ' || text[after] >= 0x7F || text[after] == u':')) return false;
+    }
+    // A joining word of two words is looked for where its first word's first letter is one's and
+    // white space may follow within six units.
+    if (!digit && std::u16string_view(u"abeijlstvw").find(lowered(first)) != std::u16string_view::npos) {
+        for (std::size_t k = w + 1; k < text.size() && k <= w + 6; ++k)
+            if (text[k] <= u' ' || text[k] >= 0x7F) return false;
+    }
+    return true;
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
 /// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
@@ -10038,7 +10102,12 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
         q = end;
         while (q < text.size() && hint::isBlank(text[q])) ++q;
     }
-    if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
+    if (q < text.size() && (text[q] == u'\n' || text[q] == u'\r')) {
+        // The label ends its line: the next line's first word decides, where no other reading of
+        // the label may match (see below).
+        if (restFailsPastLineBreak(text, q) && !codeNames::mayOpenAt(text, s) && passwordSentenceCut(text, s) == std::u16string_view::npos)
+            judged.verdict = RegexRest::Verdict::failed;
+    } else if (q > end && q < text.size() && text[q] != u':' && text[q] != u'=') {
         judged.verdict = judgedQualifiedValue(text, end, q, judged.value);
     } else if (q < text.size() && (text[q] == u':' || text[q] == u'=') && !twoMarkSignAt(text, q) && (q = valueAfterSpaces(text, q + 1)) != RegexRest::undecided &&
                !qualifierMayOpen(text, q) && !joiningWordMayOpen(text, q) && !wordWithSignMayOpen(text, q) && !mayFollowALongOption(text, q)) {
