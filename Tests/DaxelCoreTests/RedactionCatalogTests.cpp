@@ -1911,6 +1911,36 @@ TEST(RedactionCatalog, ALabelThatAnotherGoesOnFromIsReadAsTheExpressionReadsIt) 
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+TEST(RedactionCatalog, ALabelInCamelCaseIsReadAsTheExpressionReadsIt) {
+    // Rule 38's walk reads a label that opens on a hump of camel case ("dbPassword") as it reads
+    // one at a word's start, and leaves to the expression the humps where a name of code opens
+    // ("dbPwd", "csrfToken", "mySecretPassword" at its "Secret"). Names glued to a label before and
+    // after it, names whose hump is no label's or that an underscore joins, before every kind of
+    // sign, joining word and qualifier, and values code gives (calls with a default and without,
+    // references to the environment, counts, truth values) and kept words: each rule's hint and
+    // rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> names = {"dbPassword", "userPasswort", "myPw", "aPassword", "hasPassword", "dbPASSWORD", "dbPasswordHash",
+                                            "xKennwort", "dbContrase\u00F1a", "dbPwd", "dbPasswd", "csrfToken", "clientSecret", "dbApiKey",
+                                            "mySecretPassword", "DBPassword", "db2Password", "DB_PASSWORD", "the API_KEY", "dbPass"};
+    const std::vector<std::string> joins = {": ", " := ", " = ", "=", " => ", " -> ", " is ", " was ", " ist ", " (wifi): ", " for wifi \u2013 ", "\t", " "};
+    const std::vector<std::string> values = {"Hunter2024x", "\"Hunter2024x\"", "3600", "true", "cmp.Or(os.Getenv(\"DB_PASSWORD\"), \"Sommer2024\")",
+                                             "os.Getenv(\"PGPASSWORD\")", "process.env.DB_PASSWORD", "bcrypt('Sommer2024')", "$STRIPE_KEY",
+                                             "12 characters long", "required", "girasol", "''"};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += name + join + value + "\n";
+            for (const std::string& value : values) text += "the " + name + join + value + ", ";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Some values are taken, the counts, references and kept words are not.
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
 // The set of folded words answers as an ordinary set of strings would: for words that differ
 // only in their last unit, in their length (a unit of 0 after them), the empty word, words
 // beyond ASCII and halves of pairs, and for many random words (the table grows under them).

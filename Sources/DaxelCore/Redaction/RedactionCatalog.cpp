@@ -9870,10 +9870,22 @@ namespace codeNames {
 /// `codeNameLabel`): it opens with a word that may open one, in either case (where a word of
 /// ASCII before it would join it, it is no word's start).
 bool mayOpenAt(std::u16string_view text, std::size_t s);
+/// Whether such a name may open at `s`, a capital right after a small letter (camel case): a word
+/// that may open one, or one that opens one only glued to the word before ("csrfToken").
+bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s);
 }  // namespace codeNames
 
+/// Whether a label of the table may open at `s` in camel case ("dbPassword", "userPasswort"): a
+/// capital of ASCII right after a small letter of ASCII, where the expression's labels open as
+/// they do at a word's start, and where no name of code opens (see `codeNames::mayOpenOnHumpAt`),
+/// which the whole expression reads instead.
+bool camelLabelMayOpenAt(std::u16string_view text, std::size_t s) {
+    return s > 0 && s < text.size() && text[s - 1] >= u'a' && text[s - 1] <= u'z' && text[s] >= u'A' && text[s] <= u'Z' && !codeNames::mayOpenOnHumpAt(text, s);
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
-/// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
+/// label only begins there at a word's start, or in camel case (see `camelLabelMayOpenAt`), and
+/// blanks and a colon or an equals sign follow it.
 /// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
 /// as a word's letter (alphabetic, and no mark joined to the character before); what stands
 /// before it is ASCII. Every other way on after a label needs white space before a word, a
@@ -9890,7 +9902,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
         return;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s)) return;
     std::size_t end = 0, q = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
@@ -10605,6 +10617,11 @@ std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_vi
 bool mayOpenAt(std::u16string_view text, std::size_t s) {
     return std::any_of(std::begin(words), std::end(words),
                        [&](const Word& word) { return word.opens && spelledAt(text, s, word.first) != std::u16string_view::npos; });
+}
+bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s) {
+    return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
+        return (word.opens || word.first == u"secret" || word.first == u"token") && spelledAt(text, s, word.first) != std::u16string_view::npos;
+    });
 }
 /// Blanks, "is" or "was" and blanks at `e`.
 bool toldAt(std::u16string_view text, std::size_t e) {
