@@ -1941,6 +1941,35 @@ TEST(RedactionCatalog, ALabelInCamelCaseIsReadAsTheExpressionReadsIt) {
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+TEST(RedactionCatalog, APasswordWordAfterAnUnderscoreIsReadAsTheExpressionReadsIt) {
+    // Rule 38 reads the table's password word glued by an underscore to the name before it, told
+    // in a sentence ("the DB_PASSWORD is …"), itself where the expression would take it for a
+    // label, and leaves the rest to the expression: a name with camel case inside (where a number
+    // after it is a count), what the expression keeps as the place of a value (a path, a
+    // variable, the environment, in quotes or not), a colon or a character beyond ASCII after the
+    // joining word. Names just inside and outside that (no letter or digit before the underscore,
+    // two underscores, a plural, a word after it, "pass" alone), joining words in either case and
+    // with other blanks, values taken and kept: each rule's hint and rest find what its
+    // expression finds, and both roads agree.
+    const std::vector<std::string> names = {"DB_PASSWORD", "db_password", "DB_PASSPHRASE", "x_passcode", "db_passWord", "Db_Password", "_PASSWORD",
+                                            "DB__PASSWORD", "DB_PASSWORDS", "DB_PASSWORD_HASH", "DB_PASS", "9_Passcode", "DB_PASSWORT"};
+    const std::vector<std::string> joins = {" is ", " was ", "  IS\t", " Was  ", " is: ", " isn't ", " is\n", ": ", " = "};
+    const std::vector<std::string> values = {"Hunter2024x", "girasol", "12 characters long", "required", "3600", "4.5", "$STRIPE_KEY", "process.env.X",
+                                             "os.environ['X']", "ENV['X']", "'~/x'", "/home/alice", "./x", "\"Sommer2024\"", "`Sommer2024`",
+                                             ":x", "\u00F1and\u00FA77", "set", "[REDACTED:password]"};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += "the " + name + join + value + "\n";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
 // The set of folded words answers as an ordinary set of strings would: for words that differ
 // only in their last unit, in their length (a unit of 0 after them), the empty word, words
 // beyond ASCII and halves of pairs, and for many random words (the table grows under them).

@@ -9873,6 +9873,10 @@ bool mayOpenAt(std::u16string_view text, std::size_t s);
 /// Whether such a name may open at `s`, a capital right after a small letter (camel case): a word
 /// that may open one, or one that opens one only glued to the word before ("csrfToken").
 bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s);
+/// Whether the table's password word glued by an underscore to the word of a name before it
+/// ("DB_PASSWORD is …") opens a label at `s`, right after the underscore, as `gluedCodeLabel`
+/// lets it: false where the expression may say otherwise.
+bool gluedLabelOpensAt(std::u16string_view text, std::size_t s);
 }  // namespace codeNames
 
 /// Whether a label of the table may open at `s` in camel case ("dbPassword", "userPasswort"): a
@@ -9902,7 +9906,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
         return;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s)) return;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) && !codeNames::gluedLabelOpensAt(text, s)) return;
     std::size_t end = 0, q = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
@@ -10630,6 +10634,31 @@ bool toldAt(std::u16string_view text, std::size_t e) {
     std::size_t q = spelledAt(text, e, u"is");
     if (q == std::u16string_view::npos) q = spelledAt(text, e, u"was");
     return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
+}
+
+bool gluedLabelOpensAt(std::u16string_view text, std::size_t s) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (s < 2 || text[s - 1] != u'_' || !isASCIIAlnum(text[s - 2])) return false;
+    std::size_t e = spelledAt(text, s, u"pass");
+    if (e == npos) return false;
+    std::size_t word = npos;
+    for (const std::u16string_view rest : {u"word", u"phrase", u"code"})
+        if (word == npos) word = spelledAt(text, e, rest);
+    if (word == npos || !toldAt(text, word)) return false;
+    // A small letter and a capital inside the name may make what follows a count: the expression says.
+    for (std::size_t k = s + 1; k < word; ++k)
+        if (isLower(text[k - 1]) && isUpper(text[k])) return false;
+    // Past the blanks, "is" or "was" and the blanks after it.
+    std::size_t v = word;
+    while (isBlank(text[v])) ++v;
+    v += (text[v] | 0x20) == u'i' ? 2 : 3;
+    while (v < text.size() && isBlank(text[v])) ++v;
+    // A visible character of ASCII but the colon opens what follows, and no path, variable nor
+    // the environment where the value is kept (in quotes or not); any other the expression reads.
+    if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':') return false;
+    const std::size_t r = text[v] == u'`' || text[v] == u'"' || text[v] == u'\'' ? v + 1 : v;
+    const auto opens = [&](std::u16string_view with) { return text.substr(r, with.size()) == with; };
+    return !(opens(u"/") || opens(u"~/") || opens(u"./") || opens(u"$") || opens(u"process.env.") || opens(u"os.environ") || opens(u"ENV["));
 }
 
 /// Whether a pair of words that names a secret, a blank between them ("API key", "access
