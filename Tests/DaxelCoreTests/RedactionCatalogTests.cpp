@@ -1986,6 +1986,65 @@ TEST(RedactionCatalog, AValueAfterMarkupThatClosesALabelsElementIsJudgedAsTheExp
     EXPECT_LT(matched, texts.size() * endings.size() * values.size());
 }
 
+TEST(RedactionCatalog, ALabelInCamelCaseIsReadAsTheExpressionReadsIt) {
+    // Rule 38's walk reads a label that opens on a hump of camel case ("dbPassword") as it reads
+    // one at a word's start, and leaves to the expression the humps where a name of code opens
+    // ("dbPwd", "csrfToken", "mySecretPassword" at its "Secret"). Names glued to a label before and
+    // after it, names whose hump is no label's or that an underscore joins, before every kind of
+    // sign, joining word and qualifier, and values code gives (calls with a default and without,
+    // references to the environment, counts, truth values) and kept words: each rule's hint and
+    // rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> names = {"dbPassword", "userPasswort", "myPw", "aPassword", "hasPassword", "dbPASSWORD", "dbPasswordHash",
+                                            "xKennwort", "dbContrase\u00F1a", "dbPwd", "dbPasswd", "csrfToken", "clientSecret", "dbApiKey",
+                                            "mySecretPassword", "DBPassword", "db2Password", "DB_PASSWORD", "the API_KEY", "dbPass"};
+    const std::vector<std::string> joins = {": ", " := ", " = ", "=", " => ", " -> ", " is ", " was ", " ist ", " (wifi): ", " for wifi \u2013 ", "\t", " "};
+    const std::vector<std::string> values = {"Hunter2024x", "\"Hunter2024x\"", "3600", "true", "cmp.Or(os.Getenv(\"DB_PASSWORD\"), \"Sommer2024\")",
+                                             "os.Getenv(\"PGPASSWORD\")", "process.env.DB_PASSWORD", "bcrypt('Sommer2024')", "$STRIPE_KEY",
+                                             "12 characters long", "required", "girasol", "''"};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += name + join + value + "\n";
+            for (const std::string& value : values) text += "the " + name + join + value + ", ";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Some values are taken, the counts, references and kept words are not.
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
+TEST(RedactionCatalog, APasswordWordAfterAnUnderscoreIsReadAsTheExpressionReadsIt) {
+    // Rule 38 reads the table's password word glued by an underscore to the name before it, told
+    // in a sentence ("the DB_PASSWORD is …"), itself where the expression would take it for a
+    // label, and leaves the rest to the expression: a name with camel case inside (where a number
+    // after it is a count), what the expression keeps as the place of a value (a path, a
+    // variable, the environment, in quotes or not), a colon or a character beyond ASCII after the
+    // joining word. Names just inside and outside that (no letter or digit before the underscore,
+    // two underscores, a plural, a word after it, "pass" alone), joining words in either case and
+    // with other blanks, values taken and kept: each rule's hint and rest find what its
+    // expression finds, and both roads agree.
+    const std::vector<std::string> names = {"DB_PASSWORD", "db_password", "DB_PASSPHRASE", "x_passcode", "db_passWord", "Db_Password", "_PASSWORD",
+                                            "DB__PASSWORD", "DB_PASSWORDS", "DB_PASSWORD_HASH", "DB_PASS", "9_Passcode", "DB_PASSWORT"};
+    const std::vector<std::string> joins = {" is ", " was ", "  IS\t", " Was  ", " is: ", " isn't ", " is\n", ": ", " = "};
+    const std::vector<std::string> values = {"Hunter2024x", "girasol", "12 characters long", "required", "3600", "4.5", "$STRIPE_KEY", "process.env.X",
+                                             "os.environ['X']", "ENV['X']", "'~/x'", "/home/alice", "./x", "\"Sommer2024\"", "`Sommer2024`",
+                                             ":x", "\u00F1and\u00FA77", "set", "[REDACTED:password]"};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (const std::string& value : values) text += "the " + name + join + value + "\n";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
 // The set of folded words answers as an ordinary set of strings would: for words that differ
 // only in their last unit, in their length (a unit of 0 after them), the empty word, words
 // beyond ASCII and halves of pairs, and for many random words (the table grows under them).

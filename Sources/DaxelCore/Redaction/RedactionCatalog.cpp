@@ -9958,6 +9958,13 @@ namespace codeNames {
 /// `codeNameLabel`): it opens with a word that may open one, in either case (where a word of
 /// ASCII before it would join it, it is no word's start).
 bool mayOpenAt(std::u16string_view text, std::size_t s);
+/// Whether such a name may open at `s`, a capital right after a small letter (camel case): a word
+/// that may open one, or one that opens one only glued to the word before ("csrfToken").
+bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s);
+/// Whether the table's password word glued by an underscore to the word of a name before it
+/// ("DB_PASSWORD is …") opens a label at `s`, right after the underscore, as `gluedCodeLabel`
+/// lets it: false where the expression may say otherwise.
+bool gluedLabelOpensAt(std::u16string_view text, std::size_t s);
 }  // namespace codeNames
 
 /// The expression that tells a value before markup ending its element for none (see
@@ -10064,8 +10071,17 @@ bool restFailsPastLineBreak(std::u16string_view text, std::size_t lineBreak) {
     return true;
 }
 
+/// Whether a label of the table may open at `s` in camel case ("dbPassword", "userPasswort"): a
+/// capital of ASCII right after a small letter of ASCII, where the expression's labels open as
+/// they do at a word's start, and where no name of code opens (see `codeNames::mayOpenOnHumpAt`),
+/// which the whole expression reads instead.
+bool camelLabelMayOpenAt(std::u16string_view text, std::size_t s) {
+    return s > 0 && s < text.size() && text[s - 1] >= u'a' && text[s - 1] <= u'z' && text[s] >= u'A' && text[s] <= u'Z' && !codeNames::mayOpenOnHumpAt(text, s);
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
-/// label only begins there at a word's start and blanks and a colon or an equals sign follow it.
+/// label only begins there at a word's start, or in camel case (see `camelLabelMayOpenAt`), and
+/// blanks and a colon or an equals sign follow it.
 /// The label opens with a letter: one of ASCII, or one beyond it that a boundary before it sees
 /// as a word's letter (alphabetic, and no mark joined to the character before); what stands
 /// before it is ASCII. Every other way on after a label needs white space before a word, a
@@ -10082,7 +10098,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
         return;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1]))) return;
+    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) && !codeNames::gluedLabelOpensAt(text, s)) return;
     std::size_t end = 0, q = 0;
     if (walked != nullptr) {
         // Exactly one label ends there: none before the walked one, and none after it.
@@ -10805,6 +10821,11 @@ bool mayOpenAt(std::u16string_view text, std::size_t s) {
     return std::any_of(std::begin(words), std::end(words),
                        [&](const Word& word) { return word.opens && spelledAt(text, s, word.first) != std::u16string_view::npos; });
 }
+bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s) {
+    return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
+        return (word.opens || word.first == u"secret" || word.first == u"token") && spelledAt(text, s, word.first) != std::u16string_view::npos;
+    });
+}
 /// Blanks, "is" or "was" and blanks at `e`.
 bool toldAt(std::u16string_view text, std::size_t e) {
     if (e >= text.size() || !isBlank(text[e])) return false;
@@ -10812,6 +10833,31 @@ bool toldAt(std::u16string_view text, std::size_t e) {
     std::size_t q = spelledAt(text, e, u"is");
     if (q == std::u16string_view::npos) q = spelledAt(text, e, u"was");
     return q != std::u16string_view::npos && q < text.size() && isBlank(text[q]);
+}
+
+bool gluedLabelOpensAt(std::u16string_view text, std::size_t s) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (s < 2 || text[s - 1] != u'_' || !isASCIIAlnum(text[s - 2])) return false;
+    std::size_t e = spelledAt(text, s, u"pass");
+    if (e == npos) return false;
+    std::size_t word = npos;
+    for (const std::u16string_view rest : {u"word", u"phrase", u"code"})
+        if (word == npos) word = spelledAt(text, e, rest);
+    if (word == npos || !toldAt(text, word)) return false;
+    // A small letter and a capital inside the name may make what follows a count: the expression says.
+    for (std::size_t k = s + 1; k < word; ++k)
+        if (isLower(text[k - 1]) && isUpper(text[k])) return false;
+    // Past the blanks, "is" or "was" and the blanks after it.
+    std::size_t v = word;
+    while (isBlank(text[v])) ++v;
+    v += (text[v] | 0x20) == u'i' ? 2 : 3;
+    while (v < text.size() && isBlank(text[v])) ++v;
+    // A visible character of ASCII but the colon opens what follows, and no path, variable nor
+    // the environment where the value is kept (in quotes or not); any other the expression reads.
+    if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':') return false;
+    const std::size_t r = text[v] == u'`' || text[v] == u'"' || text[v] == u'\'' ? v + 1 : v;
+    const auto opens = [&](std::u16string_view with) { return text.substr(r, with.size()) == with; };
+    return !(opens(u"/") || opens(u"~/") || opens(u"./") || opens(u"$") || opens(u"process.env.") || opens(u"os.environ") || opens(u"ENV["));
 }
 
 /// Whether a pair of words that names a secret, a blank between them ("API key", "access
