@@ -9967,9 +9967,10 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
     std::size_t end = 0, q = 0;
     if (walked != nullptr) {
         // One label ends there that may take a value: none after the walked one, and every one
-        // before it inside the word ("lösen" in "Lösenord:", "parola" in "PAROLANIZ:").
+        // before it inside the word ("lösen" in "Lösenord:", "parola" in "PAROLANIZ:"), where no
+        // name of code may open instead (its alternative is tried where the labels find nothing).
         if (table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return;
-        if (walked->endedBefore && !shorterLabelsTakeNoValue(text, s, walked->end)) return;
+        if (walked->endedBefore && (codeNames::mayOpenAt(text, s) || !shorterLabelsTakeNoValue(text, s, walked->end))) return;
         end = walked->end;
         q = walked->afterBlanks;
     } else {
@@ -9985,7 +9986,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                 return refused;
             },
             scratch);
-        if (found != LabelStartTable::Found::some || ends == 0 || refused) return;
+        if (found != LabelStartTable::Found::some || ends == 0 || refused || (ends > 1 && codeNames::mayOpenAt(text, s))) return;
         q = end;
         while (q < text.size() && hint::isBlank(text[q])) ++q;
     }
