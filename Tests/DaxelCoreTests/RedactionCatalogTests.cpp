@@ -2045,6 +2045,43 @@ TEST(RedactionCatalog, APasswordWordAfterAnUnderscoreIsReadAsTheExpressionReadsI
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+TEST(RedactionCatalog, ALabelBeyondASCIIOrAfterASignBeyondItIsReadAsTheExpressionReadsIt) {
+    // Rule 38's walk reads the value itself where the labels that end before the walked one end
+    // inside the word ("lösen" of "Lösenord", "parola" of "PAROLANIZ", "şifre" of "ŞİFRENİZ"), and
+    // where a bracket, quote or dash beyond ASCII stands before the label ("（PW: …）"). Labels
+    // with letters beyond ASCII, Turkish ones with their suffixes and both capitals of i, ß and
+    // its spelling with ss, Cyrillic, Greek and labels of scripts without spaces; after nothing,
+    // brackets and guillemets, and characters a boundary reads as a word's (a letter beyond
+    // ASCII, a full-width low line, a mark); before each kind of sign,
+    // a qualifier, a joining word and letters that go on from the label; values taken and kept,
+    // closed by a full-width bracket or not: each rule's hint and rest find what its expression
+    // finds, and both roads agree.
+    const std::vector<std::string> befores = {"", "\uFF08", "\u00AB ", "\u00E9", "\uFF3F", "a\u0301"};
+    const std::vector<std::string> labels = {
+        "L\u00F6senord", "L\u00D6SENORDET", "L\u00F6sen", "L\u00F6senfras", "PAROLANIZ", "parolas\u0131", "Parolan\u0131z",
+        "PAROLASI", "\u015E\u0130FREN\u0130Z", "\u015E\u0130FRENIZ", "\u015Fifreniz", "\u015E\u0130FRES\u0130", "Pa\u00DFwort",
+        "PASSWORT", "\u041F\u0430\u0440\u043E\u043B\u044C", "\u041F\u0410\u0420\u041E\u041B\u042F",
+        "\u039A\u03C9\u03B4\u03B9\u03BA\u03CC\u03C2", "\u039A\u03A9\u0394\u0399\u039A\u038C\u03A3", "\u5BC6\u7801", "\u30D1\u30B9\u30EF\u30FC\u30C9", "PW"};
+    const std::vector<std::string> joins = {": ", "\uFF1A", " (WLAN): ", " \u00E4r ", "x: ", "\u306F "};
+    const std::vector<std::string> values = {"Hunter2024x", "solros", "Ki\u0307\u015F2025!", "siehe unten"};
+    const std::vector<std::string> closings = {"", "\uFF09"};
+    std::vector<std::string> texts;
+    for (const std::string& before : befores) {
+        for (const std::string& label : labels) {
+            for (const std::string& join : joins) {
+                std::string text;
+                for (const std::string& closing : closings)
+                    for (const std::string& value : values) text += before + label + join + value + closing + "\n";
+                texts.push_back(text);
+            }
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Many values are taken, not all.
+    EXPECT_GT(matched, texts.size() * 2);
+    EXPECT_LT(matched, texts.size() * values.size() * closings.size() * 2);
+}
+
 // The set of folded words answers as an ordinary set of strings would: for words that differ
 // only in their last unit, in their length (a unit of 0 after them), the empty word, words
 // beyond ASCII and halves of pairs, and for many random words (the table grows under them).

@@ -10079,6 +10079,79 @@ bool camelLabelMayOpenAt(std::u16string_view text, std::size_t s) {
     return s > 0 && s < text.size() && text[s - 1] >= u'a' && text[s - 1] <= u'z' && text[s] >= u'A' && text[s] <= u'Z' && !codeNames::mayOpenOnHumpAt(text, s);
 }
 
+/// Whether a character beyond ASCII right before a label leaves the label at a word's start,
+/// as white space or a sign of ASCII does: a bracket, a quote, a dash, punctuation, a symbol or a
+/// space of its own ("（PW: …）", "「Passwort: …」"), never a word's character to the boundary
+/// (a letter, a mark, a digit, a connector) nor anything a boundary passes over.
+bool standsApartBeforeLabel(char16_t c) {
+    if (c < 0x80 || U16_IS_SURROGATE(c) || u_isUAlphabetic(c) || u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL)) return false;
+    switch (u_charType(c)) {
+        case U_START_PUNCTUATION:
+        case U_END_PUNCTUATION:
+        case U_INITIAL_PUNCTUATION:
+        case U_FINAL_PUNCTUATION:
+        case U_DASH_PUNCTUATION:
+        case U_OTHER_PUNCTUATION:
+        case U_MATH_SYMBOL:
+        case U_CURRENCY_SYMBOL:
+        case U_SPACE_SEPARATOR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// Whether the sentence rule's rest surely finds nothing right after a label that ends at `e`
+/// with a letter after it, inside the word: every way on after a label needs white space, a
+/// sign, a bracket, a quote, a dash or a tag there, but a particle, which is glued to its label.
+/// So the letter must be one no particle opens with, and one that folds to itself alone.
+bool letterEndsNoSentenceAt(std::u16string_view text, std::size_t e) {
+    if (e >= text.size()) return false;
+    static const std::u16string particleOpeners = [] {
+        std::u16string out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages())
+            for (const std::string_view particle : language.particles) {
+                const std::u16string folded = CaseFolding::folded(particle);
+                if (!folded.empty()) out.push_back(folded[0]);
+            }
+        return out;
+    }();
+    const char16_t c = text[e];
+    char16_t folded = 0;
+    if (c < 0x80) {
+        if (!hint::isLetter(c)) return false;
+        folded = static_cast<char16_t>(c | 0x20);
+    } else {
+        if (U16_IS_SURROGATE(c) || !u_isUAlphabetic(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) || foldsToASCIILetters(c)) return false;
+        const CaseFolding& folding = CaseFolding::shared();
+        if (folding.expands[c]) return false;
+        folded = folding.fold[c];
+    }
+    return particleOpeners.find(folded) == std::u16string::npos && particleOpeners.find(c) == std::u16string::npos;
+}
+
+/// Whether every label of the password table that begins at `s` and ends before `last` ends
+/// where the sentence rule's rest surely finds nothing (see `letterEndsNoSentenceAt`), and the
+/// table's walk reaches `last` with no character on the way that it leaves to the expression:
+/// then only a label that ends at `last` or after it can take a value at `s`.
+bool shorterLabelsTakeNoValue(std::u16string_view text, std::size_t s, std::size_t last) {
+    const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
+    bool reached = false, refused = false;
+    std::size_t scratch = 0;
+    const auto found = table.endsAt(
+        text, s,
+        [&](std::size_t e) {
+            if (e >= last) {
+                reached = e == last;
+                return true;
+            }
+            refused = !letterEndsNoSentenceAt(text, e);
+            return refused;
+        },
+        scratch);
+    return found == LabelStartTable::Found::some && reached && !refused;
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start, or in camel case (see `camelLabelMayOpenAt`), and
 /// blanks and a colon or an equals sign follow it.
@@ -10098,23 +10171,33 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
         return;
     }
-    if (s > 0 && (text[s - 1] >= 0x80 || isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) && !codeNames::gluedLabelOpensAt(text, s)) return;
+    if (s > 0 && (text[s - 1] >= 0x80 ? !standsApartBeforeLabel(text[s - 1]) : isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) &&
+        !codeNames::gluedLabelOpensAt(text, s)) {
+        return;
+    }
     std::size_t end = 0, q = 0;
     if (walked != nullptr) {
-        // Exactly one label ends there: none before the walked one, and none after it.
-        if (walked->endedBefore || table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return;
+        // One label ends there that may take a value: none after the walked one, and every one
+        // before it inside the word ("lösen" in "Lösenord:", "parola" in "PAROLANIZ:"), where no
+        // name of code may open instead (its alternative is tried where the labels find nothing).
+        if (table.endsAfter(text, walked->end, walked->row) != LabelStartTable::Found::none) return;
+        if (walked->endedBefore && (codeNames::mayOpenAt(text, s) || !shorterLabelsTakeNoValue(text, s, walked->end))) return;
         end = walked->end;
         q = walked->afterBlanks;
     } else {
+        // The same, every label that ends before the last one ending inside the word.
         std::size_t ends = 0, scratch = 0;
+        bool refused = false;
         const auto found = table.endsAt(
             text, s,
             [&](std::size_t e) {
+                if (ends > 0 && !letterEndsNoSentenceAt(text, end)) refused = true;
                 end = e;
-                return ++ends > 1;
+                ++ends;
+                return refused;
             },
             scratch);
-        if (found != LabelStartTable::Found::some || ends != 1) return;
+        if (found != LabelStartTable::Found::some || ends == 0 || refused || (ends > 1 && codeNames::mayOpenAt(text, s))) return;
         q = end;
         while (q < text.size() && hint::isBlank(text[q])) ++q;
     }
