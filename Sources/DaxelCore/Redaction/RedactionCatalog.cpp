@@ -2977,7 +2977,9 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     return RegexRest::none;
 }
 
-/// The same, for a start the walk offered with the key it read there.
+/// The marks that open a quote written with blanks inside.
+bool isSpacedQuoteOpening(char16_t c) { return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E'; }
+
 /// Whether a key read from `s` can only open its value at a guillemet or a typographic quote
 /// written with a blank inside, alone before white space or the text's end ("Password: « x »",
 /// "Mot de passe : “ voir ci-dessous ”"): every way of reading a key from there ends after the
@@ -2992,13 +2994,13 @@ bool keyValueOpensAtALoneMark(std::u16string_view text, std::size_t s) {
     std::size_t q = k + 1;
     while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
     if (q == k + 1 || q >= text.size()) return false;
-    const char16_t mark = text[q];
-    if (mark != u'\u00AB' && mark != u'\u2039' && mark != u'\u201C' && mark != u'\u201E') return false;
+    if (!isSpacedQuoteOpening(text[q])) return false;
     if (q + 1 == text.size()) return true;
     const char16_t after = text[q + 1];
     return after == u' ' || after == u'\t' || after == u'\n' || after == u'\r' || after == u'\f';
 }
 
+/// The same, for a start the walk offered with the key it read there.
 std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
     const std::size_t begins = passwordValueBegins(text, s);
@@ -9167,12 +9169,10 @@ constexpr std::size_t verdict = 0, valueFrom = 1, valueLength = 2, begins = 3;
 /// The sentence rule's group that holds the value its judge finds.
 constexpr std::size_t sentenceValueGroup = 3;
 
-/// The marks that open a quote written with blanks inside.
-bool isSpacedQuoteOpening(char16_t c) { return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E'; }
-
-/// Whether such an opening mark stands at `v` with white space after it (white space by every
-/// reading of it) or the text's end: no value of characters other than white space and quotes
-/// opens at it, with or without the mark.
+/// Whether a mark that opens a quote written with blanks inside (see `isSpacedQuoteOpening`)
+/// stands at `v` with white space after it (white space by every reading of it) or the text's
+/// end: no value of characters other than white space and quotes opens at it, with or without
+/// the mark.
 bool markBeforeWhiteSpaceAt(std::u16string_view text, std::size_t v) {
     if (v >= text.size() || !isSpacedQuoteOpening(text[v])) return false;
     if (v + 1 == text.size()) return true;
@@ -9983,14 +9983,12 @@ const Regex& noValueBeforeElementEndReading() {
 /// another tag at the value).
 RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std::size_t m, TextRange& value) {
     constexpr auto undecided = RegexRest::Verdict::undecided;
-    const auto isASCIILetter = [](char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; };
-    const auto isASCIIDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     // Past a tag's name and its '>' from `k`: npos where no name of up to sixteen letters and
     // digits of ASCII, opening with a letter, is closed there.
     const auto pastName = [&](std::size_t k) {
-        if (k >= text.size() || !isASCIILetter(text[k])) return std::u16string_view::npos;
+        if (k >= text.size() || !hint::isLetter(text[k])) return std::u16string_view::npos;
         const std::size_t first = k++;
-        while (k < text.size() && k - first < 16 && (isASCIILetter(text[k]) || isASCIIDigit(text[k]))) ++k;
+        while (k < text.size() && k - first < 16 && isASCIIAlnum(text[k])) ++k;
         return k < text.size() && text[k] == u'>' ? k + 1 : std::u16string_view::npos;
     };
     // Past blanks of ASCII; npos where white space beyond ASCII follows them.
@@ -10064,7 +10062,7 @@ bool restFailsPastLineBreak(std::u16string_view text, std::size_t lineBreak) {
     }
     // A joining word of two words is looked for where its first word's first letter is one's and
     // white space may follow within six units.
-    if (!digit && std::u16string_view(u"abeijlstvw").find(lowered(first)) != std::u16string_view::npos) {
+    if (!digit && twoWordJoinLetters::seconds[lowered(first)] != 0) {
         for (std::size_t k = w + 1; k < text.size() && k <= w + 6; ++k)
             if (text[k] <= u' ' || text[k] >= 0x7F) return false;
     }
