@@ -386,7 +386,7 @@ TEST(RedactionGate, GatedPassEqualsThePlainOneOnGeneratedTexts) {
         "\u00E9curl --user bob:s3cret ", "x\u00E9http://u:p@h ",
         // Command lines that take a password, and their options without one.
         "docker login -u bob -p ", "podman login ", " -p sunflower ", "net use Z: \\\\srv\\s ", " /user:bob ", "NET USE ",
-        "--password= ", "--password=", "--password-file=", "docker run -p 8080:80 ",
+        "--password= ", "--password=", "--password-file=", "docker run -p 8080:80 ", "--token= ", "--api-key-file=",
     };
     for (const std::string& text : redactionTestTexts()) {
         if (text.size() < 400) pieces.push_back(text);

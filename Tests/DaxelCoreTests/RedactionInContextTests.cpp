@@ -2027,6 +2027,29 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
     });
 }
 
+TEST(RedactionInContext, ASecretsLongOptionWithNothingGluedToItsSignOrThatNamesItsFileGivesNoValue) {
+    // As a password's option: blanks after the sign end an empty argument and the next word is
+    // another (but for one that looks made up), and an option that names the file holding the
+    // secret gives its path, not the secret. A key that is no long option keeps its reading.
+    expectRedactedOnceAlikeByBothRoads({
+        {"run --token= serve", "run --token= serve"},
+        {"app --token=  serve --verbose", "app --token=  serve --verbose"},
+        {"app --secret= serve now", "app --secret= serve now"},
+        {"app --token= --port 80", "app --token= --port 80"},
+        {"app --token= $TOKEN", "app --token= $TOKEN"},
+        {"app --token-file=/run/secrets/t", "app --token-file=/run/secrets/t"},
+        {"app --api-key-file=/run/k", "app --api-key-file=/run/k"},
+        {"app --token= abc123xyz", "app --token= [REDACTED:secret]"},
+        {"app --client-secret= Zx9!qq7wLp", "app --client-secret= [REDACTED:secret]"},
+        {"app --auth-token= tok_9f8e7d6c5b4a", "app --auth-token= [REDACTED:secret]"},
+        {"app --token=abc123xyz", "app --token=[REDACTED:secret]"},
+        {"app --token=serve", "app --token=[REDACTED:secret]"},
+        {"app --api-key=sk9aF3kQ2mX7pLq", "app --api-key=[REDACTED:secret]"},
+        {"token= serve", "token= [REDACTED:secret]"},
+        {"api_token = serve", "api_token = [REDACTED:secret]"},
+    });
+}
+
 TEST(RedactionInContext, ACommandLineInATextTooFullOfPiecesToFollowIsReadAsAlone) {
     // The walk takes the commands' places only where the gate's scan found them: in a text dense
     // with password words, where its pieces are not followed, the scan of the whole expressions

@@ -2539,9 +2539,13 @@ constexpr std::string_view keyWordsThatDescribe[] = {"secret", "private", "token
     return (classes & valueWord::opensDescribing) != 0 && line.blank(end) ? RegexRest::Verdict::undecided : RegexRest::Verdict::matched;
 }
 
+inline bool mayFollowALongOption(std::u16string_view text, std::size_t v);
+
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
-/// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says).
+/// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says),
+/// nor after a long option's equals sign (the expression reads whether it gives one).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
+    if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
         if (!isASCIIWord(text[v]) && emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const hint::Line line(text, v);
@@ -13407,10 +13411,13 @@ std::string ordinaryAfterSecretKey() {
 /// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
 /// "API-Schlüssel: folgt per Mail", see `notOrdinary`). Words after a secret key are its value, a word of the
 /// text after it or not ("auth_token: girasol db.password", "my_Token: lighthouse\tcheers"): a
-/// token of letters and the text that goes on look the same as a hint of words.
+/// token of letters and the text that goes on look the same as a hint of words. A long option of a
+/// command line gives none where its equals sign ends the argument or names the file that holds
+/// the secret ("--token= serve", "--token-file=/run/secrets/t"), as a password's does (see
+/// `longOptionWithoutValue`).
 const std::string& secretKeyValue() {
     static const std::string value =
-        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(), "", false);
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(), longOptionWithoutValue(), false);
     return value;
 }
 
