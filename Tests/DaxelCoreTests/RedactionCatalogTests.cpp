@@ -1362,6 +1362,43 @@ TEST(RedactionCatalog, AKeyWordWholeIsFoundInAnyCaseAndNoRunOneUnitOffIsTakenFor
     EXPECT_GE(matched, words.size() * 3 * 3);
 }
 
+TEST(RedactionCatalog, ABareTruthValueOrNullIsNoEnvironmentValueAndTheWalkReadsItAsTheExpressionDoes) {
+    // A truth value or a null of code, bare, in any case, is no secret; quoted it is a string,
+    // and a longer word, one glued to more, or one whose letter beyond ASCII folds to one of its
+    // letters is read as the expression reads it.
+    const RedactionRule* environment = nullptr;
+    for (const RedactionRule& rule : RedactionCatalog::rules())
+        if (rule.kind == "env_secret") environment = &rule;
+    ASSERT_NE(environment, nullptr);
+    const std::vector<std::string> values = {"false", "False", "FALSE", "true", "True", "null", "NULL", "nil", "None", "none", "undef",
+                                             "undefined", "off", "yes", "\"false\"", "'null'", "falsey", "true1", "nonexistent", "nones",
+                                             "fals", "fal\u017Fe", "\u212Aey", "n\u00FCll", "false.", "false,", "undef;", "none,,", ",", "Hunter2024x", "offline"};
+    const std::vector<std::string> heads = {"DB_PASSWORD=", "export API_KEY=", "  SECRET_KEY = ", "PASSWORD => ", "\tTOKEN=\t"};
+    const std::vector<std::string> ends = {"", " # unset", "#x", "\nHOME=/root", "\r\n", " ", "\"x"};
+    std::size_t matched = 0;
+    for (const std::string& head : heads)
+        for (const std::string& value : values)
+            for (const std::string& end : ends) {
+                const std::string text = head + value + end;
+                const std::u16string u = Text::toUTF16(text);
+                const std::vector<RegexMatch> plain = environment->regex.matches(std::u16string_view(u));
+                const std::vector<RegexMatch> rested = walkedWithMarksAndRest(*environment, u);
+                ASSERT_EQ(rested.size(), plain.size()) << text;
+                for (std::size_t k = 0; k < plain.size(); ++k) ASSERT_EQ(rested[k].utf16, plain[k].utf16) << text;
+                matched += plain.size();
+                const CredentialRedactor& redactor = CredentialRedactor::shared();
+                ASSERT_EQ(redactor.redact(text), redactor.redactPlain(text)) << text;
+            }
+    EXPECT_GT(matched, heads.size() * ends.size() * 8);
+    const CredentialRedactor& redactor = CredentialRedactor::shared();
+    for (const char* text : {"PASSWORD = false", "API_KEY = None", "SECRET_KEY => undef,", "  PASSWORD = True", "DB_PASSWORD=null;",
+                             "export API_KEY=TRUE", "[database]\nPASSWORD = false\nhost=db1"})
+        EXPECT_EQ(redactor.redact(text).text, text);
+    EXPECT_EQ(redactor.redact("DB_PASSWORD=\"false\"").text, "DB_PASSWORD=\"[REDACTED:env_secret]\"");
+    EXPECT_EQ(redactor.redact("DB_PASSWORD=falsey").text, "DB_PASSWORD=[REDACTED:env_secret]");
+    EXPECT_EQ(redactor.redact("DB_PASSWORD=Hunter2024x").text, "DB_PASSWORD=[REDACTED:env_secret]");
+}
+
 TEST(RedactionCatalog, AKeyWordInsideALongerRunIsFoundWhereverItStandsInIt) {
     // Where a run before a sign is no key word whole, the walk looks for a key word inside it by
     // its first two letters. Each word of both rules, in either case, at the run's start, at its

@@ -4341,6 +4341,32 @@ std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
     return blanks(signEnd);
 }
 
+/// The truth values and nulls of code that are no environment value when bare (see `environmentValue`).
+constexpr std::string_view environmentTruthWords = "true|false|null|nil|none|undefined|undef|off|yes";
+
+/// Whether the bare run [v, end) is one of `environmentTruthWords`, in any case, or one and the
+/// comma or semicolon that ends a list's item or a statement ("PASSWORD => undef,"): `unsure`
+/// where it is short enough to be one and holds a unit beyond ASCII, which the expression's
+/// case-blind reading may fold to a letter of one ("falſe").
+Boundary environmentTruthWordAt(std::u16string_view text, std::size_t v, std::size_t end) {
+    if (end > v && (text[end - 1] == u',' || text[end - 1] == u';')) --end;
+    if (end - v > 9) return Boundary::no;
+    for (std::size_t k = v; k < end; ++k)
+        if (text[k] >= 0x80) return Boundary::unsure;
+    std::string_view words = environmentTruthWords;
+    while (!words.empty()) {
+        const std::size_t bar = words.find('|');
+        const std::string_view word = words.substr(0, bar);
+        if (word.size() == end - v) {
+            std::size_t k = 0;
+            while (k < word.size() && asciiLower(text[v + k]) == static_cast<char16_t>(word[k])) ++k;
+            if (k == word.size()) return Boundary::yes;
+        }
+        words = bar == std::string_view::npos ? std::string_view{} : words.substr(bar + 1);
+    }
+    return Boundary::no;
+}
+
 /// The value of an environment assignment at `v`: in double or single quotes (a run up to the
 /// same quote on its line, which cannot hold it, so the expression gives nothing back), or bare
 /// (the run up to white space, a number sign or a quote, which is not taken where it holds a
@@ -4373,6 +4399,9 @@ RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t 
     const Boundary guard = guarded(v);
     if (guard == Boundary::unsure) return Verdict::undecided;
     if (guard == Boundary::yes || text.substr(v, end - v).find(u"[REDACTED:") != std::u16string_view::npos) return Verdict::failed;
+    const Boundary truth = environmentTruthWordAt(text, v, end);
+    if (truth == Boundary::unsure) return Verdict::undecided;
+    if (truth == Boundary::yes) return Verdict::failed;
     match[0] = TextRange{v, end - v};
     match[3] = TextRange{v, end - v};
     return Verdict::matched;
@@ -13464,10 +13493,14 @@ std::string passAlone() {
 
 /// The environment rule's value: double-quoted, single-quoted, or bare up to white space, a number
 /// sign or a quote; no marker, and no reference to where the value is kept ("${PGPASSWORD}",
-/// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case.
+/// "\"${DB_PASS}\"", see `reference`), whose key words are read in any case. A bare truth value
+/// or null of code is the whole value of none ("DEBUG_PASSWORD=false", "API_KEY = None",
+/// "SECRET_KEY => undef,", a comma or semicolon after it ending an item or a statement); quoted,
+/// it is a string, which may be the secret.
 const std::string& environmentValue() {
     static const std::string expression = valueOpeningExpression(true, referenceExpression(true)) +
-        std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)[^\s#"']+)))re");
+        std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)(?!(?i:)re") +
+        std::string(environmentTruthWords) + R"re()[,;]?(?![^\s#"']))[^\s#"']+)))re";
     return expression;
 }
 
