@@ -2326,6 +2326,70 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
     }
 }
 
+TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsItsValue) {
+    // A table in Markdown or plain text written with pipes: the key alone in the row's first
+    // cell, its value in the next, read up to that cell's pipe. Headers, notes, empty cells and
+    // pipes that are no table's stay.
+    expectRedactedOnceAlikeByBothRoads({
+        {"| Password | Hunter2024x |", "| Password | [REDACTED:password] |"},
+        {"|Password|Hunter2024x|", "|Password|[REDACTED:password]|"},
+        {"| Passwort | Sommer2024 |", "| Passwort | [REDACTED:password] |"},
+        {"| Mot de passe | Soleil2024 |", "| Mot de passe | [REDACTED:password] |"},
+        {"| db_password | Hunter2024x |", "| db_password | [REDACTED:password] |"},
+        {"| dbPassword | Hunter2024x |", "| dbPassword | [REDACTED:password] |"},
+        {"| Password | sunflower |", "| Password | [REDACTED:password] |"},
+        {"| Password | \"Hunter 2024x\" |", "| Password | \"[REDACTED:password]\" |"},
+        {"| Password | Hunter2024x", "| Password | [REDACTED:password]"},
+        {"|\tPassword\t|\tHunter2024x\t|", "|\tPassword\t|\t[REDACTED:password]\t|"},
+        {"| Password\t| Hunter2024x |", "| Password\t| [REDACTED:password] |"},
+        {"  | Password | Hunter2024x | rotated 2026 |", "  | Password | [REDACTED:password] | rotated 2026 |"},
+        {"| Field | Value |\n|---|---|\n| User | alice |\n| Password | Hunter2024x |",
+         "| Field | Value |\n|---|---|\n| User | alice |\n| Password | [REDACTED:password] |"},
+        {"| Password | Hunter2024x |\r\n| User | bob |", "| Password | [REDACTED:password] |\r\n| User | bob |"},
+        {"| Password | [REDACTED:password] |", "| Password | [REDACTED:password] |"},
+        // A header row, by its line of dashes or by a capitalised word in the value's cell.
+        {"| Password | Expires |", "| Password | Expires |"},
+        {"|Password|Expires|", "|Password|Expires|"},
+        {"| Name | Password |", "| Name | Password |"},
+        {"| password | username |\n|---|---|", "| password | username |\n|---|---|"},
+        {"| Password | Hunter2024x |\n| :--- | ---: |", "| Password | Hunter2024x |\n| :--- | ---: |"},
+        // Notes, hints, empty cells and ordinary values, as after a colon.
+        {"| Password | see below |", "| Password | see below |"},
+        {"| Password | required |", "| Password | required |"},
+        {"| Password | (unchanged) |", "| Password | (unchanged) |"},
+        {"| Password |  |", "| Password |  |"},
+        {"| Password || x |", "| Password || x |"},
+        {"|---|---|", "|---|---|"},
+        {"| Passwort | siehe unten |", "| Passwort | siehe unten |"},
+        // Pipes that open no row: shell pipelines, menus and breadcrumbs.
+        {"echo Hunter2024x | passwd --stdin bob", "echo Hunter2024x | passwd --stdin bob"},
+        {"cat password | grep x", "cat password | grep x"},
+        {"ps aux | grep password", "ps aux | grep password"},
+        {"echo $password | base64", "echo $password | base64"},
+        {"Password | Login | Help", "Password | Login | Help"},
+        {"Settings | Password | Security", "Settings | Password | Security"},
+        {"| grep password | wc -l", "| grep password | wc -l"},
+    });
+}
+
+TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
+    // The next cell's value is kept where the colon keeps it, and hidden where the colon hides
+    // it, the value's text around it intact; what only a table's header holds (a capitalised
+    // word, a note in brackets) is the header's.
+    const std::vector<std::string> values = {
+        "Hunter2024x", "Kx9#mP2q", "hunter2 x", "<hidden>", "1234",
+        "2027-01-15", "31.12.2026", "true", "false", "null", "None", "n/a", "N/A", "-", "yes",
+        "12 characters", "minimum 8 characters", "8-64 characters", "90 days", "not set", "same as above",
+        "see below", "ask Bob", "Yes, see vault", "x", "ab", "\u2014", "[REDACTED:password]",
+    };
+    for (const std::string& value : values) {
+        const std::string colon = redacted("Password: " + value).text;
+        ASSERT_EQ(colon.rfind("Password: ", 0), 0u) << value;
+        const std::string expected = "| Password | " + colon.substr(10) + " |";
+        expectRedactedOnceAlikeByBothRoads({{"| Password | " + value + " |", expected}});
+    }
+}
+
 TEST(RedactionInContext, AValueInThreeQuotesIsReadAsInOne) {
     // Settings in TOML and Python code may quote a value with three quotes of either kind
     // ("pwd = \"\"\"Hunter2024x\"\"\""): it is read as the same value in one quote is; "{}" stands

@@ -812,10 +812,19 @@ std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
     return e - b > 1 && text[b] == u'-' && (b == 0 || text[b - 1] >= 0x80 || !isASCIIWord(text[b - 1]));
 }
 
+/// Whether blanks and a pipe follow the key that ends at `e`, which may close a row's first cell
+/// written with pipes (see `keyPipeCellSign`): the expression reads its value.
+inline bool pipeCellMayEnd(std::u16string_view text, std::size_t e) {
+    std::size_t q = e;
+    while (q < text.size() && q - e < 8 && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    return q < text.size() && text[q] == u'|';
+}
+
 /// Where the value begins after the key [s, e) and no sign, where a tab ends the key, or a blank
 /// ends one whose start follows a hyphen (as every key word of an option's name does): undecided
 /// where the key may be a line's first cell or an option's name, else `none`.
 inline std::size_t cellOrOptionValueBegins(std::u16string_view text, std::size_t s, std::size_t e) {
+    if (e < text.size() && (text[e] == u'|' || text[e] == u' ' || text[e] == u'\t') && pipeCellMayEnd(text, e)) return RegexRest::undecided;
     if (e >= text.size() || (text[e] != u'\t' && (text[e] != u' ' || s == 0 || text[s - 1] != u'-'))) return RegexRest::none;
     return cellOrOptionMayEnd(text, e) ? RegexRest::undecided : RegexRest::none;
 }
@@ -3855,6 +3864,55 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
+/// Where the key ends that is all the first cell of a row written with pipes (see
+/// `keyPipeCellSign`: "| Password | Hunter2024x |"), whose cell opens with the pipe at `pipe`:
+/// up to eight blanks at the line's start before that pipe and up to eight after it, then key
+/// characters of ASCII and up to two second words of a key word written with spaces, each after
+/// one space ("| mot de passe | …"), then up to eight blanks and the pipe that closes the cell.
+/// The run's start is `name`; npos where the cell is none such.
+std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    std::size_t k = pipe;
+    while (k > 0 && pipe - k < 8 && blank(k - 1)) --k;
+    if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return npos;
+    name = pipe + 1;
+    while (name < text.size() && name - pipe <= 8 && blank(name)) ++name;
+    std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
+    if (end == name || end - name > longestKeyElement) return npos;
+    for (int words = 0; words < 2 && end + 1 < text.size() && text[end] == u' '; ++words) {
+        const std::size_t second = ASCIIRuns::runEnd(text, end + 1, keyCharacters);
+        bool isSecond = false;
+        for (const std::u16string_view word : spacedSeconds) {
+            if (second - (end + 1) != word.size()) continue;
+            std::size_t j = 0;
+            while (j < word.size() && asciiLower(text[end + 1 + j]) == word[j]) ++j;
+            isSecond = isSecond || j == word.size();
+        }
+        if (!isSecond) break;
+        end = second;
+    }
+    std::size_t q = end;
+    while (q < text.size() && q - end < 8 && blank(q)) ++q;
+    return q < text.size() && text[q] == u'|' ? end : npos;
+}
+
+/// The first key at or after `from` that is all the first cell of a row written with pipes,
+/// holding one of the password key words (see `pipeCellKeyEnd`). Its run is [name, end).
+template <const auto& keyWords>
+KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if constexpr (&keyWords == &passwordKeyWords) {
+        // The cell opens at most eight blanks before its key.
+        for (std::size_t p = nextASCIIUnit(text, from > 9 ? from - 9 : 0, '|'); p != npos; p = nextASCIIUnit(text, p + 1, '|')) {
+            std::size_t name = npos;
+            const std::size_t end = pipeCellKeyEnd(text, p, name);
+            if (end != npos && name >= from && holdsKeyWord<keyWords>(text, name, end)) return {name, end};
+        }
+    }
+    return {npos, npos};
+}
+
 /// Letters, digits, underscores and hyphens of ASCII.
 constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
 
@@ -4203,8 +4261,8 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
     constexpr std::size_t npos = std::u16string_view::npos;
     // Each kind's next key, and how the one after it is found.
     using Next = KeyElement (*)(std::u16string_view, std::size_t);
-    static constexpr std::array<Next, 5> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
-                                                  nextSQLPasswordKey<keyWords>};
+    static constexpr std::array<Next, 6> nexts = {nextKeyElement<keyWords>, nextSetterKey<keyWords>, nextCellKey<keyWords>, nextOptionKey<keyWords>,
+                                                  nextSQLPasswordKey<keyWords>, nextPipeCellKey<keyWords>};
     const std::vector<std::size_t>* commands = marks != nullptr && marks->heldNotes() != 0 ? &marks->commandPlaces() : nullptr;
     const auto next = [&](std::size_t kind, std::size_t at) -> KeyElement {
         if (kind < nexts.size()) return nexts[kind](text, at);
@@ -4212,7 +4270,7 @@ void keyAndElementStarts(std::u16string_view text, std::size_t from, const Regex
         const auto place = std::lower_bound(commands->begin(), commands->end(), at);
         return place == commands->end() ? KeyElement{npos, npos} : KeyElement{*place, *place + 1};
     };
-    std::array<KeyElement, 6> keys;
+    std::array<KeyElement, 7> keys;
     bool any = false;
     for (std::size_t kind = 0; kind < keys.size(); ++kind) any = (keys[kind] = next(kind, from)).name != npos || any;
     if (!any) {
@@ -13261,6 +13319,48 @@ const std::string& keyCellSign() {
                                     ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
+/// The pipe that closes a key's cell where the key is all the first cell of a row written with
+/// pipes, as a table in Markdown or in plain text writes one ("| Password | Hunter2024x |",
+/// "|Passwort|Sommer2024|"): the row opens with a pipe after up to eight blanks at the line's
+/// start, up to eight blanks stand around the key, which is key characters of ASCII or a key word
+/// written with spaces (as `keyCellSign` reads the cell), and the value is the next cell, read up
+/// to its pipe (see `inPipeCell`). A row that a line of dashes follows is the table's header, no
+/// value ("| Password | Expires |\n|---|---|"), and a word of letters only that opens with a
+/// capital is the next cell of a header too ("| Password | Expires |"); an empty cell holds none,
+/// and what opens with a bracket is a note on the key ("| Password | (unchanged) |"). The cells
+/// of a row that opens otherwise are no table's ("Settings | Password | Security", "cat password |
+/// grep x").
+const std::string& keyPipeCellSign() {
+    static const std::string sign = [] {
+        std::string seconds;
+        for (const std::u16string_view word : spacedSeconds) {
+            seconds += seconds.empty() ? "" : "|";
+            for (const char16_t c : word) seconds += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
+        }
+        const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}(?:[ ](?:" + seconds + ")){0,2})";
+        // The pipe first: the row is read back only where one follows the key.
+        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
+               "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])";
+    }();
+    return sign;
+}
+/// Right after that sign: the value is the cell's, up to its pipe.
+constexpr std::string_view afterPipeCell = R"re((?<=\|[ \t]{0,8}))re";
+constexpr std::string_view notAfterPipeCell = R"re((?<!\|[ \t]{0,8}))re";
+/// The reading of a bare value inside a table's cell written with pipes: the same, with the pipe
+/// that closes the cell ending it as white space does, and the blanks before that pipe ending a
+/// hint's words as the line's end does ("| Password | see below |").
+std::string inPipeCell(std::string expression) {
+    const auto replaceAll = [&](std::string_view from, std::string_view to) {
+        for (std::size_t at = expression.find(from); at != std::string::npos; at = expression.find(from, at + to.size()))
+            expression.replace(at, from.size(), to);
+    };
+    replaceAll(R"re([^\s"',;])re", R"re([^\s"',;|])re");
+    replaceAll(R"re((?=[\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\n\v\f\r\u0085\u2028\u2029,;|]|$))re");
+    replaceAll(R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;]|$))re", R"re((?=[\t\n\v\f\r\u0085\u2028\u2029,;|]|$))re");
+    return expression;
+}
+
 /// The blanks after a long option of a command line whose name ends with a key word, before its
 /// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …", and with one hyphen
 /// as PowerShell and Java's tools write them, "-Password Hunter2024x"): a hyphen or two after no
@@ -13346,7 +13446,7 @@ constexpr std::string_view camelWordsBefore =
 /// (see `commandPasswordOptions`), which need no blank nor sign after them. `gluedBefore`, where
 /// given, are letters that may stand glued before a key word (see `commandPasswordVariables`).
 std::string keyExpression(std::string_view keyWords, std::string_view optionWords, std::string_view commandSigns = {},
-                          std::string_view gluedBefore = {}) {
+                          std::string_view gluedBefore = {}, bool pipeCells = false) {
     // A key's run may end at many places in a long run of dotted words: one look at the unit
     // after it tells most of them from an assignment. A key starts at its run's first word: one
     // that starts at a later word matches only where the run's first does, which reads over it
@@ -13360,8 +13460,9 @@ std::string keyExpression(std::string_view keyWords, std::string_view optionWord
     // a whole word does not (a separator or the key's sign must follow it), but for the first
     // word after the key word, where a command's option may end inside it ("htpasswd -b file
     // user -pSecret").
-    const std::string signs = R"re((?=[\s"':=>\uFF1A])(?:(?:["']\]?)?\s*)re" + std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" +
-                              keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() + "|" + keyOptionSign(optionWords) + ")";
+    const std::string signs = (pipeCells ? R"re((?=[\s"':=>|\uFF1A]))re" : R"re((?=[\s"':=>\uFF1A]))re") + std::string(R"re((?:(?:["']\]?)?\s*)re") +
+                              std::string(keySign) + R"re(\s*|)re" + keyElementSign() + "|" + keyAttributeSign() + "|" + keySetterSign() + "|" + keyCellSign() +
+                              "|" + keyOptionSign(optionWords) + (pipeCells ? "|" + keyPipeCellSign() : std::string()) + ")";
     return R"re((?i)(?<![A-Za-z0-9])(?<![A-Za-z0-9][_\-.])(?:(?:(?>[A-Za-z0-9]+)[_\-.]){32})*(?:(?>[A-Za-z0-9]+)[_\-.]){0,31})re" + std::string(camelWordsBefore) +
            (gluedBefore.empty() ? "" : "(?:" + std::string(gluedBefore) + ")?") + "(?:" + std::string(keyWords) +
            R"re()(?:[_\-.][A-Za-z0-9]+(?:(?:[_\-.](?>[A-Za-z0-9]+)){32})*(?:[_\-.](?>[A-Za-z0-9]+)){0,31})?)re" +
@@ -13388,7 +13489,11 @@ constexpr std::string_view emptyDefaultClose = R"re((?![\-=?+]\}|(?<=:=)\}|\?(?<
 /// "const PASS = 'const PASS = 'Bl4ckb1rd';';").
 /// With `hintWords`, words of letters after a label's closing markup and before the end of the
 /// value's element are a hint (see `closingMarkup`).
-std::string keyValue(const std::string& bareGuard, const std::string& before = "", bool hintWords = true) {
+std::string keyValue(const std::string& bareGuard, const std::string& before = "", bool hintWords = true, bool pipeCells = false) {
+    // In a table's cell written with pipes the value ends at the cell's pipe (see `keyPipeCellSign`).
+    const std::string inCell = pipeCells ? std::string(afterPipeCell) + inPipeCell(bareGuard) + "|" : std::string();
+    const std::string inCellValue = pipeCells ? std::string(afterPipeCell) + inPipeCell(bareValue(3, "")) + "|" : std::string();
+    const std::string notInCell = pipeCells ? std::string(notAfterPipeCell) : std::string();
     // After a mark, a word glued to a sign and a value stays inside the bare value, which takes
     // it whole ("«PW：letmein»"), as the label rules' values do. A quoted value's least length is
     // written out and the rest is a loop of its set, which keeps no place to go back to for each
@@ -13397,9 +13502,9 @@ std::string keyValue(const std::string& bareGuard, const std::string& before = "
     return before + placeholderBefore(hintWords) + std::string(emptyDefaultClose) + valueOpening() + R"re((?!(?:["'](?=(?-i:[\w]+)["'])|(?-i:[^\s\w"']){1,2}(?!(?-i:[^\s\w]?[\w]+)(?:[:=]|：)(?-i:[^\s"',;]))|(?!["'])))re" +
            labelWithItsSign() + ")" +
            R"re((?:"(?:""(?=[^"\n]{3}[^"\n]*"""))?((?!\[?REDACTED\b)[^"\n]{3}[^"\n]*)"(?!(?<=[=:\uFF1A][ \t]")[^\s"',;)\]}>])(?:"")?|'(?:''(?=[^'\n]{3}[^'\n]*'''))?((?!\[?REDACTED\b)[^'\n]{3}[^'\n]*)'(?!(?<=[=:\uFF1A][ \t]')[^\s"',;)\]}>])(?:'')?|(?:)re" + afterKeyElement() + inElementText(bareGuard) + "|" +
-           afterCharacterData() + inCharacterData(bareGuard) + "|" + notAfterKeyElement() + notAfterCharacterData() + bareGuard + ")((?:" +
-           afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" +
-           notAfterKeyElement() + notAfterCharacterData() + bareValue(3, "") + ")))";
+           afterCharacterData() + inCharacterData(bareGuard) + "|" + inCell + notAfterKeyElement() + notAfterCharacterData() + notInCell + bareGuard + ")((?:" +
+           afterKeyElement() + inElementText(bareValue(3, "")) + "|" + afterCharacterData() + inCharacterData(bareValue(3, "")) + "|" + inCellValue +
+           notAfterKeyElement() + notAfterCharacterData() + notInCell + bareValue(3, "") + ")))";
 }
 
 /// A phrase that sends the reader elsewhere for the value, to the end of the line, the sentence
@@ -13459,7 +13564,7 @@ const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =
         keyValue("(?=\\S)" + notHint(true) + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
-                 longOptionWithoutValue() + qualifierAfterSign());
+                 longOptionWithoutValue() + qualifierAfterSign(), true, true);
     return value;
 }
 
@@ -13673,7 +13778,7 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
          keyExpression(std::string(passwordKeyAlternation) + "|" + passAlone() + "|" + std::string(commandPasswordOptions) + "|" + std::string(sqlPasswordKey) + "|" +
                            cellPasswordKey(),
                        std::string(passwordKeyAlternation) + "|pass", std::string(commandPasswordSigns) + "|" + std::string(sqlPasswordSign),
-                       commandPasswordVariables) +
+                       commandPasswordVariables, true) +
              passwordKeyValue(),
          {1, 2, 3}, nullptr, dottedKeyStarts<spacedPasswordWord, spacedPasswordSeconds, passwordKeyWords>, std::nullopt, keyValueCut, false, nullptr, std::nullopt,
          "(?i)" + passwordKeyValue(), passwordValueBeginsSeeded, judgedPasswordValueSeeded, nullptr, nullptr, {}, passwordKeyStarts, nullptr, nullptr,
