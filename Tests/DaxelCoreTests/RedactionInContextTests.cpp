@@ -1087,9 +1087,16 @@ TEST(RedactionInContext, AQuoteThatOpensWithBlanksHoldsItsWordHoweverItClosesOnB
         {"token: \u00AB abc123xyz\u00BB", "token: \u00AB [REDACTED:secret]"},
         {"user: alice pass: \u00AB Hunter2024x \u00BB", "user: alice pass: \u00AB [REDACTED:password] \u00BB"},
         {"user: alice pass: \u201E Sommer2024\u201C", "user: alice pass: \u201E [REDACTED:password]"},
+        {"showPassword: \u00AB Hunter2024x \u00BB", "showPassword: \u00AB [REDACTED:password] \u00BB"},
+        // Where no key is read before the sign, none is read before the quote either.
+        {"_Pw\u00B2\u00B7password_ = sonnenblumen", "_Pw\u00B2\u00B7password_ = sonnenblumen"},
+        {"_Pw\u00B2\u00B7password_ = \u00AB sonnenblumen \u00BB", "_Pw\u00B2\u00B7password_ = \u00AB sonnenblumen \u00BB"},
+        {"Boarding pass: \u00AB LH1234 \u00BB", "Boarding pass: \u00AB LH1234 \u00BB"},
+        {"Day pass: \u00AB 12.50 \u00BB", "Day pass: \u00AB 12.50 \u00BB"},
         // What no value is stays, in these quotes as without them.
         {"token: \u00AB see below \u00BB", "token: \u00AB see below \u00BB"},
         {"token: \u00AB true \u00BB", "token: \u00AB true \u00BB"},
+        {"showPassword: \u00AB true \u00BB", "showPassword: \u00AB true \u00BB"},
         {"user: alice pass: \u00AB see below \u00BB", "user: alice pass: \u00AB see below \u00BB"},
         {"Passwort: \u201A siehe unten \u2018", "Passwort: \u201A siehe unten \u2018"},
         {"Passwort: \u201A \u2018", "Passwort: \u201A \u2018"},

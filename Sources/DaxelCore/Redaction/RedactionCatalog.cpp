@@ -1499,7 +1499,12 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
     bool bracketed = false, mayReference = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
-        if (c >= 0x80) return Verdict::undecided;
+        if (c >= 0x80) {
+            // The closing marks of guillemets and typographic quotes are no white space by any
+            // reading and have no case: the value goes on over them ("Hunter2024x»").
+            if (c == u'\u00BB' || c == u'\u203A' || c == u'\u201D' || c == u'\u201C' || c == u'\u2018') continue;
+            return Verdict::undecided;
+        }
         const Kind kind = kinds[c];
         if (kind == inside) continue;
         if (kind == ending) break;
@@ -2693,11 +2698,10 @@ std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
     return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
 }
-/// The same, for a start the walk offered with the key it read there.
-std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    if (state[keySeedStart] == s) return state[keySeedValue];
-    return secretValueBegins(text, s);
-}
+/// The same, for a start the walk offered with the key it read there; a value at a lone mark is
+/// read as a password key's is (see `keyValueBeginsAtALoneMark`).
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state);
+
 
 /// Whether the unit `c`, beyond ASCII, may be read by a case-insensitive expression as one or more
 /// ASCII letters (ſ as "s", K as "k", ß as "ss"): a character of the fold hazards, or a surrogate
@@ -3015,17 +3019,36 @@ std::size_t keyValueLoneMark(std::u16string_view text, std::size_t s) {
     return after == u' ' || after == u'\t' || after == u'\n' || after == u'\r' || after == u'\f' ? q : npos;
 }
 
-/// The same, for a start the walk offered with the key it read there. At a lone mark the value
-/// is the one word the quote holds, read as without the quote; a quote that holds no one word
-/// (a hint of several words, nothing, no closing mark) and a mark alone open none: a value of
-/// one character, no quote of ASCII, is none.
-std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    if (state[keySeedStart] == s) return state[keySeedValue];
-    const std::size_t begins = passwordValueBegins(text, s);
+/// Where a key's value read from `s` begins where `valueBegins` left it `undecided` and the value
+/// opens at a lone mark (see `keyValueLoneMark`). None where the quote holds no one word (a hint
+/// of several words, nothing, no closing mark) or the mark is alone: a value of one character, no
+/// quote of ASCII, is none. Where it holds one word, the value is read inside it as without the
+/// quote, so it begins at the mark where a key is read from `s` at all: the mark is no white
+/// space by any reading, so the key and its sign are read as before a letter of ASCII there
+/// (`valueBegins` of the text with one in its place). A letter alone before a blank makes no
+/// value look made up, so where that reading needs the value to (a hyphened noun's "pass") it
+/// finds no key, and the expression says.
+template <std::size_t (*valueBegins)(std::u16string_view, std::size_t)>
+std::size_t keyValueBeginsAtALoneMark(std::u16string_view text, std::size_t s) {
+    const std::size_t begins = valueBegins(text, s);
     if (begins != RegexRest::undecided) return begins;
     const std::size_t mark = keyValueLoneMark(text, s);
     if (mark == std::u16string_view::npos) return begins;
-    return valueInsideSpacedQuote(text, mark) != std::u16string_view::npos ? mark : RegexRest::none;
+    if (valueInsideSpacedQuote(text, mark) == std::u16string_view::npos) return RegexRest::none;
+    std::u16string letter(text);
+    letter[mark] = u'x';
+    return valueBegins(letter, s) == mark ? mark : begins;
+}
+
+/// The same, for a start the walk offered with the key it read there.
+std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return state[keySeedValue];
+    return keyValueBeginsAtALoneMark<passwordValueBegins>(text, s);
+}
+
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return state[keySeedValue];
+    return keyValueBeginsAtALoneMark<secretValueBegins>(text, s);
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
