@@ -1064,6 +1064,54 @@ TEST(RedactionInContext, AValueInsideAQuoteWrittenWithBlanksReadsAsWithoutTheQuo
     });
 }
 
+TEST(RedactionInContext, AQuoteThatOpensWithBlanksHoldsItsWordHoweverItClosesOnBothRoads) {
+    // The word between the marks of a quote that opens with blanks is the value, whether the
+    // closing mark follows blanks or is glued to the word, after a password's label, a secret's
+    // key or "pass" after a user; the German low single quotes are read as the double ones. A
+    // hint of several words stays whole, glued to its marks or not.
+    expectRedactedOnceAlikeByBothRoads({
+        // The closing mark glued to the word: the word and the mark are replaced.
+        {"Password: \u00AB Hunter2024x\u00BB", "Password: \u00AB [REDACTED:password]"},
+        {"Password: \u201C Hunter2024x\u201D", "Password: \u201C [REDACTED:password]"},
+        {"Passwort: \u201E Sommer2024\u201C und tsch\u00FCss", "Passwort: \u201E [REDACTED:password] und tsch\u00FCss"},
+        {"Mot de passe : \u00AB Tournesol2024\u00BB", "Mot de passe : \u00AB [REDACTED:password]"},
+        {"Password is \u00AB Hunter2024x\u00BB", "Password is \u00AB [REDACTED:password]"},
+        // The German low single quotes, with blanks inside or glued to a value of one word.
+        {"Passwort: \u201A Sommer2024 \u2018", "Passwort: \u201A [REDACTED:password] \u2018"},
+        {"Passwort ist \u201A Sommer2024 \u2018", "Passwort ist \u201A [REDACTED:password] \u2018"},
+        {"Kennwort: \u201A Kx9#mP2q\u2018", "Kennwort: \u201A [REDACTED:password]"},
+        {"Passwort: \u201ASommer2024\u2018", "Passwort: [REDACTED:password]"},
+        // A secret's key, and "pass" after a user name.
+        {"token: \u00AB abc123xyz \u00BB", "token: \u00AB [REDACTED:secret] \u00BB"},
+        {"api_key = \u201C sk_live_4eC39HqLyj \u201D", "api_key = \u201C [REDACTED:secret] \u201D"},
+        {"token: \u00AB abc123xyz\u00BB", "token: \u00AB [REDACTED:secret]"},
+        {"user: alice pass: \u00AB Hunter2024x \u00BB", "user: alice pass: \u00AB [REDACTED:password] \u00BB"},
+        {"user: alice pass: \u201E Sommer2024\u201C", "user: alice pass: \u201E [REDACTED:password]"},
+        {"showPassword: \u00AB Hunter2024x \u00BB", "showPassword: \u00AB [REDACTED:password] \u00BB"},
+        // Where no key is read before the sign, none is read before the quote either.
+        {"_Pw\u00B2\u00B7password_ = sonnenblumen", "_Pw\u00B2\u00B7password_ = sonnenblumen"},
+        {"_Pw\u00B2\u00B7password_ = \u00AB sonnenblumen \u00BB", "_Pw\u00B2\u00B7password_ = \u00AB sonnenblumen \u00BB"},
+        {"Boarding pass: \u00AB LH1234 \u00BB", "Boarding pass: \u00AB LH1234 \u00BB"},
+        {"Day pass: \u00AB 12.50 \u00BB", "Day pass: \u00AB 12.50 \u00BB"},
+        // What no value is stays, in these quotes as without them.
+        {"token: \u00AB see below \u00BB", "token: \u00AB see below \u00BB"},
+        {"token: \u00AB true \u00BB", "token: \u00AB true \u00BB"},
+        {"showPassword: \u00AB true \u00BB", "showPassword: \u00AB true \u00BB"},
+        {"user: alice pass: \u00AB see below \u00BB", "user: alice pass: \u00AB see below \u00BB"},
+        {"Passwort: \u201A siehe unten \u2018", "Passwort: \u201A siehe unten \u2018"},
+        {"Passwort: \u201A \u2018", "Passwort: \u201A \u2018"},
+        {"Password: \u00AB see below\u00BB", "Password: \u00AB see below\u00BB"},
+        {"Password: \u00AB x\u00BB", "Password: \u00AB x\u00BB"},
+        {"Password: \u00AB Hunter2024x", "Password: \u00AB Hunter2024x"},
+        // A hint glued to its marks.
+        {"Passwort: \u201Asiehe unten\u2018", "Passwort: \u201Asiehe unten\u2018"},
+        {"Passwort: \u201Esiehe unten\u201C", "Passwort: \u201Esiehe unten\u201C"},
+        {"Mot de passe : \u00ABvoir ci-dessous\u00BB", "Mot de passe : \u00ABvoir ci-dessous\u00BB"},
+        {"Password: \u201Csee below\u201D.", "Password: \u201Csee below\u201D."},
+        {"Password: \u201Csee below\u201D PIN: 4711", "Password: \u201Csee below\u201D PIN: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, PassAfterAValueAnotherRuleReplacesIsAKeyInTheSameCall) {
     // "pass" after a word is the last word of a compound noun ("Day pass: 12.50"); once a rule
     // after the key rule replaces that word, it follows a marker and is a key, in the same call:

@@ -1508,7 +1508,12 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
     bool bracketed = false, mayReference = false;
     for (; end < text.size(); ++end) {
         const char16_t c = text[end];
-        if (c >= 0x80) return Verdict::undecided;
+        if (c >= 0x80) {
+            // The closing marks of guillemets and typographic quotes are no white space by any
+            // reading and have no case: the value goes on over them ("Hunter2024x»").
+            if (c == u'\u00BB' || c == u'\u203A' || c == u'\u201D' || c == u'\u201C' || c == u'\u2018') continue;
+            return Verdict::undecided;
+        }
         const Kind kind = kinds[c];
         if (kind == inside) continue;
         if (kind == ending) break;
@@ -2588,11 +2593,17 @@ inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
     return k > 0 && text[k - 1] == u'=' && mayEndALongOption(text, k - 1);
 }
 
+std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v);
+
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides, and so does the value of a long option on a command line.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
+    // A guillemet or typographic quote with blanks inside around one word: the value is read
+    // inside it as it would be without it (no long option nor qualifier opens at the mark).
+    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
+        return judgedPasswordValue(text, inside, match);
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
@@ -2700,11 +2711,10 @@ std::size_t secretValueBegins(std::u16string_view text, std::size_t s) {
     if (letter < text.size() && text[letter] == u' ') letter = ASCIIRuns::runEnd(text, letter + 1, keyCharacters);
     return letter < text.size() && mayOpenAPIKeyWordBeyondASCII(text, letter) && apiKeyWordBeyondASCIIBefore(text, letter) == s ? RegexRest::undecided : v;
 }
-/// The same, for a start the walk offered with the key it read there.
-std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
-    if (state[keySeedStart] == s) return state[keySeedValue];
-    return secretValueBegins(text, s);
-}
+/// The same, for a start the walk offered with the key it read there; a value at a lone mark is
+/// read as a password key's is (see `keyValueBeginsAtALoneMark`).
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state);
+
 
 /// Whether the unit `c`, beyond ASCII, may be read by a case-insensitive expression as one or more
 /// ASCII letters (ſ as "s", K as "k", ß as "ss"): a character of the fold hazards, or a surrogate
@@ -2990,34 +3000,68 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     return RegexRest::none;
 }
 
-/// The marks that open a quote written with blanks inside.
-bool isSpacedQuoteOpening(char16_t c) { return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E'; }
+/// The marks that open a quote written with blanks inside: guillemets, the typographic double
+/// quotes and the German low single quote ("‚ Sommer2024 ‘").
+bool isSpacedQuoteOpening(char16_t c) {
+    return c == u'\u00AB' || c == u'\u2039' || c == u'\u201C' || c == u'\u201E' || c == u'\u201A';
+}
 
-/// Whether a key read from `s` can only open its value at a guillemet or a typographic quote
+/// The marks that close such a quote.
+bool isSpacedQuoteClosing(char16_t c) {
+    return c == u'\u00BB' || c == u'\u203A' || c == u'\u201D' || c == u'\u201C' || c == u'\u2018';
+}
+
+/// Where a key read from `s` can only open its value: at a guillemet or a typographic quote
 /// written with a blank inside, alone before white space or the text's end ("Password: « x »",
-/// "Mot de passe : “ voir ci-dessous ”"): every way of reading a key from there ends after the
-/// one sign of its line, so the value opens at that mark, and a value of one character, no quote
-/// of ASCII, is none. Read only where the key, its blanks and its sign are letters, digits,
-/// dots, underscores and spaces of ASCII (no mark that opens an element, a cell, an option or a
-/// quoted key), the sign a colon or an equals sign alone, and one or more spaces or tabs after it.
-bool keyValueOpensAtALoneMark(std::u16string_view text, std::size_t s) {
+/// "Mot de passe : “ voir ci-dessous ”"). Every way of reading a key from there ends after the
+/// one sign of its line, so the value opens at that mark. Read only where the key, its blanks
+/// and its sign are letters, digits, dots, underscores and spaces of ASCII (no mark that opens an
+/// element, a cell, an option or a quoted key), the sign a colon or an equals sign alone, and one
+/// or more spaces or tabs after it. npos where it is not so.
+std::size_t keyValueLoneMark(std::u16string_view text, std::size_t s) {
+    constexpr std::size_t npos = std::u16string_view::npos;
     std::size_t k = s;
     while (k < text.size() && (isASCIIAlnum(text[k]) || text[k] == u'_' || text[k] == u'.' || text[k] == u' ')) ++k;
-    if (k == s || k + 2 >= text.size() || (text[k] != u':' && text[k] != u'=')) return false;
+    if (k == s || k + 2 >= text.size() || (text[k] != u':' && text[k] != u'=')) return npos;
     std::size_t q = k + 1;
     while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
-    if (q == k + 1 || q >= text.size()) return false;
-    if (!isSpacedQuoteOpening(text[q])) return false;
-    if (q + 1 == text.size()) return true;
+    if (q == k + 1 || q >= text.size()) return npos;
+    if (!isSpacedQuoteOpening(text[q])) return npos;
+    if (q + 1 == text.size()) return q;
     const char16_t after = text[q + 1];
-    return after == u' ' || after == u'\t' || after == u'\n' || after == u'\r' || after == u'\f';
+    return after == u' ' || after == u'\t' || after == u'\n' || after == u'\r' || after == u'\f' ? q : npos;
+}
+
+/// Where a key's value read from `s` begins where `valueBegins` left it `undecided` and the value
+/// opens at a lone mark (see `keyValueLoneMark`). None where the quote holds no one word (a hint
+/// of several words, nothing, no closing mark) or the mark is alone: a value of one character, no
+/// quote of ASCII, is none. Where it holds one word, the value is read inside it as without the
+/// quote, so it begins at the mark where a key is read from `s` at all: the mark is no white
+/// space by any reading, so the key and its sign are read as before a letter of ASCII there
+/// (`valueBegins` of the text with one in its place). A letter alone before a blank makes no
+/// value look made up, so where that reading needs the value to (a hyphened noun's "pass") it
+/// finds no key, and the expression says.
+template <std::size_t (*valueBegins)(std::u16string_view, std::size_t)>
+std::size_t keyValueBeginsAtALoneMark(std::u16string_view text, std::size_t s) {
+    const std::size_t begins = valueBegins(text, s);
+    if (begins != RegexRest::undecided) return begins;
+    const std::size_t mark = keyValueLoneMark(text, s);
+    if (mark == std::u16string_view::npos) return begins;
+    if (valueInsideSpacedQuote(text, mark) == std::u16string_view::npos) return RegexRest::none;
+    std::u16string letter(text);
+    letter[mark] = u'x';
+    return valueBegins(letter, s) == mark ? mark : begins;
 }
 
 /// The same, for a start the walk offered with the key it read there.
 std::size_t passwordValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
     if (state[keySeedStart] == s) return state[keySeedValue];
-    const std::size_t begins = passwordValueBegins(text, s);
-    return begins == RegexRest::undecided && keyValueOpensAtALoneMark(text, s) ? RegexRest::none : begins;
+    return keyValueBeginsAtALoneMark<passwordValueBegins>(text, s);
+}
+
+std::size_t secretValueBeginsSeeded(std::u16string_view text, std::size_t s, RegexRest::State& state) {
+    if (state[keySeedStart] == s) return state[keySeedValue];
+    return keyValueBeginsAtALoneMark<secretValueBegins>(text, s);
 }
 
 /// Where a key that the colon or equals sign at `sign` ends may begin, given that the
@@ -6413,6 +6457,21 @@ std::string notHint(bool oneArgument = false) {
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
+/// Not a phrase that sends the reader elsewhere in a guillemet or typographic quote glued to its
+/// words ("„siehe unten“", "‚siehe unten‘", "«voir ci-dessous»", "“see below”"): its words are
+/// read as without the quote (see `pointerPhrase`), and the closing mark ends them as the end of
+/// the sentence does. A quote glued to one word holds a value; so does one glued to other words,
+/// as before.
+const std::string& notQuotedPointer() {
+    static const std::string expression = [] {
+        const std::string& word = hint::wordExpression();
+        return "(?!(?:«|‹|“|„|‚)(?:(?=(?:" + alternativesOf({std::begin(hint::pointerWords), std::end(hint::pointerWords)}) + ")[ \\t])" + word + "|(?:" +
+               alternativesOf({std::begin(hint::pointerAbbreviations), std::end(hint::pointerAbbreviations)}) + ")\\.)(?:[ \\t]+" + word + ")" +
+               hint::laterWordsRepeat() + "[ \\t]*(?:[.!?]|…)?(?:»|›|”|“|‘))";
+    }();
+    return expression;
+}
+
 /// Joining words of two words that tell what the password will be or is from now on, read as
 /// one joining word ("the password will be …", "Passwort ist jetzt …", "la password è ora …"),
 /// the English ones first; after every other one the value must look made up. Kept apart from
@@ -6761,6 +6820,11 @@ constexpr std::string_view openingMarks = R"re((?-i:[^\w\s]){0,2})re";
 constexpr std::string_view colon = R"re((?::|：))re";
 /// A value that looks made up: a digit in it, or a symbol inside it.
 constexpr std::string_view madeUpValue = R"re((?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))re";
+/// A guillemet with blanks inside before a value of one word, as French writes it ("« Hunter2024x
+/// »"), or a typographic quote so written ("“ Hunter2024x ”", "„ Sommer2024 “", "‚ Sommer2024 ‘"),
+/// its closing mark after blanks or glued to the word ("« Hunter2024x»"): the value is read inside
+/// it as it would be without it (see `valueInsideSpacedQuote`).
+constexpr std::string_view spacedQuoteBefore = R"re((?:(?:«|‹|“|„|‚)\h+(?=[^\s"',;]+\h*(?:»|›|”|“|‘)))?)re";
 /// Where a long option of a command line gives no value after its equals sign: an option whose
 /// last word is "file" names where the value is ("--password-file=/run/secrets/db"), and blanks
 /// after the sign end an empty argument, the next word another one ("--password= serve"), unless
@@ -7508,14 +7572,11 @@ std::string passwordSentenceRest() {
     const std::string madeUp(madeUpValue);
     // The value opens with no white space: where the white space before it gives some back, the
     // hint and the describing words are not read again.
-    const std::string hint = "(?=\\S)" + notHint();
+    const std::string hint = "(?=\\S)" + notHint() + notQuotedPointer();
     // A value that must look made up is asked first, before the hint and the describing words,
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
-    // A guillemet with blanks inside before a value of one word, as French writes it ("« Hunter2024x
-    // »"), or a typographic quote so written ("“ Hunter2024x ”", "„ Sommer2024 “"): the value is
-    // read inside it as it would be without it.
-    const std::string spacedQuote = "(?:(?:«|‹|“|„)\\h+(?=[^\\s\"',;]+\\h+(?:»|›|”|“)))?";
+    const std::string spacedQuote(spacedQuoteBefore);
     // After an English joining word, a participle and a preposition say what was done with the
     // password (see `hint::participleBeforePlace`).
     std::string prepositions;
@@ -8279,7 +8340,7 @@ private:
         bool at(std::size_t q, char16_t c) const { return q < text.size() && text[q] == c; }
         /// A typographic quote with white space after it, which may hold a value with blanks
         /// inside (see `passwordSentenceRest`).
-        bool spacedQuoteAt(std::size_t q) { return (at(q, u'\u201C') || at(q, u'\u201E')) && isSpace(q + 1); }
+        bool spacedQuoteAt(std::size_t q) { return (at(q, u'\u201C') || at(q, u'\u201E') || at(q, u'\u201A')) && isSpace(q + 1); }
         bool isColon(std::size_t q) const { return at(q, u':') || at(q, u'\uFF1A'); }
         // Read for every unit after every label: ASCII is judged in line, the rest out of it.
         [[gnu::always_inline]] bool isSpace(std::size_t q) {
@@ -9272,9 +9333,11 @@ bool markBeforeWhiteSpaceAt(std::u16string_view text, std::size_t v) {
 }
 
 /// Where the value begins inside a guillemet or typographic quote written with blanks inside
-/// that opens at `v` around one word ("« Tournesol2024 »", "„ Sommer2024 “"): after the
-/// opening mark and its blanks, where a run of characters that are no white space, quote,
-/// comma nor semicolon, blanks and a closing mark follow. npos where none opens there.
+/// that opens at `v` around one word ("« Tournesol2024 »", "„ Sommer2024 “", "‚ Sommer2024 ‘"):
+/// after the opening mark and its blanks, where a run of characters that are no white space,
+/// quote, comma nor semicolon follows, then a closing mark, with blanks before it or glued to
+/// the word ("« Hunter2024x»"; a closing mark is a character of the run, so one after its first
+/// character ends a shorter run). npos where none opens there.
 std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v) {
     if (v + 4 >= text.size()) return std::u16string_view::npos;
     if (!isSpacedQuoteOpening(text[v])) return std::u16string_view::npos;
@@ -9282,13 +9345,17 @@ std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v) {
     while (inside < text.size() && isExpressionBlank(text[inside])) ++inside;
     if (inside == v + 1) return std::u16string_view::npos;
     std::size_t k = inside;
-    while (k < text.size() && u_isUWhiteSpace(text[k]) == 0 && text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') ++k;
+    bool closedInside = false;
+    while (k < text.size() && u_isUWhiteSpace(text[k]) == 0 && text[k] != u'"' && text[k] != u'\'' && text[k] != u',' && text[k] != u';') {
+        closedInside = closedInside || (k > inside && isSpacedQuoteClosing(text[k]));
+        ++k;
+    }
     if (k == inside) return std::u16string_view::npos;
+    if (closedInside) return inside;
     const std::size_t word = k;
     while (k < text.size() && isExpressionBlank(text[k])) ++k;
     if (k == word || k >= text.size()) return std::u16string_view::npos;
-    const char16_t close = text[k];
-    return close == u'\u00BB' || close == u'\u203A' || close == u'\u201D' || close == u'\u201C' ? inside : std::u16string_view::npos;
+    return isSpacedQuoteClosing(text[k]) ? inside : std::u16string_view::npos;
 }
 
 /// The sentence rule's value at `v` as `judgedHintedValue` judges it, read at once where it
@@ -9303,8 +9370,11 @@ RegexRest::Verdict judgedSentenceValue(std::u16string_view text, std::size_t v, 
     // mark itself, a value never opens there, since white space follows the mark: so the word
     // inside decides. A mark with white space after it and anything else inside ("« voir
     // ci-dessous »", "“ ”", "« Hunter2024x" with no closing mark) opens no value either.
-    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
+    // A marker inside (where the key rule took the word, or a second redaction) is no value.
+    if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos) {
+        if (redactedWordAt(text, inside) == Boundary::yes) return RegexRest::Verdict::failed;
         return judgedSentenceValue(text, inside, value, fewest, madeUp, describedAtWordStart);
+    }
     if (markBeforeWhiteSpaceAt(text, v)) return RegexRest::Verdict::failed;
     // A placeholder in angle brackets, or a guillemet with a blank inside, may stand before the
     // value: the expression says.
@@ -13551,7 +13621,8 @@ std::string ordinaryAfterSecretKey() {
 /// `longOptionWithoutValue`).
 const std::string& secretKeyValue() {
     static const std::string value =
-        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(), longOptionWithoutValue(), false);
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(),
+                 std::string(spacedQuoteBefore) + longOptionWithoutValue(), false);
     return value;
 }
 
@@ -13563,8 +13634,8 @@ const std::string& secretKeyValue() {
 const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =
-        keyValue("(?=\\S)" + notHint(true) + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
-                 longOptionWithoutValue() + qualifierAfterSign(), true, true);
+        keyValue("(?=\\S)" + notHint(true) + notQuotedPointer() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
+                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + qualifierAfterSign(), true, true);
     return value;
 }
 
