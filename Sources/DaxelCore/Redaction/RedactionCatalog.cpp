@@ -2867,6 +2867,108 @@ inline bool declaresAt(std::u16string_view text, std::size_t k) {
     return false;
 }
 
+/// Where the value of a password key [s, e) that a tab ends, with no sign after it, begins, as the
+/// key rule's cell sign reads it (see `keyCellSign`): the tab right before the value, the key's
+/// cell all the first cell of its line (up to eight spaces before it) or a later cell after a
+/// tab, and then a value that looks made up; a word of letters alone that opens with a capital,
+/// a bracket, or a word with a sign and a blank after it is none. "pw" (`pw`) is a key only
+/// before a value that looks made up (see `cellPasswordKey`). `none` where the cell is no such
+/// one; undecided where the expression may read the line otherwise: a hyphen in the key's run
+/// (the tab may be the blank after an option's name, see `keyOptionSign`), blanks or a quote
+/// after the tab (the expression may give blanks back, or read a database statement's string),
+/// a cell longer than the expression reads, or a unit beyond ASCII where the reading looks.
+std::size_t passwordCellValueBegins(std::u16string_view text, std::size_t s, std::size_t e, bool pw) {
+    constexpr std::size_t undecided = RegexRest::undecided, none = RegexRest::none;
+    // White space by every reading of it (a vertical tab and the separators of ASCII are left
+    // to the expression).
+    const auto isSureSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    const std::size_t v = e + 1;
+    if (v < text.size() && (text[v] == u' ' || text[v] == u'\t' || text[v] == u'\'' || text[v] == u'"' || text[v] >= 0x80)) return undecided;
+    // The cell: its run of key characters, and up to two second words of a key written with
+    // spaces after it ("mot de passe\t…").
+    std::size_t end = e;
+    std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    for (int words = 0; words < 2 && name >= 2 && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]); ++words) {
+        const bool second = std::any_of(std::begin(spacedSeconds), std::end(spacedSeconds), [&](std::u16string_view word) {
+            if (end - name != word.size()) return false;
+            for (std::size_t j = 0; j < word.size(); ++j)
+                if (asciiLower(text[name + j]) != word[j]) return false;
+            return true;
+        });
+        if (!second) break;
+        end = name - 1;
+        name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    }
+    if (name > s || end - name > longestKeyElement) return undecided;
+    for (std::size_t k = name; k < e; ++k)
+        if (text[k] == u'-') return undecided;
+    std::size_t k = name;
+    while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+    const bool first = k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r';
+    const bool later = name > 0 && text[name - 1] == u'\t';
+    if (!first && !later) return name > 0 && text[name - 1] >= 0x80 ? undecided : none;
+    // A value that looks made up: a digit, or a symbol with more of it after, before white space,
+    // a quote, a comma or a semicolon.
+    const auto madeUp = [&]() -> RegexRest::Verdict {
+        for (std::size_t p = v; p < text.size(); ++p) {
+            const char16_t c = text[p];
+            if (c >= 0x80) return RegexRest::Verdict::undecided;
+            if (c < u' ' && !isSureSpace(c)) return RegexRest::Verdict::undecided;
+            if (c <= u' ' || c == u'"' || c == u'\'' || c == u',' || c == u';') return RegexRest::Verdict::failed;
+            if (hint::isDigit(c)) return RegexRest::Verdict::matched;
+            if (isMadeUpSymbol(c) && p + 1 < text.size()) {
+                const char16_t after = text[p + 1];
+                if (after >= 0x80 || (after < u' ' && !isSureSpace(after))) return RegexRest::Verdict::undecided;
+                if (after > u' ' && after != u'"' && after != u'\'' && after != u',' && after != u';') return RegexRest::Verdict::matched;
+            }
+        }
+        return RegexRest::Verdict::failed;
+    };
+    if (pw || later) {
+        if (v >= text.size()) return none;
+        // "pw" takes no sign nor typographic quote after the tab (those are a label's).
+        if (pw && (text[v] == u'=' || text[v] == u':' || text[v] == u'>')) return none;
+        const RegexRest::Verdict made = madeUp();
+        if (made != RegexRest::Verdict::matched) return made == RegexRest::Verdict::failed ? none : undecided;
+    }
+    if (v >= text.size()) return v;
+    // No word of letters alone that opens with a capital, no bracket, and no word with a sign
+    // and a blank after it.
+    const char16_t c = text[v];
+    if (c == u'(' || c == u'[') return none;
+    if (c >= u'A' && c <= u'Z') {
+        std::size_t p = v + 1;
+        while (p < text.size() && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
+        if (p < text.size() && (text[p] >= 0x80 || (text[p] < u' ' && !isSureSpace(text[p])))) return undecided;
+        if (p == text.size() || text[p] <= u' ') return none;
+    }
+    std::size_t p = v;
+    while (p < text.size() && text[p] > u' ' && text[p] < 0x80 && text[p] != u'=' && text[p] != u':') ++p;
+    if (p < text.size() && (text[p] >= 0x80 || (text[p] < u' ' && !isSureSpace(text[p])))) return undecided;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+    if (p < text.size() && text[p] >= 0x80) return undecided;
+    if (p + 1 < text.size() && (text[p] == u'=' || text[p] == u':')) {
+        if (text[p + 1] >= 0x80) return undecided;
+        if (text[p + 1] == u' ' || text[p + 1] == u'\t') return none;
+    }
+    return v;
+}
+
+/// The same for a key whose run a tab ends, the key's start at `s`, and the run a key word of its
+/// own or "pw" alone, as `keyValueBegins` reads them; undecided for any other start.
+std::size_t passwordCellKeyValueBegins(std::u16string_view text, std::size_t s) {
+    if (keyStartAt(text, s) != KeyStart::starts) return RegexRest::undecided;
+    const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
+    if (e >= text.size() || text[e] != u'\t') return RegexRest::undecided;
+    if (isKeyWord<passwordKeys>(text, s, e) || keySpans(text, s, e, passwordKeys)) {
+        if (assignedValueBegins(text, e, RegexRest::none) != RegexRest::none || cellOrOptionValueBegins(text, s, e) != RegexRest::undecided)
+            return RegexRest::undecided;
+        return passwordCellValueBegins(text, s, e, false);
+    }
+    const bool pw = e - s == 2 && (text[s] | 0x20) == u'p' && (text[s + 1] | 0x20) == u'w';
+    return pw ? passwordCellValueBegins(text, s, e, true) : RegexRest::undecided;
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2937,11 +3039,15 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
             const std::size_t v = assignedValueBegins(text, e, RegexRest::none);
-            return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
+            if (v != RegexRest::none) return v;
+            const std::size_t cell = cellOrOptionValueBegins(text, s, e);
+            return cell == RegexRest::undecided && e < text.size() && text[e] == u'\t' ? passwordCellValueBegins(text, s, e, false) : cell;
         }
     }
     // "contraseña" may follow words and separators in the run.
-    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true, true);
+    const std::size_t keyed = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true, true);
+    // A key that is a table's cell, a tab after it.
+    const std::size_t begins = keyed == RegexRest::undecided ? passwordCellKeyValueBegins(text, s) : keyed;
     // A command that takes a password in an option: the expression reads the command line.
     if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
         return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
