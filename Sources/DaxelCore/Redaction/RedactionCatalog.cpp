@@ -2575,11 +2575,14 @@ inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
     return k > 0 && text[k - 1] == u'=' && mayEndALongOption(text, k - 1);
 }
 
+RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match);
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides, and so does the value of a long option on a command line.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
     if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
+    // Markup that closes the key's element: the value after it is judged.
+    if (v + 1 < text.size() && text[v] == u'<' && text[v + 1] == u'/') return judgedPasswordValueAfterMarkup(text, v, match);
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
@@ -10080,6 +10083,8 @@ const Regex& noValueBeforeElementEndReading() {
     return reading;
 }
 
+std::size_t valueAfterClosingMarkup(std::u16string_view text, std::size_t m);
+
 /// The sentence rule's value after a label's sign and the closing tag at `m` that ends the
 /// label's element, with blanks and an opening tag of the value's element after it ("<b>Password:</b>
 /// Hunter2024x", "<td>Password:</td><td>Hunter2024x</td>"): the markup is passed over as
@@ -10088,7 +10093,30 @@ const Regex& noValueBeforeElementEndReading() {
 /// written otherwise (a tag with attributes or a name beyond ASCII, white space beyond ASCII,
 /// another tag at the value).
 RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std::size_t m, TextRange& value) {
-    constexpr auto undecided = RegexRest::Verdict::undecided;
+    const std::size_t v = valueAfterClosingMarkup(text, m);
+    if (v == std::u16string_view::npos) return RegexRest::Verdict::undecided;
+    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
+    return judgedSentenceValue(text, v, value);
+}
+
+/// The key rule's password value after a sign and the closing tag at `m` that ends the key's
+/// element, with blanks after the markup ("<b>Password:</b> Hunter2024x", "<li><b>Password:</b>
+/// required</li>"), read as the sentence rule's is: the value after the markup is judged as right
+/// after the sign. Glued to a tag ("<td>Password:</td><td>Hunter2024x</td>") the value is
+/// the element's text, which the expression reads up to the next tag: it says.
+RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match) {
+    const std::size_t v = valueAfterClosingMarkup(text, m);
+    if (v == std::u16string_view::npos || text[v - 1] == u'>') return RegexRest::Verdict::undecided;
+    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
+    return judgedPasswordValue(text, v, match);
+}
+
+/// Where the value begins after the closing tag at `m`, its blanks and an opening tag of the
+/// value's element with blanks after it, as `closingMarkup` passes them over; npos wherever the
+/// markup is written otherwise (a tag with attributes or a name beyond ASCII, white space beyond
+/// ASCII, another tag at the value).
+std::size_t valueAfterClosingMarkup(std::u16string_view text, std::size_t m) {
+    constexpr std::size_t undecided = std::u16string_view::npos;
     // Past a tag's name and its '>' from `k`: npos where no name of up to sixteen letters and
     // digits of ASCII, opening with a letter, is closed there.
     const auto pastName = [&](std::size_t k) {
@@ -10110,8 +10138,7 @@ RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std:
         if (opened == std::u16string_view::npos || (v = pastBlanks(opened)) == std::u16string_view::npos) return undecided;
         if (v < text.size() && text[v] == u'<') return undecided;
     }
-    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
-    return judgedSentenceValue(text, v, value);
+    return v;
 }
 
 /// Whether the sentence rule's rest surely fails after a label followed by blanks or none and
