@@ -1847,6 +1847,42 @@ TEST(RedactionCatalog, ALabelThatEndsItsLineIsReadWithTheNextLineAsTheExpression
     EXPECT_LT(matched, texts.size());
 }
 
+TEST(RedactionCatalog, APasswordKeyThatIsATablesCellIsReadWithTheNextCellAsTheExpressionReadsIt) {
+    // A password key that a tab ends, with no sign after it: the first cell of its line (after
+    // blanks, a line break of each kind or the text's start) or a later one after a tab, key
+    // words alone, joined to others, in camel case, written with spaces, "pass" and "pw", and
+    // runs that the expression reads otherwise (an option's hyphen, a cell too far in, a letter
+    // beyond ASCII). The next cell holds a value taken or none: letters, a capitalised word (a
+    // header), a hint, a bracket, a word with its own sign, quotes, blanks, a sign of the key's
+    // own, white space and letters beyond ASCII, the line's or the text's end. The rule's walk
+    // finds what its expression finds, and both roads agree.
+    const std::vector<std::string> cells = {
+        "Password\t", "  password\t", "        pwd\t", "         pwd\t", "db_password\t", "dbPassword\t", "SMTP_PASSWORD\t",
+        "password.old\t", "_passwd\t", "passwords\t", "pass\t", "Mot De Passe\t", "mot de passe de\t", "contrase\u00F1a\t", "PW\t",
+        "router_pw\t", "--password\t", "db-password\t", "my password\t", "x\u00E9password\t", "nas01\tanna\tpassword\t",
+        "router\tpw\t", "a b\tpassword\t", "x\tmot de passe\t", "\u00E9\tpassword\t", "x;password\t"};
+    const std::vector<std::string> values = {
+        "Hunter2024x", "x7Gq#2LpW", "sonnenblumen", "Sommer2024!", "true", "required", "see below", "Expires", "Token\tx1", "ABC", "A",
+        "(wifi) x1", "[x] y1", "wifi= Hunter2024x", "wifi: x1", "wifi:x1", "a=b", "=x1", ":x1", ">x1", "'Sommer2024'", "\"Sommer2024\"",
+        " Hunter2024x", "\tHunter2024x", "", "dk.6Vwen", "dbPassword\tx1", "mot de passe", "<x> Zurich#88", "12/12", "x!", "a!b", "!",
+        "\u00C4pfel2024", "Hunter\u00A0x1", "\u2014", "\u00ABx\u00BB", "Abc\vdef", "a\u2028b1", "\u0130stanbul1"};
+    const std::vector<std::string> endings = {"\n", "\r", "\tnotes\n"};
+    std::vector<std::string> texts;
+    for (const std::string& cell : cells) {
+        for (const std::string& ending : endings) {
+            std::string text;
+            for (const std::string& value : values) text += cell + value + ending;
+            texts.push_back(text);
+        }
+        // The key where the text starts, and the value where it ends.
+        for (const std::string& value : {"Hunter2024x", "sonnenblumen", "Expires", "", "wifi: x1"}) texts.push_back(cell + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are found in most texts, and none after many cells.
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size());
+}
+
 TEST(RedactionCatalog, TheLabelWalkPassesOverUnitsBeyondASCIIThatOpenNoLabelOnly) {
     // The sentence rule's walk passes over a unit beyond ASCII at once where no label opens with
     // its fold: it must still stop at one that folds into a label's first letter (\u017F, the

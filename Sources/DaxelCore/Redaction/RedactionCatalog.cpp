@@ -2594,7 +2594,7 @@ inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
 }
 
 std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v);
-
+RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match);
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides, and so does the value of a long option on a command line.
@@ -2604,6 +2604,8 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
     // inside it as it would be without it (no long option nor qualifier opens at the mark).
     if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
         return judgedPasswordValue(text, inside, match);
+    // Markup that closes the key's element: the value after it is judged.
+    if (v + 1 < text.size() && text[v] == u'<' && text[v + 1] == u'/') return judgedPasswordValueAfterMarkup(text, v, match);
     if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
@@ -2890,6 +2892,108 @@ inline bool declaresAt(std::u16string_view text, std::size_t k) {
     return false;
 }
 
+/// Where the value of a password key [s, e) that a tab ends, with no sign after it, begins, as the
+/// key rule's cell sign reads it (see `keyCellSign`): the tab right before the value, the key's
+/// cell all the first cell of its line (up to eight spaces before it) or a later cell after a
+/// tab, and then a value that looks made up; a word of letters alone that opens with a capital,
+/// a bracket, or a word with a sign and a blank after it is none. "pw" (`pw`) is a key only
+/// before a value that looks made up (see `cellPasswordKey`). `none` where the cell is no such
+/// one; undecided where the expression may read the line otherwise: a hyphen in the key's run
+/// (the tab may be the blank after an option's name, see `keyOptionSign`), blanks or a quote
+/// after the tab (the expression may give blanks back, or read a database statement's string),
+/// a cell longer than the expression reads, or a unit beyond ASCII where the reading looks.
+std::size_t passwordCellValueBegins(std::u16string_view text, std::size_t s, std::size_t e, bool pw) {
+    constexpr std::size_t undecided = RegexRest::undecided, none = RegexRest::none;
+    // White space by every reading of it (a vertical tab and the separators of ASCII are left
+    // to the expression).
+    const auto isSureSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    const std::size_t v = e + 1;
+    if (v < text.size() && (text[v] == u' ' || text[v] == u'\t' || text[v] == u'\'' || text[v] == u'"' || text[v] >= 0x80)) return undecided;
+    // The cell: its run of key characters, and up to two second words of a key written with
+    // spaces after it ("mot de passe\t…").
+    std::size_t end = e;
+    std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    for (int words = 0; words < 2 && name >= 2 && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]); ++words) {
+        const bool second = std::any_of(std::begin(spacedSeconds), std::end(spacedSeconds), [&](std::u16string_view word) {
+            if (end - name != word.size()) return false;
+            for (std::size_t j = 0; j < word.size(); ++j)
+                if (asciiLower(text[name + j]) != word[j]) return false;
+            return true;
+        });
+        if (!second) break;
+        end = name - 1;
+        name = ASCIIRuns::runBegin(text, end, keyCharacters);
+    }
+    if (name > s || end - name > longestKeyElement) return undecided;
+    for (std::size_t k = name; k < e; ++k)
+        if (text[k] == u'-') return undecided;
+    std::size_t k = name;
+    while (k > 0 && name - k < 8 && text[k - 1] == u' ') --k;
+    const bool first = k == 0 || text[k - 1] == u'\n' || text[k - 1] == u'\r';
+    const bool later = name > 0 && text[name - 1] == u'\t';
+    if (!first && !later) return name > 0 && text[name - 1] >= 0x80 ? undecided : none;
+    // A value that looks made up: a digit, or a symbol with more of it after, before white space,
+    // a quote, a comma or a semicolon.
+    const auto madeUp = [&]() -> RegexRest::Verdict {
+        for (std::size_t p = v; p < text.size(); ++p) {
+            const char16_t c = text[p];
+            if (c >= 0x80) return RegexRest::Verdict::undecided;
+            if (c < u' ' && !isSureSpace(c)) return RegexRest::Verdict::undecided;
+            if (c <= u' ' || c == u'"' || c == u'\'' || c == u',' || c == u';') return RegexRest::Verdict::failed;
+            if (hint::isDigit(c)) return RegexRest::Verdict::matched;
+            if (isMadeUpSymbol(c) && p + 1 < text.size()) {
+                const char16_t after = text[p + 1];
+                if (after >= 0x80 || (after < u' ' && !isSureSpace(after))) return RegexRest::Verdict::undecided;
+                if (after > u' ' && after != u'"' && after != u'\'' && after != u',' && after != u';') return RegexRest::Verdict::matched;
+            }
+        }
+        return RegexRest::Verdict::failed;
+    };
+    if (pw || later) {
+        if (v >= text.size()) return none;
+        // "pw" takes no sign nor typographic quote after the tab (those are a label's).
+        if (pw && (text[v] == u'=' || text[v] == u':' || text[v] == u'>')) return none;
+        const RegexRest::Verdict made = madeUp();
+        if (made != RegexRest::Verdict::matched) return made == RegexRest::Verdict::failed ? none : undecided;
+    }
+    if (v >= text.size()) return v;
+    // No word of letters alone that opens with a capital, no bracket, and no word with a sign
+    // and a blank after it.
+    const char16_t c = text[v];
+    if (c == u'(' || c == u'[') return none;
+    if (c >= u'A' && c <= u'Z') {
+        std::size_t p = v + 1;
+        while (p < text.size() && text[p] < 0x80 && ((text[p] | 0x20) >= u'a' && (text[p] | 0x20) <= u'z')) ++p;
+        if (p < text.size() && (text[p] >= 0x80 || (text[p] < u' ' && !isSureSpace(text[p])))) return undecided;
+        if (p == text.size() || text[p] <= u' ') return none;
+    }
+    std::size_t p = v;
+    while (p < text.size() && text[p] > u' ' && text[p] < 0x80 && text[p] != u'=' && text[p] != u':') ++p;
+    if (p < text.size() && (text[p] >= 0x80 || (text[p] < u' ' && !isSureSpace(text[p])))) return undecided;
+    while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+    if (p < text.size() && text[p] >= 0x80) return undecided;
+    if (p + 1 < text.size() && (text[p] == u'=' || text[p] == u':')) {
+        if (text[p + 1] >= 0x80) return undecided;
+        if (text[p + 1] == u' ' || text[p + 1] == u'\t') return none;
+    }
+    return v;
+}
+
+/// The same for a key whose run a tab ends, the key's start at `s`, and the run a key word of its
+/// own or "pw" alone, as `keyValueBegins` reads them; undecided for any other start.
+std::size_t passwordCellKeyValueBegins(std::u16string_view text, std::size_t s) {
+    if (keyStartAt(text, s) != KeyStart::starts) return RegexRest::undecided;
+    const std::size_t e = ASCIIRuns::runEnd(text, s, keyCharacters);
+    if (e >= text.size() || text[e] != u'\t') return RegexRest::undecided;
+    if (isKeyWord<passwordKeys>(text, s, e) || keySpans(text, s, e, passwordKeys)) {
+        if (assignedValueBegins(text, e, RegexRest::none) != RegexRest::none || cellOrOptionValueBegins(text, s, e) != RegexRest::undecided)
+            return RegexRest::undecided;
+        return passwordCellValueBegins(text, s, e, false);
+    }
+    const bool pw = e - s == 2 && (text[s] | 0x20) == u'p' && (text[s + 1] | 0x20) == u'w';
+    return pw ? passwordCellValueBegins(text, s, e, true) : RegexRest::undecided;
+}
+
 std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
     // "pass" alone after a blank may be a compound noun's last word or follow a user name, a
     // password's value or an email address.
@@ -2960,11 +3064,15 @@ std::size_t passwordValueBegins(std::u16string_view text, std::size_t s) {
             if (e == RegexRest::undecided) return RegexRest::undecided;
             if (e < text.size() && (text[e] >= 0x80 || isASCIIAlnum(text[e]) || isKeySeparator(text[e]))) return RegexRest::undecided;
             const std::size_t v = assignedValueBegins(text, e, RegexRest::none);
-            return v == RegexRest::none ? cellOrOptionValueBegins(text, s, e) : v;
+            if (v != RegexRest::none) return v;
+            const std::size_t cell = cellOrOptionValueBegins(text, s, e);
+            return cell == RegexRest::undecided && e < text.size() && text[e] == u'\t' ? passwordCellValueBegins(text, s, e, false) : cell;
         }
     }
     // "contraseña" may follow words and separators in the run.
-    const std::size_t begins = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true, true);
+    const std::size_t keyed = keyValueBegins<passwordKeys>(text, s, passwordKeySpaced, true, true);
+    // A key that is a table's cell, a tab after it.
+    const std::size_t begins = keyed == RegexRest::undecided ? passwordCellKeyValueBegins(text, s) : keyed;
     // A command that takes a password in an option: the expression reads the command line.
     if (begins == RegexRest::none && mayOpenAPasswordCommand(text, s))
         return passwordCommandAt(text, s, text[s] == u'r') ? RegexRest::undecided : RegexRest::none;
@@ -10135,6 +10243,8 @@ const Regex& noValueBeforeElementEndReading() {
     return reading;
 }
 
+std::size_t valueAfterClosingMarkup(std::u16string_view text, std::size_t m);
+
 /// The sentence rule's value after a label's sign and the closing tag at `m` that ends the
 /// label's element, with blanks and an opening tag of the value's element after it ("<b>Password:</b>
 /// Hunter2024x", "<td>Password:</td><td>Hunter2024x</td>"): the markup is passed over as
@@ -10143,7 +10253,30 @@ const Regex& noValueBeforeElementEndReading() {
 /// written otherwise (a tag with attributes or a name beyond ASCII, white space beyond ASCII,
 /// another tag at the value).
 RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std::size_t m, TextRange& value) {
-    constexpr auto undecided = RegexRest::Verdict::undecided;
+    const std::size_t v = valueAfterClosingMarkup(text, m);
+    if (v == std::u16string_view::npos) return RegexRest::Verdict::undecided;
+    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
+    return judgedSentenceValue(text, v, value);
+}
+
+/// The key rule's password value after a sign and the closing tag at `m` that ends the key's
+/// element, with blanks after the markup ("<b>Password:</b> Hunter2024x", "<li><b>Password:</b>
+/// required</li>"), read as the sentence rule's is: the value after the markup is judged as right
+/// after the sign. Glued to a tag ("<td>Password:</td><td>Hunter2024x</td>") the value is
+/// the element's text, which the expression reads up to the next tag: it says.
+RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match) {
+    const std::size_t v = valueAfterClosingMarkup(text, m);
+    if (v == std::u16string_view::npos || text[v - 1] == u'>') return RegexRest::Verdict::undecided;
+    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
+    return judgedPasswordValue(text, v, match);
+}
+
+/// Where the value begins after the closing tag at `m`, its blanks and an opening tag of the
+/// value's element with blanks after it, as `closingMarkup` passes them over; npos wherever the
+/// markup is written otherwise (a tag with attributes or a name beyond ASCII, white space beyond
+/// ASCII, another tag at the value).
+std::size_t valueAfterClosingMarkup(std::u16string_view text, std::size_t m) {
+    constexpr std::size_t undecided = std::u16string_view::npos;
     // Past a tag's name and its '>' from `k`: npos where no name of up to sixteen letters and
     // digits of ASCII, opening with a letter, is closed there.
     const auto pastName = [&](std::size_t k) {
@@ -10165,8 +10298,7 @@ RegexRest::Verdict judgedSentenceValueAfterMarkup(std::u16string_view text, std:
         if (opened == std::u16string_view::npos || (v = pastBlanks(opened)) == std::u16string_view::npos) return undecided;
         if (v < text.size() && text[v] == u'<') return undecided;
     }
-    if (!noValueBeforeElementEndReading().matches(text, {RegexStartRange{v, v + 1}}).empty()) return RegexRest::Verdict::failed;
-    return judgedSentenceValue(text, v, value);
+    return v;
 }
 
 /// Whether the sentence rule's rest surely fails after a label followed by blanks or none and
