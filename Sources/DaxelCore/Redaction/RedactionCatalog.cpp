@@ -8318,8 +8318,13 @@ private:
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (std::size_t hyphens = 0;; ++hyphens) {
-                // Letters of ASCII eight at a time where the processor allows it.
-                for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
+                // Letters of ASCII eight at a time where the processor allows it, a letter beyond
+                // ASCII one at a time (a word of another script is not walked eight at a time
+                // from each of its letters).
+                for (;; ++q) {
+                    if (q < text.size() && text[q] < 0x80) q = ASCIIRuns::runEnd(text, q, asciiLetters);
+                    if (!isHintLetter(text, q)) break;
+                }
                 if (hyphens == hint::mostHyphens || !r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
