@@ -2253,12 +2253,26 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     // than 64 is none of them, with sentence punctuation or not); a longer one is only searched
     // for a marker's word, as it is folded.
     std::array<char16_t, 64> folded;
+    // What an ASCII unit does to the piece: ends it (white space, quotes, the comma and the
+    // semicolon), leaves it to the expression (another control character), or neither.
+    constexpr std::uint8_t goesOn = 0, endsPiece = 1, leavesUnsure = 2;
+    static constexpr std::array<std::uint8_t, 0x80> asciiUnits = [] {
+        std::array<std::uint8_t, 0x80> out{};
+        for (char16_t c = 0; c < 0x20; ++c) out[c] = leavesUnsure;
+        out[0x7F] = leavesUnsure;
+        for (const char16_t c : std::u16string_view(u" \t\n\r\"',;")) out[c] = endsPiece;
+        return out;
+    }();
+    const PlaneUnits& plane = planeUnits();
     std::size_t p = v;
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || isDigitBeyondASCII(c))) ||
-            c == u'\u2019') {
+        if (c < 0x80) {
+            if (const std::uint8_t does = asciiUnits[c]; does != goesOn) {
+                if (does == endsPiece) break;
+                return Answer::unsure;
+            }
+        } else if (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || plane.digit[c] || c == u'\u2019') {
             return Answer::unsure;
         }
         if (p - v < folded.size()) folded[p - v] = folding.fold[c];
@@ -8315,15 +8329,19 @@ private:
     /// open with are read without it.
     [[gnu::noinline]] static bool hintOfEveryShapeAt(Reading& r, std::size_t v) {
         const std::u16string_view text = r.text;
+        const hint::PlaneUnits& plane = hint::planeUnits();
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (std::size_t hyphens = 0;; ++hyphens) {
                 // Letters of ASCII eight at a time where the processor allows it, a letter beyond
                 // ASCII one at a time (a word of another script is not walked eight at a time
                 // from each of its letters).
-                for (;; ++q) {
-                    if (q < text.size() && text[q] < 0x80) q = ASCIIRuns::runEnd(text, q, asciiLetters);
-                    if (!isHintLetter(text, q)) break;
+                for (; q < text.size(); ++q) {
+                    if (text[q] < 0x80) {
+                        q = ASCIIRuns::runEnd(text, q, asciiLetters);
+                        if (q >= text.size() || text[q] < 0x80) break;
+                    }
+                    if (!plane.letter[text[q]]) break;
                 }
                 if (hyphens == hint::mostHyphens || !r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
