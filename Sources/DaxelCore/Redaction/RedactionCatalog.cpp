@@ -10922,8 +10922,13 @@ std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_vi
     return q + word.size();
 }
 bool mayOpenAt(std::u16string_view text, std::size_t s) {
-    return std::any_of(std::begin(words), std::end(words),
-                       [&](const Word& word) { return word.opens && spelledAt(text, s, word.first) != std::u16string_view::npos; });
+    // Each word is spelled in letters of ASCII: only those opening with the unit at `s` are read on.
+    static_assert(std::none_of(std::begin(words), std::end(words), [](const Word& word) { return word.first.empty(); }));
+    if (s >= text.size() || text[s] >= 0x80) return false;
+    const char16_t first = text[s] | 0x20;
+    return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
+        return word.opens && word.first.front() == first && spelledAt(text, s, word.first) != std::u16string_view::npos;
+    });
 }
 bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s) {
     return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
