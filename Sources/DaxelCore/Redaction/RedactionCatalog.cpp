@@ -1533,6 +1533,11 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
 // as the expression reads it; where an alternative could match more than one way, every way is
 // tried, since only whether one matches counts. Anything else is left to the expression.
 
+/// White space beyond ASCII as `CaseFolding::isSpace` reads it (the next-line mark, the no-break
+/// space, and spaces from U+1680 on), for a unit known to be beyond ASCII: a letter of another
+/// script is told with two tests.
+inline bool isWhiteSpaceBeyondASCII(char16_t c) { return c > 0xA0 ? c >= 0x1680 && u_isUWhiteSpace(c) : c == 0x85 || c == 0xA0; }
+
 namespace hint {
 
 enum class Answer { yes, no, unsure };
@@ -2272,7 +2277,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
                 if (does == endsPiece) break;
                 return Answer::unsure;
             }
-        } else if (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || plane.digit[c] || c == u'\u2019') {
+        } else if (U16_IS_SURROGATE(c) || folding.expands[c] || isWhiteSpaceBeyondASCII(c) || plane.digit[c] || c == u'\u2019') {
             return Answer::unsure;
         }
         if (p - v < folded.size()) folded[p - v] = folding.fold[c];
@@ -2304,7 +2309,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
 std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
     for (; q < text.size(); ++q) {
         const char16_t c = text[q];
-        if (c == u'\v' || (c >= 0x80 && CaseFolding::isSpace(c))) return RegexRest::undecided;
+        if (c == u'\v' || (c >= 0x80 && isWhiteSpaceBeyondASCII(c))) return RegexRest::undecided;
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
     }
     return q;
@@ -7704,7 +7709,7 @@ private:
             // has one, and a unit beyond ASCII by its fold.
             const char16_t c = text[q];
             std::uint32_t next = 0;
-            if (CaseFolding::isSpace(c)) {
+            if (c < 0x80 ? CaseFolding::isSpace(c) : isWhiteSpaceBeyondASCII(c)) {
                 next = asciiNext_[row + spaceColumn_];
                 if (next == 0) return out;
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
@@ -8217,7 +8222,7 @@ private:
             return isSpaceBeyondASCII(c);
         }
         [[gnu::noinline]] bool isSpaceBeyondASCII(char16_t c) {
-            if (!CaseFolding::isSpace(c)) return false;
+            if (!isWhiteSpaceBeyondASCII(c)) return false;
             unsure = unsure || c == 0x85;
             return true;
         }
@@ -8615,7 +8620,7 @@ private:
         // A value longer than every describing word and its punctuation is none of them.
         for (; end < text.size(); ++end) {
             const char16_t c = text[end];
-            if (c < 0x80 ? endsValue[c] : CaseFolding::isSpace(c)) {
+            if (c < 0x80 ? endsValue[c] : isWhiteSpaceBeyondASCII(c)) {
                 // White space by one reading of \s only.
                 r.unsure = r.unsure || c == 0x0B || c == 0x85;
                 break;
