@@ -1547,6 +1547,11 @@ RegexRest::Verdict judgedSecretValueFrom(std::u16string_view text, std::size_t v
 // as the expression reads it; where an alternative could match more than one way, every way is
 // tried, since only whether one matches counts. Anything else is left to the expression.
 
+/// White space beyond ASCII as `CaseFolding::isSpace` reads it (the next-line mark, the no-break
+/// space, and spaces from U+1680 on), for a unit known to be beyond ASCII: a letter of another
+/// script is told with two tests.
+inline bool isWhiteSpaceBeyondASCII(char16_t c) { return c > 0xA0 ? c >= 0x1680 && u_isUWhiteSpace(c) : c == 0x85 || c == 0xA0; }
+
 namespace hint {
 
 enum class Answer { yes, no, unsure };
@@ -2267,12 +2272,26 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
     // than 64 is none of them, with sentence punctuation or not); a longer one is only searched
     // for a marker's word, as it is folded.
     std::array<char16_t, 64> folded;
+    // What an ASCII unit does to the piece: ends it (white space, quotes, the comma and the
+    // semicolon), leaves it to the expression (another control character), or neither.
+    constexpr std::uint8_t goesOn = 0, endsPiece = 1, leavesUnsure = 2;
+    static constexpr std::array<std::uint8_t, 0x80> asciiUnits = [] {
+        std::array<std::uint8_t, 0x80> out{};
+        for (char16_t c = 0; c < 0x20; ++c) out[c] = leavesUnsure;
+        out[0x7F] = leavesUnsure;
+        for (const char16_t c : std::u16string_view(u" \t\n\r\"',;")) out[c] = endsPiece;
+        return out;
+    }();
+    const PlaneUnits& plane = planeUnits();
     std::size_t p = v;
     for (; p < text.size(); ++p) {
         const char16_t c = text[p];
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == u'\'' || c == u',' || c == u';') break;
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && (U16_IS_SURROGATE(c) || folding.expands[c] || CaseFolding::isSpace(c) || isDigitBeyondASCII(c))) ||
-            c == u'\u2019') {
+        if (c < 0x80) {
+            if (const std::uint8_t does = asciiUnits[c]; does != goesOn) {
+                if (does == endsPiece) break;
+                return Answer::unsure;
+            }
+        } else if (U16_IS_SURROGATE(c) || folding.expands[c] || isWhiteSpaceBeyondASCII(c) || plane.digit[c] || c == u'\u2019') {
             return Answer::unsure;
         }
         if (p - v < folded.size()) folded[p - v] = folding.fold[c];
@@ -2304,7 +2323,7 @@ Answer pieceIsOrdinary(std::u16string_view text, std::size_t v, std::size_t& end
 std::size_t valueAfterSpaces(std::u16string_view text, std::size_t q) {
     for (; q < text.size(); ++q) {
         const char16_t c = text[q];
-        if (c == u'\v' || (c >= 0x80 && CaseFolding::isSpace(c))) return RegexRest::undecided;
+        if (c == u'\v' || (c >= 0x80 && isWhiteSpaceBeyondASCII(c))) return RegexRest::undecided;
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') break;
     }
     return q;
@@ -7950,7 +7969,7 @@ private:
             // has one, and a unit beyond ASCII by its fold.
             const char16_t c = text[q];
             std::uint32_t next = 0;
-            if (CaseFolding::isSpace(c)) {
+            if (c < 0x80 ? CaseFolding::isSpace(c) : isWhiteSpaceBeyondASCII(c)) {
                 next = asciiNext_[row + spaceColumn_];
                 if (next == 0) return out;
                 while (q < text.size() && CaseFolding::isSpace(text[q])) ++q;
@@ -8463,7 +8482,7 @@ private:
             return isSpaceBeyondASCII(c);
         }
         [[gnu::noinline]] bool isSpaceBeyondASCII(char16_t c) {
-            if (!CaseFolding::isSpace(c)) return false;
+            if (!isWhiteSpaceBeyondASCII(c)) return false;
             unsure = unsure || c == 0x85;
             return true;
         }
@@ -8575,11 +8594,20 @@ private:
     /// open with are read without it.
     [[gnu::noinline]] static bool hintOfEveryShapeAt(Reading& r, std::size_t v) {
         const std::u16string_view text = r.text;
+        const hint::PlaneUnits& plane = hint::planeUnits();
         const auto word = [&](std::size_t q) {
             if (!isHintLetter(text, q)) return npos;
             for (std::size_t hyphens = 0;; ++hyphens) {
-                // Letters of ASCII eight at a time where the processor allows it.
-                for (q = ASCIIRuns::runEnd(text, q, asciiLetters); isHintLetter(text, q); q = ASCIIRuns::runEnd(text, q + 1, asciiLetters)) {}
+                // Letters of ASCII eight at a time where the processor allows it, a letter beyond
+                // ASCII one at a time (a word of another script is not walked eight at a time
+                // from each of its letters).
+                for (; q < text.size(); ++q) {
+                    if (text[q] < 0x80) {
+                        q = ASCIIRuns::runEnd(text, q, asciiLetters);
+                        if (q >= text.size() || text[q] < 0x80) break;
+                    }
+                    if (!plane.letter[text[q]]) break;
+                }
                 if (hyphens == hint::mostHyphens || !r.at(q, u'-') || !isHintLetter(text, q + 1)) return q;
                 ++q;
             }
@@ -8852,7 +8880,7 @@ private:
         // A value longer than every describing word and its punctuation is none of them.
         for (; end < text.size(); ++end) {
             const char16_t c = text[end];
-            if (c < 0x80 ? endsValue[c] : CaseFolding::isSpace(c)) {
+            if (c < 0x80 ? endsValue[c] : isWhiteSpaceBeyondASCII(c)) {
                 // White space by one reading of \s only.
                 r.unsure = r.unsure || c == 0x0B || c == 0x85;
                 break;
@@ -11192,8 +11220,13 @@ std::size_t spelledAt(std::u16string_view text, std::size_t q, std::u16string_vi
     return q + word.size();
 }
 bool mayOpenAt(std::u16string_view text, std::size_t s) {
-    return std::any_of(std::begin(words), std::end(words),
-                       [&](const Word& word) { return word.opens && spelledAt(text, s, word.first) != std::u16string_view::npos; });
+    // Each word is spelled in letters of ASCII: only those opening with the unit at `s` are read on.
+    static_assert(std::none_of(std::begin(words), std::end(words), [](const Word& word) { return word.first.empty(); }));
+    if (s >= text.size() || text[s] >= 0x80) return false;
+    const char16_t first = text[s] | 0x20;
+    return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
+        return word.opens && word.first.front() == first && spelledAt(text, s, word.first) != std::u16string_view::npos;
+    });
 }
 bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s) {
     return std::any_of(std::begin(words), std::end(words), [&](const Word& word) {
