@@ -2048,8 +2048,8 @@ TEST(RedactionCatalog, APasswordWordAfterAnUnderscoreIsReadAsTheExpressionReadsI
 TEST(RedactionCatalog, ANameOfCodeToldInASentenceIsReadAsTheExpressionReadsIt) {
     // Rule 38 reads a name of code told in a sentence ("the API_KEY is …", "the client secret
     // was …", "the pwd is …") from the name's end itself where no label of the table can take a
-    // value at its start, and leaves to the expression a number after the joining word (a count
-    // after camel case), what it keeps as the place of a value (a path, a variable, the
+    // value at its start, and leaves to the expression a number after the joining word where it
+    // may be a count (after camel case that runs to the name's end, or a pair written apart), what it keeps as the place of a value (a path, a variable, the
     // environment) and anything but a visible character of ASCII there. Names of every form the
     // expression reads (pairs joined by an underscore, a hyphen or camel case, at a word's start
     // or glued to a word before, words alone, pairs written apart), names just outside them (two
@@ -2058,7 +2058,7 @@ TEST(RedactionCatalog, ANameOfCodeToldInASentenceIsReadAsTheExpressionReadsIt) {
     // a word; joining words in either case, with other blanks and ones that are not; values taken
     // and kept: each rule's hint and rest find what its expression finds, and both roads agree.
     const std::vector<std::string> names = {"API_KEY", "api-key", "apiKey", "APIKEY", "access_key", "private_key", "SECRET-KEY", "access_token",
-                                            "authToken", "client_secret", "passwd", "pwd", "PWD", "STRIPE_API_KEY", "csrf_token", "csrfToken",
+                                            "authToken", "client_secret", "passwd", "pwd", "PWD", "STRIPE_API_KEY", "dbName_API_KEY", "csrf_token", "csrfToken",
                                             "jwtSecret", "dbPwd", "API key", "access token", "Auth Token", "client secret", "secret key",
                                             "api  key", "api\tkey", "private key", "secret", "token", "api_keys", "API_KEY_ID", "_API_KEY",
                                             "pwd2", "client_secret_value", "pw", "password"};

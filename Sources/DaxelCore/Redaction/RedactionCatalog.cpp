@@ -11074,13 +11074,21 @@ std::size_t toldNameEndAt(std::u16string_view text, std::size_t p) {
     const std::size_t end = nameEndAt(text, p);
     if (end == npos || !toldAt(text, end)) return npos;
     // Past the blanks, "is" or "was" and the blanks after it, what opens the value: a visible
-    // character of ASCII but the colon, no digit (a number alone may be a count: the expression
+    // character of ASCII but the colon, no digit where a number alone would be a count (after a
+    // pair written apart, or camel case in the letters before the name's end: the expression
     // says), and no path, variable nor the environment where the value is kept (in quotes or not).
     std::size_t v = end;
     while (isBlank(text[v])) ++v;
     v += (text[v] | 0x20) == u'i' ? 2 : 3;
     while (v < text.size() && isBlank(text[v])) ++v;
-    if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':' || (text[v] >= u'0' && text[v] <= u'9')) return npos;
+    if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':') return npos;
+    if (text[v] >= u'0' && text[v] <= u'9') {
+        if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(p), text.begin() + static_cast<std::ptrdiff_t>(end), [](char16_t c) { return isBlank(c); }))
+            return npos;
+        // A small letter and a capital, and up to 39 letters after it to the name's end.
+        for (std::size_t k = end; k-- > 1 && end - k <= 40 && (isLower(text[k]) || isUpper(text[k]));)
+            if (isUpper(text[k]) && isLower(text[k - 1])) return npos;
+    }
     const std::size_t r = text[v] == u'`' || text[v] == u'"' || text[v] == u'\'' ? v + 1 : v;
     const auto opens = [&](std::u16string_view with) { return text.substr(r, with.size()) == with; };
     if (opens(u"/") || opens(u"~/") || opens(u"./") || opens(u"$") || opens(u"process.env.") || opens(u"os.environ") || opens(u"ENV[")) return npos;
