@@ -2049,8 +2049,9 @@ TEST(RedactionCatalog, ANameOfCodeToldInASentenceIsReadAsTheExpressionReadsIt) {
     // Rule 38 reads a name of code told in a sentence ("the API_KEY is …", "the client secret
     // was …", "the pwd is …") from the name's end itself where no label of the table can take a
     // value at its start, and leaves to the expression a number after the joining word where it
-    // may be a count (after camel case that runs to the name's end, or a pair written apart), what it keeps as the place of a value (a path, a variable, the
-    // environment) and anything but a visible character of ASCII there. Names of every form the
+    // may be a count (up to ten digits that end the value, after camel case that runs to the
+    // name's end or a pair written apart), what it keeps as the place of a value (a path, a
+    // variable, the environment) and anything but a visible character of ASCII there. Names of every form the
     // expression reads (pairs joined by an underscore, a hyphen or camel case, at a word's start
     // or glued to a word before, words alone, pairs written apart), names just outside them (two
     // blanks or a tab inside a pair, a plural, a word after, too long, a pair that is never
@@ -2064,7 +2065,7 @@ TEST(RedactionCatalog, ANameOfCodeToldInASentenceIsReadAsTheExpressionReadsIt) {
                                             "pwd2", "client_secret_value", "pw", "password"};
     const std::vector<std::string> joins = {" is ", " was ", "  IS\t", " is: ", " isn't ", " is\n", " iss "};
     const std::vector<std::string> values = {"v2", "Hunter2024x", "sk_live_9aF3kQ2mX7pL", "out!", "set", "in the vault", "rotated every 90 days",
-                                             "4096", "3.5", "$STRIPE_KEY", "process.env.X", "/home/alice", "'~/x'", "\"Sommer2024\"", ":x",
+                                             "4096", "3.5", "9aF3kQ2mX7pL", "12345678901", "4096_x", "12.5x", "4\u0663", "$STRIPE_KEY", "process.env.X", "/home/alice", "'~/x'", "\"Sommer2024\"", ":x",
                                              "\u00F1and\u00FA77", "[REDACTED:password]", "x9Fq2LmP0z,", "\u00A0Hunter2024x", "wrong"};
     const std::vector<std::string> befores = {"the ", "", "FYI the ", "(", "x-", "Our "};
     std::vector<std::string> texts;

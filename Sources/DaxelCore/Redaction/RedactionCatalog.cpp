@@ -11082,7 +11082,11 @@ std::size_t toldNameEndAt(std::u16string_view text, std::size_t p) {
     v += (text[v] | 0x20) == u'i' ? 2 : 3;
     while (v < text.size() && isBlank(text[v])) ++v;
     if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':') return npos;
-    if (text[v] >= u'0' && text[v] <= u'9') {
+    // A count is up to ten digits that end the value: digits with a letter or an underscore of
+    // ASCII right after them ("9aF3kQ2m"), or more than ten, are none.
+    std::size_t digits = v;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') ++digits;
+    if (digits > v && digits - v <= 10 && !(digits < text.size() && (isLower(text[digits]) || isUpper(text[digits]) || text[digits] == u'_'))) {
         if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(p), text.begin() + static_cast<std::ptrdiff_t>(end), [](char16_t c) { return isBlank(c); }))
             return npos;
         // A small letter and a capital, and up to 39 letters after it to the name's end.
