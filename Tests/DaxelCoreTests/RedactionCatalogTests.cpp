@@ -2118,6 +2118,43 @@ TEST(RedactionCatalog, APasswordWordAfterAnUnderscoreIsReadAsTheExpressionReadsI
     EXPECT_LT(matched, texts.size() * values.size() * 2);
 }
 
+TEST(RedactionCatalog, ANameOfCodeToldInASentenceIsReadAsTheExpressionReadsIt) {
+    // Rule 38 reads a name of code told in a sentence ("the API_KEY is …", "the client secret
+    // was …", "the pwd is …") from the name's end itself where no label of the table can take a
+    // value at its start, and leaves to the expression a number after the joining word where it
+    // may be a count (up to ten digits that end the value, after camel case that runs to the
+    // name's end or a pair written apart), what it keeps as the place of a value (a path, a
+    // variable, the environment) and anything but a visible character of ASCII there. Names of every form the
+    // expression reads (pairs joined by an underscore, a hyphen or camel case, at a word's start
+    // or glued to a word before, words alone, pairs written apart), names just outside them (two
+    // blanks or a tab inside a pair, a plural, a word after, too long, a pair that is never
+    // written apart, glued words that never open a name), after nothing, a bracket, a hyphen and
+    // a word; joining words in either case, with other blanks and ones that are not; values taken
+    // and kept: each rule's hint and rest find what its expression finds, and both roads agree.
+    const std::vector<std::string> names = {"API_KEY", "api-key", "apiKey", "APIKEY", "access_key", "private_key", "SECRET-KEY", "access_token",
+                                            "authToken", "client_secret", "passwd", "pwd", "PWD", "STRIPE_API_KEY", "dbName_API_KEY", "csrf_token", "csrfToken",
+                                            "jwtSecret", "dbPwd", "API key", "access token", "Auth Token", "client secret", "secret key",
+                                            "api  key", "api\tkey", "private key", "secret", "token", "api_keys", "API_KEY_ID", "_API_KEY",
+                                            "pwd2", "client_secret_value", "pw", "password"};
+    const std::vector<std::string> joins = {" is ", " was ", "  IS\t", " is: ", " isn't ", " is\n", " iss "};
+    const std::vector<std::string> values = {"v2", "Hunter2024x", "sk_live_9aF3kQ2mX7pL", "out!", "set", "in the vault", "rotated every 90 days",
+                                             "4096", "3.5", "9aF3kQ2mX7pL", "12345678901", "4096_x", "12.5x", "4\u0663", "$STRIPE_KEY", "process.env.X", "/home/alice", "'~/x'", "\"Sommer2024\"", ":x",
+                                             "\u00F1and\u00FA77", "[REDACTED:password]", "x9Fq2LmP0z,", "\u00A0Hunter2024x", "wrong"};
+    const std::vector<std::string> befores = {"the ", "", "FYI the ", "(", "x-", "Our "};
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        for (const std::string& join : joins) {
+            std::string text;
+            for (std::size_t v = 0; v < values.size(); ++v) text += befores[v % befores.size()] + name + join + values[v] + "\n";
+            texts.push_back(text);
+        }
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Some values are taken, the counts, references and kept words are not.
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size() * 2);
+}
+
 TEST(RedactionCatalog, ALabelBeyondASCIIOrAfterASignBeyondItIsReadAsTheExpressionReadsIt) {
     // Rule 38's walk reads the value itself where the labels that end before the walked one end
     // inside the word ("lösen" of "Lösenord", "parola" of "PAROLANIZ", "şifre" of "ŞİFRENİZ"), and

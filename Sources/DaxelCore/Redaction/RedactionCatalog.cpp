@@ -10262,6 +10262,10 @@ bool mayOpenOnHumpAt(std::u16string_view text, std::size_t s);
 /// ("DB_PASSWORD is …") opens a label at `s`, right after the underscore, as `gluedCodeLabel`
 /// lets it: false where the expression may say otherwise.
 bool gluedLabelOpensAt(std::u16string_view text, std::size_t s);
+/// Where a name of code told in a sentence that starts at `p` ends, where the expression's name
+/// (see `codeNameLabel`) surely matches there, with what it asks of the text after it: npos
+/// where it does not, or may not.
+std::size_t toldNameEndAt(std::u16string_view text, std::size_t p);
 }  // namespace codeNames
 
 /// The expression that tells a value before markup ending its element for none (see
@@ -10471,6 +10475,30 @@ bool shorterLabelsTakeNoValue(std::u16string_view text, std::size_t s, std::size
     return found == LabelStartTable::Found::some && reached && !refused;
 }
 
+/// Where a name of code told in a sentence surely begins at `s` (see `codeNames::toldNameEndAt`)
+/// and no label of the table that begins there can take a value (none does, or a letter follows
+/// each, see `letterEndsNoSentenceAt`: "pw" in "the pwd is …"), the whole expression can match
+/// there only through that name, which ends in one place, so it finds what its rest finds from
+/// the name's end: that is written into `judged`, and true. Where the text may be cut for the
+/// match, the cut decides instead.
+bool readToldCodeNameAt(std::u16string_view text, std::size_t s, SentenceReading& judged) {
+    const std::size_t end = codeNames::toldNameEndAt(text, s);
+    if (end == std::u16string_view::npos) return false;
+    const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
+    bool refused = false;
+    std::size_t scratch = 0;
+    const auto found = table.endsAt(
+        text, s,
+        [&](std::size_t e) {
+            refused = !letterEndsNoSentenceAt(text, e);
+            return refused;
+        },
+        scratch);
+    if (found == LabelStartTable::Found::unsure || refused || passwordSentenceCut(text, s) != std::u16string_view::npos) return false;
+    judged.restFrom = end;
+    return true;
+}
+
 /// Where the sentence rule's rest begins for a match at `s`: right after the label, where one
 /// label only begins there at a word's start, or in camel case (see `camelLabelMayOpenAt`), and
 /// blanks and a colon or an equals sign follow it.
@@ -10485,6 +10513,7 @@ bool shorterLabelsTakeNoValue(std::u16string_view text, std::size_t s, std::size
 void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* walked, SentenceReading& judged) {
     const LabelStartTable& table = labelTableOf<&PasswordLabels::Language::passwordLabels>();
     if (s >= text.size()) return;
+    if (walked == nullptr && readToldCodeNameAt(text, s, judged)) return;
     const char16_t first = text[s];
     if (first < 0x80 ? !hint::isLetter(first)
                      : U16_IS_SURROGATE(first) || !u_isUAlphabetic(first) || u_hasBinaryProperty(first, UCHAR_GRAPHEME_EXTEND)) {
@@ -11321,6 +11350,79 @@ bool mayOpen(char16_t c) {
         case u'a': case u'c': case u'p': case u's': case u't': return c < 0x80;
         default: return false;
     }
+}
+
+/// Where the name of that expression that starts at `p` ends, the joining word after it aside:
+/// npos where none may start there.
+std::size_t nameEndAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    if (p >= text.size() || !mayOpen(text[p])) return npos;
+    // The name has blanks after it. A pair written as two words has one inside it, one blank
+    // long, and no other reading of the name may end before that blank, where "is" or "was"
+    // does not follow. Every other reading is one run of letters, underscores and hyphens, and
+    // ends at the first blank.
+    if (p == 0 || !isASCIIWord(text[p - 1])) {
+        for (const Word& word : words) {
+            if (!word.spaced) continue;
+            std::size_t e = spelledAt(text, p, word.first);
+            if (e == npos || e >= text.size() || !isBlank(text[e])) continue;
+            e = spelledAt(text, e + 1, word.second);
+            if (e != npos && e < text.size() && isBlank(text[e])) return e;
+        }
+    }
+    std::size_t blank = p;
+    while (blank < text.size() && blank - p <= longestWord && !isBlank(text[blank])) ++blank;
+    if (blank >= text.size() || !isBlank(text[blank])) return npos;
+    const bool glued = gluedAt(text, p);
+    const bool edge = glued || p == 0 || !isASCIIWord(text[p - 1]);
+    for (const Word& word : words) {
+        // "secret" and "token" alone only glued to a word before them; the table's own password
+        // words so glued are its labels, not names of code.
+        if (word.opens ? !edge : !glued || (word.first != u"secret" && word.first != u"token")) continue;
+        std::size_t e = spelledAt(text, p, word.first);
+        if (e == npos) continue;
+        if (!word.second.empty()) {
+            if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
+                ++e;
+            } else if (!humpAt(text, e)) {
+                continue;
+            }
+            e = spelledAt(text, e, word.second);
+            if (e == npos) continue;
+        }
+        if (e == blank) return e;
+    }
+    return npos;
+}
+
+std::size_t toldNameEndAt(std::u16string_view text, std::size_t p) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const std::size_t end = nameEndAt(text, p);
+    if (end == npos || !toldAt(text, end)) return npos;
+    // Past the blanks, "is" or "was" and the blanks after it, what opens the value: a visible
+    // character of ASCII but the colon, no digit where a number alone would be a count (after a
+    // pair written apart, or camel case in the letters before the name's end: the expression
+    // says), and no path, variable nor the environment where the value is kept (in quotes or not).
+    std::size_t v = end;
+    while (isBlank(text[v])) ++v;
+    v += (text[v] | 0x20) == u'i' ? 2 : 3;
+    while (v < text.size() && isBlank(text[v])) ++v;
+    if (v >= text.size() || text[v] <= u' ' || text[v] >= 0x7F || text[v] == u':') return npos;
+    // A count is up to ten digits that end the value: digits with a letter or an underscore of
+    // ASCII right after them ("9aF3kQ2m"), or more than ten, are none.
+    std::size_t digits = v;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') ++digits;
+    if (digits > v && digits - v <= 10 && !(digits < text.size() && (isLower(text[digits]) || isUpper(text[digits]) || text[digits] == u'_'))) {
+        if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(p), text.begin() + static_cast<std::ptrdiff_t>(end), [](char16_t c) { return isBlank(c); }))
+            return npos;
+        // A small letter and a capital, and up to 39 letters after it to the name's end.
+        for (std::size_t k = end; k-- > 1 && end - k <= 40 && (isLower(text[k]) || isUpper(text[k]));)
+            if (isUpper(text[k]) && isLower(text[k - 1])) return npos;
+    }
+    const std::size_t r = text[v] == u'`' || text[v] == u'"' || text[v] == u'\'' ? v + 1 : v;
+    const auto opens = [&](std::u16string_view with) { return text.substr(r, with.size()) == with; };
+    if (opens(u"/") || opens(u"~/") || opens(u"./") || opens(u"$") || opens(u"process.env.") || opens(u"os.environ") || opens(u"ENV[")) return npos;
+    return end;
 }
 
 /// Where names of code told in a sentence start, from left to right: at places the starts
