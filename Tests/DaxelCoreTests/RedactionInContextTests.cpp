@@ -2020,6 +2020,13 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"The net user count fell.", "The net user count fell."},
         {"We saw net user gains slowed", "We saw net user gains slowed"},
         {"FIRM net user anna dsky", "FIRM net user anna dsky"},
+        // A line of a report may open with the figure in lower case; an option after the word
+        // still makes it the command.
+        {"net user growth slowed", "net user growth slowed"},
+        {"net user adds fell.\nnet user churn rose", "net user adds fell.\nnet user churn rose"},
+        {"  net user count dropped", "  net user count dropped"},
+        {"net user growth S3cr3tPass /add", "net user growth [REDACTED:password] /add"},
+        {"net user growthy slowed", "net user growthy [REDACTED:password]"},
         // A glued value, and two commands on one line.
         {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
         {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",

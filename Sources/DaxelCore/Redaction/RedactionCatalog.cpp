@@ -6895,7 +6895,9 @@ constexpr std::string_view passwordKeyAlternation =
 /// S3cr3t /add", "net user \"Anna K\" S3cr3t"), where it is the last but for options and a
 /// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", a
 /// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
-/// or changes the account, and "net user" inside a sentence is a count of users. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// or changes the account, and "net user" inside a sentence is a count of users, as it is where
+/// a line opens with it in lower case before a word that makes it a figure of a report ("net user
+/// growth slowed", "net user adds fell") and no option follows. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -6905,7 +6907,9 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
-    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8})re"
+    R"re((?!(?<=net[ \t]{1,8}user[ \t]{1,8})(?:growth|gains?|adds|additions|loss(?:es)?|counts?|base|numbers|churn|declines?|increases?|changes?)[ \t]))re"
+    R"re((?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){1,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
