@@ -3515,6 +3515,27 @@ TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
     for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
 }
 
+TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsIsAValue) {
+    // A form puts its hint in brackets where the value would stand: two words or more up to the
+    // closing bracket are the hint, as they are without brackets. One word in brackets is the
+    // value, and so are words whose bracket never closes.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: (leave empty to keep the current one)", "Password: (leave empty to keep the current one)"},
+        {"<tr><th>Password</th><td>(leave empty to keep the current one)</td></tr>",
+         "<tr><th>Password</th><td>(leave empty to keep the current one)</td></tr>"},
+        {"Password: (see below).", "Password: (see below)."},
+        {"pwd: (leave it empty)\nuser: anna", "pwd: (leave it empty)\nuser: anna"},
+        {"Kennwort: (leer lassen zum Behalten)", "Kennwort: (leer lassen zum Behalten)"},
+        {"The password is (leave it empty)", "The password is (leave it empty)"},
+        {"Password: (Hunter2024x)", "Password: " + marker},
+        {"Password: (hunter)", "Password: " + marker},
+        {"Password: (leave empty to keep the current one", "Password: " + marker + " empty to keep the current one"},
+        // Words before another password told in a sentence are not the hint's.
+        {"Password: (my password is Hunter2024x)", "Password: " + marker + " password is " + marker},
+    });
+}
+
 TEST(RedactionInContext, KeyIdsWithTheirVendorsPrefixGluedToTheNextWord) {
     const struct {
         std::string text, expected;

@@ -1848,6 +1848,29 @@ bool pointerAt(const Line& line, std::size_t v);
     return pointerAt(line, v);
 }
 
+/// Words in brackets: an opening bracket, two words at least apart by blanks, as
+/// `wordsToTheEnd` reads them, then blanks and the closing bracket ("(leave empty to keep the
+/// current one)", "(see below)"): a hint put aside, no value; one word in brackets is one
+/// ("(Hunter2024x)"). Words before another password told in a sentence are not the hint's.
+inline bool bracketedWords(const Line& line, std::size_t v) {
+    if (line.at(v) != u'(' || !line.letter(v + 1)) return false;
+    std::size_t p = v + 1;
+    std::size_t words = 0;
+    while (line.letter(p)) {
+        p = hyphenedWordEnd(line, p);
+        ++words;
+        const std::size_t q = line.skip(p, &Line::blank);
+        if (q > p && line.letter(q)) {
+            if (passwordToldAt(line.text, q) != Answer::no) return false;
+            p = q;
+            continue;
+        }
+        p = q;
+        break;
+    }
+    return words >= 2 && words <= mostWords && line.at(p) == u')';
+}
+
 /// The prepositions that say where a password is or who has it, after a participle (see
 /// `participleBeforePlace`).
 constexpr std::string_view placePrepositions[] = {"on", "in", "at", "with", "by", "to", "under", "behind", "inside", "into", "onto", "from", "via"};
@@ -2428,7 +2451,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     // Words glued to a sign of two marks: the expression says (see `gluedToTwoMarkSign`).
-    const bool words = hint::wordsToTheEnd(line, v);
+    const bool words = hint::wordsToTheEnd(line, v) || hint::bracketedWords(line, v);
     if (words && gluedToTwoMarkSign(text, v)) return Verdict::undecided;
     if (words || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
         hint::answer(line, v) || hint::amount(line, v)) {
@@ -6318,7 +6341,9 @@ std::string notHint(bool oneArgument = false) {
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" +
-           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|)re" +
+           // Words in brackets (see `hint::bracketedWords`).
+           "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
