@@ -934,13 +934,17 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Has\u0142o\uFF1A=bez zmian", "Has\u0142o\uFF1A=bez zmian"},
         {"pw := dsky thanks", "pw := dsky thanks"},
         // So after a key of code as after a label: words glued to its sign of two marks are a
-        // value, three words as well as a value and a word of chat, but for the same two hints;
-        // after a colon, an equals sign or blanks they stay a hint.
-        {"pwd=>ask the admin", "pwd=>[REDACTED:password] the admin"},
-        {"connect(host:=db, pass:=ask the admin)", "connect(host:=db, pass:=[REDACTED:password] the admin)"},
-        {"pass:=ask IT first", "pass:=[REDACTED:password] IT first"},
-        {"Password=>ask the admin", "Password=>[REDACTED:password] the admin"},
-        {"pwd =>ask the admin, thanks", "pwd =>[REDACTED:password] the admin, thanks"},
+        // value, three words as well as a value and a word of chat, but for the same two hints
+        // (sending the reader to a person is one, whatever words follow); after a colon, an
+        // equals sign or blanks they stay a hint.
+        {"pwd=>ask the admin", "pwd=>ask the admin"},
+        {"connect(host:=db, pass:=ask the admin)", "connect(host:=db, pass:=ask the admin)"},
+        {"pass:=ask IT first", "pass:=ask IT first"},
+        {"Password=>ask the admin", "Password=>ask the admin"},
+        {"pwd =>ask the admin, thanks", "pwd =>ask the admin, thanks"},
+        {"pwd=>ask the admin\tpw=>Hunter2024x", "pwd=>ask the admin\tpw=>[REDACTED:password]"},
+        {"pwd=>asked the admin", "pwd=>[REDACTED:password] the admin"},
+        {"pwd=>ask123 the admin", "pwd=>[REDACTED:password] the admin"},
         {"pwd:=dsky thanks", "pwd:=[REDACTED:password] thanks"},
         {"passwd=>girasol bis morgen", "passwd=>[REDACTED:password] bis morgen"},
         {"pwd=>ask IT", "pwd=>ask IT"},

@@ -1899,12 +1899,13 @@ bool participleBeforePlace(const Line& line, std::size_t v) {
 
 /// The words that send the reader elsewhere for the value, each before a word that says where
 /// ("see below", "siehe unten", "voir ci-dessous", "zie bijlage", "se nedan"), in the languages
-/// of the label table: written in lower case, a blank after each. Where its words run to the end
+/// of the label table, and the English word that sends the reader to a person ("ask the admin",
+/// "ask IT first"): written in lower case, a blank after each. Where its words run to the end
 /// of the line or the sentence, such a phrase is no value after a secret's key ("token: see
 /// below", "api_key: see vault"), as after a password's label (see `pointerValue`).
 constexpr std::string_view pointerWords[] = {"see",  "siehe", "voir",   "ver",   "vea",   "veja",  "vedi",   "vide",  "zie",
                                              "se",   "patrz", "viz",    "pozri", "vezi",  "katso", "bak",    "vt",    "v\u00E9ase",
-                                             "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C"};
+                                             "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C", "ask"};
 
 /// After a pointer word that ends at `p`: words to the end of the line or the sentence, as
 /// `wordsToTheEnd` reads them but whatever they say.
