@@ -3537,6 +3537,8 @@ TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsI
         {"Password: (leave empty to keep the current one", "Password: " + marker + " empty to keep the current one"},
         // Words before another password told in a sentence are not the hint's.
         {"Password: (my password is Hunter2024x)", "Password: " + marker + " password is " + marker},
+        // A command's password option takes one argument, its first word.
+        {"sshpass -p (leave it empty) ssh host", "sshpass -p " + marker + " it empty) ssh host"},
     });
 }
 

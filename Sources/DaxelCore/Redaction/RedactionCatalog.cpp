@@ -6343,8 +6343,9 @@ std::string notHint(bool oneArgument = false) {
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" +
            unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|)re" +
-           // Words in brackets (see `hint::bracketedWords`).
-           "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           // Words in brackets (see `hint::bracketedWords`), but right after such an option,
+           // whose one argument their first word is.
+           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
