@@ -934,13 +934,17 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Has\u0142o\uFF1A=bez zmian", "Has\u0142o\uFF1A=bez zmian"},
         {"pw := dsky thanks", "pw := dsky thanks"},
         // So after a key of code as after a label: words glued to its sign of two marks are a
-        // value, three words as well as a value and a word of chat, but for the same two hints;
-        // after a colon, an equals sign or blanks they stay a hint.
-        {"pwd=>ask the admin", "pwd=>[REDACTED:password] the admin"},
-        {"connect(host:=db, pass:=ask the admin)", "connect(host:=db, pass:=[REDACTED:password] the admin)"},
-        {"pass:=ask IT first", "pass:=[REDACTED:password] IT first"},
-        {"Password=>ask the admin", "Password=>[REDACTED:password] the admin"},
-        {"pwd =>ask the admin, thanks", "pwd =>[REDACTED:password] the admin, thanks"},
+        // value, three words as well as a value and a word of chat, but for the same two hints
+        // (sending the reader to a person is one, whatever words follow); after a colon, an
+        // equals sign or blanks they stay a hint.
+        {"pwd=>ask the admin", "pwd=>ask the admin"},
+        {"connect(host:=db, pass:=ask the admin)", "connect(host:=db, pass:=ask the admin)"},
+        {"pass:=ask IT first", "pass:=ask IT first"},
+        {"Password=>ask the admin", "Password=>ask the admin"},
+        {"pwd =>ask the admin, thanks", "pwd =>ask the admin, thanks"},
+        {"pwd=>ask the admin\tpw=>Hunter2024x", "pwd=>ask the admin\tpw=>[REDACTED:password]"},
+        {"pwd=>asked the admin", "pwd=>[REDACTED:password] the admin"},
+        {"pwd=>ask123 the admin", "pwd=>[REDACTED:password] the admin"},
         {"pwd:=dsky thanks", "pwd:=[REDACTED:password] thanks"},
         {"passwd=>girasol bis morgen", "passwd=>[REDACTED:password] bis morgen"},
         {"pwd=>ask IT", "pwd=>ask IT"},
@@ -2068,6 +2072,13 @@ TEST(RedactionInContext, ContainerLoginsAndWindowsSharesHideTheirPasswordAndKeep
         {"The net user count fell.", "The net user count fell."},
         {"We saw net user gains slowed", "We saw net user gains slowed"},
         {"FIRM net user anna dsky", "FIRM net user anna dsky"},
+        // A line of a report may open with the figure in lower case; an option after the word
+        // still makes it the command.
+        {"net user growth slowed", "net user growth slowed"},
+        {"net user adds fell.\nnet user churn rose", "net user adds fell.\nnet user churn rose"},
+        {"  net user count dropped", "  net user count dropped"},
+        {"net user growth S3cr3tPass /add", "net user growth [REDACTED:password] /add"},
+        {"net user growthy slowed", "net user growthy [REDACTED:password]"},
         // A glued value, and two commands on one line.
         {"docker login -u bob -pS0mmer2024 ghcr.io", "docker login -u bob -p[REDACTED:password] ghcr.io"},
         {"docker login -u a -p Sommer2024 r.io && podman login -u b -p Winter2025 q.io",
@@ -3641,6 +3652,29 @@ TEST(RedactionInContext, LabelledSocialSecurityNumbersWithAnySeparator) {
         {"SSN No. 666-45-6789", "SSN No. 666-45-6789"},
     };
     for (const auto& c : cases) EXPECT_EQ(redacted(c.text).text, c.expected) << c.text;
+}
+
+TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsIsAValue) {
+    // A form puts its hint in brackets where the value would stand: two words or more up to the
+    // closing bracket are the hint, as they are without brackets. One word in brackets is the
+    // value, and so are words whose bracket never closes.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"Password: (leave empty to keep the current one)", "Password: (leave empty to keep the current one)"},
+        {"<tr><th>Password</th><td>(leave empty to keep the current one)</td></tr>",
+         "<tr><th>Password</th><td>(leave empty to keep the current one)</td></tr>"},
+        {"Password: (see below).", "Password: (see below)."},
+        {"pwd: (leave it empty)\nuser: anna", "pwd: (leave it empty)\nuser: anna"},
+        {"Kennwort: (leer lassen zum Behalten)", "Kennwort: (leer lassen zum Behalten)"},
+        {"The password is (leave it empty)", "The password is (leave it empty)"},
+        {"Password: (Hunter2024x)", "Password: " + marker},
+        {"Password: (hunter)", "Password: " + marker},
+        {"Password: (leave empty to keep the current one", "Password: " + marker + " empty to keep the current one"},
+        // Words before another password told in a sentence are not the hint's.
+        {"Password: (my password is Hunter2024x)", "Password: " + marker + " password is " + marker},
+        // A command's password option takes one argument, its first word.
+        {"sshpass -p (leave it empty) ssh host", "sshpass -p " + marker + " it empty) ssh host"},
+    });
 }
 
 TEST(RedactionInContext, KeyIdsWithTheirVendorsPrefixGluedToTheNextWord) {

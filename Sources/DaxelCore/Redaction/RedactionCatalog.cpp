@@ -1867,6 +1867,29 @@ bool pointerAt(const Line& line, std::size_t v);
     return pointerAt(line, v);
 }
 
+/// Words in brackets: an opening bracket, two words at least apart by blanks, as
+/// `wordsToTheEnd` reads them, then blanks and the closing bracket ("(leave empty to keep the
+/// current one)", "(see below)"): a hint put aside, no value; one word in brackets is one
+/// ("(Hunter2024x)"). Words before another password told in a sentence are not the hint's.
+inline bool bracketedWords(const Line& line, std::size_t v) {
+    if (line.at(v) != u'(' || !line.letter(v + 1)) return false;
+    std::size_t p = v + 1;
+    std::size_t words = 0;
+    while (line.letter(p)) {
+        p = hyphenedWordEnd(line, p);
+        ++words;
+        const std::size_t q = line.skip(p, &Line::blank);
+        if (q > p && line.letter(q)) {
+            if (passwordToldAt(line.text, q) != Answer::no) return false;
+            p = q;
+            continue;
+        }
+        p = q;
+        break;
+    }
+    return words >= 2 && words <= mostWords && line.at(p) == u')';
+}
+
 /// The prepositions that say where a password is or who has it, after a participle (see
 /// `participleBeforePlace`).
 constexpr std::string_view placePrepositions[] = {"on", "in", "at", "with", "by", "to", "under", "behind", "inside", "into", "onto", "from", "via"};
@@ -1895,12 +1918,13 @@ bool participleBeforePlace(const Line& line, std::size_t v) {
 
 /// The words that send the reader elsewhere for the value, each before a word that says where
 /// ("see below", "siehe unten", "voir ci-dessous", "zie bijlage", "se nedan"), in the languages
-/// of the label table: written in lower case, a blank after each. Where its words run to the end
+/// of the label table, and the English word that sends the reader to a person ("ask the admin",
+/// "ask IT first"): written in lower case, a blank after each. Where its words run to the end
 /// of the line or the sentence, such a phrase is no value after a secret's key ("token: see
 /// below", "api_key: see vault"), as after a password's label (see `pointerValue`).
 constexpr std::string_view pointerWords[] = {"see",  "siehe", "voir",   "ver",   "vea",   "veja",  "vedi",   "vide",  "zie",
                                              "se",   "patrz", "viz",    "pozri", "vezi",  "katso", "bak",    "vt",    "v\u00E9ase",
-                                             "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C"};
+                                             "l\u00E1sd", "\u0441\u043C\u043E\u0442\u0440\u0438", "\u0434\u0438\u0432\u0438\u0441\u044C", "ask"};
 
 /// After a pointer word that ends at `p`: words to the end of the line or the sentence, as
 /// `wordsToTheEnd` reads them but whatever they say.
@@ -2461,7 +2485,7 @@ RegexRest::Verdict judgedHintedValueOnLine(std::u16string_view text, std::size_t
     }
     if (v >= line.end || hint::isBlank(text[v])) return Verdict::failed;
     // Words glued to a sign of two marks: the expression says (see `gluedToTwoMarkSign`).
-    const bool words = hint::wordsToTheEnd(line, v);
+    const bool words = hint::wordsToTheEnd(line, v) || hint::bracketedWords(line, v);
     if (words && gluedToTwoMarkSign(text, v)) return Verdict::undecided;
     if (words || hint::lengthRange(line, v) || hint::quantity(line, v) || hint::date(line, v) ||
         hint::answer(line, v) || hint::amount(line, v)) {
@@ -6580,7 +6604,10 @@ std::string notHint(bool oneArgument = false) {
     const std::string twoWordsWord = R"re((?-i:[^\W\d_]+)(?:-(?-i:[^\W\d_]+))?)re";
     const std::string twoWords = twoWordsWord + "[ \\t]+(?!(?:" + closing + ")\\b)" + twoWordsWord + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|[\n\v\f\r\u0085\u2028\u2029,;]|$))re";
     return "(?!" + unread + R"re(+[^\s"',;]{0,2}(?![^\s"',;]))re" + "|(?:[:=]|：){1,2}(?:[^\\s\"',;]{0,2}(?![^\\s\"',;])|" + plainValue() + "|" + pointerValue() + ")|" +
-           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|)re" +
+           // Words in brackets (see `hint::bracketedWords`), but right after such an option,
+           // whose one argument their first word is.
+           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
@@ -7177,7 +7204,9 @@ constexpr std::string_view passwordKeyAlternation =
 /// S3cr3t /add", "net user \"Anna K\" S3cr3t"), where it is the last but for options and a
 /// redirection, and the command opens its line (after blanks, a prompt's ">", "$" or "#", a
 /// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
-/// or changes the account, and "net user" inside a sentence is a count of users. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// or changes the account, and "net user" inside a sentence is a count of users, as it is where
+/// a line opens with it in lower case before a word that makes it a figure of a report ("net user
+/// growth slowed", "net user adds fell") and no option follows. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -7187,7 +7216,9 @@ constexpr std::string_view commandPasswordOptions =
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?=[^\r\n]{0,400}?[ \t]/(?:[Uu][Ss][Ee][Rr]|[Uu]):)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}(?:[ \t]{1,8}/[^\s]{1,160}){0,6}?[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:use|USE)(?:[ \t]{1,8}(?:[A-Za-z]:|\*))?[ \t]{1,8}\\\\[^\s\\]{1,80}\\[^\s]{1,160}[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
-    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
+    R"re((?:(?<![^\r\n>$#`@\t ][ \t]{0,8})|(?<=(?:REM|rem)[ \t]{1,8})(?<![^\r\n\t ][ \t]{0,8}(?:REM|rem)[ \t]{1,8}))(?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8})re"
+    R"re((?!(?<=net[ \t]{1,8}user[ \t]{1,8})(?:growth|gains?|adds|additions|loss(?:es)?|counts?|base|numbers|churn|declines?|increases?|changes?)[ \t]))re"
+    R"re((?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){0,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
     R"re((?:net|NET)[ \t]{1,8}(?:user|USER)[ \t]{1,8}(?:"[^"\r\n]{1,80}"|[^\s/*"'<>|&;][^\s]{0,80})[ \t]{1,8}(?=[^\s/*\-<>|&;])(?![0-9]{0,2}[<>]))re"
     R"re((?=(?:"[^"\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s]{1,160})(?:[ \t]{1,8}/[^\s]{1,160}){1,6}(?:[ \t]{1,8}[0-9]?>[^\s]{0,80}){0,2}[ \t]*(?![^\v&|;]))|)re"
