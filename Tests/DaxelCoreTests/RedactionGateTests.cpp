@@ -1441,6 +1441,24 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
     }
 }
 
+TEST(RedactionGate, APinAfterAQualifierIsFoundInATextTooFullOfPiecesToFollow) {
+    // There the scan of the whole expressions decides whether the PIN rule runs, and it looks
+    // for a qualifier after the label by its opening alone: a bracket, or a word that ties it.
+    // A fullwidth bracket is one character beyond ASCII to the scan, as is every letter of a
+    // label that ends beyond ASCII; words of ASCII inside it, and a value on the line after the
+    // sign, must not hide it.
+    std::string dense;
+    for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
+    for (const std::string line : {"PIN (card): 4821", "PIN[Karte]=4821", "The PIN for the card is 4821", "PIN f\u00FCr die Karte: 4821",
+                                   "PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A4821", "Code PIN de la carte : \"482193\"",
+                                   "\u6697\u8A3C\u756A\u53F7\uFF08SIM\uFF09\uFF1A4821", "\u041F\u0418\u041D\uFF08card\uFF09: 4821",
+                                   "PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A\n4821"}) {
+        const std::string text = dense + line;
+        expectSameAsPlain(text);
+        EXPECT_NE(redactor().redact(text).text.find("[REDACTED:password]"), std::string::npos) << line;
+    }
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatCouldNotMatchMayOnceAMarkerGivesItWhatItNeeds) {
     // Rules that match only through a marker's characters, up to a dozen characters before or
     // after it, or with no bound at all. Before the replacement none may match; after it each

@@ -446,6 +446,38 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         {"Password manager is KeePass2", "Password manager is KeePass2"},
         {"Password is too short", "Password is too short"},
         {"the PIN for the card is in the letter", "the PIN for the card is in the letter"},
+        // A PIN's qualifier, in brackets or tied to its label, before its sign or joining word: the
+        // value is four to eight digits alone, as after the label itself.
+        {"PIN (card): 4821", "PIN (card): [REDACTED:password]"},
+        {"PIN (Karte): 4821", "PIN (Karte): [REDACTED:password]"},
+        {"PIN[Karte]=4821", "PIN[Karte]=[REDACTED:password]"},
+        {"PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A4821", "PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF1A[REDACTED:password]"},
+        {"PIN for the card: 4821", "PIN for the card: [REDACTED:password]"},
+        {"The PIN for the card is 4821", "The PIN for the card is [REDACTED:password]"},
+        {"PIN f\u00FCr die Karte ist 4821", "PIN f\u00FCr die Karte ist [REDACTED:password]"},
+        {"Code PIN de la carte : \"482193\"", "Code PIN de la carte : \"[REDACTED:password]\""},
+        {"PIN (card):\n4821", "PIN (card):\n[REDACTED:password]"},
+        {"PIN(SIM)=>4821", "PIN(SIM)=>[REDACTED:password]"},
+        {"PIN [1] := 8802", "PIN [1] := [REDACTED:password]"},
+        {"Pin (SIM) -> '5532'!", "Pin (SIM) -> '[REDACTED:password]'!"},
+        // Blanks or a joining word after the brackets, a fullwidth pair that holds its closing
+        // bracket, an arrow glued to the last word, and up to three words after the tie.
+        {"PIN (card) : 4821", "PIN (card) : [REDACTED:password]"},
+        {"PIN (Karte) ist 4821", "PIN (Karte) ist [REDACTED:password]"},
+        {"PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF08\u65B0\uFF09\uFF1A4821", "PIN\uFF08\u30AB\u30FC\u30C9\uFF09\uFF08\u65B0\uFF09\uFF1A[REDACTED:password]"},
+        {"PIN for card->4821", "PIN for card->[REDACTED:password]"},
+        {"The PIN for your new card is 4821", "The PIN for your new card is [REDACTED:password]"},
+        {"The PIN for your brand new card is 4821", "The PIN for your brand new card is 4821"},
+        {"PIN (see the letter) for 4821 accounts", "PIN (see the letter) for 4821 accounts"},
+        {"PIN (card)\n: 4821", "PIN (card)\n: 4821"},
+        {"hidePin(x) -> 3600", "hidePin(x) -> 3600"},
+        {"PIN (optional): see letter", "PIN (optional): see letter"},
+        {"PIN for the card: 4 digits", "PIN for the card: 4 digits"},
+        {"PIN (card): required", "PIN (card): required"},
+        {"PIN (card): 2027-01-15", "PIN (card): 2027-01-15"},
+        {"PIN (card): 482193847", "PIN (card): 482193847"},
+        {"the PIN for the card is valid until 2027", "the PIN for the card is valid until 2027"},
+        {"PIN for orders over 5000", "PIN for orders over 5000"},
         // A guillemet with blanks inside, as French writes it, holds the value as if it were not
         // there; a hint inside it stays.
         {"Password: \u00AB Hunter2024x \u00BB", "Password: \u00AB [REDACTED:password] \u00BB"},

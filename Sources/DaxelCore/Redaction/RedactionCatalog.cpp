@@ -8407,7 +8407,8 @@ public:
     }
 
     /// Whether a PIN may follow a label that ends at `e`: a digit after a colon, equals or number
-    /// sign, or after a joining word or particle and an optional colon.
+    /// sign, or after a joining word or particle and an optional colon; or a qualifier in
+    /// brackets or tied to the label by a word of `tieWords`, which the expression reads.
     bool pinMayFollow(std::u16string_view text, std::size_t e) const {
         Reading r{text};
         const bool may = [&] {
@@ -8417,6 +8418,7 @@ public:
                 const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
                 return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
             }
+            if (r.blanks(e, q) && qualifierMayLeadToPin(r, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
                 std::size_t v = r.spaces(end);
@@ -8488,6 +8490,25 @@ public:
     }
 
 private:
+    /// A word read beyond ASCII, which the expression reads (its case folding).
+    static constexpr std::size_t unsureWord = std::u16string_view::npos - 1;
+    /// Where a word of `tieWords` that stands at `q` ends, a blank after it: a word of ASCII is
+    /// compared in lower case, one beyond ASCII is `unsureWord`; npos where none stands.
+    static std::size_t tieWordEnd(std::u16string_view text, std::size_t q) {
+        std::size_t end = q;
+        bool beyond = false;
+        for (; end < text.size() && end - q <= 8 && text[end] != u' ' && text[end] != u'\t'; ++end) beyond = beyond || text[end] >= 0x80;
+        if (end == q || end - q > 8 || end >= text.size()) return std::u16string_view::npos;
+        if (beyond) return unsureWord;
+        for (const std::string_view word : tieWords) {
+            if (word.size() != end - q) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < word.size() && same; ++k) same = asciiLower(text[q + k]) == static_cast<char16_t>(static_cast<unsigned char>(word[k]));
+            if (same) return end;
+        }
+        return std::u16string_view::npos;
+    }
+
     /// The text as the checks read it. Two characters are white space by one reading of ICU's
     /// \s and not by another (the line tabulation and the next-line mark): meeting one makes the
     /// reading unsure, and the expression decides.
@@ -8551,6 +8572,68 @@ private:
                                      (mayBeDigit(q + 1) || text[q] == u'\u00AB' || text[q] == u'\u2039'));
         }
     };
+
+    /// Whether a PIN may follow a qualifier of its label that opens at `q`, after blanks: words in
+    /// brackets, or a word of `tieWords` and up to three more, then a sign or a joining word and
+    /// a digit (see `pinExpression`). Words beyond ASCII are left to the expression.
+    bool qualifierMayLeadToPin(Reading& r, std::size_t q) const {
+        const std::u16string_view text = r.text;
+        // After the qualifier's end: blanks and a sign, or blanks and a joining word, then the value.
+        const auto valueAfter = [&](std::size_t c) {
+            std::size_t s = c;
+            while (r.at(s, u' ') || r.at(s, u'\t')) ++s;
+            if (r.isColon(s) || r.at(s, u'=')) {
+                const bool two = (r.isColon(s) && r.at(s + 1, u'=')) || (r.at(s, u'=') && r.at(s + 1, u'>'));
+                return r.mayBeQuotedDigit(r.spaces(two ? s + 2 : s + 1));
+            }
+            if (r.at(s, u'-') && r.at(s + 1, u'>')) return r.mayBeQuotedDigit(r.spaces(s + 2));
+            if (r.at(s, u'\u2192')) return r.mayBeQuotedDigit(r.spaces(s + 1));
+            if (s == c) return false;
+            bool found = false;
+            const auto afterJoin = [&](std::size_t end) {
+                std::size_t v = r.spaces(end);
+                if (r.isColon(v)) v = r.spaces(v + 1);
+                found = r.mayBeQuotedDigit(v);
+                return found;
+            };
+            std::size_t scratch = 0;
+            return copulas_.endsAt(text, s, afterJoin, scratch) == LabelStartTable::Found::unsure || found;
+        };
+        if (r.at(q, u'(') || r.at(q, u'[') || r.at(q, u'\uFF08')) {
+            // Up to forty characters, none a bracket, colon, equals sign or line break, and its
+            // closing one; a fullwidth bracket may hold its closing one, so each is a way on.
+            const char16_t close = r.at(q, u'(') ? u')' : r.at(q, u'[') ? u']' : u'\uFF09';
+            std::size_t characters = 0;
+            for (std::size_t k = q + 1; k < text.size() && characters <= 40; ++k) {
+                const char16_t c = text[k];
+                if (c == close && characters > 0 && valueAfter(k + 1)) return true;
+                if (c == close && close != u'\uFF09') return false;
+                if (c == u'(' || c == u')' || c == u'[' || c == u']' || c == u':' || c == u'=' || (c >= u'\n' && c <= u'\r') || c == 0x85 ||
+                    c == 0x2028 || c == 0x2029)
+                    return false;
+                if (!U16_IS_TRAIL(c) || !U16_IS_LEAD(text[k - 1])) ++characters;
+            }
+            return false;
+        }
+        std::size_t w = tieWordEnd(text, q);
+        if (w == std::u16string_view::npos) return false;
+        if (w == unsureWord) return true;
+        // One to three words after it, each of word characters and hyphens; a way on after each.
+        for (int words = 0; words < 3; ++words) {
+            std::size_t b = w;
+            while (r.at(b, u' ') || r.at(b, u'\t')) ++b;
+            if (b == w || b >= text.size()) return false;
+            if (text[b] >= 0x80) return true;
+            if (!isASCIIWord(text[b])) return false;
+            std::size_t x = b + 1;
+            // An arrow glued to the word ends it ("card->4821").
+            for (; x < text.size() && (isASCIIWord(text[x]) || (text[x] == u'-' && !r.at(x + 1, u'>')) || text[x] >= 0x80); ++x)
+                if (text[x] >= 0x80) return true;
+            w = x;
+            if (valueAfter(w)) return true;
+        }
+        return false;
+    }
 
     /// A marker's word opens no value the label rules take.
     bool valueMayStand(Reading& r, std::size_t v) const {
@@ -11887,18 +11970,42 @@ void labelLineStartsAlone(std::u16string_view text, std::size_t from, const Rege
 
 /// A PIN of 4 to 8 digits after its label, a joining word, particle, colon, equals or number sign,
 /// or a sign of code written with two marks (":=", "=>"), where the label is no word of a name
-/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count).
-std::string pinPattern() {
+/// in code glued after a small letter with its capital ("hidePin := 3600" sets a count); or after
+/// a qualifier of the label (`qualifiers`, see below). Without them, the expression's wider
+/// form that the gate's scan looks for, which only a text too full of pieces to follow asks
+/// (elsewhere the walk reads the qualifier where the label stands).
+std::string pinExpression(bool qualifiers) {
     const LabelWords words = labelWords(&PasswordLabels::Language::pinLabels);
     // A guillemet with blanks inside, as French writes it ("« 4711 »"): spaces, and the
     // no-break ones French puts there (written out, which the gate reads).
     const std::string quote = "(?:(?:«|‹)(?:[ \\t]|\u00A0|\u202F|\u2009)+|" + pinQuote() + ")?";
     // An arrow after a name of code stands before a count (see `codeNameBehind`).
     const std::string arrow = "(?:" + std::string(arrows) + ")(?<!" + std::string(codeNameBehind) + "[ \\t]{0,4}(?:" + std::string(arrows) + "))";
-    return "(?i)" + labelsExpression(words) + "(?:\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) +
-           "?|\\s*(?:" + alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) +
-           "|=|#|" + pinCodeSign() + "))\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
+    // The ways from the label to its value: a joining word or an arrow, a particle, a sign.
+    const std::string ways = "\\s+(?:" + alternativesOf(words.copulas) + "|" + arrow + ")\\s*" + std::string(colon) + "?|\\s*(?:" +
+                             alternativesOf(words.particles) + ")\\s*" + std::string(colon) + "?|\\s*(?:" + std::string(colon) + "|=|#|" + pinCodeSign() + ")";
+    const std::string value = "\\s*" + quote + "(\\d{4,8})(?![0-9A-Za-z_]|[\\-./]\\d{1,2}[\\-./]\\d)";
+    if (!qualifiers) {
+        // The scan's qualifiers: a bracket or a tie word after the label, and the rest of its
+        // line before the value (a colon may stand on the next one). Looking for more of the
+        // qualifier makes the scan dearer; beyond ASCII every character is one to the scan, so a
+        // fullwidth bracket is any of them there.
+        const std::string restOfLine = "[^\\n]*?(?:\\s*" + std::string(colon) + ")?";
+        return "(?i)" + labelsExpression(words) + "(?:" + ways + "|[ \\t]*(?:\\(|\\[|（)" + restOfLine + "|" + tieWord() + restOfLine + ")" + value;
+    }
+    // A qualifier on the label's line before the sign or the joining word: words in brackets,
+    // glued or after blanks ("PIN (card):", "PIN[Karte]:"), or a word that ties it to the label
+    // and up to three more ("PIN for the card:", "The PIN for the card is …"); its sign may be
+    // one of code (":=", "=>", an arrow). A name of code that ends with the label takes none
+    // ("hidePin(x) -> 3600" is a call). The value is four
+    // to eight digits alone, as after the label itself.
+    const std::string qualified = "(?<!" + std::string(codeNameBehind) + ")(?:[ \\t]*(?:\\((?!\\[?REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\)|\\[(?!REDACTED\\b)[^()\\[\\]\\v:=]{1,40}\\]|（[^()\\[\\]\\v:=]{1,40}?）)|" +
+                                  tieWord() + std::string(qualifierWord) + "{1,3})(?:[ \\t]*(?:" + pinCodeSign() + "|" + arrow + "|" + std::string(colon) + "|=)|[ \\t]+(?:" +
+                                  alternativesOf(words.copulas) + ")(?=\\s|" + std::string(colon) + ")\\s*" + std::string(colon) + "?)";
+    return "(?i)" + labelsExpression(words) + "(?:" + ways + "|" + qualified + ")" + value;
 }
+
+std::string pinPattern() { return pinExpression(true); }
 
 /// The table's labels that a label line, then a line holding nothing but the value, may have:
 /// those that begin with two letters of ASCII, since the words before a label on its line are
@@ -14003,11 +14110,19 @@ struct RuleDefinition {
     RangedTextMatcher textMatchesIn = nullptr;
     RedactionGluedBefore gluedBefore = nullptr;
     std::vector<RedactionNote> notes = {};
+    /// What the gate's scan looks for in place of the expression (see `RedactionRule`).
+    std::string gatePattern = {};
 };
 
 /// The rule, replacing before a match glued to what stands before it what `gluedBefore` finds.
 RuleDefinition withGluedBefore(RuleDefinition rule, RedactionGluedBefore gluedBefore) {
     rule.gluedBefore = gluedBefore;
+    return rule;
+}
+
+/// The rule, for which the gate's scan looks for `gatePattern` in place of its expression.
+RuleDefinition withGatePattern(RuleDefinition rule, std::string gatePattern) {
+    rule.gatePattern = std::move(gatePattern);
     return rule;
 }
 
@@ -14165,9 +14280,12 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                    "(?i)" + passwordSentenceRest(), passwordSentenceBegins, passwordSentenceJudge, passwordSentenceCut, passwordSentenceCarried,
                    passwordSentenceCutPattern(), sentenceStarts},
                   passwordSentenceNotes()),
-        {"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
-         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
-         labelStarts<&PasswordLabels::Language::pinLabels>},
+        // A PIN after a qualifier is read by the walk where the label stands: the gate's scan looks
+        // for the qualifier's opening after the label and a value further on its line.
+        withGatePattern({"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
+                         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
+                         labelStarts<&PasswordLabels::Language::pinLabels>},
+                        pinExpression(false)),
         {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, labelLineValue, false, nullptr,
          labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
@@ -14235,6 +14353,7 @@ const std::vector<RedactionRule>& madeRules() {
                            definition.cutPattern.empty() ? std::nullopt : std::optional(Regex(definition.cutPattern, RegexFlags::none, matchLimits, later)),
                            definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
                            definition.notes});
+            out.back().gateExpression = definition.gatePattern;
             // A rest that is one group of alternatives is tried alternative by alternative.
             if (definition.restBegins != nullptr)
                 for (const std::string& alternative : Regex::alternativesApart(definition.rest))

@@ -247,6 +247,10 @@ struct RedactionRule {
     /// The rest's alternatives apart, where it is one group of them (see
     /// `RegexRest::restAlternatives`); none: the rest's own expression.
     std::vector<Regex> restAlternatives = {};
+    /// What the gate's scan of whole expressions looks for in place of the expression, written as
+    /// the expressions are: one that matches wherever the expression does and is cheaper to scan
+    /// for (a long way on that its rule's walk reads ends where it opens); empty: the expression.
+    std::string gateExpression = {};
 };
 
 namespace RedactionCatalog {

@@ -1034,7 +1034,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
         // a mark; its places (its words, or its walk of the marks, made once) rule out as much,
         // as cheaply. Neither is in it.
         const bool judgedWhole = !d.followable[r] && !(rules[r].markedStarts != nullptr && rules[r].restBegins != nullptr);
-        if (std::optional<std::string> gate = !judgedWhole ? std::nullopt : gatePattern(pattern)) {
+        const std::string& scannedFor = rules[r].gateExpression.empty() ? pattern : rules[r].gateExpression;
+        if (std::optional<std::string> gate = !judgedWhole ? std::nullopt : gatePattern(scannedFor)) {
             const std::string alone = aloneForm(*gate);
             std::optional<std::string> scanned;
             if (lineSplitOf<Database::Alone::LineSplit>(alone)) scanned = lineBreakForm(alone);
