@@ -4597,15 +4597,28 @@ std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
 /// The truth values and nulls of code that are no environment value when bare (see `environmentValue`).
 constexpr std::string_view environmentTruthWords = "true|false|null|nil|none|undefined|undef|off|yes";
 
-/// Whether the bare run [v, end) is one of `environmentTruthWords`, in any case, or one and the
-/// comma or semicolon that ends a list's item or a statement ("PASSWORD => undef,"): `unsure`
-/// where it is short enough to be one and holds a unit beyond ASCII, which the expression's
-/// case-blind reading may fold to a letter of one ("falſe").
-Boundary environmentTruthWordAt(std::u16string_view text, std::size_t v, std::size_t end) {
+/// `environmentTruthWords` in any case of ASCII, each letter a set of its two cases: the rule's
+/// expression is read case by case, and its anchor reads no flags inside it.
+std::string environmentTruthWordsExpression() {
+    std::string out;
+    for (const char c : environmentTruthWords) {
+        if (c >= 'a' && c <= 'z') {
+            out += '[';
+            out += c;
+            out += static_cast<char>(c - 'a' + 'A');
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// Whether the bare run [v, end) is one of `environmentTruthWords`, in any case of ASCII, or one
+/// and the comma or semicolon that ends a list's item or a statement ("PASSWORD => undef,").
+bool environmentTruthWordAt(std::u16string_view text, std::size_t v, std::size_t end) {
     if (end > v && (text[end - 1] == u',' || text[end - 1] == u';')) --end;
-    if (end - v > 9) return Boundary::no;
-    for (std::size_t k = v; k < end; ++k)
-        if (text[k] >= 0x80) return Boundary::unsure;
+    if (end - v > 9) return false;
     std::string_view words = environmentTruthWords;
     while (!words.empty()) {
         const std::size_t bar = words.find('|');
@@ -4613,11 +4626,11 @@ Boundary environmentTruthWordAt(std::u16string_view text, std::size_t v, std::si
         if (word.size() == end - v) {
             std::size_t k = 0;
             while (k < word.size() && asciiLower(text[v + k]) == static_cast<char16_t>(word[k])) ++k;
-            if (k == word.size()) return Boundary::yes;
+            if (k == word.size()) return true;
         }
         words = bar == std::string_view::npos ? std::string_view{} : words.substr(bar + 1);
     }
-    return Boundary::no;
+    return false;
 }
 
 /// The value of an environment assignment at `v`: in double or single quotes (a run up to the
@@ -4652,9 +4665,7 @@ RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t 
     const Boundary guard = guarded(v);
     if (guard == Boundary::unsure) return Verdict::undecided;
     if (guard == Boundary::yes || text.substr(v, end - v).find(u"[REDACTED:") != std::u16string_view::npos) return Verdict::failed;
-    const Boundary truth = environmentTruthWordAt(text, v, end);
-    if (truth == Boundary::unsure) return Verdict::undecided;
-    if (truth == Boundary::yes) return Verdict::failed;
+    if (environmentTruthWordAt(text, v, end)) return Verdict::failed;
     match[0] = TextRange{v, end - v};
     match[3] = TextRange{v, end - v};
     return Verdict::matched;
@@ -14080,8 +14091,8 @@ std::string passAlone() {
 /// it is a string, which may be the secret.
 const std::string& environmentValue() {
     static const std::string expression = valueOpeningExpression(true, referenceExpression(true)) +
-        std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)(?!(?i:)re") +
-        std::string(environmentTruthWords) + R"re()[,;]?(?![^\s#"']))[^\s#"']+)))re";
+        std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)(?!(?:)re") +
+        environmentTruthWordsExpression() + R"re()[,;]?(?![^\s#"']))[^\s#"']+)))re";
     return expression;
 }
 
