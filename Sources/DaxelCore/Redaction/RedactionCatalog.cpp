@@ -11437,6 +11437,20 @@ bool spacedNameToldAt(std::u16string_view text, std::size_t p) {
     return false;
 }
 
+/// Where `word` spelled at `p` ends: its first part, then an underscore, a hyphen or a camel hump
+/// and its second part where it has one; npos where it is not spelled there.
+std::size_t wordEndAt(std::u16string_view text, std::size_t p, const Word& word) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    std::size_t e = spelledAt(text, p, word.first);
+    if (e == npos || word.second.empty()) return e;
+    if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
+        ++e;
+    } else if (!humpAt(text, e)) {
+        return npos;
+    }
+    return spelledAt(text, e, word.second);
+}
+
 /// Whether a name's word that its expression reads starts at `p`, and blanks and "is" or "was"
 /// and blanks follow the name.
 bool codeNameToldAt(std::u16string_view text, std::size_t p) {
@@ -11453,17 +11467,8 @@ bool codeNameToldAt(std::u16string_view text, std::size_t p) {
     if (end - p > longestWord || !toldAt(text, end)) return false;
     for (const Word& word : words) {
         if (!word.opens && !glued) continue;
-        std::size_t e = spelledAt(text, p, word.first);
+        const std::size_t e = wordEndAt(text, p, word);
         if (e == npos) continue;
-        if (!word.second.empty()) {
-            if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
-                ++e;
-            } else if (!humpAt(text, e)) {
-                continue;
-            }
-            e = spelledAt(text, e, word.second);
-            if (e == npos) continue;
-        }
         if (e == end) return true;
     }
     return false;
@@ -11504,17 +11509,8 @@ std::size_t nameEndAt(std::u16string_view text, std::size_t p) {
         // "secret" and "token" alone only glued to a word before them; the table's own password
         // words so glued are its labels, not names of code.
         if (word.opens ? !edge : !glued || (word.first != u"secret" && word.first != u"token")) continue;
-        std::size_t e = spelledAt(text, p, word.first);
+        const std::size_t e = wordEndAt(text, p, word);
         if (e == npos) continue;
-        if (!word.second.empty()) {
-            if (e < text.size() && (text[e] == u'_' || text[e] == u'-')) {
-                ++e;
-            } else if (!humpAt(text, e)) {
-                continue;
-            }
-            e = spelledAt(text, e, word.second);
-            if (e == npos) continue;
-        }
         if (e == blank) return e;
     }
     return npos;
