@@ -2944,12 +2944,15 @@ inline bool declaresAt(std::u16string_view text, std::size_t k) {
 /// one; undecided where the expression may read the line otherwise: a hyphen in the key's run
 /// (the tab may be the blank after an option's name, see `keyOptionSign`), blanks or a quote
 /// after the tab (the expression may give blanks back, or read a database statement's string),
-/// a cell longer than the expression reads, or a unit beyond ASCII where the reading looks.
+/// a cell longer than the expression reads, a unit beyond ASCII where the reading looks, or a pipe
+/// after the tab (a row written with pipes, see `pipeCellMayEnd`).
 std::size_t passwordCellValueBegins(std::u16string_view text, std::size_t s, std::size_t e, bool pw) {
     constexpr std::size_t undecided = RegexRest::undecided, none = RegexRest::none;
     // White space by every reading of it (a vertical tab and the separators of ASCII are left
     // to the expression).
     const auto isSureSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; };
+    // Blanks and a pipe after the key: a row written with pipes, whose cell the expression reads.
+    if (pipeCellMayEnd(text, e)) return undecided;
     const std::size_t v = e + 1;
     if (v < text.size() && (text[v] == u' ' || text[v] == u'\t' || text[v] == u'\'' || text[v] == u'"' || text[v] >= 0x80)) return undecided;
     // The cell: its run of key characters, and up to two second words of a key written with
