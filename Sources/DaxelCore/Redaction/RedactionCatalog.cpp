@@ -769,6 +769,17 @@ std::size_t keyValueBegins(std::u16string_view text, std::size_t s, bool (*space
 /// The second words of the key words written with spaces ("access key", "mot de passe").
 constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"id", u"de", u"passe", u"sleutel", u"schluessel"};
 
+/// Whether the run [from, to) is one of `spacedSeconds`, in either case of ASCII.
+bool isSpacedSecond(std::u16string_view text, std::size_t from, std::size_t to) {
+    for (const std::u16string_view word : spacedSeconds) {
+        if (to - from != word.size()) continue;
+        std::size_t j = 0;
+        while (j < word.size() && asciiLower(text[from + j]) == word[j]) ++j;
+        if (j == word.size()) return true;
+    }
+    return false;
+}
+
 /// Where the cell that the tab at `tab` ends begins, the first of its line or a later one (see
 /// `keyCellSign`): key characters of ASCII after up to eight spaces at the line's start, or right
 /// after a tab, and after them up to two words, each after one space and each the second word of
@@ -776,18 +787,9 @@ constexpr std::u16string_view spacedSeconds[] = {u"key", u"token", u"secret", u"
 /// where the cell is none such.
 std::size_t apiKeyCellStart(std::u16string_view text, std::size_t name, std::size_t end);
 std::size_t firstCellStart(std::u16string_view text, std::size_t tab) {
-    const auto isSecond = [&](std::size_t from, std::size_t to) {
-        for (const std::u16string_view word : spacedSeconds) {
-            if (to - from != word.size()) continue;
-            std::size_t j = 0;
-            while (j < word.size() && asciiLower(text[from + j]) == word[j]) ++j;
-            if (j == word.size()) return true;
-        }
-        return false;
-    };
     std::size_t end = tab;
     std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
-    for (int words = 0; words < 2 && name >= 2 && name < end && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]) && isSecond(name, end); ++words) {
+    for (int words = 0; words < 2 && name >= 2 && name < end && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]) && isSpacedSecond(text, name, end); ++words) {
         end = name - 1;
         name = ASCIIRuns::runBegin(text, end, keyCharacters);
     }
@@ -2960,13 +2962,7 @@ std::size_t passwordCellValueBegins(std::u16string_view text, std::size_t s, std
     std::size_t end = e;
     std::size_t name = ASCIIRuns::runBegin(text, end, keyCharacters);
     for (int words = 0; words < 2 && name >= 2 && text[name - 1] == u' ' && keyCharacters.contains(text[name - 2]); ++words) {
-        const bool second = std::any_of(std::begin(spacedSeconds), std::end(spacedSeconds), [&](std::u16string_view word) {
-            if (end - name != word.size()) return false;
-            for (std::size_t j = 0; j < word.size(); ++j)
-                if (asciiLower(text[name + j]) != word[j]) return false;
-            return true;
-        });
-        if (!second) break;
+        if (!isSpacedSecond(text, name, end)) break;
         end = name - 1;
         name = ASCIIRuns::runBegin(text, end, keyCharacters);
     }
@@ -4080,14 +4076,7 @@ std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size
     if (end == name || end - name > longestKeyElement) return npos;
     for (int words = 0; words < 2 && end + 1 < text.size() && text[end] == u' '; ++words) {
         const std::size_t second = ASCIIRuns::runEnd(text, end + 1, keyCharacters);
-        bool isSecond = false;
-        for (const std::u16string_view word : spacedSeconds) {
-            if (second - (end + 1) != word.size()) continue;
-            std::size_t j = 0;
-            while (j < word.size() && asciiLower(text[end + 1 + j]) == word[j]) ++j;
-            isSecond = isSecond || j == word.size();
-        }
-        if (!isSecond) break;
+        if (!isSpacedSecond(text, end + 1, second)) break;
         end = second;
     }
     std::size_t q = end;
@@ -8427,17 +8416,11 @@ public:
         Reading r{text};
         const bool may = [&] {
             const std::size_t q = r.spaces(e);
-            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) {
-                // A sign written with two marks (":=", "=>") is one.
-                const bool two = (r.isColon(q) && r.at(q + 1, u'=')) || (r.at(q, u'=') && r.at(q + 1, u'>'));
-                return r.mayBeQuotedDigit(r.spaces(two ? q + 2 : q + 1));
-            }
+            if (r.isColon(q) || r.at(q, u'=') || r.at(q, u'#')) return r.digitAfterSign(q);
             if (r.blanks(e, q) && qualifierMayLeadToPin(r, q)) return true;
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
-                std::size_t v = r.spaces(end);
-                if (r.isColon(v)) v = r.spaces(v + 1);
-                found = r.mayBeQuotedDigit(v);
+                found = r.digitAfterJoin(end);
                 return found;
             };
             std::size_t scratch = 0;
@@ -8585,6 +8568,19 @@ private:
             return mayBeDigit(q) || (q + 1 < text.size() && pinQuotes.find(text[q]) != std::u16string_view::npos &&
                                      (mayBeDigit(q + 1) || text[q] == u'\u00AB' || text[q] == u'\u2039'));
         }
+        /// Whether the sign at `q`, written with one mark or two (":=", "=>"), then spaces and a
+        /// digit that may be quoted follow.
+        bool digitAfterSign(std::size_t q) {
+            const bool two = (isColon(q) && at(q + 1, u'=')) || (at(q, u'=') && at(q + 1, u'>'));
+            return mayBeQuotedDigit(spaces(two ? q + 2 : q + 1));
+        }
+        /// Whether spaces, a colon and spaces or none, and a digit that may be quoted follow a
+        /// joining word that ends at `end`.
+        bool digitAfterJoin(std::size_t end) {
+            std::size_t v = spaces(end);
+            if (isColon(v)) v = spaces(v + 1);
+            return mayBeQuotedDigit(v);
+        }
     };
 
     /// Whether a PIN may follow a qualifier of its label that opens at `q`, after blanks: words in
@@ -8596,18 +8592,13 @@ private:
         const auto valueAfter = [&](std::size_t c) {
             std::size_t s = c;
             while (r.at(s, u' ') || r.at(s, u'\t')) ++s;
-            if (r.isColon(s) || r.at(s, u'=')) {
-                const bool two = (r.isColon(s) && r.at(s + 1, u'=')) || (r.at(s, u'=') && r.at(s + 1, u'>'));
-                return r.mayBeQuotedDigit(r.spaces(two ? s + 2 : s + 1));
-            }
+            if (r.isColon(s) || r.at(s, u'=')) return r.digitAfterSign(s);
             if (r.at(s, u'-') && r.at(s + 1, u'>')) return r.mayBeQuotedDigit(r.spaces(s + 2));
             if (r.at(s, u'\u2192')) return r.mayBeQuotedDigit(r.spaces(s + 1));
             if (s == c) return false;
             bool found = false;
             const auto afterJoin = [&](std::size_t end) {
-                std::size_t v = r.spaces(end);
-                if (r.isColon(v)) v = r.spaces(v + 1);
-                found = r.mayBeQuotedDigit(v);
+                found = r.digitAfterJoin(end);
                 return found;
             };
             std::size_t scratch = 0;
