@@ -4589,11 +4589,11 @@ std::size_t environmentValueBegins(std::u16string_view text, std::size_t s) {
 /// The truth values and nulls of code that are no environment value when bare (see `environmentValue`).
 constexpr std::string_view environmentTruthWords = "true|false|null|nil|none|undefined|undef|off|yes";
 
-/// `environmentTruthWords` in any case of ASCII, each letter a set of its two cases: the rule's
-/// expression is read case by case, and its anchor reads no flags inside it.
-std::string environmentTruthWordsExpression() {
+/// `words` (in lower case) with each letter of ASCII written as a set of its two cases
+/// ("[pP][aA][sS][sS]"), for an expression read with its case.
+std::string spelledInBothCases(std::string_view words) {
     std::string out;
-    for (const char c : environmentTruthWords) {
+    for (const char c : words) {
         if (c >= 'a' && c <= 'z') {
             out += '[';
             out += c;
@@ -4605,6 +4605,10 @@ std::string environmentTruthWordsExpression() {
     }
     return out;
 }
+
+/// `environmentTruthWords` in any case of ASCII: the rule's expression is read case by case,
+/// and its anchor reads no flags inside it.
+std::string environmentTruthWordsExpression() { return spelledInBothCases(environmentTruthWords); }
 
 /// Whether the bare run [v, end) is one of `environmentTruthWords`, in any case of ASCII, or one
 /// and the comma or semicolon that ends a list's item or a statement ("PASSWORD => undef,").
@@ -7298,18 +7302,7 @@ constexpr std::string_view environmentName = "(?-i:[A-Z][A-Z_]*(?:_[A-Z0-9]+)*)"
 /// ("[pP][aA][sS][sS]").
 std::string referenceKeyWord(bool spelled = false) {
     constexpr std::string_view words = "pass|pw|secret|token|key|auth|credential|kennwort|wachtwoord|clave|senha|contrase";
-    std::string out = "(?:";
-    for (const char c : words) {
-        if (spelled && c >= 'a' && c <= 'z') {
-            out += '[';
-            out += c;
-            out += static_cast<char>(c - 'a' + 'A');
-            out += ']';
-        } else {
-            out += c;
-        }
-    }
-    return out + ")";
+    return "(?:" + (spelled ? spelledInBothCases(words) : std::string(words)) + ")";
 }
 
 /// A template's variable: "${DB_PASSWORD}", "${db.password}", one with an empty default
