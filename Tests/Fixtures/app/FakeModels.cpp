@@ -14,7 +14,8 @@
 // address; then one line per request: method, path and, for "/v1/messages", whether the key
 // matched ("key matched", "key not matched", "no key"), for a field fill "record_field_value" and
 // then, on a line of its own after "body ", the request's body, for another structured reply its
-// name. The key itself is never printed. It ends when its standard input closes.
+// name and, for an extraction answered with a name, "naming NAME" or "naming no one". The key
+// itself is never printed. It ends when its standard input closes.
 //   corvan-daxel-fake-models ANTHROPIC-KEY [FIELD-VALUE | --field LABEL=VALUE... | --extract NAME]
 
 #include "DaxelCore/Support/JSONValue.hpp"
@@ -206,14 +207,19 @@ int main(int argc, char** argv) {
         if (request.method == "POST" && request.target == "/v1/chat/completions") {
             const std::string structured = structuredReplyName(request);
             std::string content = structured == "update_about_you" ? aboutYouChanges(request) : std::string("ok");
-            if (extractedName && structured == "record_extraction") content = extractionOf(request, *extractedName);
+            std::string named;
+            if (extractedName && structured == "record_extraction") {
+                content = extractionOf(request, *extractedName);
+                const bool naming = content.find(*extractedName) != std::string::npos;
+                named = naming ? " naming " + *extractedName : std::string(" naming no one");
+            }
             if (answersFills && request.body.find("record_field_value") != std::string::npos) {
                 content = fieldValue ? filledReply(*fieldValue) : fillByLabel(request, valuesByLabel);
                 std::string body = request.body;
                 std::replace(body.begin(), body.end(), '\n', ' ');
                 line += " record_field_value\nbody " + body;
             } else if (!structured.empty()) {
-                line += " " + structured;
+                line += " " + structured + named;
             }
             reply = ScriptedReply::json(
                 200, JSONValue::object({{"model", requestedModel(request)},
