@@ -2,9 +2,9 @@
 // capture on and an OpenAI-compatible provider at the loopback model server, whose extraction
 // names the person "Ada Lovelace" wherever a capture shows that name. The Graph section says "No
 // entities yet" and the chat window's empty state says nothing is in the memory yet; then the GTK
-// fixture's window, which holds the name, is captured and extracted, and without a restart the
-// graph shows the person and the chat's empty state gives way to its example questions. Each
-// step leaves a screenshot.
+// fixture's window, which holds the name in its form and in a line, is captured and extracted,
+// and without a restart the graph shows the person and the chat's empty state gives way to its
+// example questions. Each step leaves a screenshot.
 #include "DaxelStore/Settings/JSONSettingsStore.hpp"
 #include "DaxelUIDesktopTests/ApplicationScenario.hpp"
 #include "DesktopTests/DesktopTestSupport.hpp"
@@ -66,8 +66,13 @@ TEST(MemoryFillsScenarioUnderOpenbox, anEmptyMemoryFillsAndTheGraphAndTheChatFol
     test::saveScreen("memory-fills-scenario-1-empty");
 
     // 3. The fixture's window, frontmost, is captured and extracted: the graph shows the person.
+    // A line of the window names the person as well as the form's entry does. An application
+    // slow to answer (a loaded machine) can leave the entry's text out of a reading; the entry's
+    // text alone, when a later reading has it, is too small a change of this large window for the
+    // capture to record it again within minutes, while a whole line is a change it records.
     desktoptests::FixtureApp notes("org.example.Notes", "Quarterly notes");
     ASSERT_EQ(notes.send("present"), "ok");
+    ASSERT_EQ(notes.send("add " + capturedPerson + " reviews the quarterly report before it ships on Friday."), "ok");
     EXPECT_TRUE(user.shows(capturedPerson, "push button", 240))
         << user.driver.dump() << models.requests() << app.output();
     EXPECT_FALSE(user.driver.find("No entities yet")) << user.driver.dump();
