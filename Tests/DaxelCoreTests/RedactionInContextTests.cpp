@@ -2141,6 +2141,46 @@ TEST(RedactionInContext, ASecretsLongOptionWithNothingGluedToItsSignOrThatNamesI
     });
 }
 
+TEST(RedactionInContext, AKeyThatNamesItsFileOrAnEmptyAssignmentBeforeACommandGivesNoValue) {
+    // A key whose last word is "file" holds a path to where the secret is kept, in the
+    // environment, a container's option or a settings file; any other value after it stays the
+    // key's. An upper-case name glued to its equals sign and then blanks is set empty for the
+    // command after it, a word of lower-case letters with arguments; a word with a digit or a
+    // capital, a path, or a word alone on its line may be the value a careless hand wrote.
+    expectRedactedOnceAlikeByBothRoads({
+        {"docker run -e POSTGRES_PASSWORD_FILE=/run/secrets/db postgres", "docker run -e POSTGRES_PASSWORD_FILE=/run/secrets/db postgres"},
+        {"POSTGRES_PASSWORD_FILE=/run/secrets/db", "POSTGRES_PASSWORD_FILE=/run/secrets/db"},
+        {"export MYSQL_PWD_FILE=/run/secrets/db", "export MYSQL_PWD_FILE=/run/secrets/db"},
+        {"  DB_PASSWORD_FILE: /etc/app/db.pass", "  DB_PASSWORD_FILE: /etc/app/db.pass"},
+        {"db_password_file = ~/.pgpass", "db_password_file = ~/.pgpass"},
+        {"\"password_file\": \"./pw.txt\",", "\"password_file\": \"./pw.txt\","},
+        {"SECRET_KEY_FILE=/run/secrets/k", "SECRET_KEY_FILE=/run/secrets/k"},
+        {"api-token-file: ../tokens/api", "api-token-file: ../tokens/api"},
+        {"docker run -e POSTGRES_PASSWORD=Hunter2024x postgres", "docker run -e POSTGRES_PASSWORD=[REDACTED:password] postgres"},
+        {"docker run -e POSTGRES_PASSWORD_FILE=Hunter2024x postgres", "docker run -e POSTGRES_PASSWORD_FILE=[REDACTED:password] postgres"},
+        {"POSTGRES_PASSWORD_FILE=Hunter2024x", "POSTGRES_PASSWORD_FILE=[REDACTED:env_secret]"},
+        {"SSHPASS_FILE: dsky", "SSHPASS_FILE: [REDACTED:password]"},
+        {"db_password: /etc/secret", "db_password: [REDACTED:password]"},
+        {"PASSWORD_PROFILE=/x9/y", "PASSWORD_PROFILE=[REDACTED:env_secret]"},
+        {"PGPASSWORD= psql -h db", "PGPASSWORD= psql -h db"},
+        {"    PGPASSWORD= psql -h db.internal -U app", "    PGPASSWORD= psql -h db.internal -U app"},
+        {"$ MYSQL_PWD= mysql -u root shop", "$ MYSQL_PWD= mysql -u root shop"},
+        {"env PGPASSWORD= pg_dump shop > shop.sql", "env PGPASSWORD= pg_dump shop > shop.sql"},
+        {"export REDISCLI_AUTH=  redis-cli ping", "export REDISCLI_AUTH=  redis-cli ping"},
+        {"API_TOKEN= node server.js", "API_TOKEN= node server.js"},
+        {"PGPASSWORD=Hunter2024x psql -h db", "PGPASSWORD=[REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD='Hunter2024x' psql", "PGPASSWORD='[REDACTED:env_secret]' psql"},
+        {"sudo PGPASSWORD=Hunter2024x psql -h db", "sudo PGPASSWORD=[REDACTED:password] psql -h db"},
+        {"PGPASSWORD= Hunter2024x psql -h db", "PGPASSWORD= [REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD= hunter2 psql -h db", "PGPASSWORD= [REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD= psql", "PGPASSWORD= [REDACTED:env_secret]"},
+        {"DB_PASSWORD= sunflower # old", "DB_PASSWORD= [REDACTED:env_secret] # old"},
+        {"DB_PASSWORD= ./run.sh --fast", "DB_PASSWORD= [REDACTED:env_secret] --fast"},
+        {"PGPASSWORD =  psql -h db", "PGPASSWORD =  [REDACTED:env_secret] -h db"},
+        {"password= psql -h db", "password= [REDACTED:password] -h db"},
+    });
+}
+
 TEST(RedactionInContext, ACommandLineInATextTooFullOfPiecesToFollowIsReadAsAlone) {
     // The walk takes the commands' places only where the gate's scan found them: in a text dense
     // with password words, where its pieces are not followed, the scan of the whole expressions
