@@ -3000,6 +3000,28 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
     });
 }
 
+TEST(RedactionInContext, ACallAfterAQualifierAndItsSignIsNoValueAndTheTextInItsQuotesIs) {
+    // As after the label's own sign: the call's name is passed over and its string read as the
+    // value, so an empty string leaves nothing to hide and the name never stands for the value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"SET PASSWORD FOR app = PASSWORD('');", "SET PASSWORD FOR app = PASSWORD('');"},
+        {"SET PASSWORD FOR app = PASSWORD(\"\");", "SET PASSWORD FOR app = PASSWORD(\"\");"},
+        {"Password for app: PASSWORD('')", "Password for app: PASSWORD('')"},
+        {"Password for wifi: bcrypt('')", "Password for wifi: bcrypt('')"},
+        {"SET PASSWORD FOR app = PASSWORD('Sommer2024');", "SET PASSWORD FOR app = PASSWORD('[REDACTED:password]');"},
+        {"SET PASSWORD FOR app = PASSWORD('\u00F1and\u00FA77');", "SET PASSWORD FOR app = PASSWORD('[REDACTED:password]');"},
+        {"Password for app = PASSWORD('Hunter2024x')", "Password for app = PASSWORD('[REDACTED:password]')"},
+        {"Password for wifi: bcrypt('Hunter2024x')", "Password for wifi: bcrypt('[REDACTED:password]')"},
+        {"New password = hash(\"Hunter2024x\")", "New password = hash(\"[REDACTED:password]\")"},
+        {"Password for the db = env('DB_PASSWORD', 'Hunter2024x')", "Password for the db = env('DB_PASSWORD', '[REDACTED:password]')"},
+        {"SET PASSWORD FOR app = 'Hunter2024x';", "SET PASSWORD FOR app = '[REDACTED:password]';"},
+        {"ALTER USER app IDENTIFIED BY 'Hunter2024x';", "ALTER USER app IDENTIFIED BY '[REDACTED:password]';"},
+        {"SET PASSWORD FOR app = '';", "SET PASSWORD FOR app = '';"},
+        // No string in quotes opens the call: the value is read as it stands.
+        {"Password for wifi: fn(x)", "Password for wifi: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

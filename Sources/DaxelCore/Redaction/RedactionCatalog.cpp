@@ -7805,7 +7805,8 @@ std::string passwordSentenceRest() {
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
-           // whatever it is made of;
+           // whatever it is made of, inside a call's quotes where one opens there (as after the
+           // label's own sign: "SET PASSWORD FOR app = PASSWORD('…')", whose empty string is none);
            // after other words and a colon, a bracket glued to the label and a colon, or a
            // qualifier and a dash, one that looks made up (after other words ":=" is one sign
            // before white space; glued to the value, its "=" is read with the value).
@@ -7813,7 +7814,7 @@ std::string passwordSentenceRest() {
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + callOpening() + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*(?::=(?=\\s)(?!\\s*" + reference() + ")|" + std::string(colon) + ")|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            // A joining word of two words, read last (where the first letters of its words may be
