@@ -3022,6 +3022,28 @@ TEST(RedactionInContext, ACallAfterAQualifierAndItsSignIsNoValueAndTheTextInItsQ
     });
 }
 
+TEST(RedactionInContext, ALineBreakOfMarkupWithNothingAfterItButTheNextLabelIsNoValue) {
+    // A form mailed as markup leaves an empty field's label before its line break: the break is
+    // no value where the text ends after it or the next field's label follows. Before anything
+    // else the break still opens the value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"User: anna<br>Pw: <br>", "User: anna<br>Pw: <br>"},
+        {"User: anna<br>Password: <br>Email: anna@example.org", "User: anna<br>Password: <br>Email: anna@example.org"},
+        {"Password:<br>", "Password:<br>"},
+        {"Passwort: <br/>\n", "Passwort: <br/>\n"},
+        {"Pw: <BR /><br>", "Pw: <BR /><br>"},
+        {"User: anna<br>Slapta\u017Eodis: <br>", "User: anna<br>Slapta\u017Eodis: <br>"},
+        {"password: <br>", "password: <br>"},
+        {"pwd=<br>", "pwd=<br>"},
+        {"Passwort: <br>Benutzer: anna", "Passwort: <br>Benutzer: anna"},
+        {"Name: Anna<br>Passwort: <br>E-Mail: anna@example.org", "Name: Anna<br>Passwort: <br>E-Mail: anna@example.org"},
+        {"User: anna<br>Pw: Hunter2024x<br>", "User: anna<br>Pw: [REDACTED:password]<br>"},
+        {"Password: <br>Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: <br> Hunter2024x", "Password: <br> [REDACTED:password]"},
+        {"Password: <b>", "Password: [REDACTED:password]"},
+    });
+}
+
 TEST(RedactionInContext, MarkupThatClosesALabelsElementIsNoValueAndTheValueAfterItIsRead) {
     // A page or a mail writes the label in bold or in a table's cell and the value after its
     // closing tag ("<b>Password:</b> Hunter2024x"): the tag, and an opening one after it, are

@@ -2667,6 +2667,7 @@ inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
 
 std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v);
 RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match);
+bool lineBreakTagAt(std::u16string_view text, std::size_t v);
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides, and so does the value of a long option on a command line.
@@ -2678,7 +2679,7 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
         return judgedPasswordValue(text, inside, match);
     // Markup that closes the key's element: the value after it is judged.
     if (v + 1 < text.size() && text[v] == u'<' && text[v + 1] == u'/') return judgedPasswordValueAfterMarkup(text, v, match);
-    if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
+    if (v < text.size() && text[v] == u'<') return lineBreakTagAt(text, v) ? RegexRest::Verdict::undecided : judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
@@ -7058,6 +7059,18 @@ const std::string& noValueBeforeElementEnd(bool hintWords = true) {
     }();
     return expressions[hintWords ? 1 : 0];
 }
+/// A line break of markup where a value would open, with nothing after it but more line breaks
+/// and blanks to the text's end, or then the next field's label and its colon ("User: anna<br>Pw:
+/// <br>", "Passwort: <br>E-Mail: …"): the label was left empty, and the break is no value. Before
+/// anything else the break is read as the value's start, as before (the label may be a line's
+/// whose value follows).
+constexpr std::string_view lineBreakWithoutValue =
+    R"re((?!(?:<[bB][rR][ \t]*/?>[ \t]*)+(?:\s*(?![\s\S])|(?-i:[^\W\d_]+(?:-[^\W\d_]+)?)(?:[ \t](?-i:[^\W\d_]+(?:-[^\W\d_]+)?)){0,2}[ \t]*(?::|：))))re";
+/// Whether a line break of markup opens at `v` (the expressions read what follows it, see
+/// `lineBreakWithoutValue`).
+bool lineBreakTagAt(std::u16string_view text, std::size_t v) {
+    return v + 3 < text.size() && text[v] == u'<' && (text[v + 1] | 0x20) == u'b' && (text[v + 2] | 0x20) == u'r';
+}
 /// Markup that closes a label's element, with blanks and an opening tag of the value's element
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
 /// follows it. Right after a tag it closes an empty element ("<secret></PASSWORD>"), whose
@@ -7768,7 +7781,7 @@ std::string passwordSentenceRest() {
     const std::string madeUp(madeUpValue);
     // The value opens with no white space: where the white space before it gives some back, the
     // hint and the describing words are not read again.
-    const std::string hint = "(?=\\S)" + notHint() + notQuotedPointer();
+    const std::string hint = "(?=\\S)" + std::string(lineBreakWithoutValue) + notHint() + notQuotedPointer();
     // A value that must look made up is asked first, before the hint and the describing words,
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
@@ -14077,7 +14090,8 @@ const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =
         keyValue("(?=\\S)" + notHint(true) + notQuotedPointer() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
-                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + assignmentWithoutValue(true) + qualifierAfterSign(), true, true);
+                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + assignmentWithoutValue(true) + std::string(lineBreakWithoutValue) + qualifierAfterSign(), true,
+                 true);
     return value;
 }
 
