@@ -2141,6 +2141,46 @@ TEST(RedactionInContext, ASecretsLongOptionWithNothingGluedToItsSignOrThatNamesI
     });
 }
 
+TEST(RedactionInContext, AKeyThatNamesItsFileOrAnEmptyAssignmentBeforeACommandGivesNoValue) {
+    // A key whose last word is "file" holds a path to where the secret is kept, in the
+    // environment, a container's option or a settings file; any other value after it stays the
+    // key's. An upper-case name glued to its equals sign and then blanks is set empty for the
+    // command after it, a word of lower-case letters with arguments; a word with a digit or a
+    // capital, a path, or a word alone on its line may be the value a careless hand wrote.
+    expectRedactedOnceAlikeByBothRoads({
+        {"docker run -e POSTGRES_PASSWORD_FILE=/run/secrets/db postgres", "docker run -e POSTGRES_PASSWORD_FILE=/run/secrets/db postgres"},
+        {"POSTGRES_PASSWORD_FILE=/run/secrets/db", "POSTGRES_PASSWORD_FILE=/run/secrets/db"},
+        {"export MYSQL_PWD_FILE=/run/secrets/db", "export MYSQL_PWD_FILE=/run/secrets/db"},
+        {"  DB_PASSWORD_FILE: /etc/app/db.pass", "  DB_PASSWORD_FILE: /etc/app/db.pass"},
+        {"db_password_file = ~/.pgpass", "db_password_file = ~/.pgpass"},
+        {"\"password_file\": \"./pw.txt\",", "\"password_file\": \"./pw.txt\","},
+        {"SECRET_KEY_FILE=/run/secrets/k", "SECRET_KEY_FILE=/run/secrets/k"},
+        {"api-token-file: ../tokens/api", "api-token-file: ../tokens/api"},
+        {"docker run -e POSTGRES_PASSWORD=Hunter2024x postgres", "docker run -e POSTGRES_PASSWORD=[REDACTED:password] postgres"},
+        {"docker run -e POSTGRES_PASSWORD_FILE=Hunter2024x postgres", "docker run -e POSTGRES_PASSWORD_FILE=[REDACTED:password] postgres"},
+        {"POSTGRES_PASSWORD_FILE=Hunter2024x", "POSTGRES_PASSWORD_FILE=[REDACTED:env_secret]"},
+        {"SSHPASS_FILE: dsky", "SSHPASS_FILE: [REDACTED:password]"},
+        {"db_password: /etc/secret", "db_password: [REDACTED:password]"},
+        {"PASSWORD_PROFILE=/x9/y", "PASSWORD_PROFILE=[REDACTED:env_secret]"},
+        {"PGPASSWORD= psql -h db", "PGPASSWORD= psql -h db"},
+        {"    PGPASSWORD= psql -h db.internal -U app", "    PGPASSWORD= psql -h db.internal -U app"},
+        {"$ MYSQL_PWD= mysql -u root shop", "$ MYSQL_PWD= mysql -u root shop"},
+        {"env PGPASSWORD= pg_dump shop > shop.sql", "env PGPASSWORD= pg_dump shop > shop.sql"},
+        {"export REDISCLI_AUTH=  redis-cli ping", "export REDISCLI_AUTH=  redis-cli ping"},
+        {"API_TOKEN= node server.js", "API_TOKEN= node server.js"},
+        {"PGPASSWORD=Hunter2024x psql -h db", "PGPASSWORD=[REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD='Hunter2024x' psql", "PGPASSWORD='[REDACTED:env_secret]' psql"},
+        {"sudo PGPASSWORD=Hunter2024x psql -h db", "sudo PGPASSWORD=[REDACTED:password] psql -h db"},
+        {"PGPASSWORD= Hunter2024x psql -h db", "PGPASSWORD= [REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD= hunter2 psql -h db", "PGPASSWORD= [REDACTED:env_secret] psql -h db"},
+        {"PGPASSWORD= psql", "PGPASSWORD= [REDACTED:env_secret]"},
+        {"DB_PASSWORD= sunflower # old", "DB_PASSWORD= [REDACTED:env_secret] # old"},
+        {"DB_PASSWORD= ./run.sh --fast", "DB_PASSWORD= [REDACTED:env_secret] --fast"},
+        {"PGPASSWORD =  psql -h db", "PGPASSWORD =  [REDACTED:env_secret] -h db"},
+        {"password= psql -h db", "password= [REDACTED:password] -h db"},
+    });
+}
+
 TEST(RedactionInContext, ACommandLineInATextTooFullOfPiecesToFollowIsReadAsAlone) {
     // The walk takes the commands' places only where the gate's scan found them: in a text dense
     // with password words, where its pieces are not followed, the scan of the whole expressions
@@ -2957,6 +2997,50 @@ TEST(RedactionInContext, AValueInQuotesGluedByOneUnitToTheNextLabelIsHiddenWithT
         {"x=\u201Cq\u201D&token=abcdef12", "x=\u201Cq\u201D&token=[REDACTED:url_secret]"},
         {"x=`mktemp`/dbPass=Sommer2024", "x=`mktemp`/dbPass=[REDACTED:password]"},
         {"tmp=`mktemp`;PASSWORD=Sommer2024", "tmp=`mktemp`;PASSWORD=[REDACTED:url_secret]"},
+    });
+}
+
+TEST(RedactionInContext, ACallAfterAQualifierAndItsSignIsNoValueAndTheTextInItsQuotesIs) {
+    // As after the label's own sign: the call's name is passed over and its string read as the
+    // value, so an empty string leaves nothing to hide and the name never stands for the value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"SET PASSWORD FOR app = PASSWORD('');", "SET PASSWORD FOR app = PASSWORD('');"},
+        {"SET PASSWORD FOR app = PASSWORD(\"\");", "SET PASSWORD FOR app = PASSWORD(\"\");"},
+        {"Password for app: PASSWORD('')", "Password for app: PASSWORD('')"},
+        {"Password for wifi: bcrypt('')", "Password for wifi: bcrypt('')"},
+        {"SET PASSWORD FOR app = PASSWORD('Sommer2024');", "SET PASSWORD FOR app = PASSWORD('[REDACTED:password]');"},
+        {"SET PASSWORD FOR app = PASSWORD('\u00F1and\u00FA77');", "SET PASSWORD FOR app = PASSWORD('[REDACTED:password]');"},
+        {"Password for app = PASSWORD('Hunter2024x')", "Password for app = PASSWORD('[REDACTED:password]')"},
+        {"Password for wifi: bcrypt('Hunter2024x')", "Password for wifi: bcrypt('[REDACTED:password]')"},
+        {"New password = hash(\"Hunter2024x\")", "New password = hash(\"[REDACTED:password]\")"},
+        {"Password for the db = env('DB_PASSWORD', 'Hunter2024x')", "Password for the db = env('DB_PASSWORD', '[REDACTED:password]')"},
+        {"SET PASSWORD FOR app = 'Hunter2024x';", "SET PASSWORD FOR app = '[REDACTED:password]';"},
+        {"ALTER USER app IDENTIFIED BY 'Hunter2024x';", "ALTER USER app IDENTIFIED BY '[REDACTED:password]';"},
+        {"SET PASSWORD FOR app = '';", "SET PASSWORD FOR app = '';"},
+        // No string in quotes opens the call: the value is read as it stands.
+        {"Password for wifi: fn(x)", "Password for wifi: [REDACTED:password]"},
+    });
+}
+
+TEST(RedactionInContext, ALineBreakOfMarkupWithNothingAfterItButTheNextLabelIsNoValue) {
+    // A form mailed as markup leaves an empty field's label before its line break: the break is
+    // no value where the text ends after it or the next field's label follows. Before anything
+    // else the break still opens the value.
+    expectRedactedOnceAlikeByBothRoads({
+        {"User: anna<br>Pw: <br>", "User: anna<br>Pw: <br>"},
+        {"User: anna<br>Password: <br>Email: anna@example.org", "User: anna<br>Password: <br>Email: anna@example.org"},
+        {"Password:<br>", "Password:<br>"},
+        {"Passwort: <br/>\n", "Passwort: <br/>\n"},
+        {"Pw: <BR /><br>", "Pw: <BR /><br>"},
+        {"User: anna<br>Slapta\u017Eodis: <br>", "User: anna<br>Slapta\u017Eodis: <br>"},
+        {"password: <br>", "password: <br>"},
+        {"pwd=<br>", "pwd=<br>"},
+        {"Passwort: <br>Benutzer: anna", "Passwort: <br>Benutzer: anna"},
+        {"Name: Anna<br>Passwort: <br>E-Mail: anna@example.org", "Name: Anna<br>Passwort: <br>E-Mail: anna@example.org"},
+        {"User: anna<br>Pw: Hunter2024x<br>", "User: anna<br>Pw: [REDACTED:password]<br>"},
+        {"Password: <br>Hunter2024x", "Password: [REDACTED:password]"},
+        {"Password: <br> Hunter2024x", "Password: <br> [REDACTED:password]"},
+        {"Password: <b>", "Password: [REDACTED:password]"},
     });
 }
 

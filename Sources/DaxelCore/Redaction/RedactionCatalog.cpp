@@ -2600,11 +2600,38 @@ constexpr std::string_view keyWordsThatDescribe[] = {"secret", "private", "token
 
 inline bool mayFollowALongOption(std::u16string_view text, std::size_t v);
 
+/// Whether the value at `v` may be none of its assignment's (see `assignmentWithoutValue`): a path
+/// after a key whose last word is "file", or a word of lower-case letters after an upper-case name,
+/// its equals sign and blanks. Read loosely (the expression says whether it is): a value that opens
+/// so is rare. Out of line.
+[[gnu::cold, gnu::noinline]] bool mayBeNoValueOfItsAssignment(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || v == 0) return false;
+    const auto blanksBack = [&](std::size_t k) {
+        const std::size_t from = k;
+        while (k > 0 && from - k < 8 && (text[k - 1] == u' ' || text[k - 1] == u'\t')) --k;
+        return k;
+    };
+    const char16_t c = text[v];
+    if (c >= u'a' && c <= u'z') {
+        const std::size_t k = blanksBack(v);
+        return k < v && k >= 2 && text[k - 1] == u'=' && text[k - 2] < 0x80 &&
+               ((text[k - 2] >= u'A' && text[k - 2] <= u'Z') || (text[k - 2] >= u'0' && text[k - 2] <= u'9') || text[k - 2] == u'_');
+    }
+    if (c != u'/' && c != u'~' && c != u'.' && c != u'"' && c != u'\'') return false;
+    // Back over the blanks, quotes and signs between the key and the value.
+    std::size_t k = v;
+    while (k > 0 && v - k < 24 && (text[k - 1] == u' ' || text[k - 1] == u'\t' || text[k - 1] == u'"' || text[k - 1] == u'\'' || text[k - 1] == u':' ||
+                                   text[k - 1] == u'=' || text[k - 1] == u'>' || text[k - 1] == u'\uFF1A'))
+        --k;
+    return k >= 5 && (text[k - 5] == u'_' || text[k - 5] == u'-') && asciiLower(text[k - 4]) == u'f' && asciiLower(text[k - 3]) == u'i' &&
+           asciiLower(text[k - 2]) == u'l' && asciiLower(text[k - 1]) == u'e';
+}
+
 /// A secret key's value where it begins (see `secretKeyValue`): no ordinary value where its line is
 /// plain ASCII, then judged as a secret's; undecided on a line that is not (the expression says),
 /// nor after a long option's equals sign (the expression reads whether it gives one).
 RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
+    if (mayFollowALongOption(text, v) || mayBeNoValueOfItsAssignment(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && text[v] != u'<') {
         if (!isASCIIWord(text[v]) && emptyDefaultClosesAt(text, v)) return RegexRest::Verdict::failed;
         const hint::Line line(text, v);
@@ -2640,18 +2667,19 @@ inline bool mayFollowALongOption(std::u16string_view text, std::size_t v) {
 
 std::size_t valueInsideSpacedQuote(std::u16string_view text, std::size_t v);
 RegexRest::Verdict judgedPasswordValueAfterMarkup(std::u16string_view text, std::size_t m, std::vector<std::optional<TextRange>>& match);
+bool lineBreakTagAt(std::u16string_view text, std::size_t v);
 /// A password's value where it begins (see `passwordKeyValue`): judged as a secret's where no
 /// hint, ordinary value nor describing word can stand at it (see `madeUpLettersEnd`). Anything
 /// else the expression decides, and so does the value of a long option on a command line.
 RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, std::vector<std::optional<TextRange>>& match) {
-    if (mayFollowALongOption(text, v)) return RegexRest::Verdict::undecided;
+    if (mayFollowALongOption(text, v) || mayBeNoValueOfItsAssignment(text, v)) return RegexRest::Verdict::undecided;
     // A guillemet or typographic quote with blanks inside around one word: the value is read
     // inside it as it would be without it (no long option nor qualifier opens at the mark).
     if (const std::size_t inside = valueInsideSpacedQuote(text, v); inside != std::u16string_view::npos)
         return judgedPasswordValue(text, inside, match);
     // Markup that closes the key's element: the value after it is judged.
     if (v + 1 < text.size() && text[v] == u'<' && text[v + 1] == u'/') return judgedPasswordValueAfterMarkup(text, v, match);
-    if (v < text.size() && text[v] == u'<') return judgedSecretValue(text, v, match);
+    if (v < text.size() && text[v] == u'<') return lineBreakTagAt(text, v) ? RegexRest::Verdict::undecided : judgedSecretValue(text, v, match);
     // A qualifier in brackets may stand before the value: the expression says.
     if (qualifierMayOpen(text, v)) return RegexRest::Verdict::undecided;
     if (v < text.size() && text[v] != u'"' && text[v] != u'\'' && match.size() >= 4) {
@@ -2696,7 +2724,8 @@ enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size_t v, const RegexRest::State& state,
                                              std::vector<std::optional<TextRange>>& match) {
     if (state[keySeedMadeUp] != RegexRest::State::unset && state[keySeedValue] == v && match.size() >= 4 &&
-        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v)) && !mayFollowALongOption(text, v)) {
+        !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v)) && !mayFollowALongOption(text, v) &&
+        !mayBeNoValueOfItsAssignment(text, v)) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
     return judgedPasswordValue(text, v, match);
@@ -4643,7 +4672,7 @@ RegexRest::Verdict judgedEnvironmentValue(std::u16string_view text, std::size_t 
         return boundaryAfter(text, q + 8);
     };
     if (v >= text.size()) return Verdict::failed;
-    if (referenceMayOpenAt(text, v)) return Verdict::undecided;
+    if (referenceMayOpenAt(text, v) || mayBeNoValueOfItsAssignment(text, v)) return Verdict::undecided;
     const char16_t c = text[v];
     if (c == u'"' || c == u'\'') {
         const std::size_t close = text.find_first_of(c == u'"' ? std::u16string_view(u"\"\n") : std::u16string_view(u"'\n"), v + 1);
@@ -6995,6 +7024,20 @@ const std::string& longOptionWithoutValue() {
                                           R"re()(?<!(?<![\w\-])--[A-Za-z0-9_\-]{0,60}[_\-]file=))re";
     return expression;
 }
+/// Where an assignment gives no value: a key whose last word is "file" names where the value is,
+/// with a path ("POSTGRES_PASSWORD_FILE=/run/secrets/db", "db_password_file: ~/.pgpass"), and an
+/// environment name glued to its equals sign, then blanks, is set empty for the command that
+/// follows, a word of lower-case letters with its arguments after it ("PGPASSWORD= psql -h db"),
+/// as a shell reads the line. A value of other letters or with a digit there stays the value a
+/// careless hand gave ("PGPASSWORD= Hunter2024x psql"); without arguments the word may be the
+/// value of a settings file ("DB_PASSWORD= sunflower"). `caseless`: for an expression read in any
+/// case (the names' case is asked for itself).
+std::string assignmentWithoutValue(bool caseless) {
+    const auto cased = [&](std::string_view inside) { return caseless ? "(?-i:" + std::string(inside) + ")" : std::string(inside); };
+    return R"re((?!(?=["']?(?:~|\.{1,2})?/)(?<=[_\-][fF][iI][lL][eE]["']?[ \t]{0,8}(?:[:=]|=>|：)[ \t]{0,8})))re"
+           "(?!" + cased("[a-z]") + "(?<=[ \\t].)(?<==[ \\t]{1,8}.)(?<=(?<![\\w\\-.])" + cased("[A-Z][A-Z0-9_]{0,63}") + "=[ \\t]{1,8}.)" +
+           cased("[a-z]*(?:[_\\-][a-z]+)*") + "[ \\t]+[^\\s#])";
+}
 /// The name of a tag of markup.
 constexpr std::string_view tagName = "[A-Za-z][A-Za-z0-9]{0,15}";
 /// What no value is before markup that ends its element or line (see `closingMarkup`), with and
@@ -7015,6 +7058,18 @@ const std::string& noValueBeforeElementEnd(bool hintWords = true) {
         return std::array<std::string, 2>{"(?:" + mark + ")" + ends, "(?:" + mark + "|" + words + "|" + describing + ")" + ends};
     }();
     return expressions[hintWords ? 1 : 0];
+}
+/// A line break of markup where a value would open, with nothing after it but more line breaks
+/// and blanks to the text's end, or then the next field's label and its colon ("User: anna<br>Pw:
+/// <br>", "Passwort: <br>E-Mail: …"): the label was left empty, and the break is no value. Before
+/// anything else the break is read as the value's start, as before (the label may be a line's
+/// whose value follows).
+constexpr std::string_view lineBreakWithoutValue =
+    R"re((?!(?:<[bB][rR][ \t]*/?>[ \t]*)+(?:\s*(?![\s\S])|(?-i:[^\W\d_]+(?:-[^\W\d_]+)?)(?:[ \t](?-i:[^\W\d_]+(?:-[^\W\d_]+)?)){0,2}[ \t]*(?::|：))))re";
+/// Whether a line break of markup opens at `v` (the expressions read what follows it, see
+/// `lineBreakWithoutValue`).
+bool lineBreakTagAt(std::u16string_view text, std::size_t v) {
+    return v + 3 < text.size() && text[v] == u'<' && (text[v + 1] | 0x20) == u'b' && (text[v + 2] | 0x20) == u'r';
 }
 /// Markup that closes a label's element, with blanks and an opening tag of the value's element
 /// after it ("<b>Password:</b> Hunter2024x", "<td>Password:</td><td>…"): never the value, which
@@ -7726,7 +7781,7 @@ std::string passwordSentenceRest() {
     const std::string madeUp(madeUpValue);
     // The value opens with no white space: where the white space before it gives some back, the
     // hint and the describing words are not read again.
-    const std::string hint = "(?=\\S)" + notHint() + notQuotedPointer();
+    const std::string hint = "(?=\\S)" + std::string(lineBreakWithoutValue) + notHint() + notQuotedPointer();
     // A value that must look made up is asked first, before the hint and the describing words,
     // and again after the opening quote, so the match is the same.
     const std::string madeUpFirst = "(?=" + std::string(openingQuote) + madeUp + ")";
@@ -7763,7 +7818,8 @@ std::string passwordSentenceRest() {
            // After a qualifier that names the password and a joining word on its line, the value
            // as after the label's own joining word; after such a qualifier and a colon or equals
            // sign (or either as code writes it, ":=", "=>", never before a reference), the value
-           // whatever it is made of;
+           // whatever it is made of, inside a call's quotes where one opens there (as after the
+           // label's own sign: "SET PASSWORD FOR app = PASSWORD('…')", whose empty string is none);
            // after other words and a colon, a bracket glued to the label and a colon, or a
            // qualifier and a dash, one that looks made up (after other words ":=" is one sign
            // before white space; glued to the value, its "=" is read with the value).
@@ -7771,7 +7827,7 @@ std::string passwordSentenceRest() {
            joined + "\\s*:?\\s*" + closingMarkupBefore() + spacedQuote + hint + notOrdinary(words, true) + notParticiple + "[\"']?" +
            "|" + named + "[ \\t]+(?:" + alternativesByFirstCharacter(wordCopulas) + ")" + joined + "\\s*" + std::string(colon) + "?\\s*" +
            closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
-           "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
+           "|" + namingQualifier() + "\\s*(?:(?::=|=>)(?!\\s*" + reference() + ")|:(?!=)|：|=(?!>))\\s*" + callOpening() + closingMarkupBefore() + spacedQuote + hint + ordinary + std::string(openingQuote) +
            "|(?:" + qualifier() + "\\s*(?::=(?=\\s)(?!\\s*" + reference() + ")|" + std::string(colon) + ")|" + gluedBeforeColon + "|" + namingQualifier() + "(?:" + arrow + "|" + dash + "|[ \\t]+" + bareQuoteOpening() + ")|" +
            std::string(qualifierWord) + "{1,3}(?:" + arrow + "|" + dash + "))\\s*" + closingMarkupBefore() + spacedQuote + madeUpFirst + hint + ordinary + std::string(openingQuote) + madeUp +
            // A joining word of two words, read last (where the first letters of its words may be
@@ -14021,7 +14077,7 @@ std::string ordinaryAfterSecretKey() {
 const std::string& secretKeyValue() {
     static const std::string value =
         keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(),
-                 std::string(spacedQuoteBefore) + longOptionWithoutValue(), false);
+                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + assignmentWithoutValue(true), false);
     return value;
 }
 
@@ -14034,7 +14090,8 @@ const std::string& passwordKeyValue() {
     // Built once: the whole expression and its rest both end with it.
     static const std::string value =
         keyValue("(?=\\S)" + notHint(true) + notQuotedPointer() + notOrdinary(labelWords(&PasswordLabels::Language::passwordLabels)),
-                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + qualifierAfterSign(), true, true);
+                 std::string(spacedQuoteBefore) + longOptionWithoutValue() + assignmentWithoutValue(true) + std::string(lineBreakWithoutValue) + qualifierAfterSign(), true,
+                 true);
     return value;
 }
 
@@ -14073,7 +14130,7 @@ std::string passAlone() {
 /// "SECRET_KEY => undef,", a comma or semicolon after it ending an item or a statement); quoted,
 /// it is a string, which may be the secret.
 const std::string& environmentValue() {
-    static const std::string expression = valueOpeningExpression(true, referenceExpression(true)) +
+    static const std::string expression = assignmentWithoutValue(false) + valueOpeningExpression(true, referenceExpression(true)) +
         std::string(R"re((?:"((?!\[?REDACTED\b)[^"\n]+)"|'((?!\[?REDACTED\b)[^'\n]+)'|((?!\[?REDACTED\b)(?![^\s#"']*\[REDACTED:)(?!(?:)re") +
         environmentTruthWordsExpression() + R"re()[,;]?(?![^\s#"']))[^\s#"']+)))re";
     return expression;
