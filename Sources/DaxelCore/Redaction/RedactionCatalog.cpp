@@ -11982,8 +11982,8 @@ std::string pinExpression(bool qualifiers) {
     if (!qualifiers) {
         // The scan's qualifiers: a bracket or a tie word after the label, and the rest of its
         // line before the value (a colon may stand on the next one). Looking for more of the
-        // qualifier makes the scan dearer; beyond ASCII every character is one to the scan, so a
-        // fullwidth bracket is any of them there.
+        // qualifier makes the scan dearer; the fullwidth bracket has a byte of its own to the
+        // scan, where every other character beyond ASCII is one and the same.
         const std::string restOfLine = "[^\\n]*?(?:\\s*" + std::string(colon) + ")?";
         return "(?i)" + labelsExpression(words) + "(?:" + ways + "|[ \\t]*(?:\\(|\\[|（)" + restOfLine + "|" + tieWord() + restOfLine + ")" + value;
     }
