@@ -1498,6 +1498,38 @@ TEST(RedactionGate, AFullwidthOpeningBracketIsToldFromOtherCharactersBeyondASCII
     }
 }
 
+TEST(RedactionGate, APinRuledOutInATextTooFullOfPiecesStaysRuledOutBesideTheMarkersOfEarlierRules) {
+    // No PIN's match holds a marker's character, so the rule is not asked again where earlier
+    // rules wrote theirs: a token where the value, the qualifier or a word after a tie word would
+    // stand. Both roads give one answer; the rule runs where its scan found a label and a value.
+    std::string dense;
+    for (int k = 0; k < 60; ++k)
+        dense += "Password: see below\n\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028\n\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024\n";
+    std::size_t pin = redactor().rules().size();
+    for (std::size_t r = 0; r < redactor().rules().size(); ++r)
+        if (!redactor().rules()[r].gateExpression.empty()) pin = r;
+    ASSERT_LT(pin, redactor().rules().size());
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    struct Case {
+        std::string line;
+        bool mayMatch;
+    };
+    for (const auto& [line, mayMatch] : std::vector<Case>{
+             {"PIN: " + token, false},
+             {"PIN " + token + " 4821", false},
+             {"PIN for " + token + ": 4821", true},
+             {"PIN (card): " + token, true},
+             {"PIN [" + token + "]: 4821", true},
+             {"PIN\uFF08" + token + "\uFF09\uFF1A4821", true},
+             {token + "PIN: 4821", true},
+         }) {
+        const std::string text = dense + line;
+        EXPECT_EQ(catalogueGate().mayMatch(Text::toUTF16(text))[pin], mayMatch) << line;
+        expectSameAsPlain(text);
+        EXPECT_EQ(redactor().redact(text).text.find("ghp_"), std::string::npos) << line;
+    }
+}
+
 TEST(RedactionGate, InTextsTooFullOfPiecesARuleThatCouldNotMatchMayOnceAMarkerGivesItWhatItNeeds) {
     // Rules that match only through a marker's characters, up to a dozen characters before or
     // after it, or with no bound at all. Before the replacement none may match; after it each

@@ -477,6 +477,8 @@ struct RedactionGate::Database {
     std::vector<Alone> alone;
     /// Per rule: `whole` has its expression.
     std::vector<bool> inWhole;
+    /// Per rule: no match of its expression holds a character of a marker.
+    std::vector<bool> holdsNoMarker;
     std::vector<std::size_t> alwaysRun;
     std::vector<bool> caseless;
     /// Per rule, where its matches start; none for a rule that always runs.
@@ -1033,6 +1035,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.anchors.resize(rules.size());
     d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
+    d.holdsNoMarker.resize(rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r) d.holdsNoMarker[r] = rules[r].holdsNoMarker;
     d.ownStarts.resize(rules.size());
     d.followable.assign(rules.size(), false);
     // The whole expressions, and what the scan of every whole expression looks for in each.
@@ -1903,6 +1907,7 @@ int foundOne(unsigned int, unsigned long long, unsigned long long, unsigned int,
 RedactionGate::Scan::MarkerReach RedactionGate::Scan::reachOf(std::size_t rule, std::uint32_t marker) const {
     MarkerReach& reach = markerReach_[marker][rule];
     if (reach != MarkerReach::unknown) return reach;
+    if (database_->holdsNoMarker[rule]) return reach = MarkerReach::nothing;
     const Database::Alone& alone = database_->alone[rule];
     const std::string& bytes = markers_[marker];
     std::size_t first = 0, last = bytes.size();
