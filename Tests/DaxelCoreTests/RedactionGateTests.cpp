@@ -1444,9 +1444,9 @@ TEST(RedactionGate, TextsTooFullOfPiecesToFollowAreRedactedLikeThePlainPass) {
 TEST(RedactionGate, APinAfterAQualifierIsFoundInATextTooFullOfPiecesToFollow) {
     // There the scan of the whole expressions decides whether the PIN rule runs, and it looks
     // for a qualifier after the label by its opening alone: a bracket, or a word that ties it.
-    // A fullwidth bracket is one character beyond ASCII to the scan, as is every letter of a
-    // label that ends beyond ASCII; words of ASCII inside it, and a value on the line after the
-    // sign, must not hide it.
+    // A fullwidth bracket has a byte of its own to the scan, and every letter of a label that
+    // ends beyond ASCII is the one byte of all other such characters; words of ASCII inside the
+    // bracket, and a value on the line after the sign, must not hide it.
     std::string dense;
     for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
     for (const std::string line : {"PIN (card): 4821", "PIN[Karte]=4821", "The PIN for the card is 4821", "PIN f\u00FCr die Karte: 4821",
@@ -1456,6 +1456,77 @@ TEST(RedactionGate, APinAfterAQualifierIsFoundInATextTooFullOfPiecesToFollow) {
         const std::string text = dense + line;
         expectSameAsPlain(text);
         EXPECT_NE(redactor().redact(text).text.find("[REDACTED:password]"), std::string::npos) << line;
+    }
+}
+
+TEST(RedactionGate, AFullwidthOpeningBracketIsToldFromOtherCharactersBeyondASCII) {
+    // Written in an expression it is its own byte; a class beyond ASCII takes it only where ICU's
+    // class does.
+    struct Form {
+        std::string pattern, gate;
+    };
+    for (const auto& [pattern, gate] : std::vector<Form>{
+             {"(?i)pin\uFF08x\uFF09", "(?i)pin\\x81x\\x80"},
+             {"\\S", "[\\x00-\\x08\\x0e-\\x1f\\x21-\\x7f\\x80\\x81]"},
+             {"\\s", "[\\x09-\\x0d\\x20\\x80]"},
+             {"\\W", "[\\x00-\\x2f\\x3a-\\x40\\x5b-\\x5e\\x60\\x7b-\\x7f\\x80\\x81]"},
+             {"\\w", "[\\x30-\\x39\\x41-\\x5a\\x5f\\x61-\\x7a\\x80]"},
+             {"\\v", "[\\x0a-\\x0d\\x80]"},
+             {"[\\S,]", "[\\x00-\\x08\\x0e-\\x1f\\x21-\\x7f,\\x80\\x81]"},
+             {"[\\d,]", "[\\x30-\\x39,\\x80]"},
+         }) {
+        EXPECT_EQ(RedactionGate::gatePattern(pattern), std::optional<std::string>(gate)) << pattern;
+    }
+    // In a text too full of pieces, lines of passwords in other scripts are no PIN label with a
+    // bracket after it ("Пароль" as "Пар", "о" and the rest of the line), so the PIN rule (the one
+    // the scan looks for in a form of its own) is ruled out; a fullwidth bracket after a label
+    // lets it run, and its value is hidden on both roads.
+    std::size_t pin = redactor().rules().size();
+    for (std::size_t r = 0; r < redactor().rules().size(); ++r)
+        if (!redactor().rules()[r].gateExpression.empty()) pin = r;
+    ASSERT_LT(pin, redactor().rules().size());
+    std::string dense;
+    for (int k = 0; k < 60; ++k)
+        dense += "Password: see below\n\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028\n\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024\n";
+    ASSERT_TRUE(catalogueGate().scan(Text::toUTF16(dense)).followsEveryRule());
+    EXPECT_FALSE(catalogueGate().mayMatch(Text::toUTF16(dense))[pin]);
+    for (const std::string line : {"\u6697\u8A3C\u756A\u53F7\uFF08SIM\uFF09\uFF1A4821", "\u041F\u0418\u041D\uFF08\u043A\u0430\u0440\u0442\u0430\uFF09: 4821"}) {
+        const std::string text = dense + line;
+        EXPECT_TRUE(catalogueGate().mayMatch(Text::toUTF16(text))[pin]) << line;
+        expectSameAsPlain(text);
+        EXPECT_EQ(redactor().redact(text).text.find("4821"), std::string::npos) << line;
+    }
+}
+
+TEST(RedactionGate, APinRuledOutInATextTooFullOfPiecesStaysRuledOutBesideTheMarkersOfEarlierRules) {
+    // No PIN's match holds a marker's character, so the rule is not asked again where earlier
+    // rules wrote theirs: a token where the value, the qualifier or a word after a tie word would
+    // stand. Both roads give one answer; the rule runs where its scan found a label and a value.
+    std::string dense;
+    for (int k = 0; k < 60; ++k)
+        dense += "Password: see below\n\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028\n\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024\n";
+    std::size_t pin = redactor().rules().size();
+    for (std::size_t r = 0; r < redactor().rules().size(); ++r)
+        if (!redactor().rules()[r].gateExpression.empty()) pin = r;
+    ASSERT_LT(pin, redactor().rules().size());
+    const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+    struct Case {
+        std::string line;
+        bool mayMatch;
+    };
+    for (const auto& [line, mayMatch] : std::vector<Case>{
+             {"PIN: " + token, false},
+             {"PIN " + token + " 4821", false},
+             {"PIN for " + token + ": 4821", true},
+             {"PIN (card): " + token, true},
+             {"PIN [" + token + "]: 4821", true},
+             {"PIN\uFF08" + token + "\uFF09\uFF1A4821", true},
+             {token + "PIN: 4821", true},
+         }) {
+        const std::string text = dense + line;
+        EXPECT_EQ(catalogueGate().mayMatch(Text::toUTF16(text))[pin], mayMatch) << line;
+        expectSameAsPlain(text);
+        EXPECT_EQ(redactor().redact(text).text.find("ghp_"), std::string::npos) << line;
     }
 }
 

@@ -12038,8 +12038,8 @@ std::string pinExpression(bool qualifiers) {
     if (!qualifiers) {
         // The scan's qualifiers: a bracket or a tie word after the label, and the rest of its
         // line before the value (a colon may stand on the next one). Looking for more of the
-        // qualifier makes the scan dearer; beyond ASCII every character is one to the scan, so a
-        // fullwidth bracket is any of them there.
+        // qualifier makes the scan dearer; the fullwidth bracket has a byte of its own to the
+        // scan, where every other character beyond ASCII is one and the same.
         const std::string restOfLine = "[^\\n]*?(?:\\s*" + std::string(colon) + ")?";
         return "(?i)" + labelsExpression(words) + "(?:" + ways + "|[ \\t]*(?:\\(|\\[|（)" + restOfLine + "|" + tieWord() + restOfLine + ")" + value;
     }
@@ -14163,6 +14163,8 @@ struct RuleDefinition {
     std::vector<RedactionNote> notes = {};
     /// What the gate's scan looks for in place of the expression (see `RedactionRule`).
     std::string gatePattern = {};
+    /// No match of the expression holds a character of a marker (see `RedactionRule`).
+    bool holdsNoMarker = false;
 };
 
 /// The rule, replacing before a match glued to what stands before it what `gluedBefore` finds.
@@ -14174,6 +14176,12 @@ RuleDefinition withGluedBefore(RuleDefinition rule, RedactionGluedBefore gluedBe
 /// The rule, for which the gate's scan looks for `gatePattern` in place of its expression.
 RuleDefinition withGatePattern(RuleDefinition rule, std::string gatePattern) {
     rule.gatePattern = std::move(gatePattern);
+    return rule;
+}
+
+/// The rule, no match of whose expression holds a character of a marker.
+RuleDefinition holdingNoMarker(RuleDefinition rule) {
+    rule.holdsNoMarker = true;
     return rule;
 }
 
@@ -14332,11 +14340,13 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
                    passwordSentenceCutPattern(), sentenceStarts},
                   passwordSentenceNotes()),
         // A PIN after a qualifier is read by the walk where the label stands: the gate's scan looks
-        // for the qualifier's opening after the label and a value further on its line.
-        withGatePattern({"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr, false,
-                         nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr, nullptr, {},
-                         labelStarts<&PasswordLabels::Language::pinLabels>},
-                        pinExpression(false)),
+        // for the qualifier's opening after the label and a value further on its line. A PIN's
+        // match holds no marker: its qualifier in brackets holds no bracket and opens with no
+        // marker, its words after a tie word follow blanks, and its value is digits.
+        holdingNoMarker(withGatePattern({"password", pinPattern(), {1}, nullptr, labelStartsAlone<&PasswordLabels::Language::pinLabels>, std::nullopt, nullptr,
+                                         false, nullptr, labelsOf(labelsOfKind(&PasswordLabels::Language::pinLabels)), {}, nullptr, nullptr, nullptr,
+                                         nullptr, {}, labelStarts<&PasswordLabels::Language::pinLabels>},
+                                        pinExpression(false))),
         {"secret", labelLinePattern(), {1}, nullptr, labelLineStartsAlone, std::nullopt, labelLineValue, false, nullptr,
          labelsOf(labelLineLabels(), true), {}, nullptr, nullptr, nullptr, nullptr, {}, labelLineStarts},
         // 41-50: personal numbers. A labelled social security number may be written with any
@@ -14405,6 +14415,7 @@ const std::vector<RedactionRule>& madeRules() {
                            definition.markedStarts, definition.textMatches, definition.textMatchesIn, definition.gluedBefore,
                            definition.notes});
             out.back().gateExpression = definition.gatePattern;
+            out.back().holdsNoMarker = definition.holdsNoMarker;
             // A rest that is one group of alternatives is tried alternative by alternative.
             if (definition.restBegins != nullptr)
                 for (const std::string& alternative : Regex::alternativesApart(definition.rest))

@@ -251,6 +251,10 @@ struct RedactionRule {
     /// the expressions are: one that matches wherever the expression does and is cheaper to scan
     /// for (a long way on that its rule's walk reads ends where it opens); empty: the expression.
     std::string gateExpression = {};
+    /// No match of the expression holds a character of a marker: where the gate's scan of a text
+    /// too full of pieces ruled the rule out, the markers written since leave it ruled out (a
+    /// match beside a marker stood in the text before it, and the scan reads no context).
+    bool holdsNoMarker = false;
 };
 
 namespace RedactionCatalog {

@@ -34,13 +34,24 @@ namespace daxel {
 
 namespace {
 
-/// The byte that stands for every character beyond ASCII in the scanned projection.
+/// The byte that stands for every character beyond ASCII in the scanned projection, but one.
 constexpr char nonASCII = '\x80';
+/// The fullwidth opening bracket has a byte of its own: a qualifier after a label beyond ASCII
+/// opens with it ("暗証番号（SIM）"), and as any character beyond ASCII it would be every letter
+/// of a word written in such characters to the scan.
+constexpr char16_t fullwidthOpening = u'\uFF08';
+constexpr char fullwidthOpeningByte = '\x81';
+
+/// The byte of a character beyond ASCII (a pair's character is none of those with a byte of
+/// their own).
+char projectedBeyondASCII(char32_t c) { return static_cast<char>(0x80 | static_cast<int>(c == fullwidthOpening)); }
 
 /// Which ASCII characters ICU's `\s`, `\d`, `\w` and `\v` (a line break) take, asked of ICU
 /// itself so the gate's classes follow the matcher of record.
 struct ShorthandSets {
     std::bitset<128> space, digit, word, lineBreak;
+    /// Whether each takes the fullwidth opening bracket.
+    bool spaceOpening = false, digitOpening = false, wordOpening = false, lineBreakOpening = false;
 };
 
 const ShorthandSets& shorthandSets() {
@@ -54,6 +65,11 @@ const ShorthandSets& shorthandSets() {
             out.word[static_cast<std::size_t>(c)] = word.isMatch(one);
             out.lineBreak[static_cast<std::size_t>(c)] = lineBreak.isMatch(one);
         }
+        const std::string opening = "\uFF08";
+        out.spaceOpening = space.isMatch(opening);
+        out.digitOpening = digit.isMatch(opening);
+        out.wordOpening = word.isMatch(opening);
+        out.lineBreakOpening = lineBreak.isMatch(opening);
         return out;
     }();
     return sets;
@@ -94,6 +110,21 @@ std::optional<std::bitset<128>> shorthand(char letter) {
         case 'W': return ~sets.word;
         case 'v': return sets.lineBreak;
         default: return std::nullopt;
+    }
+}
+
+/// Whether the shorthand escape takes the fullwidth opening bracket.
+bool shorthandTakesOpening(char letter) {
+    const ShorthandSets& sets = shorthandSets();
+    switch (letter) {
+        case 's': return sets.spaceOpening;
+        case 'S': return !sets.spaceOpening;
+        case 'd': return sets.digitOpening;
+        case 'D': return !sets.digitOpening;
+        case 'w': return sets.wordOpening;
+        case 'W': return !sets.wordOpening;
+        case 'v': return sets.lineBreakOpening;
+        default: return false;
     }
 }
 
@@ -222,12 +253,14 @@ void appendProjected(std::string& out, char32_t c) {
     }
 }
 
-/// A character beyond ASCII written in an expression, in the projection's terms: the one byte
-/// that stands for every such character, or, where its fold is more than one character (İ folds
+/// A character beyond ASCII written in an expression, in the projection's terms: its own byte
+/// where it has one, else the one byte that stands for every other such character, or, where its fold is more than one character (İ folds
 /// to i and a dot above, ß to ss), either that byte or the fold's characters, which a
 /// case-insensitive match takes in its place.
 std::string projectedCharacter(std::string_view character) {
     icu::UnicodeString folded = icu::UnicodeString::fromUTF8(icu::StringPiece(character.data(), static_cast<int32_t>(character.size())));
+    // The fullwidth opening bracket is its own byte (nothing else folds to it).
+    if (folded.length() == 1 && folded.charAt(0) == fullwidthOpening) return "\\x81";
     folded.foldCase(U_FOLD_CASE_DEFAULT);
     if (folded.countChar32() <= 1) return "\\x80";
     std::string out = "(?:\\x80|";
@@ -283,7 +316,7 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
             if (const auto members = shorthand(e)) {
                 out += '[';
                 out += classItems(*members);
-                out += "\\x80]";
+                out += shorthandTakesOpening(e) ? "\\x80\\x81]" : "\\x80]";
                 continue;
             }
             if (!passesUnchanged(e)) return std::nullopt;
@@ -351,6 +384,7 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
         std::string items;
         bool closed = false;
         bool shorthandSeen = false;
+        bool openingTaken = false;
         for (; j < p.size(); ++j) {
             const char k = p[j];
             if (static_cast<unsigned char>(k) >= 0x80) return std::nullopt;
@@ -367,6 +401,7 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
                     // leaves out only their ASCII members and a positive one takes everything.
                     items += classItems(*members);
                     shorthandSeen = true;
+                    openingTaken = openingTaken || shorthandTakesOpening(e);
                     continue;
                 }
                 if (!passesUnchanged(e)) return std::nullopt;
@@ -379,7 +414,7 @@ std::optional<std::string> RedactionGate::gatePattern(std::string_view p, std::s
         if (!closed) return std::nullopt;
         out += negated ? "[^" : "[";
         out += items;
-        if (!negated && shorthandSeen) out += "\\x80";
+        if (!negated && shorthandSeen) out += openingTaken ? "\\x80\\x81" : "\\x80";
         out += ']';
         i = j;
     }
@@ -442,6 +477,8 @@ struct RedactionGate::Database {
     std::vector<Alone> alone;
     /// Per rule: `whole` has its expression.
     std::vector<bool> inWhole;
+    /// Per rule: no match of its expression holds a character of a marker.
+    std::vector<bool> holdsNoMarker;
     std::vector<std::size_t> alwaysRun;
     std::vector<bool> caseless;
     /// Per rule, where its matches start; none for a rule that always runs.
@@ -705,7 +742,7 @@ SHA256Digest::Digest compilationKey(const std::vector<std::string>& pieces, cons
                                     const std::vector<std::string>& wholes, const std::vector<std::string>& scannedWholes,
                                     const std::vector<unsigned>& wholeFlags, const std::vector<std::size_t>& followedPieces,
                                     std::size_t apartFrom) {
-    std::string key = "redaction scan 8\n";
+    std::string key = "redaction scan 9\n";
     key += hs_version();
     key += '\n';
     hs_platform_info_t platform{};
@@ -998,6 +1035,8 @@ std::unique_ptr<RedactionGate::Database> RedactionGate::assemble(const std::vect
     d.anchors.resize(rules.size());
     d.openings.resize(rules.size());
     d.inWhole.resize(rules.size());
+    d.holdsNoMarker.resize(rules.size());
+    for (std::size_t r = 0; r < rules.size(); ++r) d.holdsNoMarker[r] = rules[r].holdsNoMarker;
     d.ownStarts.resize(rules.size());
     d.followable.assign(rules.size(), false);
     // The whole expressions, and what the scan of every whole expression looks for in each.
@@ -1586,14 +1625,16 @@ RedactionGate::Scan::Outcome RedactionGate::Scan::scanPieces(std::size_t from, s
 constexpr std::size_t unitsPerMarkerProjectedAnew = 40;
 
 /// Into `projection`, the projection of the text as `RedactionGate::scan` makes it (a byte per
-/// character: an ASCII one as itself, any other as `nonASCII`); its length in characters.
+/// character: an ASCII one as itself, the fullwidth opening bracket as its own byte, any other as
+/// `nonASCII`); its length in characters.
 std::size_t projectAnew(std::u16string_view text, std::string& projection) {
-    static_assert(static_cast<unsigned char>(nonASCII) == 0x80);
+    static_assert(static_cast<unsigned char>(nonASCII) == 0x80 && static_cast<unsigned char>(fullwidthOpeningByte) == 0x81);
     projection.resize(text.size());
     char* const out = projection.data();
     const std::size_t n = text.size();
     std::size_t i = 0, o = 0;
     const __m128i highest = _mm_set1_epi16(0x80);
+    const __m128i opening = _mm_set1_epi16(static_cast<short>(fullwidthOpening));
     const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     while (i + 16 <= n) {
@@ -1602,8 +1643,11 @@ std::size_t projectAnew(std::u16string_view text, std::string& projection) {
         const __m128i surrogates = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(low, surrogateBits), surrogate),
                                                 _mm_cmpeq_epi16(_mm_and_si128(high, surrogateBits), surrogate));
         if (_mm_movemask_epi8(surrogates) == 0) {
-            // Each unit is a character: at most 0x80, which every one beyond ASCII becomes.
-            const auto clamped = [&](__m128i units) { return _mm_subs_epu16(units, _mm_subs_epu16(units, highest)); };
+            // Each unit is a character: at most 0x80, which every one beyond ASCII becomes, and
+            // one more for the fullwidth opening bracket (its lanes' test is all ones, minus one).
+            const auto clamped = [&](__m128i units) {
+                return _mm_sub_epi16(_mm_subs_epu16(units, _mm_subs_epu16(units, highest)), _mm_cmpeq_epi16(units, opening));
+            };
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(clamped(low), clamped(high)));
             i += 16;
             o += 16;
@@ -1613,13 +1657,13 @@ std::size_t projectAnew(std::u16string_view text, std::string& projection) {
         for (const std::size_t end = i + 16; i < end;) {
             const char16_t unit = text[i];
             i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
-            out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+            out[o++] = unit < 0x80 ? static_cast<char>(unit) : projectedBeyondASCII(unit);
         }
     }
     while (i < n) {
         const char16_t unit = text[i];
         i += U16_IS_LEAD(unit) && i + 1 < n && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
-        out[o++] = unit < 0x80 ? static_cast<char>(unit) : nonASCII;
+        out[o++] = unit < 0x80 ? static_cast<char>(unit) : projectedBeyondASCII(unit);
     }
     projection.resize(o);
     return o;
@@ -1863,6 +1907,7 @@ int foundOne(unsigned int, unsigned long long, unsigned long long, unsigned int,
 RedactionGate::Scan::MarkerReach RedactionGate::Scan::reachOf(std::size_t rule, std::uint32_t marker) const {
     MarkerReach& reach = markerReach_[marker][rule];
     if (reach != MarkerReach::unknown) return reach;
+    if (database_->holdsNoMarker[rule]) return reach = MarkerReach::nothing;
     const Database::Alone& alone = database_->alone[rule];
     const std::string& bytes = markers_[marker];
     std::size_t first = 0, last = bytes.size();
@@ -2029,7 +2074,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
         s.failed_ = true;
         return s;
     }
-    // One byte per character; anything beyond ASCII becomes 0x80.
+    // One byte per character; anything beyond ASCII becomes 0x80, the fullwidth opening bracket 0x81.
     s.projection_.resize(text.size());
     char* const projected = s.projection_.data();
     std::size_t length = 0;
@@ -2055,7 +2100,7 @@ RedactionGate::Scan RedactionGate::scan(std::u16string_view text) const {
         if (!s.hazard_ && RedactionCatalog::foldsToASCIILetters(static_cast<char32_t>(c))) s.hazard_ = true;
         if (c < 0x10000 && folding.expands[c]) s.expands_ = true;
         s.onlyASCII_ = false;
-        projected[length++] = nonASCII;
+        projected[length++] = projectedBeyondASCII(static_cast<char32_t>(c));
     }
     s.projection_.resize(length);
     // The first stretch alone first: a text full of pieces shows it there, and is then scanned
