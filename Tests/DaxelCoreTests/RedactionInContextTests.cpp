@@ -3706,6 +3706,29 @@ TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsI
         {"Password: (my password is Hunter2024x)", "Password: " + marker + " password is " + marker},
         // A command's password option takes one argument, its first word.
         {"sshpass -p (leave it empty) ssh host", "sshpass -p " + marker + " it empty) ssh host"},
+        // A comma or a semicolon between the words, as a sentence writes them; glued to the next
+        // word, or with no word after it, it closes no hint.
+        {"Password: (leave empty, to keep the current one)", "Password: (leave empty, to keep the current one)"},
+        {"Kennwort: (leer lassen, um es zu behalten)", "Kennwort: (leer lassen, um es zu behalten)"},
+        {"Password: (see below; thanks)", "Password: (see below; thanks)"},
+        {"Password: (leave empty,to keep)", "Password: " + marker + " empty,to keep)"},
+        {"Password: (leave empty, )", "Password: " + marker + " empty, )"},
+        {"Password: (Hunter2024x, the old one)", "Password: " + marker + ", the old one)"},
+        {"Password: (leave, my password is Hunter2024x)", "Password: " + marker + ", my password is " + marker},
+        {"sshpass -p (leave it, empty) ssh host", "sshpass -p " + marker + " it, empty) ssh host"},
+        {"pw=>(leave it, empty)", "pw=>" + marker + " it, empty)"},
+        // After a secret's key, as after a password's; one word in brackets is its value, and
+        // code's sign of two marks or a long option's equals sign takes the first word.
+        {"token: (leave it empty)", "token: (leave it empty)"},
+        {"api_key: (see below)", "api_key: (see below)"},
+        {"API key: (leave empty, to keep the current one)", "API key: (leave empty, to keep the current one)"},
+        {"<token>(leave it empty)</token>", "<token>(leave it empty)</token>"},
+        {"token: (leave it empty) Password: Hunter2024x", "token: (leave it empty) Password: " + marker},
+        {"token: (abc123xyz)", "token: [REDACTED:secret]"},
+        {"token: (abc123 def)", "token: [REDACTED:secret] def)"},
+        {"token: (leave it empty", "token: [REDACTED:secret] it empty"},
+        {"token=>(leave it empty)", "token=>[REDACTED:secret] it empty)"},
+        {"--token=(see below)", "--token=[REDACTED:secret] below)"},
     });
 }
 

@@ -1872,7 +1872,9 @@ bool pointerAt(const Line& line, std::size_t v);
 /// Words in brackets: an opening bracket, two words at least apart by blanks, as
 /// `wordsToTheEnd` reads them, then blanks and the closing bracket ("(leave empty to keep the
 /// current one)", "(see below)"): a hint put aside, no value; one word in brackets is one
-/// ("(Hunter2024x)"). Words before another password told in a sentence are not the hint's.
+/// ("(Hunter2024x)"). A comma or a semicolon may end a word before the blanks, as it does in a
+/// sentence ("(leave empty, to keep the current one)"). Words before another password told in a
+/// sentence are not the hint's.
 inline bool bracketedWords(const Line& line, std::size_t v) {
     if (line.at(v) != u'(' || !line.letter(v + 1)) return false;
     std::size_t p = v + 1;
@@ -1880,13 +1882,14 @@ inline bool bracketedWords(const Line& line, std::size_t v) {
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
         ++words;
-        const std::size_t q = line.skip(p, &Line::blank);
-        if (q > p && line.letter(q)) {
+        const std::size_t c = line.at(p) == u',' || line.at(p) == u';' ? p + 1 : p;
+        const std::size_t q = line.skip(c, &Line::blank);
+        if (q > c && line.letter(q)) {
             if (passwordToldAt(line.text, q) != Answer::no) return false;
             p = q;
             continue;
         }
-        p = q;
+        p = line.skip(p, &Line::blank);
         break;
     }
     return words >= 2 && words <= mostWords && line.at(p) == u')';
@@ -2610,6 +2613,8 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
         if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
+        // Words in brackets, as after a password's key (see `bracketedHintAfterSecretKey`).
+        if (hint::bracketedWords(line, v) && !gluedToTwoMarkSign(text, v)) return RegexRest::Verdict::failed;
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
@@ -6597,6 +6602,18 @@ constexpr std::string_view optionPlaceholder = R"re((?:password|passwd|passphras
 /// them (`optionBeforeValue`: "mysql -psunflower shop", "docker login -u bob -p sunflower
 /// registry.example.com", "--password=sunflower registry.example.com"): the option takes one
 /// argument, and what follows it is the rest of the command line.
+/// Words in brackets, as `hint::bracketedWords` reads them: an opening bracket, two words at
+/// least apart by blanks (a comma or a semicolon may end a word before them), none before another
+/// password told in a sentence, then blanks and the closing bracket. Read in the
+/// case-insensitive expressions of the key and label rules.
+const std::string& bracketedHintWords() {
+    static const std::string expression = [] {
+        const std::string& word = hint::wordExpression();
+        return "\\(" + word + "(?:[,;]?[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "[ \\t]*\\)";
+    }();
+    return expression;
+}
+
 std::string notHint(bool oneArgument = false) {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
@@ -6614,7 +6631,7 @@ std::string notHint(bool oneArgument = false) {
            unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|)re" +
            // Words in brackets (see `hint::bracketedWords`), but right after such an option,
            // whose one argument their first word is.
-           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)" + bracketedHintWords() + R"re(|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
@@ -14009,6 +14026,13 @@ std::string ordinaryAfterSecretKey() {
     return notOrdinary(words);
 }
 
+/// Not words in brackets (see `bracketedHintWords`: "token: (leave it empty)", "api_key: (see
+/// below)"): a hint put aside, as after a password's key; but where code's sign of two marks
+/// or a long option's equals sign stands right before them, as there (see `notHint`).
+std::string bracketedHintAfterSecretKey() {
+    return "(?!(?<!" + std::string(optionBeforeValue) + ")(?<!:=|：=|=>)" + bracketedHintWords() + ")";
+}
+
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
 /// "TOKEN_TTL: nil", "token = 2027-01-15"), nor one of the words that describe a value or stand
 /// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
@@ -14020,7 +14044,7 @@ std::string ordinaryAfterSecretKey() {
 /// `longOptionWithoutValue`).
 const std::string& secretKeyValue() {
     static const std::string value =
-        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(),
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + bracketedHintAfterSecretKey() + ordinaryAfterSecretKey(),
                  std::string(spacedQuoteBefore) + longOptionWithoutValue(), false);
     return value;
 }
