@@ -3732,6 +3732,33 @@ TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsI
     });
 }
 
+TEST(RedactionInContext, AKeysValueOfWordsOfAScriptWrittenWithoutSpacesIsNoneAsAfterALabel) {
+    // After a label, letters of a script written without spaces end a typed password, so a value
+    // of such words alone is a sentence ("sent separately"); after a key it is read the same way.
+    // Such letters with a digit or a letter of another script are a value, and so is a string in
+    // quotes of code.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9: \u5225\u9014\u9001\u4ED8", "\u30D1\u30B9\u30EF\u30FC\u30C9: \u5225\u9014\u9001\u4ED8"},
+        {"pwd: \u5225\u9014\u9001\u4ED8", "pwd: \u5225\u9014\u9001\u4ED8"},
+        {"Password: \u5225\u9014\u9001\u4ED8", "Password: \u5225\u9014\u9001\u4ED8"},
+        {"pwd\uFF1A\u5F8C\u3067\u9001\u308A\u307E\u3059\u3002", "pwd\uFF1A\u5F8C\u3067\u9001\u308A\u307E\u3059\u3002"},
+        {"pwd: \u300C\u5225\u9014\u9001\u4ED8\u300D", "pwd: \u300C\u5225\u9014\u9001\u4ED8\u300D"},
+        {"<pwd>\u5225\u9014\u9001\u4ED8</pwd>", "<pwd>\u5225\u9014\u9001\u4ED8</pwd>"},
+        {"| pwd | \u5225\u9014\u9001\u4ED8 |", "| pwd | \u5225\u9014\u9001\u4ED8 |"},
+        {"pwd: \uBCC4\uB3C4\uC804\uC1A1", "pwd: \uBCC4\uB3C4\uC804\uC1A1"},
+        {"pwd: \U0002000B\U0002000B\U0002000B", "pwd: \U0002000B\U0002000B\U0002000B"},
+        {"token: \u5225\u9014\u9001\u4ED8", "token: \u5225\u9014\u9001\u4ED8"},
+        {"pwd: \u5225\u9014\u9001\u4ED8\npwd: Hunter2024x", "pwd: \u5225\u9014\u9001\u4ED8\npwd: " + marker},
+        {"pwd: \u9EC4\u9E64\u697C2024", "pwd: " + marker},
+        {"pwd: \u3055\u304F\u30892025", "pwd: " + marker},
+        {"pwd: ab\u5225\u9014\u9001\u4ED8", "pwd: " + marker},
+        {"pwd: \u5225\u9014\U0001F600", "pwd: " + marker},
+        {"password = \"\u5225\u9014\u9001\u4ED8\"", "password = \"" + marker + "\""},
+        {"token: \u5225\u9014x9", "token: [REDACTED:secret]"},
+    });
+}
+
 TEST(RedactionInContext, KeyIdsWithTheirVendorsPrefixGluedToTheNextWord) {
     const struct {
         std::string text, expected;

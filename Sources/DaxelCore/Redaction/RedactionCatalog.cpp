@@ -13384,8 +13384,25 @@ inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_
     return false;
 }
 
+/// Whether the bare value [from, to) is letters and punctuation of a script written without
+/// spaces alone ("別途送付", "後で送ります。"): words of a sentence, which a password typed there
+/// is not, as the label rules read it (see `typedValue`: such letters end a typed value). A
+/// value in quotes of ASCII is code's string, whatever it holds. Out of line: asked only where
+/// such a letter opens the value.
+[[gnu::cold, gnu::noinline]] bool wordsOfAnUnspacedScript(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'' || text[from - 1] == u'`')) return false;
+    for (std::size_t k = from; k < to; ++k) {
+        // Han beyond the first plane: a high half that the test takes, and its low half.
+        if (U16_IS_TRAIL(text[k]) && k > from && U16_IS_LEAD(text[k - 1])) continue;
+        if (!endsTypedValue(text[k])) return false;
+    }
+    return true;
+}
+
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (dotsAlone(text, from, to)) [[unlikely]]
+        return {to, {}, true};
+    if (from < to && to <= text.size() && text[from] >= 0x0900 && endsTypedValue(text[from]) && wordsOfAnUnspacedScript(text, from, to)) [[unlikely]]
         return {to, {}, true};
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) {
         // A label word on the line after its sign is never the value: blanks and a value after it
