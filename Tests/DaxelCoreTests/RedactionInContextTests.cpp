@@ -2463,6 +2463,35 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
     });
 }
 
+TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCell) {
+    // A password's key in the first cell and a label word of the tables alone in the second: the
+    // label word is no value, and the cell after it is that label's value, read as after the
+    // first cell. Where the first cell holds no password's key, the second is no key.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"| passcode|passphrase | Hunter2024x |", "| passcode|passphrase | " + marker + " |"},
+        {"| passcode | passphrase | Hunter2024x |", "| passcode | passphrase | " + marker + " |"},
+        {"|passcode|passphrase|Hunter2024x|", "|passcode|passphrase|" + marker + "|"},
+        {"| Password|Passphrase | Hunter2024x |", "| Password|Passphrase | " + marker + " |"},
+        {"| pwd | Passwort | Sommer2024 |", "| pwd | Passwort | " + marker + " |"},
+        {"| mot de passe | passphrase | Soleil2024 |", "| mot de passe | passphrase | " + marker + " |"},
+        {"| passcode|passphrase | \u00E8 \u300EaB3$dE6^\u300F", "| passcode|passphrase | \u00E8 " + marker},
+        {"| passcode | passphrase | see below |", "| passcode | passphrase | see below |"},
+        {"| passcode | passphrase | Expires |", "| passcode | passphrase | Expires |"},
+        // A label word alone in the value's cell, of any language of the tables, or a key word.
+        {"| password | passphrase |", "| password | passphrase |"},
+        {"| passcode|passphrase", "| passcode|passphrase"},
+        {"| Password | pwd |", "| Password | pwd |"},
+        {"| pwd | Contrase\u00F1a |", "| pwd | Contrase\u00F1a |"},
+        {"| password | token | abc123xyz |", "| password | token | abc123xyz |"},
+        {"| password | passphrase |\n| x | y |", "| password | passphrase |\n| x | y |"},
+        // A first cell that is no password's key.
+        {"| token | password | Hunter2024x |", "| token | password | Hunter2024x |"},
+        {"| user | pwd | notes |", "| user | pwd | notes |"},
+        {"| 3 | Password | Must be 12 chars |", "| 3 | Password | Must be 12 chars |"},
+    });
+}
+
 TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     // The next cell's value is kept where the colon keeps it, and hidden where the colon hides
     // it, the value's text around it intact; what only a table's header holds (a capitalised

@@ -4069,12 +4069,38 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
 /// characters of ASCII and up to two second words of a key word written with spaces, each after
 /// one space ("| mot de passe | …"), then up to eight blanks and the pipe that closes the cell.
 /// The run's start is `name`; npos where the cell is none such.
+std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t& name);
 std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     std::size_t k = pipe;
     while (k > 0 && pipe - k < 8 && blank(k - 1)) --k;
     if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return npos;
+    return pipeCellEnd(text, pipe, name);
+}
+
+/// The same for the row's second cell, opening with the pipe at `pipe` that closes a first cell
+/// of key characters ("| passcode | passphrase | Hunter2024x |"): a key there is the key of the
+/// next cell where the first holds a password's key word too, as the expression reads it.
+std::size_t secondPipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // The first cell at its longest: blanks, key characters and two second words, blanks.
+    constexpr std::size_t reach = 8 + longestKeyElement + 2 * 12 + 8 + 1;
+    std::size_t k = pipe;
+    while (k > 0 && pipe - k < reach && text[k - 1] != u'|' && text[k - 1] != u'\n' && text[k - 1] != u'\r') --k;
+    if (k == 0 || text[k - 1] != u'|') return npos;
+    std::size_t first = npos;
+    std::size_t q = pipeCellKeyEnd(text, k - 1, first);
+    if (q == npos) return npos;
+    while (q < pipe && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    return q == pipe ? pipeCellEnd(text, pipe, name) : npos;
+}
+
+/// The key of a cell that opens with the pipe at `pipe`, wherever the cell stands (see
+/// `pipeCellKeyEnd`).
+std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     name = pipe + 1;
     while (name < text.size() && name - pipe <= 8 && blank(name)) ++name;
     std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
@@ -4100,6 +4126,9 @@ KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
             std::size_t name = npos;
             const std::size_t end = pipeCellKeyEnd(text, p, name);
             if (end != npos && name >= from && holdsKeyWord<keyWords>(text, name, end)) return {name, end};
+            if (end != npos) continue;
+            const std::size_t second = secondPipeCellKeyEnd(text, p, name);
+            if (second != npos && name >= from && holdsKeyWord<keyWords>(text, name, second)) return {name, second};
         }
     }
     return {npos, npos};
@@ -13841,9 +13870,13 @@ const std::string& keyPipeCellSign() {
             for (const char16_t c : word) seconds += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
         }
         const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}(?:[ ](?:" + seconds + ")){0,2})";
-        // The pipe first: the row is read back only where one follows the key.
-        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
-               "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])";
+        // The pipe first: the row is read back only where one follows the key. The key may stand
+        // in the second cell where the first is a password's key too, whose value it is not: a
+        // label word whole is no value of the cell before it.
+        const std::string keyCell = "(?:[A-Za-z0-9_.\\-]{0,40}(?:" + std::string(passwordKeyAlternation) + "|pass|pw)[A-Za-z0-9_.\\-]{0,40})";
+        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|(?:[ \\t]{0,8}" + keyCell + "[ \\t]{0,8}\\|)?[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
+               "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])" +
+               "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + ")[ \\t]{0,8}(?:\\||[\\r\\n]|$))";
     }();
     return sign;
 }
