@@ -2485,8 +2485,12 @@ TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCel
         {"| pwd | Contrase\u00F1a |", "| pwd | Contrase\u00F1a |"},
         {"| password | token | abc123xyz |", "| password | token | abc123xyz |"},
         {"| password | passphrase |\n| x | y |", "| password | passphrase |\n| x | y |"},
-        // A first cell that is no password's key.
+        // A first cell that is no password's key; one that holds a letter beyond ASCII is read
+        // by neither road, whose case folding may make a key word of it ("pa\u017F\u017Fword").
         {"| token | password | Hunter2024x |", "| token | password | Hunter2024x |"},
+        {"| contrase\u00F1a | passphrase | Hunter2024x |", "| contrase\u00F1a | passphrase | Hunter2024x |"},
+        {"| pa\u017F\u017Fword | passphrase | Hunter2024x |", "| pa\u017F\u017Fword | passphrase | Hunter2024x |"},
+        {"| \u212Aennwort | passphrase | Hunter2024x |", "| \u212Aennwort | passphrase | Hunter2024x |"},
         {"| user | pwd | notes |", "| user | pwd | notes |"},
         {"| 3 | Password | Must be 12 chars |", "| 3 | Password | Must be 12 chars |"},
     });

@@ -13873,7 +13873,11 @@ const std::string& keyPipeCellSign() {
         // The pipe first: the row is read back only where one follows the key. The key may stand
         // in the second cell where the first is a password's key too, whose value it is not: a
         // label word whole is no value of the cell before it.
-        const std::string keyCell = "(?:[A-Za-z0-9_.\\-]{0,40}(?:" + std::string(passwordKeyAlternation) + "|pass|pw)[A-Za-z0-9_.\\-]{0,40})";
+        // The first cell's key word in letters of ASCII, in either case, as the walk reads the cell.
+        const std::string keyCell =
+            "(?-i:[A-Za-z0-9_.\\-]{0,40}(?:" +
+            spelledInBothCases("password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\\-. ]?de[_\\-. ]?passe|contrasena|clave|senha|pass|pw") +
+            ")[A-Za-z0-9_.\\-]{0,40})";
         return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|(?:[ \\t]{0,8}" + keyCell + "[ \\t]{0,8}\\|)?[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
                "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])" +
                "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + ")[ \\t]{0,8}(?:\\||[\\r\\n]|$))";
