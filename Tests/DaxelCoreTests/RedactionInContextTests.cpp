@@ -2503,6 +2503,39 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
     });
 }
 
+TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCell) {
+    // A password's key in the first cell and a label word of the tables alone in the second: the
+    // label word is no value, and the cell after it is that label's value, read as after the
+    // first cell. Where the first cell holds no password's key, the second is no key.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"| passcode|passphrase | Hunter2024x |", "| passcode|passphrase | " + marker + " |"},
+        {"| passcode | passphrase | Hunter2024x |", "| passcode | passphrase | " + marker + " |"},
+        {"|passcode|passphrase|Hunter2024x|", "|passcode|passphrase|" + marker + "|"},
+        {"| Password|Passphrase | Hunter2024x |", "| Password|Passphrase | " + marker + " |"},
+        {"| pwd | Passwort | Sommer2024 |", "| pwd | Passwort | " + marker + " |"},
+        {"| mot de passe | passphrase | Soleil2024 |", "| mot de passe | passphrase | " + marker + " |"},
+        {"| passcode|passphrase | \u00E8 \u300EaB3$dE6^\u300F", "| passcode|passphrase | \u00E8 " + marker},
+        {"| passcode | passphrase | see below |", "| passcode | passphrase | see below |"},
+        {"| passcode | passphrase | Expires |", "| passcode | passphrase | Expires |"},
+        // A label word alone in the value's cell, of any language of the tables, or a key word.
+        {"| password | passphrase |", "| password | passphrase |"},
+        {"| passcode|passphrase", "| passcode|passphrase"},
+        {"| Password | pwd |", "| Password | pwd |"},
+        {"| pwd | Contrase\u00F1a |", "| pwd | Contrase\u00F1a |"},
+        {"| password | token | abc123xyz |", "| password | token | abc123xyz |"},
+        {"| password | passphrase |\n| x | y |", "| password | passphrase |\n| x | y |"},
+        // A first cell that is no password's key; one that holds a letter beyond ASCII is read
+        // by neither road, whose case folding may make a key word of it ("pa\u017F\u017Fword").
+        {"| token | password | Hunter2024x |", "| token | password | Hunter2024x |"},
+        {"| contrase\u00F1a | passphrase | Hunter2024x |", "| contrase\u00F1a | passphrase | Hunter2024x |"},
+        {"| pa\u017F\u017Fword | passphrase | Hunter2024x |", "| pa\u017F\u017Fword | passphrase | Hunter2024x |"},
+        {"| \u212Aennwort | passphrase | Hunter2024x |", "| \u212Aennwort | passphrase | Hunter2024x |"},
+        {"| user | pwd | notes |", "| user | pwd | notes |"},
+        {"| 3 | Password | Must be 12 chars |", "| 3 | Password | Must be 12 chars |"},
+    });
+}
+
 TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     // The next cell's value is kept where the colon keeps it, and hidden where the colon hides
     // it, the value's text around it intact; what only a table's header holds (a capitalised
@@ -3790,6 +3823,56 @@ TEST(RedactionInContext, WordsInBracketsAfterALabelAreAHintAndOneWordInBracketsI
         {"Password: (my password is Hunter2024x)", "Password: " + marker + " password is " + marker},
         // A command's password option takes one argument, its first word.
         {"sshpass -p (leave it empty) ssh host", "sshpass -p " + marker + " it empty) ssh host"},
+        // A comma or a semicolon between the words, as a sentence writes them; glued to the next
+        // word, or with no word after it, it closes no hint.
+        {"Password: (leave empty, to keep the current one)", "Password: (leave empty, to keep the current one)"},
+        {"Kennwort: (leer lassen, um es zu behalten)", "Kennwort: (leer lassen, um es zu behalten)"},
+        {"Password: (see below; thanks)", "Password: (see below; thanks)"},
+        {"Password: (leave empty,to keep)", "Password: " + marker + " empty,to keep)"},
+        {"Password: (leave empty, )", "Password: " + marker + " empty, )"},
+        {"Password: (Hunter2024x, the old one)", "Password: " + marker + ", the old one)"},
+        {"Password: (leave, my password is Hunter2024x)", "Password: " + marker + ", my password is " + marker},
+        {"sshpass -p (leave it, empty) ssh host", "sshpass -p " + marker + " it, empty) ssh host"},
+        {"pw=>(leave it, empty)", "pw=>" + marker + " it, empty)"},
+        // After a secret's key, as after a password's; one word in brackets is its value, and
+        // code's sign of two marks or a long option's equals sign takes the first word.
+        {"token: (leave it empty)", "token: (leave it empty)"},
+        {"api_key: (see below)", "api_key: (see below)"},
+        {"API key: (leave empty, to keep the current one)", "API key: (leave empty, to keep the current one)"},
+        {"<token>(leave it empty)</token>", "<token>(leave it empty)</token>"},
+        {"token: (leave it empty) Password: Hunter2024x", "token: (leave it empty) Password: " + marker},
+        {"token: (abc123xyz)", "token: [REDACTED:secret]"},
+        {"token: (abc123 def)", "token: [REDACTED:secret] def)"},
+        {"token: (leave it empty", "token: [REDACTED:secret] it empty"},
+        {"token=>(leave it empty)", "token=>[REDACTED:secret] it empty)"},
+        {"--token=(see below)", "--token=[REDACTED:secret] below)"},
+    });
+}
+
+TEST(RedactionInContext, AKeysValueOfWordsOfAScriptWrittenWithoutSpacesIsNoneAsAfterALabel) {
+    // After a label, letters of a script written without spaces end a typed password, so a value
+    // of such words alone is a sentence ("sent separately"); after a key it is read the same way.
+    // Such letters with a digit or a letter of another script are a value, and so is a string in
+    // quotes of code.
+    const std::string marker = "[REDACTED:password]";
+    expectRedactedOnceAlikeByBothRoads({
+        {"\u30D1\u30B9\u30EF\u30FC\u30C9: \u5225\u9014\u9001\u4ED8", "\u30D1\u30B9\u30EF\u30FC\u30C9: \u5225\u9014\u9001\u4ED8"},
+        {"pwd: \u5225\u9014\u9001\u4ED8", "pwd: \u5225\u9014\u9001\u4ED8"},
+        {"Password: \u5225\u9014\u9001\u4ED8", "Password: \u5225\u9014\u9001\u4ED8"},
+        {"pwd\uFF1A\u5F8C\u3067\u9001\u308A\u307E\u3059\u3002", "pwd\uFF1A\u5F8C\u3067\u9001\u308A\u307E\u3059\u3002"},
+        {"pwd: \u300C\u5225\u9014\u9001\u4ED8\u300D", "pwd: \u300C\u5225\u9014\u9001\u4ED8\u300D"},
+        {"<pwd>\u5225\u9014\u9001\u4ED8</pwd>", "<pwd>\u5225\u9014\u9001\u4ED8</pwd>"},
+        {"| pwd | \u5225\u9014\u9001\u4ED8 |", "| pwd | \u5225\u9014\u9001\u4ED8 |"},
+        {"pwd: \uBCC4\uB3C4\uC804\uC1A1", "pwd: \uBCC4\uB3C4\uC804\uC1A1"},
+        {"pwd: \U0002000B\U0002000B\U0002000B", "pwd: \U0002000B\U0002000B\U0002000B"},
+        {"token: \u5225\u9014\u9001\u4ED8", "token: \u5225\u9014\u9001\u4ED8"},
+        {"pwd: \u5225\u9014\u9001\u4ED8\npwd: Hunter2024x", "pwd: \u5225\u9014\u9001\u4ED8\npwd: " + marker},
+        {"pwd: \u9EC4\u9E64\u697C2024", "pwd: " + marker},
+        {"pwd: \u3055\u304F\u30892025", "pwd: " + marker},
+        {"pwd: ab\u5225\u9014\u9001\u4ED8", "pwd: " + marker},
+        {"pwd: \u5225\u9014\U0001F600", "pwd: " + marker},
+        {"password = \"\u5225\u9014\u9001\u4ED8\"", "password = \"" + marker + "\""},
+        {"token: \u5225\u9014x9", "token: [REDACTED:secret]"},
     });
 }
 

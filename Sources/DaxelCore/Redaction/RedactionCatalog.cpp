@@ -1872,7 +1872,9 @@ bool pointerAt(const Line& line, std::size_t v);
 /// Words in brackets: an opening bracket, two words at least apart by blanks, as
 /// `wordsToTheEnd` reads them, then blanks and the closing bracket ("(leave empty to keep the
 /// current one)", "(see below)"): a hint put aside, no value; one word in brackets is one
-/// ("(Hunter2024x)"). Words before another password told in a sentence are not the hint's.
+/// ("(Hunter2024x)"). A comma or a semicolon may end a word before the blanks, as it does in a
+/// sentence ("(leave empty, to keep the current one)"). Words before another password told in a
+/// sentence are not the hint's.
 inline bool bracketedWords(const Line& line, std::size_t v) {
     if (line.at(v) != u'(' || !line.letter(v + 1)) return false;
     std::size_t p = v + 1;
@@ -1880,13 +1882,14 @@ inline bool bracketedWords(const Line& line, std::size_t v) {
     while (line.letter(p)) {
         p = hyphenedWordEnd(line, p);
         ++words;
-        const std::size_t q = line.skip(p, &Line::blank);
-        if (q > p && line.letter(q)) {
+        const std::size_t c = line.at(p) == u',' || line.at(p) == u';' ? p + 1 : p;
+        const std::size_t q = line.skip(c, &Line::blank);
+        if (q > c && line.letter(q)) {
             if (passwordToldAt(line.text, q) != Answer::no) return false;
             p = q;
             continue;
         }
-        p = q;
+        p = line.skip(p, &Line::blank);
         break;
     }
     return words >= 2 && words <= mostWords && line.at(p) == u')';
@@ -2637,6 +2640,8 @@ RegexRest::Verdict judgedSecretKeyValue(std::u16string_view text, std::size_t v,
         const hint::Line line(text, v);
         if (!line.plain) return RegexRest::Verdict::undecided;
         if (hint::date(line, v) || hint::answer(line, v) || hint::amount(line, v) || hint::pointerAt(line, v)) return RegexRest::Verdict::failed;
+        // Words in brackets, as after a password's key (see `bracketedHintAfterSecretKey`).
+        if (hint::bracketedWords(line, v) && !gluedToTwoMarkSign(text, v)) return RegexRest::Verdict::failed;
         const hint::Answer count = hint::countAfterGluedLabel(line, v);
         if (count == hint::Answer::unsure) return RegexRest::Verdict::undecided;
         if (count == hint::Answer::yes) return RegexRest::Verdict::failed;
@@ -4093,12 +4098,38 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
 /// characters of ASCII and up to two second words of a key word written with spaces, each after
 /// one space ("| mot de passe | …"), then up to eight blanks and the pipe that closes the cell.
 /// The run's start is `name`; npos where the cell is none such.
+std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t& name);
 std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     std::size_t k = pipe;
     while (k > 0 && pipe - k < 8 && blank(k - 1)) --k;
     if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return npos;
+    return pipeCellEnd(text, pipe, name);
+}
+
+/// The same for the row's second cell, opening with the pipe at `pipe` that closes a first cell
+/// of key characters ("| passcode | passphrase | Hunter2024x |"): a key there is the key of the
+/// next cell where the first holds a password's key word too, as the expression reads it.
+std::size_t secondPipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    // The first cell at its longest: blanks, key characters and two second words, blanks.
+    constexpr std::size_t reach = 8 + longestKeyElement + 2 * 12 + 8 + 1;
+    std::size_t k = pipe;
+    while (k > 0 && pipe - k < reach && text[k - 1] != u'|' && text[k - 1] != u'\n' && text[k - 1] != u'\r') --k;
+    if (k == 0 || text[k - 1] != u'|') return npos;
+    std::size_t first = npos;
+    std::size_t q = pipeCellKeyEnd(text, k - 1, first);
+    if (q == npos) return npos;
+    while (q < pipe && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    return q == pipe ? pipeCellEnd(text, pipe, name) : npos;
+}
+
+/// The key of a cell that opens with the pipe at `pipe`, wherever the cell stands (see
+/// `pipeCellKeyEnd`).
+std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
     name = pipe + 1;
     while (name < text.size() && name - pipe <= 8 && blank(name)) ++name;
     std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
@@ -4124,6 +4155,9 @@ KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
             std::size_t name = npos;
             const std::size_t end = pipeCellKeyEnd(text, p, name);
             if (end != npos && name >= from && holdsKeyWord<keyWords>(text, name, end)) return {name, end};
+            if (end != npos) continue;
+            const std::size_t second = secondPipeCellKeyEnd(text, p, name);
+            if (second != npos && name >= from && holdsKeyWord<keyWords>(text, name, second)) return {name, second};
         }
     }
     return {npos, npos};
@@ -6626,6 +6660,18 @@ constexpr std::string_view optionPlaceholder = R"re((?:password|passwd|passphras
 /// them (`optionBeforeValue`: "mysql -psunflower shop", "docker login -u bob -p sunflower
 /// registry.example.com", "--password=sunflower registry.example.com"): the option takes one
 /// argument, and what follows it is the rest of the command line.
+/// Words in brackets, as `hint::bracketedWords` reads them: an opening bracket, two words at
+/// least apart by blanks (a comma or a semicolon may end a word before them), none before another
+/// password told in a sentence, then blanks and the closing bracket. Read in the
+/// case-insensitive expressions of the key and label rules.
+const std::string& bracketedHintWords() {
+    static const std::string expression = [] {
+        const std::string& word = hint::wordExpression();
+        return "\\(" + word + "(?:[,;]?[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + "[ \\t]*\\)";
+    }();
+    return expression;
+}
+
 std::string notHint(bool oneArgument = false) {
     const std::string& word = hint::wordExpression();
     const std::string unread = R"re([\u00AD\p{Mn}\p{Me}])re";
@@ -6643,7 +6689,7 @@ std::string notHint(bool oneArgument = false) {
            unread + "*(?:" + (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?:(?<!:=|：=|=>)|(?=" + pointerValue() + "|" + twoWords + "))" + hint::firstWordExpression() + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*(?:[.!?)]|…|[:;]-?\)|(?=[\n\v\f\r\u0085\u2028\u2029,;]|$))|)re" +
            // Words in brackets (see `hint::bracketedWords`), but right after such an option,
            // whose one argument their first word is.
-           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)\\(" + word + "(?:[ \\t]+(?!" + passwordTold() + ")" + word + ")" + hint::laterWordsRepeat() + R"re([ \t]*\)|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
+           (oneArgument ? "(?:(?<!" + std::string(optionBeforeValue) + ")|(?=" + std::string(optionPlaceholder) + "))" : std::string()) + "(?<!:=|：=|=>)" + bracketedHintWords() + R"re(|\d{1,3}[ \t]*(?:-|–|—|~|～)[ \t]*\d{1,3}(?!\d)(?:[ \t]+[^\W\d_]|位|个|個|字|文字|桁|자))re" +
            "|" + quantity() + "|" + plainValue() + "|" + unread + "*" + pointerPhrase() + "))";
 }
 
@@ -13423,8 +13469,25 @@ inline RedactionParts keyValueCutPastMarkup(std::u16string_view text, std::size_
     return false;
 }
 
+/// Whether the bare value [from, to) is letters and punctuation of a script written without
+/// spaces alone ("別途送付", "後で送ります。"): words of a sentence, which a password typed there
+/// is not, as the label rules read it (see `typedValue`: such letters end a typed value). A
+/// value in quotes of ASCII is code's string, whatever it holds. Out of line: asked only where
+/// such a letter opens the value.
+[[gnu::cold, gnu::noinline]] bool wordsOfAnUnspacedScript(std::u16string_view text, std::size_t from, std::size_t to) {
+    if (from > 0 && (text[from - 1] == u'"' || text[from - 1] == u'\'' || text[from - 1] == u'`')) return false;
+    for (std::size_t k = from; k < to; ++k) {
+        // Han beyond the first plane: a high half that the test takes, and its low half.
+        if (U16_IS_TRAIL(text[k]) && k > from && U16_IS_LEAD(text[k - 1])) continue;
+        if (!endsTypedValue(text[k])) return false;
+    }
+    return true;
+}
+
 RedactionParts keyValueCut(std::u16string_view text, std::size_t from, std::size_t to) {
     if (dotsAlone(text, from, to)) [[unlikely]]
+        return {to, {}, true};
+    if (from < to && to <= text.size() && text[from] >= 0x0900 && endsTypedValue(text[from]) && wordsOfAnUnspacedScript(text, from, to)) [[unlikely]]
         return {to, {}, true};
     if (to < text.size() && (text[to] == u' ' || text[to] == u'\t')) {
         // A label word on the line after its sign is never the value: blanks and a value after it
@@ -13863,9 +13926,17 @@ const std::string& keyPipeCellSign() {
             for (const char16_t c : word) seconds += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
         }
         const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}(?:[ ](?:" + seconds + ")){0,2})";
-        // The pipe first: the row is read back only where one follows the key.
-        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
-               "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])";
+        // The pipe first: the row is read back only where one follows the key. The key may stand
+        // in the second cell where the first is a password's key too, whose value it is not: a
+        // label word whole is no value of the cell before it.
+        // The first cell's key word in letters of ASCII, in either case, as the walk reads the cell.
+        const std::string keyCell =
+            "(?-i:[A-Za-z0-9_.\\-]{0,40}(?:" +
+            spelledInBothCases("password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\\-. ]?de[_\\-. ]?passe|contrasena|clave|senha|pass|pw") +
+            ")[A-Za-z0-9_.\\-]{0,40})";
+        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|(?:[ \\t]{0,8}" + keyCell + "[ \\t]{0,8}\\|)?[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
+               "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])" +
+               "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + ")[ \\t]{0,8}(?:\\||[\\r\\n]|$))";
     }();
     return sign;
 }
@@ -14065,6 +14136,13 @@ std::string ordinaryAfterSecretKey() {
     return notOrdinary(words);
 }
 
+/// Not words in brackets (see `bracketedHintWords`: "token: (leave it empty)", "api_key: (see
+/// below)"): a hint put aside, as after a password's key; but where code's sign of two marks
+/// or a long option's equals sign stands right before them, as there (see `notHint`).
+std::string bracketedHintAfterSecretKey() {
+    return "(?!(?<!" + std::string(optionBeforeValue) + ")(?<!:=|：=|=>)" + bracketedHintWords() + ")";
+}
+
 /// A secret's value: a bare one is no ordinary value (`plainValue`: "token: true", "api_key: n/a",
 /// "TOKEN_TTL: nil", "token = 2027-01-15"), nor one of the words that describe a value or stand
 /// where none is given, as after a password's key ("API key\trequired", "API-nøgle: ingen",
@@ -14076,7 +14154,7 @@ std::string ordinaryAfterSecretKey() {
 /// `longOptionWithoutValue`).
 const std::string& secretKeyValue() {
     static const std::string value =
-        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + ordinaryAfterSecretKey(),
+        keyValue("(?=\\S)(?!" + plainValue() + ")(?!" + pointerValue() + ")" + bracketedHintAfterSecretKey() + ordinaryAfterSecretKey(),
                  std::string(spacedQuoteBefore) + longOptionWithoutValue() + assignmentWithoutValue(true), false);
     return value;
 }
