@@ -2463,6 +2463,39 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
     });
 }
 
+TEST(RedactionInContext, AKeyInALaterCellOfARowThatOpensWithAPipeTakesTheNextCellAsItsValue) {
+    // The key may stand after a few cells of its row (a host, a user name): the row must still
+    // open with a pipe, so that pipes of a shell line or a menu stay as they are.
+    expectRedactedOnceAlikeByBothRoads({
+        {"| db01 | Password | Hunter2024x |", "| db01 | Password | [REDACTED:password] |"},
+        {"| alice | pwd | Sommer2024 |", "| alice | pwd | [REDACTED:password] |"},
+        {"|db01|alice|Passwort|Sommer2024|", "|db01|alice|Passwort|[REDACTED:password]|"},
+        {"  | db01 | alice | db_password | Hunter2024x | rotated |", "  | db01 | alice | db_password | [REDACTED:password] | rotated |"},
+        {"| db01 | Password | Hunter2024x", "| db01 | Password | [REDACTED:password]"},
+        {"| Password | X9kq2Lmz | Password | Y7hh3Pqa |", "| Password | [REDACTED:password] | Password | [REDACTED:password] |"},
+        {"| a | b | c | d | e | f | g | Password | Hunter2024x |", "| a | b | c | d | e | f | g | Password | [REDACTED:password] |"},
+        {"| Host | Value |\n|---|---|\n| db01 | Password | Hunter2024x |\r\n| db02 | User | bob |",
+         "| Host | Value |\n|---|---|\n| db01 | Password | [REDACTED:password] |\r\n| db02 | User | bob |"},
+        // A header row, a note, an empty cell, a hint or an ordinary value, as in the first cell.
+        {"| Host | Password | Notes |\n|---|---|---|", "| Host | Password | Notes |\n|---|---|---|"},
+        {"| Host | Password | notes |\n| --- | --- | --- |", "| Host | Password | notes |\n| --- | --- | --- |"},
+        {"| Settings | Password | Security |", "| Settings | Password | Security |"},
+        {"| db01 | Password | (unchanged) |", "| db01 | Password | (unchanged) |"},
+        {"| db01 | Password |  |", "| db01 | Password |  |"},
+        {"| db01 | Password | see below |", "| db01 | Password | see below |"},
+        {"| db01 | Password | 2027-01-15 |", "| db01 | Password | 2027-01-15 |"},
+        // More cells before the key than a row of a table holds, and long cells, are no such row.
+        {"| a | b | c | d | e | f | g | h | Password | Hunter2024x |", "| a | b | c | d | e | f | g | h | Password | Hunter2024x |"},
+        {"| " + std::string(70, 'a') + " | Password | Hunter2024x |", "| " + std::string(70, 'a') + " | Password | Hunter2024x |"},
+        // Pipes of a line that opens otherwise.
+        {"cat x | pwd | md5sum", "cat x | pwd | md5sum"},
+        {"ps aux | grep password | Hunter2024x", "ps aux | grep password | Hunter2024x"},
+        {"Settings | Password | Security", "Settings | Password | Security"},
+        {"db01 | Password | Hunter2024x |", "db01 | Password | Hunter2024x |"},
+        {"| db01\ncat x | pwd | md5sum", "| db01\ncat x | pwd | md5sum"},
+    });
+}
+
 TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     // The next cell's value is kept where the colon keeps it, and hidden where the colon hides
     // it, the value's text around it intact; what only a table's header holds (a capitalised
@@ -2476,8 +2509,8 @@ TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     for (const std::string& value : values) {
         const std::string colon = redacted("Password: " + value).text;
         ASSERT_EQ(colon.rfind("Password: ", 0), 0u) << value;
-        const std::string expected = "| Password | " + colon.substr(10) + " |";
-        expectRedactedOnceAlikeByBothRoads({{"| Password | " + value + " |", expected}});
+        for (const std::string row : {"| Password | ", "| db01 | alice | Password | "})
+            expectRedactedOnceAlikeByBothRoads({{row + value + " |", row + colon.substr(10) + " |"}});
     }
 }
 

@@ -4058,18 +4058,35 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// Where the key ends that is all the first cell of a row written with pipes (see
-/// `keyPipeCellSign`: "| Password | Hunter2024x |"), whose cell opens with the pipe at `pipe`:
-/// up to eight blanks at the line's start before that pipe and up to eight after it, then key
+/// The most cells before a key's cell in a row written with pipes, and the longest of them, where
+/// the key takes the next cell as its value ("| db01 | alice | Password | Hunter2024x |").
+constexpr std::size_t mostPipeCellsBefore = 7;
+constexpr std::size_t longestPipeCellBefore = 64;
+
+/// Whether the pipe at `pipe` is one of a row written with pipes that may open a key's cell (see
+/// `keyPipeCellSign`): the row's first, up to eight blanks at the line's start before it, or a
+/// later one on a line that so opens with a pipe, near enough for the cells between.
+inline bool opensPipeRow(std::u16string_view text, std::size_t pipe) {
+    constexpr std::size_t reach = 8 + 1 + mostPipeCellsBefore * (longestPipeCellBefore + 1);
+    std::size_t k = pipe;
+    while (k > 0 && pipe - k <= reach && text[k - 1] != u'\n' && text[k - 1] != u'\r') --k;
+    if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return false;
+    const std::size_t line = k;
+    while (k < pipe && k - line < 8 && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    return text[k] == u'|';
+}
+
+/// Where the key ends that is all a cell of a row written with pipes (see `keyPipeCellSign`:
+/// "| Password | Hunter2024x |", "| db01 | Password | Hunter2024x |"), whose cell opens with the
+/// pipe at `pipe`: the row opening with a pipe (see `opensPipeRow`), up to eight blanks after
+/// that pipe, then key
 /// characters of ASCII and up to two second words of a key word written with spaces, each after
 /// one space ("| mot de passe | …"), then up to eight blanks and the pipe that closes the cell.
 /// The run's start is `name`; npos where the cell is none such.
 std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
-    std::size_t k = pipe;
-    while (k > 0 && pipe - k < 8 && blank(k - 1)) --k;
-    if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return npos;
+    if (!opensPipeRow(text, pipe)) return npos;
     name = pipe + 1;
     while (name < text.size() && name - pipe <= 8 && blank(name)) ++name;
     std::size_t end = ASCIIRuns::runEnd(text, name, keyCharacters);
@@ -4084,7 +4101,7 @@ std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size
     return q < text.size() && text[q] == u'|' ? end : npos;
 }
 
-/// The first key at or after `from` that is all the first cell of a row written with pipes,
+/// The first key at or after `from` that is all a cell of a row written with pipes,
 /// holding one of the password key words (see `pipeCellKeyEnd`). Its run is [name, end).
 template <const auto& keyWords>
 KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
@@ -13788,12 +13805,13 @@ const std::string& keyCellSign() {
                                     ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
-/// The pipe that closes a key's cell where the key is all the first cell of a row written with
-/// pipes, as a table in Markdown or in plain text writes one ("| Password | Hunter2024x |",
-/// "|Passwort|Sommer2024|"): the row opens with a pipe after up to eight blanks at the line's
-/// start, up to eight blanks stand around the key, which is key characters of ASCII or a key word
-/// written with spaces (as `keyCellSign` reads the cell), and the value is the next cell, read up
-/// to its pipe (see `inPipeCell`). A row that a line of dashes follows is the table's header, no
+/// The pipe that closes a key's cell where the key is all a cell of a row written with pipes, as
+/// a table in Markdown or in plain text writes one ("| Password | Hunter2024x |",
+/// "|Passwort|Sommer2024|", "| db01 | Password | Hunter2024x |"): the row opens with a pipe after
+/// up to eight blanks at the line's start, the key's cell is its first or one of the next few
+/// (see `mostPipeCellsBefore`), up to eight blanks stand around the key, which is key characters
+/// of ASCII or a key word written with spaces (as `keyCellSign` reads the cell), and the value is
+/// the next cell, read up to its pipe (see `inPipeCell`). A row that a line of dashes follows is the table's header, no
 /// value ("| Password | Expires |\n|---|---|"), and a word of letters only that opens with a
 /// capital is the next cell of a header too ("| Password | Expires |"); an empty cell holds none,
 /// and what opens with a bracket is a note on the key ("| Password | (unchanged) |"). The cells
@@ -13808,7 +13826,8 @@ const std::string& keyPipeCellSign() {
         }
         const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}(?:[ ](?:" + seconds + ")){0,2})";
         // The pipe first: the row is read back only where one follows the key.
-        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
+        const std::string before = "(?:[^|\\r\\n]{0," + std::to_string(longestPipeCellBefore) + "}\\|){0," + std::to_string(mostPipeCellsBefore) + "}";
+        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|" + before + "[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
                "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])";
     }();
     return sign;
