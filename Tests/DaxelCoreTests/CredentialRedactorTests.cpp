@@ -345,7 +345,7 @@ TEST(CredentialRedactor, SharedInstanceServesManyThreads) {
         EXPECT_EQ(seen[t], first);
         EXPECT_EQ(counts[t], 10);
     }
-    EXPECT_EQ(first->rules().size(), 50u);
+    EXPECT_EQ(first->rules().size(), 51u);
 }
 
 TEST(CredentialRedactor, ResultsCompareAndHashByAllFields) {

@@ -102,6 +102,8 @@ const std::vector<RuleCase>& ruleCases() {
         {48, "Your verification code is 123456", "Your verification code is [REDACTED:one_time_code]", "code is 12345"},
         {49, "483920 is your login code", "[REDACTED:one_time_code] is your login code", "483920 is your lucky number"},
         {50, "Enter 482913 to verify", "Enter [REDACTED:one_time_code] to verify", "Enter 482913 to continue"},
+        {51, "| Host | Password |\n|---|---|\n| db01 | Hunter2024x |", "| Host | Password |\n|---|---|\n| db01 | [REDACTED:password] |",
+         "| Host | Password |\n|---|---|\n| db01 | see below |"},
     };
     return cases;
 }
@@ -110,10 +112,10 @@ CredentialRedactor onlyRule(int number) {
     return CredentialRedactor({RedactionCatalog::rules().at(static_cast<std::size_t>(number - 1))});
 }
 
-TEST(RedactionCatalog, AllFiftyPatternsCompileInCatalogueOrderWithTwentyOneKinds) {
+TEST(RedactionCatalog, AllFiftyOnePatternsCompileInCatalogueOrderWithTwentyOneKinds) {
     const std::vector<RedactionRule>& rules = RedactionCatalog::rules();
     ASSERT_EQ(rules.size(), RedactionCatalog::ruleCount);
-    ASSERT_EQ(rules.size(), 50u);
+    ASSERT_EQ(rules.size(), 51u);
     std::vector<std::string> kinds;
     for (const RedactionRule& rule : rules) {
         if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end()) kinds.push_back(rule.kind);
@@ -140,7 +142,7 @@ TEST(RedactionCatalog, AllFiftyPatternsCompileInCatalogueOrderWithTwentyOneKinds
 }
 
 TEST(RedactionCatalog, EveryRuleRedactsItsShapeAndLeavesItsNearMiss) {
-    ASSERT_EQ(ruleCases().size(), 50u);
+    ASSERT_EQ(ruleCases().size(), 51u);
     const CredentialRedactor& all = CredentialRedactor::shared();
     for (const RuleCase& c : ruleCases()) {
         SCOPED_TRACE("rule " + std::to_string(c.rule));

@@ -2536,6 +2536,80 @@ TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCel
     });
 }
 
+TEST(RedactionInContext, AKeyInALaterCellOfARowThatOpensWithAPipeTakesTheNextCellAsItsValue) {
+    // The key may stand after a few cells of its row (a host, a user name): the row must still
+    // open with a pipe, so that pipes of a shell line or a menu stay as they are.
+    expectRedactedOnceAlikeByBothRoads({
+        {"| db01 | Password | Hunter2024x |", "| db01 | Password | [REDACTED:password] |"},
+        {"| alice | pwd | Sommer2024 |", "| alice | pwd | [REDACTED:password] |"},
+        {"|db01|alice|Passwort|Sommer2024|", "|db01|alice|Passwort|[REDACTED:password]|"},
+        {"  | db01 | alice | db_password | Hunter2024x | rotated |", "  | db01 | alice | db_password | [REDACTED:password] | rotated |"},
+        {"| db01 | Password | Hunter2024x", "| db01 | Password | [REDACTED:password]"},
+        {"| Password | X9kq2Lmz | Password | Y7hh3Pqa |", "| Password | [REDACTED:password] | Password | [REDACTED:password] |"},
+        {"| a | b | c | d | e | f | g | Password | Hunter2024x |", "| a | b | c | d | e | f | g | Password | [REDACTED:password] |"},
+        {"| Host | Value |\n|---|---|\n| db01 | Password | Hunter2024x |\r\n| db02 | User | bob |",
+         "| Host | Value |\n|---|---|\n| db01 | Password | [REDACTED:password] |\r\n| db02 | User | bob |"},
+        // A header row, a note, an empty cell, a hint or an ordinary value, as in the first cell.
+        {"| Host | Password | Notes |\n|---|---|---|", "| Host | Password | Notes |\n|---|---|---|"},
+        {"| Host | Password | notes |\n| --- | --- | --- |", "| Host | Password | notes |\n| --- | --- | --- |"},
+        {"| Settings | Password | Security |", "| Settings | Password | Security |"},
+        {"| db01 | Password | (unchanged) |", "| db01 | Password | (unchanged) |"},
+        {"| db01 | Password |  |", "| db01 | Password |  |"},
+        {"| db01 | Password | see below |", "| db01 | Password | see below |"},
+        {"| db01 | Password | 2027-01-15 |", "| db01 | Password | 2027-01-15 |"},
+        // More cells before the key than a row of a table holds, and long cells, are no such row.
+        {"| a | b | c | d | e | f | g | h | Password | Hunter2024x |", "| a | b | c | d | e | f | g | h | Password | Hunter2024x |"},
+        {"| " + std::string(70, 'a') + " | Password | Hunter2024x |", "| " + std::string(70, 'a') + " | Password | Hunter2024x |"},
+        // Pipes of a line that opens otherwise.
+        {"cat x | pwd | md5sum", "cat x | pwd | md5sum"},
+        {"ps aux | grep password | Hunter2024x", "ps aux | grep password | Hunter2024x"},
+        {"Settings | Password | Security", "Settings | Password | Security"},
+        {"db01 | Password | Hunter2024x |", "db01 | Password | Hunter2024x |"},
+        {"| db01\ncat x | pwd | md5sum", "| db01\ncat x | pwd | md5sum"},
+    });
+}
+
+TEST(RedactionInContext, ATableByColumnsHidesEachRowsCellUnderAPasswordKeyInItsHeader) {
+    // A header row, its line of dashes, then rows: the cell in the key's column of each row is
+    // the value, up to the table's end at a line that does not open with a pipe.
+    const std::string header = "| Host | User | Password |\n|---|---|---|\n";
+    expectRedactedOnceAlikeByBothRoads({
+        {header + "| db01 | alice | Hunter2024x |\n| db02 | bob | Sommer2024! |",
+         header + "| db01 | alice | [REDACTED:password] |\n| db02 | bob | [REDACTED:password] |"},
+        {"| password | username |\n|---|---|\n| Hunter2024x | bob |", "| password | username |\n|---|---|\n| [REDACTED:password] | bob |"},
+        {"| Host | Passwort | Mot de passe |\n| :--- | :---: | ---: |\n| a | Sommer2024 | Soleil2024 |",
+         "| Host | Passwort | Mot de passe |\n| :--- | :---: | ---: |\n| a | [REDACTED:password] | [REDACTED:password] |"},
+        {"|Host|db_password|\n|---|---|\n|db01|\"Hunter2024x\"|", "|Host|db_password|\n|---|---|\n|db01|\"[REDACTED:password]\"|"},
+        {"| Host | Password |\r\n|---|---|\r\n| db01 | Hunter2024x |\r\n| db02 | Sommer2024 |",
+         "| Host | Password |\r\n|---|---|\r\n| db01 | [REDACTED:password] |\r\n| db02 | [REDACTED:password] |"},
+        {"Servers:\n  | Host | Password\n  |---|---\n  | db01 | Hunter2024x", "Servers:\n  | Host | Password\n  |---|---\n  | db01 | [REDACTED:password]"},
+        {header + "| db01 | alice | [REDACTED:password] |", header + "| db01 | alice | [REDACTED:password] |"},
+        // Kept as after a colon: hints, a date, a truth value; and empty cells, notes, a row too short.
+        {header + "| db01 | alice | see below |\n| db02 | bob | (unchanged) |\n| db03 | carol |  |\n| db04 | dan | required |\n"
+                  "| db05 | eve | 2027-01-15 |\n| db06 | fay | true |\n| db07 |",
+         header + "| db01 | alice | see below |\n| db02 | bob | (unchanged) |\n| db03 | carol |  |\n| db04 | dan | required |\n"
+                  "| db05 | eve | 2027-01-15 |\n| db06 | fay | true |\n| db07 |"},
+        // The table ends at a line that does not open with a pipe.
+        {"| Host | Password |\n|---|---|\n| db01 | Hunter2024x |\nnext Sommer2024 |\n| db02 | Sommer2024 |",
+         "| Host | Password |\n|---|---|\n| db01 | [REDACTED:password] |\nnext Sommer2024 |\n| db02 | Sommer2024 |"},
+        {"| Host | Password |\n|---|---|\n| db01 | Hunter2024x |\n\n| db02 | Sommer2024 |",
+         "| Host | Password |\n|---|---|\n| db01 | [REDACTED:password] |\n\n| db02 | Sommer2024 |"},
+        // No column of a password: another header, a key with more words after it, no line of
+        // dashes, a header that does not open with a pipe.
+        {"| Host | Notes |\n|---|---|\n| db01 | Hunter2024x |", "| Host | Notes |\n|---|---|\n| db01 | Hunter2024x |"},
+        {"| Host | Password expires |\n|---|---|\n| db01 | 2027-01-15 |", "| Host | Password expires |\n|---|---|\n| db01 | 2027-01-15 |"},
+        {"| Host | Password |\n| db01 | Hunter2024x |", "| Host | Password |\n| db01 | Hunter2024x |"},
+        {"Host | Password\n---|---\ndb01 | Hunter2024x", "Host | Password\n---|---\ndb01 | Hunter2024x"},
+        {"| Host | Password |\n|---|---|", "| Host | Password |\n|---|---|"},
+    });
+    // Each row's value is judged as the same value after the key and a colon.
+    for (const std::string value : {"Hunter2024x", "sunflower", "Sommer 2024!", "n/a", "null", "12 characters", "minimum 8 characters", "ask Bob", "—"}) {
+        const std::string colon = redacted("Password: " + value).text;
+        ASSERT_EQ(colon.rfind("Password: ", 0), 0u) << value;
+        expectRedactedOnceAlikeByBothRoads({{header + "| db01 | alice | " + value + " |", header + "| db01 | alice | " + colon.substr(10) + " |"}});
+    }
+}
+
 TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     // The next cell's value is kept where the colon keeps it, and hidden where the colon hides
     // it, the value's text around it intact; what only a table's header holds (a capitalised
@@ -2549,8 +2623,8 @@ TEST(RedactionInContext, AValueInARowsCellIsJudgedAsTheSameValueAfterAColon) {
     for (const std::string& value : values) {
         const std::string colon = redacted("Password: " + value).text;
         ASSERT_EQ(colon.rfind("Password: ", 0), 0u) << value;
-        const std::string expected = "| Password | " + colon.substr(10) + " |";
-        expectRedactedOnceAlikeByBothRoads({{"| Password | " + value + " |", expected}});
+        for (const std::string row : {"| Password | ", "| db01 | alice | Password | "})
+            expectRedactedOnceAlikeByBothRoads({{row + value + " |", row + colon.substr(10) + " |"}});
     }
 }
 

@@ -4092,9 +4092,28 @@ KeyElement nextCellKey(std::u16string_view text, std::size_t from) {
     return {npos, npos};
 }
 
-/// Where the key ends that is all the first cell of a row written with pipes (see
-/// `keyPipeCellSign`: "| Password | Hunter2024x |"), whose cell opens with the pipe at `pipe`:
-/// up to eight blanks at the line's start before that pipe and up to eight after it, then key
+/// The most cells before a key's cell in a row written with pipes, and the longest of them, where
+/// the key takes the next cell as its value ("| db01 | alice | Password | Hunter2024x |").
+constexpr std::size_t mostPipeCellsBefore = 7;
+constexpr std::size_t longestPipeCellBefore = 64;
+
+/// Whether the pipe at `pipe` is one of a row written with pipes that may open a key's cell (see
+/// `keyPipeCellSign`): the row's first, up to eight blanks at the line's start before it, or a
+/// later one on a line that so opens with a pipe, near enough for the cells between.
+inline bool opensPipeRow(std::u16string_view text, std::size_t pipe) {
+    constexpr std::size_t reach = 8 + 1 + mostPipeCellsBefore * (longestPipeCellBefore + 1);
+    std::size_t k = pipe;
+    while (k > 0 && pipe - k <= reach && text[k - 1] != u'\n' && text[k - 1] != u'\r') --k;
+    if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return false;
+    const std::size_t line = k;
+    while (k < pipe && k - line < 8 && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    return text[k] == u'|';
+}
+
+/// Where the key ends that is all a cell of a row written with pipes (see `keyPipeCellSign`:
+/// "| Password | Hunter2024x |", "| db01 | Password | Hunter2024x |"), whose cell opens with the
+/// pipe at `pipe`: the row opening with a pipe (see `opensPipeRow`), up to eight blanks after
+/// that pipe, then key
 /// characters of ASCII and up to two second words of a key word written with spaces, each after
 /// one space ("| mot de passe | …"), then up to eight blanks and the pipe that closes the cell.
 /// The run's start is `name`; npos where the cell is none such.
@@ -4102,27 +4121,8 @@ std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t&
 std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
     constexpr std::size_t npos = std::u16string_view::npos;
     const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
-    std::size_t k = pipe;
-    while (k > 0 && pipe - k < 8 && blank(k - 1)) --k;
-    if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r') return npos;
+    if (!opensPipeRow(text, pipe)) return npos;
     return pipeCellEnd(text, pipe, name);
-}
-
-/// The same for the row's second cell, opening with the pipe at `pipe` that closes a first cell
-/// of key characters ("| passcode | passphrase | Hunter2024x |"): a key there is the key of the
-/// next cell where the first holds a password's key word too, as the expression reads it.
-std::size_t secondPipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
-    constexpr std::size_t npos = std::u16string_view::npos;
-    // The first cell at its longest: blanks, key characters and two second words, blanks.
-    constexpr std::size_t reach = 8 + longestKeyElement + 2 * 12 + 8 + 1;
-    std::size_t k = pipe;
-    while (k > 0 && pipe - k < reach && text[k - 1] != u'|' && text[k - 1] != u'\n' && text[k - 1] != u'\r') --k;
-    if (k == 0 || text[k - 1] != u'|') return npos;
-    std::size_t first = npos;
-    std::size_t q = pipeCellKeyEnd(text, k - 1, first);
-    if (q == npos) return npos;
-    while (q < pipe && (text[q] == u' ' || text[q] == u'\t')) ++q;
-    return q == pipe ? pipeCellEnd(text, pipe, name) : npos;
 }
 
 /// The key of a cell that opens with the pipe at `pipe`, wherever the cell stands (see
@@ -4144,7 +4144,7 @@ std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t&
     return q < text.size() && text[q] == u'|' ? end : npos;
 }
 
-/// The first key at or after `from` that is all the first cell of a row written with pipes,
+/// The first key at or after `from` that is all a cell of a row written with pipes,
 /// holding one of the password key words (see `pipeCellKeyEnd`). Its run is [name, end).
 template <const auto& keyWords>
 KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
@@ -4155,9 +4155,6 @@ KeyElement nextPipeCellKey(std::u16string_view text, std::size_t from) {
             std::size_t name = npos;
             const std::size_t end = pipeCellKeyEnd(text, p, name);
             if (end != npos && name >= from && holdsKeyWord<keyWords>(text, name, end)) return {name, end};
-            if (end != npos) continue;
-            const std::size_t second = secondPipeCellKeyEnd(text, p, name);
-            if (second != npos && name >= from && holdsKeyWord<keyWords>(text, name, second)) return {name, second};
         }
     }
     return {npos, npos};
@@ -13907,12 +13904,13 @@ const std::string& keyCellSign() {
                                     ")(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:\\s|$)|[(\\[]|[^\\s=:\\uFF1A]*\\h*[=:\\uFF1A]\\h)";
     return sign;
 }
-/// The pipe that closes a key's cell where the key is all the first cell of a row written with
-/// pipes, as a table in Markdown or in plain text writes one ("| Password | Hunter2024x |",
-/// "|Passwort|Sommer2024|"): the row opens with a pipe after up to eight blanks at the line's
-/// start, up to eight blanks stand around the key, which is key characters of ASCII or a key word
-/// written with spaces (as `keyCellSign` reads the cell), and the value is the next cell, read up
-/// to its pipe (see `inPipeCell`). A row that a line of dashes follows is the table's header, no
+/// The pipe that closes a key's cell where the key is all a cell of a row written with pipes, as
+/// a table in Markdown or in plain text writes one ("| Password | Hunter2024x |",
+/// "|Passwort|Sommer2024|", "| db01 | Password | Hunter2024x |"): the row opens with a pipe after
+/// up to eight blanks at the line's start, the key's cell is its first or one of the next few
+/// (see `mostPipeCellsBefore`), up to eight blanks stand around the key, which is key characters
+/// of ASCII or a key word written with spaces (as `keyCellSign` reads the cell), and the value is
+/// the next cell, read up to its pipe (see `inPipeCell`). A row that a line of dashes follows is the table's header, no
 /// value ("| Password | Expires |\n|---|---|"), and a word of letters only that opens with a
 /// capital is the next cell of a header too ("| Password | Expires |"); an empty cell holds none,
 /// and what opens with a bracket is a note on the key ("| Password | (unchanged) |"). The cells
@@ -13926,15 +13924,10 @@ const std::string& keyPipeCellSign() {
             for (const char16_t c : word) seconds += std::string("[") + static_cast<char>(c - 0x20) + static_cast<char>(c) + "]";
         }
         const std::string cell = "(?-i:[A-Za-z0-9_.\\-]{1," + std::to_string(longestKeyElement) + "}(?:[ ](?:" + seconds + ")){0,2})";
-        // The pipe first: the row is read back only where one follows the key. The key may stand
-        // in the second cell where the first is a password's key too, whose value it is not: a
-        // label word whole is no value of the cell before it.
-        // The first cell's key word in letters of ASCII, in either case, as the walk reads the cell.
-        const std::string keyCell =
-            "(?-i:[A-Za-z0-9_.\\-]{0,40}(?:" +
-            spelledInBothCases("password|passwd|pwd|passphrase|passcode|passwort|kennwort|wachtwoord|mot[_\\-. ]?de[_\\-. ]?passe|contrasena|clave|senha|pass|pw") +
-            ")[A-Za-z0-9_.\\-]{0,40})";
-        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|(?:[ \\t]{0,8}" + keyCell + "[ \\t]{0,8}\\|)?[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
+        // The pipe first: the row is read back only where one follows the key. A label word whole
+        // is no value of the cell before it: it is the next cell's key.
+        const std::string before = "(?:[^|\\r\\n]{0," + std::to_string(longestPipeCellBefore) + "}\\|){0," + std::to_string(mostPipeCellsBefore) + "}";
+        return "[ \\t]{0,8}\\|(?<=(?:^|[\\r\\n])[ \\t]{0,8}\\|" + before + "[ \\t]{0,8}" + cell + "[ \\t]{0,8}\\|)[ \\t]{0,8}" +
                "(?![^\\r\\n]*(?:\\r\\n?|\\n)[ \\t]{0,8}\\|?[ \\t]{0,8}:?-{3})(?!(?-i:[\\p{Lu}][^\\W\\d_]*)(?:[ \\t]*\\||\\s|$)|[(\\[|])" +
                "(?!(?:" + alternativesByFirstCharacter(signedLabelWords(), "[ \\t]+") + ")[ \\t]{0,8}(?:\\||[\\r\\n]|$))";
     }();
@@ -14214,6 +14207,149 @@ const std::string& environmentValue() {
     return expression;
 }
 
+/// The password key rule, whose reading of a value after a key and a colon the rule of a table's
+/// password column borrows (see `passwordColumnValues`).
+const RedactionRule* passwordKeyRule() {
+    static const RedactionRule* const rule = [] {
+        const std::string rest = "(?i)" + passwordKeyValue();
+        for (const RedactionRule& candidate : rules())
+            if (candidate.rest && candidate.rest->pattern() == rest) return &candidate;
+        return static_cast<const RedactionRule*>(nullptr);
+    }();
+    return rule;
+}
+
+/// The part of `value` that the password key rule hides where it stands after `key` and a colon
+/// ("Password: " and the value), as parts of the value: none where it keeps it ("see below",
+/// "2027-01-15", "true"). Where the reading fails, the whole value, so that nothing is left
+/// visible for want of a verdict.
+std::vector<std::pair<std::size_t, std::size_t>> hiddenAfterKey(std::u16string_view key, std::u16string_view value) {
+    const RedactionRule* rule = passwordKeyRule();
+    if (rule == nullptr) return {{0, value.size()}};
+    std::u16string line;
+    line.reserve(key.size() + 2 + value.size());
+    line.append(key).append(u": ").append(value);
+    const std::size_t at = key.size() + 2;
+    const RegexRest rest{rule->rest ? &*rule->rest : nullptr, rule->restBegins, rule->restJudge, rule->cut, rule->carried,
+                         rule->cutExpression ? &*rule->cutExpression : nullptr, rule->restAlternatives};
+    // Only a match of the key at the line's start reads the value as after the key.
+    const RegexHint atStart = [](std::u16string_view, std::size_t from, const RegexStartSet& allowed, const std::function<bool(std::size_t)>& tryAt) {
+        if (from == 0 && allowed.contains(0)) tryAt(0);
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    try {
+        for (const RegexMatch& match : rule->regex.matches(std::u16string_view(line), atStart, &rest)) {
+            if (!match.utf16[0] || match.utf16[0]->location != 0) break;
+            const std::optional<TextRange> taken = match.firstNonEmpty(rule->groups);
+            if (!taken || taken->location < at) break;
+            RedactionParts narrowed;
+            if (rule->narrow != nullptr) narrowed = rule->narrow(line, taken->location, taken->end());
+            if (narrowed.refused || (narrowed.parts.empty() && narrowed.notWhole)) break;
+            if (narrowed.parts.empty()) narrowed.parts.push_back({taken->location, taken->length});
+            for (const auto& [start, length] : narrowed.parts)
+                if (start >= at) parts.push_back({start - at, length});
+            break;
+        }
+    } catch (const RegexError&) {
+        return {{0, value.size()}};
+    }
+    return parts;
+}
+
+/// Whether the cell [from, to) of a table's header row written with pipes names a password:
+/// blanks, then key characters of ASCII holding a password key word and up to two second words of
+/// a key word written with spaces, as a row's first cell is read (see `pipeCellKeyEnd`: "Password",
+/// "db_password", "Passwort", "mot de passe"), then blanks. The key's run is [name, end).
+bool namesPasswordColumn(std::u16string_view text, std::size_t from, std::size_t to, std::size_t& name, std::size_t& end) {
+    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
+    name = from;
+    while (name < to && blank(name)) ++name;
+    end = ASCIIRuns::runEnd(text.substr(0, to), name, keyCharacters);
+    if (end == name || end - name > longestKeyElement) return false;
+    for (int words = 0; words < 2 && end + 1 < to && text[end] == u' '; ++words) {
+        const std::size_t second = ASCIIRuns::runEnd(text.substr(0, to), end + 1, keyCharacters);
+        if (!isSpacedSecond(text, end + 1, second)) break;
+        end = second;
+    }
+    std::size_t q = end;
+    while (q < to && blank(q)) ++q;
+    return q == to && holdsKeyWord<passwordKeyWords>(text, name, end);
+}
+
+/// A table written with pipes by columns, as Markdown writes one: a header row that opens with a
+/// pipe, the line of dashes under it ("|---|---|", "| :--- | ---: |"), and the rows after it, each
+/// a line that opens with a pipe; the table ends at the first line that does not. Each header
+/// row is at most a thousand characters.
+constexpr std::string_view pipeTablePattern =
+    R"re((?<![^\r\n])[ \t]{0,8}\|[^\r\n]{0,1000}(?:\r\n?|\n)[ \t]{0,8}\|?[ \t]{0,8}:?-{3,64}:?[ \t]{0,8}\|[\-:| \t]*(?:(?:\r\n?|\n)[ \t]{0,8}\|[^\r\n]*)+)re";
+/// What every such table holds: its line of dashes, the first cell's dashes and the pipe after
+/// them, at most this far after the table's start.
+constexpr std::string_view pipeTableDashes = R"re(-{3}:?[ \t]{0,8}\|)re";
+constexpr std::size_t pipeTableDashesReach = 8 + 1 + 1000 + 2 + 8 + 1 + 8 + 1 + 64;
+
+/// The values of a table's password column (see `pipeTablePattern`): where a cell of the header
+/// row names a password (see `namesPasswordColumn`), the cell of each row below in the same
+/// column, judged as the value after that key and a colon is ("| Host | User | Password |",
+/// "|---|---|---|", "| db01 | alice | Hunter2024x |" hides "Hunter2024x"; "see below", a date,
+/// "true" stay), but for an empty cell and a note in brackets ("(unchanged)"), which hold none.
+/// Cells are counted from the row's first pipe.
+RedactionParts passwordColumnValues(std::u16string_view text, std::size_t from, std::size_t to) {
+    RedactionParts out{to, {}};
+    const auto lineEnd = [&](std::size_t k) {
+        while (k < to && text[k] != u'\n' && text[k] != u'\r') ++k;
+        return k;
+    };
+    const auto nextLine = [&](std::size_t e) {
+        if (e < to && text[e] == u'\r') ++e;
+        if (e < to && text[e] == u'\n') ++e;
+        return e;
+    };
+    // The cells of the row [a, e): what stands between each pipe and the next (or the line's end).
+    std::vector<std::pair<std::size_t, std::size_t>> cells;
+    const auto cellsOf = [&](std::size_t a, std::size_t e) {
+        cells.clear();
+        std::size_t p = a;
+        while (p < e && text[p] != u'|') ++p;
+        while (p < e) {
+            std::size_t q = p + 1;
+            while (q < e && text[q] != u'|') ++q;
+            cells.push_back({p + 1, q});
+            p = q;
+        }
+    };
+    const std::size_t headerEnd = lineEnd(from);
+    cellsOf(from, headerEnd);
+    struct Column {
+        std::size_t index;
+        std::u16string key;
+    };
+    std::vector<Column> columns;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        std::size_t name = 0, end = 0;
+        if (namesPasswordColumn(text, cells[c].first, cells[c].second, name, end)) columns.push_back({c, std::u16string(text.substr(name, end - name))});
+    }
+    if (columns.empty()) {
+        out.notWhole = true;
+        return out;
+    }
+    // Past the line of dashes, row by row.
+    for (std::size_t row = nextLine(lineEnd(nextLine(headerEnd))); row < to; row = nextLine(lineEnd(row))) {
+        cellsOf(row, lineEnd(row));
+        for (const Column& column : columns) {
+            if (column.index >= cells.size()) break;
+            std::size_t a = cells[column.index].first, b = cells[column.index].second;
+            while (a < b && (text[a] == u' ' || text[a] == u'\t')) ++a;
+            while (b > a && (text[b - 1] == u' ' || text[b - 1] == u'\t')) --b;
+            // An empty cell holds none, and one that opens with a bracket is a note, as in a row's
+            // cell beside its key ("(unchanged)", see `keyPipeCellSign`).
+            if (a == b || text[a] == u'(' || text[a] == u'[') continue;
+            for (const auto& [start, length] : hiddenAfterKey(column.key, text.substr(a, b - a))) out.parts.push_back({a + start, length});
+        }
+    }
+    out.notWhole = out.parts.empty();
+    return out;
+}
+
 /// One rule as written in the catalogue.
 struct RuleDefinition {
     const char* kind;
@@ -14466,6 +14602,11 @@ const std::vector<RuleDefinition>& ruleDefinitions() {
         {"one_time_code",
          R"re((?i)\b(?:use|enter)\s+(?:[A-Z]-)?(\d{4,8})\s+(?:to|as|for)\s+(?:verify|confirm|sign\s*in|log\s*in|authenticate|your\b(?:[ \t]+[\w\-]+){0,3}?[ \t]+(?:code|otp|pin)))re",
          {1}},
+        // A password in a table's column under its key (see `passwordColumnValues`), after every
+        // other rule: the value is judged as the password key rule judges it after a colon.
+        withGatePattern({"password", std::string(pipeTablePattern), {}, nullptr, nullptr,
+                         RedactionContext{std::string(pipeTableDashes), pipeTableDashesReach, 0}, passwordColumnValues},
+                        std::string(pipeTableDashes)),
     };
     return all;
 }

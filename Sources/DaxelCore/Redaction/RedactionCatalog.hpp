@@ -1,9 +1,10 @@
 #pragma once
-// The ordered rules by which the credential redactor finds secrets and personal numbers: 50
+// The ordered rules by which the credential redactor finds secrets and personal numbers: 51
 // rules over 21 kinds. Each rule recognises one shape of secret, names it by its kind, says which
 // part of a match is replaced and may ask a validator to confirm a candidate first. The order is
-// binding: vendor and format rules run before the generic keyword rules, personal numbers last,
-// and every rule sees the markers that earlier rules left.
+// binding: vendor and format rules run before the generic keyword rules, personal numbers after
+// them, then the passwords of a table's column, and every rule sees the markers that earlier
+// rules left.
 
 #include "DaxelCore/Support/Regex.hpp"
 
@@ -259,7 +260,7 @@ struct RedactionRule {
 
 namespace RedactionCatalog {
 
-inline constexpr std::size_t ruleCount = 50;
+inline constexpr std::size_t ruleCount = 51;
 
 /// The bounds on one match of a catalogue expression. A match that runs into them makes the
 /// redaction fail instead of passing text through unredacted.
