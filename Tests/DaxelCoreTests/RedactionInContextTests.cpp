@@ -2641,6 +2641,41 @@ TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparat
     });
 }
 
+TEST(RedactionInContext, ALabelOfTheTableGluedByAnUnderscoreToANameWithItsSignIsReadAsAKey) {
+    // A name of code may end with a label of another language after an underscore, as
+    // "db_password" ends with the key word: with its sign right after it the value is read as
+    // after the label alone, and so is a hint or a value that is none.
+    const std::vector<std::string> names = {"x_Parola", "db_haslo", "APP_HESLO", "cfg2_salasana", "my_Sifre"};
+    const std::vector<Redacted> signed_ = {
+        {":'Hunter2024x'", ":'[REDACTED:password]'"},
+        {": Hunter2024x", ": [REDACTED:password]"},
+        {"=\"Sommer2024\";", "=\"[REDACTED:password]\";"},
+        {": see below", ": see below"},
+        {": true", ": true"},
+        {": ${DB_PASS}", ": ${DB_PASS}"},
+    };
+    for (const std::string& name : names) {
+        for (const Redacted& v : signed_) {
+            expectRedactedOnceAlikeByBothRoads({{name + v.text, name + v.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    std::string dense;
+    for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
+    expectRedactedOnceAlikeByBothRoads({
+        // In a text dense with labels, and beside the label that opens a word.
+        {dense + "x_Parola:'Hunter2024x'", dense + "x_Parola:'[REDACTED:password]'"},
+        {"x_Parola:Hunter2024x Parola: Sommer2024", "x_Parola:[REDACTED:password] Parola: [REDACTED:password]"},
+        // No name's word before the underscore, a longer word, blanks before the sign, or the
+        // name alone: no label.
+        {"_Parola:'Hunter2024x'", "_Parola:'Hunter2024x'"},
+        {"x__Parola:'Hunter2024x'", "x__Parola:'Hunter2024x'"},
+        {"x_ParolaX:'Hunter2024x'", "x_ParolaX:'Hunter2024x'"},
+        {"x_parola", "x_parola"},
+        {"snake_case_heslo: is a name", "snake_case_heslo: is a name"},
+    });
+}
+
 TEST(RedactionInContext, ANameOfCodeToldInASentenceLosesAValueThatLooksMadeUp) {
     // "The password is …" said of a name of code that ends with a password's or a secret's word:
     // the value is hidden where it looks made up, and the sentence stays where it talks about

@@ -7651,6 +7651,7 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 std::string passwordSentenceRest();
 std::string codeNameLabel();
 std::string gluedCodeLabel();
+std::string underscoreGluedLabel();
 std::string passwordSentencePattern() {
     return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels), R"re(\s+)re", gluedCodeLabel()) + "|" + codeNameLabel() + ")" +
            passwordSentenceRest();
@@ -7712,10 +7713,62 @@ std::string codeNameTold(bool countAlways) {
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
 /// it ("DB_PASSWORD"), told in a sentence as such a name is: the table's own label, which a
-/// name in camel case opens already ("dbPassword").
+/// name in camel case opens already ("dbPassword"). After the same underscore, a label of
+/// another language with its sign (see `underscoreGluedLabel`): both read behind the place once.
 std::string gluedCodeLabel() {
     return "(?<=(?-i:[A-Za-z0-9])_)(?=(?-i:" + eitherCase("pass") + "(?:" + eitherCase("word") + "|" + eitherCase("phrase") + "|" + eitherCase("code") + ")" +
-           codeNameTold() + "))";
+           codeNameTold() + "|" + underscoreGluedLabel() + "))";
+}
+
+/// The labels of the table that a name of code may end with after an underscore, its sign right
+/// after it ("x_Parola:'…'", "db_haslo=…"), as the key rule reads "db_password: …": the labels
+/// of one word of five letters of ASCII or more that hold none of the key rule's own words
+/// (those it reads already). In lower case.
+const std::vector<std::string>& underscoreGluedLabels() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            if (!language.wordsApart) continue;
+            for (const std::string_view word : language.passwordLabels) {
+                if (word.size() < 5 || !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+                if (std::ranges::any_of(passwordKeyWords, [&](std::u16string_view key) {
+                        return std::string(word).find(std::string(key.begin(), key.end())) != std::string::npos;
+                    })) {
+                    continue;
+                }
+                if (std::ranges::find(out, word) == out.end()) out.emplace_back(word);
+            }
+        }
+        return out;
+    }();
+    return words;
+}
+/// Such a label, read right after an underscore that follows a letter or digit of ASCII (see
+/// `gluedCodeLabel`): spelled in ASCII in either case, its colon or equals sign right after it.
+std::string underscoreGluedLabel() {
+    std::string words;
+    for (const std::string& word : underscoreGluedLabels()) words += (words.empty() ? "" : "|") + eitherCase(word);
+    return "(?:" + words + ")(?::|=|\uFF1A)";
+}
+/// The same, read by hand at `s`: the run of letters of ASCII there must end at the sign, and
+/// only then is it looked up (most words of names after an underscore go on, or end otherwise).
+bool underscoreGluedLabelAt(std::u16string_view text, std::size_t s) {
+    static const std::vector<std::u16string> sorted = [] {
+        std::vector<std::u16string> out;
+        for (const std::string& word : underscoreGluedLabels()) out.emplace_back(word.begin(), word.end());
+        std::ranges::sort(out);
+        return out;
+    }();
+    static const std::size_t longest = std::ranges::max(sorted, {}, &std::u16string::size).size();
+    if (s < 2 || s >= text.size() || text[s - 1] != u'_' || !isASCIIAlnum(text[s - 2])) return false;
+    char16_t run[32];
+    std::size_t e = s;
+    for (; e < text.size() && static_cast<char16_t>((text[e] | 0x20) - u'a') < 26 && text[e] < 0x80; ++e) {
+        if (e - s >= longest) return false;
+        run[e - s] = text[e] | 0x20;
+    }
+    if (e == s || e >= text.size() || (text[e] != u':' && text[e] != u'=' && text[e] != u'\uFF1A')) return false;
+    return std::ranges::binary_search(sorted, std::u16string_view(run, e - s), std::less<>{});
 }
 
 /// The sentence rule after its label.
@@ -10632,7 +10685,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
         return;
     }
     if (s > 0 && (text[s - 1] >= 0x80 ? !standsApartBeforeLabel(text[s - 1]) : isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) &&
-        !codeNames::gluedLabelOpensAt(text, s)) {
+        !codeNames::gluedLabelOpensAt(text, s) && !underscoreGluedLabelAt(text, s)) {
         return;
     }
     std::size_t end = 0, q = 0;
@@ -11676,8 +11729,73 @@ private:
 /// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
 /// rule's note says so in a text too full of pieces to follow them, and in others no piece of the
 /// rule ends before a blank), the walk alone.
+void sentenceStartsOfWords(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                           const std::function<bool(std::size_t)>& tryAt);
+/// Into `out`, in order, the places in [from, last) that the starts allow where a label glued by
+/// an underscore opens (see `underscoreGluedLabelAt`): the text is searched for underscores many
+/// units at a time (the starts the gate's scan gives run over whole stretches, and reading them
+/// place by place costs more).
+void underscoreGluedStarts(std::u16string_view text, std::size_t from, std::size_t last, const RegexStartSet& allowed, std::vector<std::size_t>& out) {
+    std::size_t k = from;
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    const auto readFrom = [&](std::size_t p) {
+        // Thirty-two units at a time where none is one, then eight.
+        const __m128i underscore = _mm_set1_epi16(u'_');
+        for (; p + 32 <= last; p += 32) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(load(text.data() + p), underscore), _mm_cmpeq_epi16(load(text.data() + p + 8), underscore)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(load(text.data() + p + 16), underscore), _mm_cmpeq_epi16(load(text.data() + p + 24), underscore)));
+            if (_mm_movemask_epi8(any) != 0) break;
+        }
+        for (; p + 8 <= last; p += 8) {
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(load(text.data() + p), underscore)));
+            if (found != 0) return p + static_cast<std::size_t>(std::countr_zero(found)) / 2;
+        }
+        for (; p < last; ++p)
+            if (text[p] == u'_') return p;
+        return last;
+    };
+#else
+    const auto readFrom = [&](std::size_t p) {
+        while (p < last && text[p] != u'_') ++p;
+        return p;
+    };
+#endif
+    for (k = readFrom(k); k + 1 < last; k = readFrom(k + 1))
+        if (underscoreGluedLabelAt(text, k + 1) && allowed.contains(k + 1)) out.push_back(k + 1);
+}
 void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                     const std::function<bool(std::size_t)>& tryAt) {
+    // A label glued by an underscore to a name's word before it ("x_Parola:"), which the label
+    // walk passes over as the inside of a word: its starts, before the last mark (its sign is
+    // one), are offered in order among the walk's.
+    std::vector<std::size_t> glued;
+    underscoreGluedStarts(text, from, std::min(marks.pastMark(), text.size()), allowed, glued);
+    if (glued.empty()) {
+        sentenceStartsOfWords(text, marks, from, allowed, tryAt);
+        return;
+    }
+    std::size_t next = 0, offered = from;
+    bool matched = false;
+    const std::function<bool(std::size_t)> both = [&](std::size_t s) {
+        while (next < glued.size() && glued[next] < s) {
+            const std::size_t k = glued[next++];
+            offered = k + 1;
+            if (tryAt(k)) return matched = true;
+        }
+        // A place both offer is tried once.
+        if (next < glued.size() && glued[next] == s) ++next;
+        if (s < offered) return false;
+        offered = s + 1;
+        return matched = tryAt(s);
+    };
+    sentenceStartsOfWords(text, marks, from, allowed, both);
+    for (; !matched && next < glued.size(); ++next)
+        if (tryAt(glued[next])) break;
+}
+/// The same, of the labels that open a word and of the names of code.
+void sentenceStartsOfWords(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                           const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::size_t npos = std::u16string_view::npos;
     std::vector<std::size_t> pieceEnds;
     const bool piecesTell = marks.pieceEndsBeforeBlank(pieceEnds);
