@@ -784,6 +784,15 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         // A value after the noun that looks made up is a password all the same.
         {"Bus-Pass: Sommer2024;", "Bus-Pass: [REDACTED:password];"},
         {"Bus-Pass: \"Hunter2024x\"", "Bus-Pass: \"[REDACTED:password]\""},
+        // So in a quote written with blanks inside, as the key after the sign reads it; an
+        // ordinary value so quoted stays, and so does the noun written apart.
+        {"Bus-Pass: \u00AB Hunter2024x \u00BB", "Bus-Pass: \u00AB [REDACTED:password] \u00BB"},
+        {"Bus-Pass:  \u00AB  Sommer2024  \u00BB", "Bus-Pass:  \u00AB  [REDACTED:password]  \u00BB"},
+        {"Bus-Pass: \u201E Sommer2024 \u201C", "Bus-Pass: \u201E [REDACTED:password] \u201C"},
+        {"Bus-Pass: \u00AB Zone 2 \u00BB", "Bus-Pass: \u00AB Zone 2 \u00BB"},
+        {"Bus-Pass: \u00AB attached \u00BB", "Bus-Pass: \u00AB attached \u00BB"},
+        {"Day-Pass: \u00AB 12.50 \u00BB", "Day-Pass: \u00AB 12.50 \u00BB"},
+        {"Bus pass: \u00AB Hunter2024x \u00BB", "Bus pass: \u00AB Hunter2024x \u00BB"},
         {"Bus-Pass\uFF1A\u9EC4\u9E64\u697C2024", "Bus-Pass\uFF1A[REDACTED:password]"},
         {"Boarding-Pass: LH1234", "Boarding-Pass: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},

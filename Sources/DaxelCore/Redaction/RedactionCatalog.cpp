@@ -14165,7 +14165,8 @@ const std::string& passwordKeyValue() {
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
-/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x", quoted or in a quote
+/// written with blanks inside: "Bus-Pass: « Hunter2024x »"); after a word of code
 /// that declares it ("const PASS = …", "let pass = …", see `declaringWords`); after the option of a
 /// certificate tool that reads a password from its argument, one blank before it and the colon
 /// that gives it there after it ("-passin pass:…", "-passout pass:…"; "-passin env:VAR" and "-passout file:path" name where it
@@ -14176,7 +14177,7 @@ std::string passAlone() {
     std::string accounts;
     for (const std::string_view account : accountWordsBeforeAName) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     return std::string(
-           R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
+           R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|(?:«|„|“)\h*|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
            R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
