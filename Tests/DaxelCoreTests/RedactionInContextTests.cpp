@@ -1909,6 +1909,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"openssl enc -aes-256-cbc -pass ", "pass:", " -in notes.txt"},
         {"openssl enc -aes-256-cbc ", "-k ", " -in notes.txt -out notes.enc"},
         {"$ openssl enc -d -in notes.enc ", "-k\t", ""},
+        // What "echo" writes into the password tool's "--stdin" through a pipe.
+        {"echo ", "", " | passwd --stdin bob"},
+        {"$ echo -n ", "", " | sudo passwd --stdin bob"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, option, after] : commands) {
@@ -1939,6 +1942,12 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"mongosh -u admin -p | tee log.txt", "mongosh -u admin -p | tee log.txt"},
         {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
         {"mongoose -p 3000", "mongoose -p 3000"},
+        // "echo" into no password tool, into one that reads the terminal, or a variable's value.
+        {"echo done | tee log", "echo done | tee log"},
+        {"echo Hunter2024x", "echo Hunter2024x"},
+        {"echo Hunter2024x | passwd bob", "echo Hunter2024x | passwd bob"},
+        {"echo \"$PASS\" | passwd --stdin bob", "echo \"$PASS\" | passwd --stdin bob"},
+        {"echo ${NEW_PW} | passwd --stdin bob", "echo ${NEW_PW} | passwd --stdin bob"},
         // The file share client's user, then "%" and the password; a user alone asks for it.
         {"smbclient //nas/share -U anna%Sommer2024", "smbclient //nas/share -U anna%[REDACTED:password]"},
         {"smbclient -U anna%x7Gq2LpW! //nas/share", "smbclient -U anna%[REDACTED:password] //nas/share"},
@@ -2462,7 +2471,7 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
         {"|---|---|", "|---|---|"},
         {"| Passwort | siehe unten |", "| Passwort | siehe unten |"},
         // Pipes that open no row: shell pipelines, menus and breadcrumbs.
-        {"echo Hunter2024x | passwd --stdin bob", "echo Hunter2024x | passwd --stdin bob"},
+        {"echo Hunter2024x | passwd --stdin bob", "echo [REDACTED:password] | passwd --stdin bob"},
         {"cat password | grep x", "cat password | grep x"},
         {"ps aux | grep password", "ps aux | grep password"},
         {"echo $password | base64", "echo $password | base64"},

@@ -1232,12 +1232,12 @@ inline constexpr std::size_t sqlSetPasswordUnsure = std::u16string_view::npos - 
 /// either case, or a character beyond ASCII that folds to ASCII letters ("\u017F" for "s").
 inline bool mayFoldTo(char16_t c, char16_t lower) { return asciiLower(c) == lower || (c >= 0x80 && foldsToASCIILetters(c)); }
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht" or "op". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht", "op" or "ec". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
     return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't') ||
-           (c == u'o' && d == u'p');
+           (c == u'o' && d == u'p') || (c == u'e' && d == u'c');
 }
 /// The commands of the password key rule's notes, in their order (see `passwordKeyNotes`): the
 /// container tools, whose registry login takes a password in "-p", and the Windows share client
@@ -4136,6 +4136,24 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     return b < name - 1 && opensTheLine(b) ? name : npos;
 }
 
+/// Whether "echo" and a blank open at `k`, and its line holds a pipe into the password tool
+/// ("| passwd", perhaps after "sudo"), as the expression reads it more closely (see
+/// `commandPasswordOptions`).
+bool echoIntoPasswordToolAt(std::u16string_view text, std::size_t k) {
+    if (text.size() - k < 6 || text.substr(k, 4) != u"echo" || (text[k + 4] != u' ' && text[k + 4] != u'\t')) return false;
+    for (std::size_t p = k + 5; p < text.size() && text[p] != u'\n' && text[p] != u'\r' && p - k < 256; ++p) {
+        if (text[p] != u'|') continue;
+        std::size_t q = p + 1;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (text.substr(q, 5) == u"sudo ") {
+            q += 5;
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        }
+        return text.substr(q, 7) == u"passwd " || text.substr(q, 7) == u"passwd\t";
+    }
+    return false;
+}
+
 /// Whether a command that takes a password in an option opens at `k` (see `commandPasswordOptions`):
 /// its name whole, after no word character, hyphen, dot nor slash of ASCII, and a blank after it.
 /// `store`: the key-value store client's, whose option is "-a"; else the others', whose option is "-p".
@@ -4146,6 +4164,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
                                                         u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient", u"openssl"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
+    if (text[k] == u'e') return echoIntoPasswordToolAt(text, k);
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
         if (text.size() - k <= name.size() || text.substr(k, name.size()) != name) continue;
         if (text[k + name.size()] == u' ' || text[k + name.size()] == u'\t') return true;
@@ -4242,6 +4261,11 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             }
             // The certificate tool's "-k", its password after blanks ("openssl enc … -k …").
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && text[name] == u'k' && end == name + 1) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
+            }
+            // The password tool's "--stdin", which "echo" may write the password into through a pipe
+            // before it on the line ("echo … | passwd --stdin bob").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end == name + 6 && text.substr(name, 6) == u"-stdin") {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
             }
             // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
@@ -7213,7 +7237,10 @@ constexpr std::string_view passwordKeyAlternation =
 /// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
 /// or changes the account, and "net user" inside a sentence is a count of users, as it is where
 /// a line opens with it in lower case before a word that makes it a figure of a report ("net user
-/// growth slowed", "net user adds fell") and no option follows. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// growth slowed", "net user adds fell") and no option follows; and what "echo" writes into the
+/// password tool's "--stdin" through a pipe ("echo Hunter2024x | passwd --stdin bob", "echo -n
+/// 'S3cr3t' | sudo passwd --stdin bob"): one word, or a string in quotes, but a variable's ("echo
+/// \"$PASS\" | passwd --stdin bob" shows none). Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -7233,6 +7260,7 @@ constexpr std::string_view commandPasswordOptions =
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]{1,8}-[^\s]{1,80}){0,4}?[ \t]{1,8}//[^\s/]{1,80}/[^\s]{1,80}[ \t]{1,8}(?=[^\s\-<>|&;][^\s]{0,80}(?:[ \t]{1,8}[^\s]{1,80}){0,8}?[ \t]{1,8}(?:-U(?![A-Za-z0-9_.\-])|--user))|)re"
+    R"re(echo(?:[ \t]{1,8}-[neE]{1,3}){0,3}[ \t]{1,8}(?=(?:"[^"$`\\\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s"'$`\\|&;<>]{1,160})[ \t]{0,8}\|[ \t]{0,8}(?:sudo[ \t]{1,8})?passwd(?:[ \t]{1,8}[^\s|&;<>]{1,80}){0,4}?[ \t]{1,8}--stdin(?![\w\-]))|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
