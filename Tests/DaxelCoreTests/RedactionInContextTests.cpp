@@ -784,6 +784,15 @@ TEST(RedactionInContext, QualifiedLabelsLoseTheirValueAndOrdinaryValuesAfterALab
         // A value after the noun that looks made up is a password all the same.
         {"Bus-Pass: Sommer2024;", "Bus-Pass: [REDACTED:password];"},
         {"Bus-Pass: \"Hunter2024x\"", "Bus-Pass: \"[REDACTED:password]\""},
+        // So in a quote written with blanks inside, as the key after the sign reads it; an
+        // ordinary value so quoted stays, and so does the noun written apart.
+        {"Bus-Pass: \u00AB Hunter2024x \u00BB", "Bus-Pass: \u00AB [REDACTED:password] \u00BB"},
+        {"Bus-Pass:  \u00AB  Sommer2024  \u00BB", "Bus-Pass:  \u00AB  [REDACTED:password]  \u00BB"},
+        {"Bus-Pass: \u201E Sommer2024 \u201C", "Bus-Pass: \u201E [REDACTED:password] \u201C"},
+        {"Bus-Pass: \u00AB Zone 2 \u00BB", "Bus-Pass: \u00AB Zone 2 \u00BB"},
+        {"Bus-Pass: \u00AB attached \u00BB", "Bus-Pass: \u00AB attached \u00BB"},
+        {"Day-Pass: \u00AB 12.50 \u00BB", "Day-Pass: \u00AB 12.50 \u00BB"},
+        {"Bus pass: \u00AB Hunter2024x \u00BB", "Bus pass: \u00AB Hunter2024x \u00BB"},
         {"Bus-Pass\uFF1A\u9EC4\u9E64\u697C2024", "Bus-Pass\uFF1A[REDACTED:password]"},
         {"Boarding-Pass: LH1234", "Boarding-Pass: [REDACTED:password]"},
         {"Password expires: 2027-01-15", "Password expires: 2027-01-15"},
@@ -1900,6 +1909,9 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"openssl enc -aes-256-cbc -pass ", "pass:", " -in notes.txt"},
         {"openssl enc -aes-256-cbc ", "-k ", " -in notes.txt -out notes.enc"},
         {"$ openssl enc -d -in notes.enc ", "-k\t", ""},
+        // What "echo" writes into the password tool's "--stdin" through a pipe.
+        {"echo ", "", " | passwd --stdin bob"},
+        {"$ echo -n ", "", " | sudo passwd --stdin bob"},
     };
     for (const Redacted& v : values) {
         for (const auto& [before, option, after] : commands) {
@@ -1930,6 +1942,12 @@ TEST(RedactionInContext, ACommandsPasswordOptionTakesTheValueItsLongPasswordOpti
         {"mongosh -u admin -p | tee log.txt", "mongosh -u admin -p | tee log.txt"},
         {"Mongolia -p Sommer2024", "Mongolia -p Sommer2024"},
         {"mongoose -p 3000", "mongoose -p 3000"},
+        // "echo" into no password tool, into one that reads the terminal, or a variable's value.
+        {"echo done | tee log", "echo done | tee log"},
+        {"echo Hunter2024x", "echo Hunter2024x"},
+        {"echo Hunter2024x | passwd bob", "echo Hunter2024x | passwd bob"},
+        {"echo \"$PASS\" | passwd --stdin bob", "echo \"$PASS\" | passwd --stdin bob"},
+        {"echo ${NEW_PW} | passwd --stdin bob", "echo ${NEW_PW} | passwd --stdin bob"},
         // The file share client's user, then "%" and the password; a user alone asks for it.
         {"smbclient //nas/share -U anna%Sommer2024", "smbclient //nas/share -U anna%[REDACTED:password]"},
         {"smbclient -U anna%x7Gq2LpW! //nas/share", "smbclient -U anna%[REDACTED:password] //nas/share"},
@@ -2493,7 +2511,7 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
         {"|---|---|", "|---|---|"},
         {"| Passwort | siehe unten |", "| Passwort | siehe unten |"},
         // Pipes that open no row: shell pipelines, menus and breadcrumbs.
-        {"echo Hunter2024x | passwd --stdin bob", "echo Hunter2024x | passwd --stdin bob"},
+        {"echo Hunter2024x | passwd --stdin bob", "echo [REDACTED:password] | passwd --stdin bob"},
         {"cat password | grep x", "cat password | grep x"},
         {"ps aux | grep password", "ps aux | grep password"},
         {"echo $password | base64", "echo $password | base64"},
@@ -2785,6 +2803,41 @@ TEST(RedactionInContext, AKeyWordGluedAfterWordsOfCamelCaseIsAKeyAsAfterASeparat
         {"myDbPASS = \"x7Gq2LpW\"", "myDbPASS = \"[REDACTED:password]\""},
         {"dbPaSSWORD=hunter22", "dbPaSSWORD=[REDACTED:password]"},
         {"UNdeRPaSS = 1&DBPass : 1e30e2976787a7e260bb8f1cd2aaaff8", "UNdeRPaSS = 1&DBPass : [REDACTED:password]"},
+    });
+}
+
+TEST(RedactionInContext, ALabelOfTheTableGluedByAnUnderscoreToANameWithItsSignIsReadAsAKey) {
+    // A name of code may end with a label of another language after an underscore, as
+    // "db_password" ends with the key word: with its sign right after it the value is read as
+    // after the label alone, and so is a hint or a value that is none.
+    const std::vector<std::string> names = {"x_Parola", "db_haslo", "APP_HESLO", "cfg2_salasana", "my_Sifre"};
+    const std::vector<Redacted> signed_ = {
+        {":'Hunter2024x'", ":'[REDACTED:password]'"},
+        {": Hunter2024x", ": [REDACTED:password]"},
+        {"=\"Sommer2024\";", "=\"[REDACTED:password]\";"},
+        {": see below", ": see below"},
+        {": true", ": true"},
+        {": ${DB_PASS}", ": ${DB_PASS}"},
+    };
+    for (const std::string& name : names) {
+        for (const Redacted& v : signed_) {
+            expectRedactedOnceAlikeByBothRoads({{name + v.text, name + v.expected}});
+            if (HasFailure()) return;
+        }
+    }
+    std::string dense;
+    for (int k = 0; k < 80; ++k) dense += "Password: see below\n";
+    expectRedactedOnceAlikeByBothRoads({
+        // In a text dense with labels, and beside the label that opens a word.
+        {dense + "x_Parola:'Hunter2024x'", dense + "x_Parola:'[REDACTED:password]'"},
+        {"x_Parola:Hunter2024x Parola: Sommer2024", "x_Parola:[REDACTED:password] Parola: [REDACTED:password]"},
+        // No name's word before the underscore, a longer word, blanks before the sign, or the
+        // name alone: no label.
+        {"_Parola:'Hunter2024x'", "_Parola:'Hunter2024x'"},
+        {"x__Parola:'Hunter2024x'", "x__Parola:'Hunter2024x'"},
+        {"x_ParolaX:'Hunter2024x'", "x_ParolaX:'Hunter2024x'"},
+        {"x_parola", "x_parola"},
+        {"snake_case_heslo: is a name", "snake_case_heslo: is a name"},
     });
 }
 

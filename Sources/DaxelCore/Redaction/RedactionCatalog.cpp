@@ -1232,12 +1232,12 @@ inline constexpr std::size_t sqlSetPasswordUnsure = std::u16string_view::npos - 
 /// either case, or a character beyond ASCII that folds to ASCII letters ("\u017F" for "s").
 inline bool mayFoldTo(char16_t c, char16_t lower) { return asciiLower(c) == lower || (c >= 0x80 && foldsToASCIILetters(c)); }
 /// Whether the two units at `k` open the name of a command that takes a password in an option
-/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht" or "op". Told in line: most words open otherwise.
+/// (see `passwordCommandAt`): "my", "ma", "mo", "ss", "sm", "re", "ht", "op" or "ec". Told in line: most words open otherwise.
 inline bool mayOpenAPasswordCommand(std::u16string_view text, std::size_t k) {
     if (text.size() - k < 7) return false;
     const char16_t c = text[k], d = text[k + 1];
     return (c == u'm' && (d == u'y' || d == u'a' || d == u'o')) || (c == u's' && (d == u's' || d == u'm')) || (c == u'r' && d == u'e') || (c == u'h' && d == u't') ||
-           (c == u'o' && d == u'p');
+           (c == u'o' && d == u'p') || (c == u'e' && d == u'c');
 }
 /// The commands of the password key rule's notes, in their order (see `passwordKeyNotes`): the
 /// container tools, whose registry login takes a password in "-p", and the Windows share client
@@ -4196,6 +4196,24 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
     return b < name - 1 && opensTheLine(b) ? name : npos;
 }
 
+/// Whether "echo" and a blank open at `k`, and its line holds a pipe into the password tool
+/// ("| passwd", perhaps after "sudo"), as the expression reads it more closely (see
+/// `commandPasswordOptions`).
+bool echoIntoPasswordToolAt(std::u16string_view text, std::size_t k) {
+    if (text.size() - k < 6 || text.substr(k, 4) != u"echo" || (text[k + 4] != u' ' && text[k + 4] != u'\t')) return false;
+    for (std::size_t p = k + 5; p < text.size() && text[p] != u'\n' && text[p] != u'\r' && p - k < 256; ++p) {
+        if (text[p] != u'|') continue;
+        std::size_t q = p + 1;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (text.substr(q, 5) == u"sudo ") {
+            q += 5;
+            while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        }
+        return text.substr(q, 7) == u"passwd " || text.substr(q, 7) == u"passwd\t";
+    }
+    return false;
+}
+
 /// Whether a command that takes a password in an option opens at `k` (see `commandPasswordOptions`):
 /// its name whole, after no word character, hyphen, dot nor slash of ASCII, and a blank after it.
 /// `store`: the key-value store client's, whose option is "-a"; else the others', whose option is "-p".
@@ -4206,6 +4224,7 @@ constexpr ASCIIRuns::CharacterClass wordsAndHyphens{true, u"09", u"_-"};
                                                         u"mongodump", u"mongorestore", u"mongoexport", u"mongoimport", u"smbclient", u"openssl"};
     static constexpr std::u16string_view stores[] = {u"redis-cli"};
     if (k > 0 && text[k - 1] < 0x80 && (isASCIIWord(text[k - 1]) || text[k - 1] == u'-' || text[k - 1] == u'.' || text[k - 1] == u'/')) return false;
+    if (text[k] == u'e') return echoIntoPasswordToolAt(text, k);
     for (const std::u16string_view name : store ? std::span<const std::u16string_view>(stores) : std::span<const std::u16string_view>(prompting)) {
         if (text.size() - k <= name.size() || text.substr(k, name.size()) != name) continue;
         if (text[k + name.size()] == u' ' || text[k + name.size()] == u'\t') return true;
@@ -4302,6 +4321,11 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
             }
             // The certificate tool's "-k", its password after blanks ("openssl enc … -k …").
             if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && text[name] == u'k' && end == name + 1) {
+                if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
+            }
+            // The password tool's "--stdin", which "echo" may write the password into through a pipe
+            // before it on the line ("echo … | passwd --stdin bob").
+            if (p > 0 && (text[p - 1] == u' ' || text[p - 1] == u'\t') && end == name + 6 && text.substr(name, 6) == u"-stdin") {
                 if (const std::size_t command = passwordCommandBefore(text, p, from, false); command != npos) return {command, command + 1};
             }
             // Flags that hold "b", which puts the password file tool in batch mode ("-b", "-bc", "-nb").
@@ -7311,7 +7335,10 @@ constexpr std::string_view passwordKeyAlternation =
 /// backtick, a batch file's "@" or "REM") or an option follows the password: "*" asks for it, an option or nothing there shows
 /// or changes the account, and "net user" inside a sentence is a count of users, as it is where
 /// a line opens with it in lower case before a word that makes it a figure of a report ("net user
-/// growth slowed", "net user adds fell") and no option follows. Typed in either case as Windows takes it. The command and its option, or its words before the password and the
+/// growth slowed", "net user adds fell") and no option follows; and what "echo" writes into the
+/// password tool's "--stdin" through a pipe ("echo Hunter2024x | passwd --stdin bob", "echo -n
+/// 'S3cr3t' | sudo passwd --stdin bob"): one word, or a string in quotes, but a variable's ("echo
+/// \"$PASS\" | passwd --stdin bob" shows none). Typed in either case as Windows takes it. The command and its option, or its words before the password and the
 /// blanks after them, are the key; their signs are `commandPasswordSigns`. The other commands
 /// are typed in lower case.
 constexpr std::string_view commandPasswordOptions =
@@ -7331,6 +7358,7 @@ constexpr std::string_view commandPasswordOptions =
     R"re(smbclient(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+(?:-U[ \t]{0,8}|--user[ \t]{0,8}=?[ \t]{0,8})[^\s%]{1,64}%(?=\S)|)re"
     R"re(openssl(?:[ \t]+[^\s]{1,80}){0,12}?[ \t]+-k[ \t]{1,8}(?=[^\s\-<>|&;])(?![0-9]{0,2}[<>])|)re"
     R"re(smbclient(?:[ \t]{1,8}-[^\s]{1,80}){0,4}?[ \t]{1,8}//[^\s/]{1,80}/[^\s]{1,80}[ \t]{1,8}(?=[^\s\-<>|&;][^\s]{0,80}(?:[ \t]{1,8}[^\s]{1,80}){0,8}?[ \t]{1,8}(?:-U(?![A-Za-z0-9_.\-])|--user))|)re"
+    R"re(echo(?:[ \t]{1,8}-[neE]{1,3}){0,3}[ \t]{1,8}(?=(?:"[^"$`\\\r\n]{1,160}"|'[^'\r\n]{1,160}'|[^\s"'$`\\|&;<>]{1,160})[ \t]{0,8}\|[ \t]{0,8}(?:sudo[ \t]{1,8})?passwd(?:[ \t]{1,8}[^\s|&;<>]{1,80}){0,4}?[ \t]{1,8}--stdin(?![\w\-]))|)re"
     R"re(htpasswd(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}b)(?:(?=(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,64}|)re"
     R"re((?!(?:[ \t]{1,8}-[A-Za-z]{1,8}){0,5}?[ \t]{1,8}-[A-Za-z]{0,7}n)(?:[ \t]{1,8}-[A-Za-z]{1,8}){1,6}[ \t]{1,8}[^\s\-][^\s]{0,200}[ \t]{1,8}[^\s\-][^\s]{0,64})[ \t]{1,8})))re";
 /// The signs after them: none before a password glued to "-p", blanks after sshpass's "-p" and
@@ -7749,6 +7777,7 @@ std::string passwordValue(int fewest) { return "(" + bareValue(fewest, "(?!" + l
 std::string passwordSentenceRest();
 std::string codeNameLabel();
 std::string gluedCodeLabel();
+std::string underscoreGluedLabel();
 std::string passwordSentencePattern() {
     return "(?i)(?:" + labelsExpression(labelWords(&PasswordLabels::Language::passwordLabels), R"re(\s+)re", gluedCodeLabel()) + "|" + codeNameLabel() + ")" +
            passwordSentenceRest();
@@ -7810,10 +7839,62 @@ std::string codeNameTold(bool countAlways) {
 
 /// A password's word of the table glued by an underscore to the word of a name of code before
 /// it ("DB_PASSWORD"), told in a sentence as such a name is: the table's own label, which a
-/// name in camel case opens already ("dbPassword").
+/// name in camel case opens already ("dbPassword"). After the same underscore, a label of
+/// another language with its sign (see `underscoreGluedLabel`): both read behind the place once.
 std::string gluedCodeLabel() {
     return "(?<=(?-i:[A-Za-z0-9])_)(?=(?-i:" + eitherCase("pass") + "(?:" + eitherCase("word") + "|" + eitherCase("phrase") + "|" + eitherCase("code") + ")" +
-           codeNameTold() + "))";
+           codeNameTold() + "|" + underscoreGluedLabel() + "))";
+}
+
+/// The labels of the table that a name of code may end with after an underscore, its sign right
+/// after it ("x_Parola:'…'", "db_haslo=…"), as the key rule reads "db_password: …": the labels
+/// of one word of five letters of ASCII or more that hold none of the key rule's own words
+/// (those it reads already). In lower case.
+const std::vector<std::string>& underscoreGluedLabels() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out;
+        for (const PasswordLabels::Language& language : PasswordLabels::languages()) {
+            if (!language.wordsApart) continue;
+            for (const std::string_view word : language.passwordLabels) {
+                if (word.size() < 5 || !std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+                if (std::ranges::any_of(passwordKeyWords, [&](std::u16string_view key) {
+                        return std::string(word).find(std::string(key.begin(), key.end())) != std::string::npos;
+                    })) {
+                    continue;
+                }
+                if (std::ranges::find(out, word) == out.end()) out.emplace_back(word);
+            }
+        }
+        return out;
+    }();
+    return words;
+}
+/// Such a label, read right after an underscore that follows a letter or digit of ASCII (see
+/// `gluedCodeLabel`): spelled in ASCII in either case, its colon or equals sign right after it.
+std::string underscoreGluedLabel() {
+    std::string words;
+    for (const std::string& word : underscoreGluedLabels()) words += (words.empty() ? "" : "|") + eitherCase(word);
+    return "(?:" + words + ")(?::|=|\uFF1A)";
+}
+/// The same, read by hand at `s`: the run of letters of ASCII there must end at the sign, and
+/// only then is it looked up (most words of names after an underscore go on, or end otherwise).
+bool underscoreGluedLabelAt(std::u16string_view text, std::size_t s) {
+    static const std::vector<std::u16string> sorted = [] {
+        std::vector<std::u16string> out;
+        for (const std::string& word : underscoreGluedLabels()) out.emplace_back(word.begin(), word.end());
+        std::ranges::sort(out);
+        return out;
+    }();
+    static const std::size_t longest = std::ranges::max(sorted, {}, &std::u16string::size).size();
+    if (s < 2 || s >= text.size() || text[s - 1] != u'_' || !isASCIIAlnum(text[s - 2])) return false;
+    char16_t run[32];
+    std::size_t e = s;
+    for (; e < text.size() && static_cast<char16_t>((text[e] | 0x20) - u'a') < 26 && text[e] < 0x80; ++e) {
+        if (e - s >= longest) return false;
+        run[e - s] = text[e] | 0x20;
+    }
+    if (e == s || e >= text.size() || (text[e] != u':' && text[e] != u'=' && text[e] != u'\uFF1A')) return false;
+    return std::ranges::binary_search(sorted, std::u16string_view(run, e - s), std::less<>{});
 }
 
 /// The sentence rule after its label.
@@ -10731,7 +10812,7 @@ void readSentenceAt(std::u16string_view text, std::size_t s, const WalkedLabel* 
         return;
     }
     if (s > 0 && (text[s - 1] >= 0x80 ? !standsApartBeforeLabel(text[s - 1]) : isASCIIWord(text[s - 1])) && !camelLabelMayOpenAt(text, s) &&
-        !codeNames::gluedLabelOpensAt(text, s)) {
+        !codeNames::gluedLabelOpensAt(text, s) && !underscoreGluedLabelAt(text, s)) {
         return;
     }
     std::size_t end = 0, q = 0;
@@ -11775,8 +11856,73 @@ private:
 /// names of code told in a sentence. Where the text holds none of those (the gate's scan of the
 /// rule's note says so in a text too full of pieces to follow them, and in others no piece of the
 /// rule ends before a blank), the walk alone.
+void sentenceStartsOfWords(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                           const std::function<bool(std::size_t)>& tryAt);
+/// Into `out`, in order, the places in [from, last) that the starts allow where a label glued by
+/// an underscore opens (see `underscoreGluedLabelAt`): the text is searched for underscores many
+/// units at a time (the starts the gate's scan gives run over whole stretches, and reading them
+/// place by place costs more).
+void underscoreGluedStarts(std::u16string_view text, std::size_t from, std::size_t last, const RegexStartSet& allowed, std::vector<std::size_t>& out) {
+    std::size_t k = from;
+#if defined(__SSE2__)
+    using namespace ASCIIRuns::detail;
+    const auto readFrom = [&](std::size_t p) {
+        // Thirty-two units at a time where none is one, then eight.
+        const __m128i underscore = _mm_set1_epi16(u'_');
+        for (; p + 32 <= last; p += 32) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(load(text.data() + p), underscore), _mm_cmpeq_epi16(load(text.data() + p + 8), underscore)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(load(text.data() + p + 16), underscore), _mm_cmpeq_epi16(load(text.data() + p + 24), underscore)));
+            if (_mm_movemask_epi8(any) != 0) break;
+        }
+        for (; p + 8 <= last; p += 8) {
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(load(text.data() + p), underscore)));
+            if (found != 0) return p + static_cast<std::size_t>(std::countr_zero(found)) / 2;
+        }
+        for (; p < last; ++p)
+            if (text[p] == u'_') return p;
+        return last;
+    };
+#else
+    const auto readFrom = [&](std::size_t p) {
+        while (p < last && text[p] != u'_') ++p;
+        return p;
+    };
+#endif
+    for (k = readFrom(k); k + 1 < last; k = readFrom(k + 1))
+        if (underscoreGluedLabelAt(text, k + 1) && allowed.contains(k + 1)) out.push_back(k + 1);
+}
 void sentenceStarts(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
                     const std::function<bool(std::size_t)>& tryAt) {
+    // A label glued by an underscore to a name's word before it ("x_Parola:"), which the label
+    // walk passes over as the inside of a word: its starts, before the last mark (its sign is
+    // one), are offered in order among the walk's.
+    std::vector<std::size_t> glued;
+    underscoreGluedStarts(text, from, std::min(marks.pastMark(), text.size()), allowed, glued);
+    if (glued.empty()) {
+        sentenceStartsOfWords(text, marks, from, allowed, tryAt);
+        return;
+    }
+    std::size_t next = 0, offered = from;
+    bool matched = false;
+    const std::function<bool(std::size_t)> both = [&](std::size_t s) {
+        while (next < glued.size() && glued[next] < s) {
+            const std::size_t k = glued[next++];
+            offered = k + 1;
+            if (tryAt(k)) return matched = true;
+        }
+        // A place both offer is tried once.
+        if (next < glued.size() && glued[next] == s) ++next;
+        if (s < offered) return false;
+        offered = s + 1;
+        return matched = tryAt(s);
+    };
+    sentenceStartsOfWords(text, marks, from, allowed, both);
+    for (; !matched && next < glued.size(); ++next)
+        if (tryAt(glued[next])) break;
+}
+/// The same, of the labels that open a word and of the names of code.
+void sentenceStartsOfWords(std::u16string_view text, const LabelMarks& marks, std::size_t from, const RegexStartSet& allowed,
+                           const std::function<bool(std::size_t)>& tryAt) {
     constexpr std::size_t npos = std::u16string_view::npos;
     std::vector<std::size_t> pieceEnds;
     const bool piecesTell = marks.pieceEndsBeforeBlank(pieceEnds);
@@ -14175,7 +14321,8 @@ const std::string& passwordKeyValue() {
 /// ("bob@example.com pass: …": no compound noun opens with one); never as the last word of a
 /// compound noun ("Boarding pass", "Bus pass", "Day pass"), nor of one joined by a hyphen and
 /// written as a noun is, with capitals ("Bus-Pass", "Day-Pass", see `passEndsAHyphenedNoun`),
-/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x"); after a word of code
+/// unless the value after that one looks made up ("Bus-Pass: Hunter2024x", quoted or in a quote
+/// written with blanks inside: "Bus-Pass: « Hunter2024x »"); after a word of code
 /// that declares it ("const PASS = …", "let pass = …", see `declaringWords`); after the option of a
 /// certificate tool that reads a password from its argument, one blank before it and the colon
 /// that gives it there after it ("-passin pass:…", "-passout pass:…"; "-passin env:VAR" and "-passout file:path" name where it
@@ -14186,7 +14333,7 @@ std::string passAlone() {
     std::string accounts;
     for (const std::string_view account : accountWordsBeforeAName) accounts += (accounts.empty() ? "" : "|") + std::string(account);
     return std::string(
-           R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|«|„|“|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
+           R"re(pass(?:(?<!\w[ \t]{1,8}pass)(?!(?<=(?-i:(?:^|[^A-Za-z0-9_.\-])[A-Z][A-Za-z]{0,30}-P[A-Za-z]{3}))(?<!(?-i:[A-Z]{1,31}-PASS))(?![_\-.][A-Za-z0-9])(?!["']?\s*(?:[:=]|：)\s*(?:["']|(?:«|„|“)\h*|「)?(?=[^\s"',;]*?(?:\d|[!#$%&*+/<=>?@^_|~](?=[^\s"',;]))))))re"
            R"re(|(?<=\b(?:user|username|user name|login|benutzer|benutzername|nutzer|utilisateur|identifiant|usuario|usuário|utente|gebruiker|gebruikersnaam|pass|password|passwd|pwd)[ \t]{0,4}(?:[:=]|：)[ \t]{0,4}[^\s]{1,64}[ \t]{1,8}pass)|(?<=(?:[:=>]|：)[ \t]{0,4}\d{1,12}(?:[.,]\d{1,4})?[ \t]{1,8}pass))re") +
            R"re(|(?<=(?:^|[^\w \t\]])[ \t]{0,4}(?:)re" + accounts + R"re()[ \t]{1,4}[^\s]{1,64}[ \t]{1,8}pass))re"
            R"re(|(?<=\.[A-Za-z]{2,24}[ \t]{1,8}pass)(?<=[A-Za-z0-9._%+\-]@(?:[A-Za-z0-9\-]{1,63}\.){1,4}[A-Za-z]{2,24}[ \t]{1,8}pass))re"
