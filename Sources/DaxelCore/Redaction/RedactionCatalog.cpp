@@ -2688,6 +2688,7 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
 /// letters end where the walk found it opens as a made-up one (see `offerKey`).
 enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 
+bool passwordValueIsAReferenceAt(std::u16string_view text, std::size_t v);
 /// The same as `judgedPasswordValue`, for a value the walk offered with where its made-up letters
 /// end: judged as a secret's from there. The walk offers such a value only where its guard
 /// (`valueIsGuarded`) found no marker's word at it; the value's letters end at a digit or a
@@ -2699,7 +2700,10 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
         !(text[state[keySeedMadeUp]] == u'=' && wordWithSignMayOpen(text, v)) && !mayFollowALongOption(text, v)) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
-    return judgedPasswordValue(text, v, match);
+    const RegexRest::Verdict verdict = judgedPasswordValue(text, v, match);
+    // A reference where the value would stand: no value (read only where the judge left it).
+    if (verdict == RegexRest::Verdict::undecided && passwordValueIsAReferenceAt(text, v)) return RegexRest::Verdict::failed;
+    return verdict;
 }
 
 /// The secret rule's key words (the rule's own alternation).
@@ -7481,6 +7485,50 @@ const std::string& valueOpening() {
 const std::string& callOpening() {
     static const std::string expression = callOpeningExpression(false);
     return expression;
+}
+
+/// The readings of a reference and of one with a literal it falls back to, at a value's start
+/// (see `reference` and `fallbackOpening`, read as the key rules' values read them); compiled at
+/// launch with the rules' own.
+const Regex& referenceReading() {
+    static const Regex reading("(?i)(?:" + reference() + ")");
+    return reading;
+}
+const Regex& fallbackOpeningReading() {
+    static const Regex reading("(?i)(?:" + fallbackOpening() + ")");
+    return reading;
+}
+
+/// Whether a password key's value at `v` is a reference with no literal it falls back to
+/// ("process.env.DB_PASSWORD", "form.password.value"): then the key has no value there, as its
+/// expression reads it (see `passwordKeyValue`). Read only where the value opens with a name of
+/// ASCII and a step after it (a dot, a bracket, "->" or "::"). There nothing before the value's
+/// opening passes over a unit: no quote opens a spaced quote, no markup a placeholder or closing
+/// tag, no bracket a qualifier; a joining word needs blanks after its letters, and a word with
+/// its own sign a sign and blanks after its letters or its hyphen and letters, none of which a
+/// name's units and its step give (no joining word that opens with a letter holds the marks of a
+/// step). So the value's opening is read at `v`, and with a reference there and no fallback it
+/// fails.
+bool passwordValueIsAReferenceAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || text[v] >= 0x80 || (text[v] | 0x20) < u'a' || (text[v] | 0x20) > u'z') return false;
+    std::size_t k = v + 1;
+    while (k < text.size() && text[k] < 0x80 && isASCIIWord(text[k])) ++k;
+    if (k >= text.size()) return false;
+    const char16_t step = text[k];
+    const bool stepped = step == u'.' || step == u'(' || step == u'[' || step == u'{' ||
+                         (k + 1 < text.size() && ((step == u'-' && text[k + 1] == u'>') || (step == u':' && text[k + 1] == u':')));
+    if (!stepped) return false;
+    // A joining word that opens with a mark ("-") never opens at a letter.
+    static const bool noJoiningWordHoldsAStep = [] {
+        for (const std::string_view word : labelWords(&PasswordLabels::Language::passwordLabels).copulas)
+            if (!word.empty() && std::string_view(".([{-:>").find(word[0]) == std::string_view::npos &&
+                word.find_first_of(".([{-:>") != std::string_view::npos)
+                return false;
+        return true;
+    }();
+    if (!noJoiningWordHoldsAStep) return false;
+    const std::vector<RegexStartRange> at{RegexStartRange{v, v + 1}};
+    return fallbackOpeningReading().matches(text, at).empty() && !referenceReading().matches(text, at).empty();
 }
 
 /// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
@@ -14390,6 +14438,8 @@ void compileExpressions() {
     expressions.push_back(&labelAloneExpression());
     expressions.push_back(&gluedLabelReading());
     expressions.push_back(&noValueBeforeElementEndReading());
+    expressions.push_back(&referenceReading());
+    expressions.push_back(&fallbackOpeningReading());
     // The longest first, so that the last to end is no long one begun late.
     std::stable_sort(expressions.begin(), expressions.end(),
                      [](const Regex* a, const Regex* b) { return a->pattern().size() > b->pattern().size(); });
