@@ -7499,6 +7499,77 @@ const Regex& fallbackOpeningReading() {
     return reading;
 }
 
+/// Whether names apart by dots (or "::") at `v`, a name of ASCII there, are a reference with no
+/// literal it falls back to, as `reference` and `fallbackOpening` read them: 1 where they are, 0
+/// where they are not, -1 where the run of names ends otherwise (at a call, a subscript, an
+/// arrow, a sign of a fallback, white space beyond ASCII), which the readings decide. With no
+/// bracket nor arrow after the run, the only reading of a reference there is a path (see
+/// `referenceExpression`: one that holds a key word, opens with a settings root or has three
+/// names, and ends its line or its item), or one followed by the sign of a fallback, which is
+/// left to the readings; nor does a fallback open without that sign.
+int pathReferenceAt(std::u16string_view text, std::size_t v) {
+    std::size_t end = v;
+    while (end < text.size() && text[end] < 0x80 && (isASCIIWord(text[end]) || text[end] == u'.' || text[end] == u':')) ++end;
+    std::size_t q = end;
+    while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    if (q < text.size()) {
+        const char16_t c = text[q];
+        // After the run itself: a call, a subscript, a block or an arrow.
+        if (q == end && (c == u'(' || c == u'[' || c == u'{' || c == u'-')) return -1;
+        // After blanks or not: a fallback's sign ("||", "??", "?:", "{", "or"), or what no
+        // reading here tells apart.
+        if (c == u'|' || c == u'?' || c == u'{' || (c | 0x20) == u'o' || c >= 0x80 || (c < 0x20 && c != u'\n' && c != u'\r')) return -1;
+    }
+    // The path's end: blanks, then the end of its item or line, or the text's end.
+    const bool ends = q == text.size() || text[q] == u',' || text[q] == u';' || text[q] == u')' || text[q] == u']' || text[q] == u'}' ||
+                      text[q] == u'<' || text[q] == u'\r' || text[q] == u'\n';
+    if (!ends) return 0;
+    // Names, each opening with a letter or an underscore, apart by a dot or "::".
+    std::size_t names = 0, first = v;
+    for (std::size_t k = v; k < end;) {
+        if (!(isASCIIWord(text[k]) && !(text[k] >= u'0' && text[k] <= u'9'))) return 0;
+        while (k < end && isASCIIWord(text[k])) ++k;
+        if (names++ == 0) first = k;
+        if (k == end) break;
+        if (text[k] == u'.') {
+            ++k;
+        } else if (k + 1 < end && text[k] == u':' && text[k + 1] == u':') {
+            k += 2;
+        } else {
+            return 0;
+        }
+        if (k == end) return 0;
+    }
+    if (names < 2 || names > 17) return 0;
+    // A key word among its units (see `referenceKeyWord`), in any case.
+    static constexpr std::u16string_view keyWords[] = {u"pass", u"pw", u"secret", u"token", u"key", u"auth", u"credential", u"kennwort",
+                                                       u"wachtwoord", u"clave", u"senha", u"contrase"};
+    bool keyed = false;
+    for (std::size_t k = v; k < end && !keyed; ++k) {
+        for (const std::u16string_view word : keyWords) {
+            if (end - k < word.size()) continue;
+            std::size_t j = 0;
+            while (j < word.size() && (text[k + j] | 0x20) == word[j]) ++j;
+            if (j == word.size()) {
+                keyed = true;
+                break;
+            }
+        }
+    }
+    if (!keyed) return 0;
+    if (names >= 3) return 1;
+    static constexpr std::u16string_view roots[] = {u"config", u"conf",   u"cfg",   u"settings", u"options",     u"opts",  u"args",
+                                                    u"params", u"env",    u"environ", u"process", u"os",        u"self",  u"this",
+                                                    u"app",    u"secrets", u"credentials", u"creds", u"vault",  u"db",    u"database"};
+    for (const std::u16string_view root : roots) {
+        if (first - v != root.size()) continue;
+        std::size_t j = 0;
+        while (j < root.size() && (text[v + j] | 0x20) == root[j]) ++j;
+        if (j == root.size()) return 1;
+    }
+    return 0;
+}
+
 /// Whether a password key's value at `v` is a reference with no literal it falls back to
 /// ("process.env.DB_PASSWORD", "form.password.value"): then the key has no value there, as its
 /// expression reads it (see `passwordKeyValue`). Read only where the value opens with a name of
@@ -7527,8 +7598,19 @@ bool passwordValueIsAReferenceAt(std::u16string_view text, std::size_t v) {
         return true;
     }();
     if (!noJoiningWordHoldsAStep) return false;
+    if (const int path = pathReferenceAt(text, v); path >= 0) return path == 1;
+    // A call, a subscript or an arrow: the readings say, the reference's first, which most
+    // values that are no reference fail. Not read where a later argument is a literal in quotes
+    // ("cmp.Or(os.Getenv(\"X\"), \"Sommer2024\")", "env('X', 'Hunter2024x')"): most such calls
+    // give their literal, and the rule's rest reads them as before.
+    for (std::size_t k = v; k < text.size() && k - v < 256 && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        if (text[k] != u',') continue;
+        std::size_t q = k + 1;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (q + 1 < text.size() && (text[q] == u'"' || text[q] == u'\'') && text[q + 1] != text[q]) return false;
+    }
     const std::vector<RegexStartRange> at{RegexStartRange{v, v + 1}};
-    return fallbackOpeningReading().matches(text, at).empty() && !referenceReading().matches(text, at).empty();
+    return !referenceReading().matches(text, at).empty() && fallbackOpeningReading().matches(text, at).empty();
 }
 
 /// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
