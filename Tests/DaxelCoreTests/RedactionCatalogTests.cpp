@@ -1885,6 +1885,50 @@ TEST(RedactionCatalog, APasswordKeyThatIsATablesCellIsReadWithTheNextCellAsTheEx
     EXPECT_LT(matched, texts.size() * values.size());
 }
 
+TEST(RedactionCatalog, AReferenceWhereAPasswordKeysValueWouldStandIsReadAsTheExpressionReadsIt) {
+    // A name of code with a step after it (a dot, a call, a subscript, "->", "::") where a key's
+    // value would stand: references that give no value (paths from a settings root or of three
+    // names, calls, subscripts, lookups by name), the same with a literal they fall back to or
+    // an empty one, and runs that only look like them (values with a dot, a call of a literal,
+    // a path with no key word, one followed by more words or its own sign, a joining word glued
+    // to a dot). After keys with each sign, a long option, a qualifier, labels of the sentence
+    // rule, before each way the value may end. The rules' walks find what their expressions
+    // find, and both roads agree.
+    const std::vector<std::string> heads = {"password: ", "db_password=",      "DB_PASSWORD := ", "\"password\": ", "pass: ",
+                                            "--password=", "password: (wifi) ", "Passwort: ",      "Password is "};
+    const std::vector<std::string> values = {
+        "process.env.DB_PASSWORD", "process.env.X", "PROCESS.ENV.DB_PASS", "config.password", "cfg.Password", "req.body.password",
+        "form.password.value", "this.pass", "self.password", "secrets.db_password", "os.environ['DB_PASSWORD']",
+        "os.Getenv(\"DB_PASS\")", "env('DB_PASSWORD')", "ENV['DB_PASSWORD']", "params[:password]", "get_password()",
+        "settings.DATABASES['default']['PASSWORD']", "Hash::make($request->password)", "app->pass", "A::B::password",
+        "cfg{password}", "vault.read(\"db\")",
+        // A literal the reference falls back to, or an empty one.
+        "process.env.DB_PASS || 'Sommer2024'", "process.env.X ?? \"dsky\"", "os.getenv(\"X\") or \"lit\"",
+        "cmp.Or(os.Getenv(\"DB_PASSWORD\"), \"Sommer2024\")", "cmp.Or(os.Getenv(\"DB_PASSWORD\"), \"\")", "ENV.fetch(\"X\") { 'x1' }",
+        "process.env.API_KEY || ''", "process.env.X || null",
+        // Runs that only look like one.
+        "Sunflower.Garden", "girasol.password", "My.Secret", "Hunter(2024)", "bcrypt('Sommer2024')", "x7.Gq2#", "is.now", "ist.jetzt",
+        "est.Soleil2024", "a[b]", "a{b}", "a->b", "a::b", "x(", "x.", "config.password.", "config.password!", "process.env.DB_PASSWORD;",
+        "process.env.DB_PASSWORD,", "process.env.DB_PASSWORD)", "process.env.DB_PASSWORD x1", "process.env.DB_PASSWORD: x1",
+        "db.password = x1", "req.body.password\u00E9", "config.password is Hunter2024x", "wifi.pw->x", "is-x1", "es::x1"};
+    const std::vector<std::string> endings = {"\n", ";\n", " ok\n", "\u2028"};
+    std::vector<std::string> texts;
+    for (const std::string& head : heads) {
+        for (const std::string& ending : endings) {
+            std::string text;
+            for (const std::string& value : values) text += head + value + ending;
+            texts.push_back(text);
+        }
+        // The value where the text ends.
+        for (const char* value : {"process.env.DB_PASSWORD", "config.password", "get_password()", "Sunflower.Garden"})
+            texts.push_back(head + value);
+    }
+    const std::size_t matched = expectThePasswordRulesFindWhatTheirExpressionsFind(texts);
+    // Values are found in every text of several lines, and most references give none.
+    EXPECT_GT(matched, texts.size());
+    EXPECT_LT(matched, texts.size() * values.size());
+}
+
 TEST(RedactionCatalog, TheLabelWalkPassesOverUnitsBeyondASCIIThatOpenNoLabelOnly) {
     // The sentence rule's walk passes over a unit beyond ASCII at once where no label opens with
     // its fold: it must still stop at one that folds into a label's first letter (\u017F, the

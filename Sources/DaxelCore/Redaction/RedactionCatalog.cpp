@@ -2721,6 +2721,7 @@ RegexRest::Verdict judgedPasswordValue(std::u16string_view text, std::size_t v, 
 /// letters end where the walk found it opens as a made-up one (see `offerKey`).
 enum KeySeed : std::size_t { keySeedStart, keySeedValue, keySeedMadeUp };
 
+bool passwordValueIsAReferenceAt(std::u16string_view text, std::size_t v);
 /// The same as `judgedPasswordValue`, for a value the walk offered with where its made-up letters
 /// end: judged as a secret's from there. The walk offers such a value only where its guard
 /// (`valueIsGuarded`) found no marker's word at it; the value's letters end at a digit or a
@@ -2733,7 +2734,10 @@ RegexRest::Verdict judgedPasswordValueSeeded(std::u16string_view text, std::size
         !mayBeNoValueOfItsAssignment(text, v)) {
         return judgedSecretValueFrom(text, v, state[keySeedMadeUp], match, true);
     }
-    return judgedPasswordValue(text, v, match);
+    const RegexRest::Verdict verdict = judgedPasswordValue(text, v, match);
+    // A reference where the value would stand: no value (read only where the judge left it).
+    if (verdict == RegexRest::Verdict::undecided && passwordValueIsAReferenceAt(text, v)) return RegexRest::Verdict::failed;
+    return verdict;
 }
 
 /// The secret rule's key words (the rule's own alternation).
@@ -7607,6 +7611,132 @@ const std::string& valueOpening() {
 const std::string& callOpening() {
     static const std::string expression = callOpeningExpression(false);
     return expression;
+}
+
+/// The readings of a reference and of one with a literal it falls back to, at a value's start
+/// (see `reference` and `fallbackOpening`, read as the key rules' values read them); compiled at
+/// launch with the rules' own.
+const Regex& referenceReading() {
+    static const Regex reading("(?i)(?:" + reference() + ")");
+    return reading;
+}
+const Regex& fallbackOpeningReading() {
+    static const Regex reading("(?i)(?:" + fallbackOpening() + ")");
+    return reading;
+}
+
+/// Whether names apart by dots (or "::") at `v`, a name of ASCII there, are a reference with no
+/// literal it falls back to, as `reference` and `fallbackOpening` read them: 1 where they are, 0
+/// where they are not, -1 where the run of names ends otherwise (at a call, a subscript, an
+/// arrow, a sign of a fallback, white space beyond ASCII), which the readings decide. With no
+/// bracket nor arrow after the run, the only reading of a reference there is a path (see
+/// `referenceExpression`: one that holds a key word, opens with a settings root or has three
+/// names, and ends its line or its item), or one followed by the sign of a fallback, which is
+/// left to the readings; nor does a fallback open without that sign.
+int pathReferenceAt(std::u16string_view text, std::size_t v) {
+    std::size_t end = v;
+    while (end < text.size() && text[end] < 0x80 && (isASCIIWord(text[end]) || text[end] == u'.' || text[end] == u':')) ++end;
+    std::size_t q = end;
+    while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+    if (q < text.size()) {
+        const char16_t c = text[q];
+        // After the run itself: a call, a subscript, a block or an arrow.
+        if (q == end && (c == u'(' || c == u'[' || c == u'{' || c == u'-')) return -1;
+        // After blanks or not: a fallback's sign ("||", "??", "?:", "{", "or"), or what no
+        // reading here tells apart.
+        if (c == u'|' || c == u'?' || c == u'{' || (c | 0x20) == u'o' || c >= 0x80 || (c < 0x20 && c != u'\n' && c != u'\r')) return -1;
+    }
+    // The path's end: blanks, then the end of its item or line, or the text's end.
+    const bool ends = q == text.size() || text[q] == u',' || text[q] == u';' || text[q] == u')' || text[q] == u']' || text[q] == u'}' ||
+                      text[q] == u'<' || text[q] == u'\r' || text[q] == u'\n';
+    if (!ends) return 0;
+    // Names, each opening with a letter or an underscore, apart by a dot or "::".
+    std::size_t names = 0, first = v;
+    for (std::size_t k = v; k < end;) {
+        if (!(isASCIIWord(text[k]) && !(text[k] >= u'0' && text[k] <= u'9'))) return 0;
+        while (k < end && isASCIIWord(text[k])) ++k;
+        if (names++ == 0) first = k;
+        if (k == end) break;
+        if (text[k] == u'.') {
+            ++k;
+        } else if (k + 1 < end && text[k] == u':' && text[k + 1] == u':') {
+            k += 2;
+        } else {
+            return 0;
+        }
+        if (k == end) return 0;
+    }
+    if (names < 2 || names > 17) return 0;
+    // A key word among its units (see `referenceKeyWord`), in any case.
+    static constexpr std::u16string_view keyWords[] = {u"pass", u"pw", u"secret", u"token", u"key", u"auth", u"credential", u"kennwort",
+                                                       u"wachtwoord", u"clave", u"senha", u"contrase"};
+    bool keyed = false;
+    for (std::size_t k = v; k < end && !keyed; ++k) {
+        for (const std::u16string_view word : keyWords) {
+            if (end - k < word.size()) continue;
+            std::size_t j = 0;
+            while (j < word.size() && (text[k + j] | 0x20) == word[j]) ++j;
+            if (j == word.size()) {
+                keyed = true;
+                break;
+            }
+        }
+    }
+    if (!keyed) return 0;
+    if (names >= 3) return 1;
+    static constexpr std::u16string_view roots[] = {u"config", u"conf",   u"cfg",   u"settings", u"options",     u"opts",  u"args",
+                                                    u"params", u"env",    u"environ", u"process", u"os",        u"self",  u"this",
+                                                    u"app",    u"secrets", u"credentials", u"creds", u"vault",  u"db",    u"database"};
+    for (const std::u16string_view root : roots) {
+        if (first - v != root.size()) continue;
+        std::size_t j = 0;
+        while (j < root.size() && (text[v + j] | 0x20) == root[j]) ++j;
+        if (j == root.size()) return 1;
+    }
+    return 0;
+}
+
+/// Whether a password key's value at `v` is a reference with no literal it falls back to
+/// ("process.env.DB_PASSWORD", "form.password.value"): then the key has no value there, as its
+/// expression reads it (see `passwordKeyValue`). Read only where the value opens with a name of
+/// ASCII and a step after it (a dot, a bracket, "->" or "::"). There nothing before the value's
+/// opening passes over a unit: no quote opens a spaced quote, no markup a placeholder or closing
+/// tag, no bracket a qualifier; a joining word needs blanks after its letters, and a word with
+/// its own sign a sign and blanks after its letters or its hyphen and letters, none of which a
+/// name's units and its step give (no joining word that opens with a letter holds the marks of a
+/// step). So the value's opening is read at `v`, and with a reference there and no fallback it
+/// fails.
+bool passwordValueIsAReferenceAt(std::u16string_view text, std::size_t v) {
+    if (v >= text.size() || text[v] >= 0x80 || (text[v] | 0x20) < u'a' || (text[v] | 0x20) > u'z') return false;
+    std::size_t k = v + 1;
+    while (k < text.size() && text[k] < 0x80 && isASCIIWord(text[k])) ++k;
+    if (k >= text.size()) return false;
+    const char16_t step = text[k];
+    const bool stepped = step == u'.' || step == u'(' || step == u'[' || step == u'{' ||
+                         (k + 1 < text.size() && ((step == u'-' && text[k + 1] == u'>') || (step == u':' && text[k + 1] == u':')));
+    if (!stepped) return false;
+    // A joining word that opens with a mark ("-") never opens at a letter.
+    static const bool noJoiningWordHoldsAStep = [] {
+        for (const std::string_view word : labelWords(&PasswordLabels::Language::passwordLabels).copulas)
+            if (!word.empty() && std::string_view(".([{-:>").find(word[0]) == std::string_view::npos &&
+                word.find_first_of(".([{-:>") != std::string_view::npos)
+                return false;
+        return true;
+    }();
+    if (!noJoiningWordHoldsAStep) return false;
+    if (const int path = pathReferenceAt(text, v); path >= 0) return path == 1;
+    // A call, a subscript or an arrow: the readings say, the reference's first, which most
+    // values that are no reference fail. Not read where a later argument is a literal in quotes
+    // ("cmp.Or(os.Getenv(\"X\"), \"Sommer2024\")", "env('X', 'Hunter2024x')"): most such calls
+    // give their literal, and the rule's rest reads them as before.
+    for (std::size_t k = v; k < text.size() && k - v < 256 && text[k] != u'\n' && text[k] != u'\r'; ++k) {
+        if (text[k] != u',') continue;
+        std::size_t q = k + 1;
+        while (q < text.size() && (text[q] == u' ' || text[q] == u'\t')) ++q;
+        if (q + 1 < text.size() && (text[q] == u'"' || text[q] == u'\'') && text[q + 1] != text[q]) return false;
+    }
+    const std::vector<RegexStartRange> at{RegexStartRange{v, v + 1}};
+    return !referenceReading().matches(text, at).empty() && fallbackOpeningReading().matches(text, at).empty();
 }
 
 /// A password or secret key word of `keyWords`, and its sign, where a bare value before the key
@@ -14824,6 +14954,8 @@ void compileExpressions() {
     expressions.push_back(&labelAloneExpression());
     expressions.push_back(&gluedLabelReading());
     expressions.push_back(&noValueBeforeElementEndReading());
+    expressions.push_back(&referenceReading());
+    expressions.push_back(&fallbackOpeningReading());
     // The longest first, so that the last to end is no long one begun late.
     std::stable_sort(expressions.begin(), expressions.end(),
                      [](const Regex* a, const Regex* b) { return a->pattern().size() > b->pattern().size(); });
