@@ -2522,9 +2522,9 @@ TEST(RedactionInContext, AKeyThatIsARowsFirstCellBetweenPipesTakesTheNextCellAsI
 }
 
 TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCell) {
-    // A password's key in the first cell and a label word of the tables alone in the second: the
-    // label word is no value, and the cell after it is that label's value, read as after the
-    // first cell. Where the first cell holds no password's key, the second is no key.
+    // A password's key in a cell and a label word of the tables alone in the next: the label
+    // word is no value, and the cell after it is that label's value, read as after the first
+    // cell. A key in a later cell takes the next cell whatever the cells before it hold.
     const std::string marker = "[REDACTED:password]";
     expectRedactedOnceAlikeByBothRoads({
         {"| passcode|passphrase | Hunter2024x |", "| passcode|passphrase | " + marker + " |"},
@@ -2543,13 +2543,14 @@ TEST(RedactionInContext, ALabelWordThatIsAPasswordCellsValueIsTheKeyOfTheNextCel
         {"| pwd | Contrase\u00F1a |", "| pwd | Contrase\u00F1a |"},
         {"| password | token | abc123xyz |", "| password | token | abc123xyz |"},
         {"| password | passphrase |\n| x | y |", "| password | passphrase |\n| x | y |"},
-        // A first cell that is no password's key; one that holds a letter beyond ASCII is read
-        // by neither road, whose case folding may make a key word of it ("pa\u017F\u017Fword").
-        {"| token | password | Hunter2024x |", "| token | password | Hunter2024x |"},
-        {"| contrase\u00F1a | passphrase | Hunter2024x |", "| contrase\u00F1a | passphrase | Hunter2024x |"},
-        {"| pa\u017F\u017Fword | passphrase | Hunter2024x |", "| pa\u017F\u017Fword | passphrase | Hunter2024x |"},
-        {"| \u212Aennwort | passphrase | Hunter2024x |", "| \u212Aennwort | passphrase | Hunter2024x |"},
-        {"| user | pwd | notes |", "| user | pwd | notes |"},
+        // A first cell that is no password's key, or one that holds a letter beyond ASCII, which
+        // case folding may make a key word of ("pa\u017F\u017Fword"): the key in the second cell
+        // is read alike by both roads. A word of letters after it is judged as after "pwd:".
+        {"| token | password | Hunter2024x |", "| token | password | " + marker + " |"},
+        {"| contrase\u00F1a | passphrase | Hunter2024x |", "| contrase\u00F1a | passphrase | " + marker + " |"},
+        {"| pa\u017F\u017Fword | passphrase | Hunter2024x |", "| pa\u017F\u017Fword | passphrase | " + marker + " |"},
+        {"| \u212Aennwort | passphrase | Hunter2024x |", "| \u212Aennwort | passphrase | " + marker + " |"},
+        {"| user | pwd | notes |", "| user | pwd | " + marker + " |"},
         {"| 3 | Password | Must be 12 chars |", "| 3 | Password | Must be 12 chars |"},
     });
 }
