@@ -3713,6 +3713,12 @@ TEST(RedactionInContext, AQualifierOrAJoiningWordAfterTheSignIsPassedOverToTheVa
         {"Password: wifi: Hunter2024x", "Password: wifi: [REDACTED:password]"},
         {"Passwort: WLAN = Sommer2024", "Passwort: WLAN = [REDACTED:password]"},
         {"Password: wifi= Hunter2024x", "Password: wifi= [REDACTED:password]"},
+        // The word may be one that describes a password elsewhere ("ri", new in Albanian), or
+        // made-up letters, its sign after blanks.
+        {"password=ri = Hunter2024x", "password=ri = [REDACTED:password]"},
+        {"password=RI = VATE", "password=RI = [REDACTED:password]"},
+        {"Password: RI = VATE", "Password: RI = [REDACTED:password]"},
+        {"password=RI \uFF1A VATE", "password=RI \uFF1A [REDACTED:password]"},
         {"mot de passe: Hx= urule", "mot de passe: Hx= [REDACTED:password]"},
         {"Password: Wi-Fi: marigoldsky", "Password: Wi-Fi: [REDACTED:password]"},
         {"Mot de passe : wifi : Soleil2024", "Mot de passe : wifi : [REDACTED:password]"},

@@ -3547,7 +3547,9 @@ struct ZoneValue {
                         madeUpAt = v;
                         madeUpEnd = end;
                     } else {
-                        may = unguardedPasswordValueMayStand(text, v, letters, marks);
+                        // A describing word may be a word with its own sign before the value
+                        // ("password=ri = Hunter2024x"): the expression says.
+                        may = unguardedPasswordValueMayStand(text, v, letters, marks) || wordWithSignMayOpen(text, v);
                     }
                 }
             } else {
