@@ -2460,6 +2460,11 @@ TEST(RedactionInContext, AKeyInALinesFirstCellOrALongOptionsNameTakesTheValueAnE
         {"--password\nHunter2024x", "--password\nHunter2024x"},
         {"--token-ttl 3600", "--token-ttl 3600"},
         {"a--password Hunter2024x", "a--password Hunter2024x"},
+        // After a dot the hyphens are a dotted name's next word, no option, alike on both roads
+        // beside a sign earlier on the line.
+        {"a: api.--password Hunter2024x", "a: api.--password Hunter2024x"},
+        {"a: x.--token abc123xyz", "a: x.--token abc123xyz"},
+        {"https://api.--password\texample.com", "https://api.--password\texample.com"},
         {"re-password Hunter2024x", "re-password Hunter2024x"},
         {"- password Hunter2024x", "- password Hunter2024x"},
         {"--bypass Hunter2024x", "--bypass Hunter2024x"},

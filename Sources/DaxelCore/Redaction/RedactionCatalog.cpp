@@ -4297,7 +4297,7 @@ bool echoIntoPasswordToolAt(std::u16string_view text, std::size_t k) {
 
 /// The first name of a long option at or after `from` that holds one of the key words, a blank
 /// after it (see `keyOptionSign`: "--password Hunter2024x"), as the expression reads one: a
-/// hyphen after no word character of ASCII nor hyphen, then key characters (a second hyphen
+/// hyphen after no word character of ASCII, dot nor hyphen, then key characters (a second hyphen
 /// among them). Its run is [name, end). For the password rule, also a command that takes a
 /// password in an option ("mysql -u root -pS3cr3t", see `commandPasswordOptions`), as the place
 /// where it opens: its run is the command's first unit.
@@ -4306,9 +4306,9 @@ KeyElement nextOptionKey(std::u16string_view text, std::size_t from) {
     constexpr std::size_t npos = std::u16string_view::npos;
     for (std::size_t p = nextASCIIUnit(text, from > 2 ? from - 2 : 0, '-'); p != npos; p = nextASCIIUnit(text, p + 1, '-')) {
         if (p + 2 >= text.size()) break;
-        // A hyphen after a word character or a hyphen ("2027-01-15", "e-mail") opens no option,
-        // nor does any other of their run: the search goes on after it.
-        if (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-')) {
+        // A hyphen after a word character, a dot or a hyphen ("2027-01-15", "e-mail", "x.--a")
+        // opens no option, nor does any other of their run: the search goes on after it.
+        if (p > 0 && text[p - 1] < 0x80 && (isASCIIWord(text[p - 1]) || text[p - 1] == u'-' || text[p - 1] == u'.')) {
             p = ASCIIRuns::runEnd(text, p, wordsAndHyphens);
             if (p >= text.size()) break;
             continue;
@@ -14231,7 +14231,8 @@ std::string inPipeCell(std::string expression) {
 /// The blanks after a long option of a command line whose name ends with a key word, before its
 /// value ("--password Hunter2024x", "--api-key x7Gq2LpW", "--db-password …", and with one hyphen
 /// as PowerShell and Java's tools write them, "-Password Hunter2024x"): a hyphen or two after no
-/// word character nor hyphen, letters, digits and hyphens of ASCII, the key word after a hyphen. An
+/// word character, dot nor hyphen (after a dot it is a dotted name's next word, "x.--password"),
+/// letters, digits and hyphens of ASCII, the key word after a hyphen. An
 /// option that names where the value is ("--password-file path") or one with no value
 /// ("--no-password", "--password --verbose", "--password" at the line's end) has none; what opens
 /// with a bracket is a label's qualifier ("-PASSWORD (WLAN) : …"). A word in capitals that names a
@@ -14241,7 +14242,7 @@ std::string inPipeCell(std::string expression) {
 /// fd:3", "-pass stdin"); given there ("-pass pass:…") it is read after "pass" (see `passAlone`).
 std::string keyOptionSign(std::string_view optionWords) {
     // The blank first: a key's run is read back only where one follows it.
-    return "[ \\t](?<=(?-i:(?<![\\w\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
+    return "[ \\t](?<=(?-i:(?<![\\w.\\-])-[A-Za-z0-9\\-]{1," + std::to_string(longestOption) + "})[ \\t])(?<=-(?:" + std::string(optionWords) +
            ")[ \\t])[ \\t]*(?![\\-\\s(\\[]|(?-i:[A-Z_]*(?:PASS|PWD|TOKEN|SECRET|KEY|CREDENTIAL)[A-Z_]*)(?![\\w\\-])|<[A-Za-z_\\-]{0,40}(?:pass|pwd|token|secret|key|credential)[A-Za-z_\\-]{0,40}>|" +
            "(?-i:(?:env|file|fd|pass):(?=\\S)|stdin(?![\\w\\-])))";
 }
