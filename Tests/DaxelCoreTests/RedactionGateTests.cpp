@@ -1479,11 +1479,11 @@ TEST(RedactionGate, AFullwidthOpeningBracketIsToldFromOtherCharactersBeyondASCII
     }
     // In a text too full of pieces, lines of passwords in other scripts are no PIN label with a
     // bracket after it ("Пароль" as "Пар", "о" and the rest of the line), so the PIN rule (the one
-    // the scan looks for in a form of its own) is ruled out; a fullwidth bracket after a label
+    // the scan looks for in a form of its own whose matches hold no marker) is ruled out; a fullwidth bracket after a label
     // lets it run, and its value is hidden on both roads.
     std::size_t pin = redactor().rules().size();
     for (std::size_t r = 0; r < redactor().rules().size(); ++r)
-        if (!redactor().rules()[r].gateExpression.empty()) pin = r;
+        if (!redactor().rules()[r].gateExpression.empty() && redactor().rules()[r].holdsNoMarker) pin = r;
     ASSERT_LT(pin, redactor().rules().size());
     std::string dense;
     for (int k = 0; k < 60; ++k)
@@ -1507,7 +1507,7 @@ TEST(RedactionGate, APinRuledOutInATextTooFullOfPiecesStaysRuledOutBesideTheMark
         dense += "Password: see below\n\u041F\u0430\u0440\u043E\u043B\u044C: Leto2028\n\u30D1\u30B9\u30EF\u30FC\u30C9: natsu2024\n";
     std::size_t pin = redactor().rules().size();
     for (std::size_t r = 0; r < redactor().rules().size(); ++r)
-        if (!redactor().rules()[r].gateExpression.empty()) pin = r;
+        if (!redactor().rules()[r].gateExpression.empty() && redactor().rules()[r].holdsNoMarker) pin = r;
     ASSERT_LT(pin, redactor().rules().size());
     const std::string token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
     struct Case {

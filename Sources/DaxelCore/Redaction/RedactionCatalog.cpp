@@ -3548,8 +3548,9 @@ struct ZoneValue {
                         madeUpEnd = end;
                     } else {
                         // A describing word may be a word with its own sign before the value
-                        // ("password=ri = Hunter2024x"): the expression says.
-                        may = unguardedPasswordValueMayStand(text, v, letters, marks) || wordWithSignMayOpen(text, v);
+                        // ("password=ri = Hunter2024x"): the expression says. Most such words end
+                        // their line or come before a word that is none.
+                        may = unguardedPasswordValueMayStand(text, v, letters, marks) || signMayFollowWord(text, v, letters);
                     }
                 }
             } else {
@@ -3559,6 +3560,17 @@ struct ZoneValue {
             }
         }
         return may;
+    }
+
+    /// Whether the value at `v`, whose letters of ASCII end at `letters`, may be a word with its own
+    /// sign (see `wordWithSignMayOpen`): read there only where the word goes on beyond ASCII or
+    /// with a hyphen, or a sign follows its letters and blanks.
+    static bool signMayFollowWord(std::u16string_view text, std::size_t v, std::size_t letters) {
+        std::size_t p = letters;
+        while (p < text.size() && (text[p] == u' ' || text[p] == u'\t')) ++p;
+        if (p >= text.size()) return false;
+        const char16_t c = text[p];
+        return (c == u'=' || c == u':' || c == u'-' || c >= 0x80) && wordWithSignMayOpen(text, v);
     }
 
     /// Whether a value that opens with `c` may be guarded (see `valueIsGuarded`): a quote, a bracket
