@@ -4137,10 +4137,7 @@ inline bool opensPipeRow(std::u16string_view text, std::size_t pipe) {
 /// The run's start is `name`; npos where the cell is none such.
 std::size_t pipeCellEnd(std::u16string_view text, std::size_t pipe, std::size_t& name);
 std::size_t pipeCellKeyEnd(std::u16string_view text, std::size_t pipe, std::size_t& name) {
-    constexpr std::size_t npos = std::u16string_view::npos;
-    const auto blank = [&](std::size_t k) { return text[k] == u' ' || text[k] == u'\t'; };
-    if (!opensPipeRow(text, pipe)) return npos;
-    return pipeCellEnd(text, pipe, name);
+    return opensPipeRow(text, pipe) ? pipeCellEnd(text, pipe, name) : std::u16string_view::npos;
 }
 
 /// The key of a cell that opens with the pipe at `pipe`, wherever the cell stands (see
